@@ -1,0 +1,18 @@
+# Turns the resource files into C++ arrays for the native build, where there is no resource section.
+# Called as: cmake -DSAIDA=<file.cpp> -DENTRADAS="id=path;id=path" -P embutir.cmake
+set(corpo "// Gerado na compilação a partir de recursos/: não editar.\n#include \"recursos.hpp\"\n#include <cstddef>\n\nnamespace tocaviso {\nnamespace {\n")
+set(casos "")
+foreach(par IN LISTS ENTRADAS)
+  string(REPLACE "=" ";" partes "${par}")
+  list(GET partes 0 id)
+  list(GET partes 1 caminho)
+  file(READ "${caminho}" hex HEX)
+  string(LENGTH "${hex}" n)
+  math(EXPR tamanho "${n} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(APPEND corpo "const unsigned char dados${id}[${tamanho}] = {${bytes}};\n")
+  string(APPEND casos "    case ${id}: return {reinterpret_cast<const char*>(dados${id}), ${tamanho}};\n")
+endforeach()
+string(APPEND corpo "}  // namespace\n\nstd::string_view DadosRecurso(Recurso r) {\n  switch (static_cast<int>(r)) {\n${casos}    default: return {};\n  }\n}\n\n}  // namespace tocaviso\n")
+file(WRITE "${SAIDA}.tmp" "${corpo}")
+file(RENAME "${SAIDA}.tmp" "${SAIDA}")

@@ -1,0 +1,38 @@
+// The path helpers shared by both systems.
+#include "sistema.hpp"
+
+namespace tocaviso::sistema {
+namespace {
+
+bool ehSeparador(char c) { return c == '/' || (Separador() == '\\' && c == '\\'); }
+
+size_t ultimoSeparador(std::string_view c) {
+  for (size_t i = c.size(); i > 0; --i)
+    if (ehSeparador(c[i - 1])) return i - 1;
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+std::string Juntar(std::string_view a, std::string_view b) {
+  std::string r(a);
+  if (!r.empty() && !ehSeparador(r.back())) r += Separador();
+  r.append(b);
+  return r;
+}
+
+std::string Pasta(std::string_view caminho) {
+  size_t i = ultimoSeparador(caminho);
+  if (i == std::string_view::npos) return ".";
+  if (i == 0) return std::string(caminho.substr(0, 1));
+  // "C:\x" keeps its root separator: "C:\" rather than the drive-relative "C:".
+  if (i == 2 && caminho[1] == ':') return std::string(caminho.substr(0, 3));
+  return std::string(caminho.substr(0, i));
+}
+
+std::string NomeBase(std::string_view caminho) {
+  size_t i = ultimoSeparador(caminho);
+  return std::string(i == std::string_view::npos ? caminho : caminho.substr(i + 1));
+}
+
+}  // namespace tocaviso::sistema

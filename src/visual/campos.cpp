@@ -1,0 +1,170 @@
+// Editing of field values, the filters and the configuration validator. Everything here is a pure
+// function of its arguments, so the scene window's keyboard handling can be tested without a window.
+#include "visual/campos.hpp"
+
+#include <boost/regex.hpp>
+
+#include <memory>
+
+namespace tocaviso {
+
+namespace {
+
+bool continuacao(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// Patterns of the configuration checks, built once: a failure to compile them is a build defect.
+const boost::regex& padraoTenant() {
+  static const boost::regex r("^[a-z0-9]([a-z0-9-]{0,61}[a-z0-9])?$");
+  return r;
+}
+const boost::regex& padraoDDD() {
+  static const boost::regex r("^[1-9][0-9]$");
+  return r;
+}
+
+bool permitidoNoTenant(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+}
+
+std::string escaparRegex(std::string_view s) {
+  static constexpr std::string_view especiais = R"(\^$.|?*+()[]{}/-#&~ )";
+  std::string r;
+  for (char c : s) {
+    if (especiais.find(c) != std::string_view::npos) r += '\\';
+    r += c;
+  }
+  return r;
+}
+
+bool espaco(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+}  // namespace
+
+size_t tamanhoPrimeiro(std::string_view s) {
+  if (s.empty()) return 0;
+  const auto b0 = static_cast<unsigned char>(s[0]);
+  size_t n;
+  unsigned char lo = 0x80, hi = 0xBF;
+  if (b0 < 0x80) return 1;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    n = 2;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    n = 3;
+    if (b0 == 0xE0) lo = 0xA0;
+    if (b0 == 0xED) hi = 0x9F;  // no surrogates
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    n = 4;
+    if (b0 == 0xF0) lo = 0x90;
+    if (b0 == 0xF4) hi = 0x8F;
+  } else {
+    return 1;
+  }
+  if (s.size() < n) return 1;
+  const auto b1 = static_cast<unsigned char>(s[1]);
+  if (b1 < lo || b1 > hi) return 1;
+  for (size_t i = 2; i < n; ++i)
+    if (!continuacao(static_cast<unsigned char>(s[i]))) return 1;
+  return n;
+}
+
+size_t tamanhoUltimo(std::string_view s) {
+  if (s.empty()) return 0;
+  const size_t n = s.size();
+  size_t inicio = n - 1;
+  const size_t limite = n >= 4 ? n - 4 : 0;
+  while (inicio > limite && continuacao(static_cast<unsigned char>(s[inicio]))) --inicio;
+  const size_t k = n - inicio;
+  return tamanhoPrimeiro(s.substr(inicio)) == k ? k : 1;
+}
+
+size_t contarCodigos(std::string_view s) {
+  size_t n = 0;
+  while (!s.empty()) {
+    s.remove_prefix(tamanhoPrimeiro(s));
+    ++n;
+  }
+  return n;
+}
+
+std::string_view primeirosCodigos(std::string_view s, size_t n) {
+  size_t pos = 0;
+  for (size_t i = 0; i < n && pos < s.size(); ++i) pos += tamanhoPrimeiro(s.substr(pos));
+  return s.substr(0, pos);
+}
+
+void Cena::Editar(MapaTexto& valores, const std::string& id, std::string_view entrada) const {
+  for (const Campo& c : Campos) {
+    if (c.ID != id) continue;
+    std::string novo = valorDe(valores, id);
+    novo.append(entrada);
+    if (c.Filtro) novo = c.Filtro(novo);
+    if (c.Max > 0 && contarCodigos(novo) > static_cast<size_t>(c.Max))
+      novo = std::string(primeirosCodigos(novo, static_cast<size_t>(c.Max)));
+    valores[id] = std::move(novo);
+  }
+}
+
+void Cena::Apagar(MapaTexto& valores, const std::string& id) const {
+  auto it = valores.find(id);
+  if (it == valores.end() || it->second.empty()) return;
+  it->second.resize(it->second.size() - tamanhoUltimo(it->second));
+}
+
+std::string Cena::ProximoCampo(const std::string& id) const {
+  if (Campos.empty()) return {};
+  for (size_t i = 0; i < Campos.size(); ++i)
+    if (Campos[i].ID == id) return Campos[(i + 1) % Campos.size()].ID;
+  return Campos.front().ID;
+}
+
+std::string CampoDe(std::string_view area) {
+  constexpr std::string_view prefixo = "campo:";
+  if (area.size() <= prefixo.size() || area.substr(0, prefixo.size()) != prefixo) return {};
+  return std::string(area.substr(prefixo.size()));
+}
+
+Filtro FiltroSubdominio(std::string_view sufixo) {
+  // Shared by the copies of the scene: the filter travels inside every copy of the Cena.
+  auto padrao = std::make_shared<const boost::regex>("([a-z0-9-]+)" + escaparRegex(sufixo));
+  return [padrao](const std::string& entrada) {
+    size_t a = 0, b = entrada.size();
+    while (a < b && espaco(entrada[a])) ++a;
+    while (b > a && espaco(entrada[b - 1])) --b;
+    std::string s = entrada.substr(a, b - a);
+    for (char& c : s)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+
+    // A pasted address still yields just the label that stands before the service's domain.
+    boost::smatch m;
+    if (boost::regex_search(s, m, *padrao)) return m[1].str();
+
+    if (auto p = s.find("://"); p != std::string::npos) s.erase(0, p + 3);
+    // A dot or slash typed after a name ends it; one in front of the name cuts nothing.
+    if (auto p = s.find_first_of("./"); p != std::string::npos && p > 0) s.resize(p);
+    std::string r;
+    for (char c : s)
+      if (permitidoNoTenant(c)) r += c;
+    return r;
+  };
+}
+
+std::string FiltroDigitos(const std::string& texto) {
+  std::string r;
+  for (char c : texto)
+    if (c >= '0' && c <= '9') r += c;
+  return r;
+}
+
+MapaTexto validarConfigurar(const MapaTexto& valores) {
+  MapaTexto erros;
+  const std::string& tenant = valorDe(valores, "tenant");
+  if (tenant.empty())
+    erros["tenant"] = "Digite o nome do seu sistema (veja abaixo onde achar).";
+  else if (!boost::regex_match(tenant, padraoTenant()))
+    erros["tenant"] = "Esse nome não parece certo. Use só letras, números e hífen.";
+  if (!boost::regex_match(valorDe(valores, "ddd"), padraoDDD()))
+    erros["ddd"] = "Digite os 2 números do DDD da loja.";
+  return erros;
+}
+
+}  // namespace tocaviso

@@ -1,0 +1,31 @@
+// Text fields: the filters that clean a value as it is typed or pasted, and the validator of the
+// configuration scene. Editing itself is a method of Cena (cenas.hpp); drawing a field is the layout's.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "visual/cenas.hpp"
+
+namespace tocaviso {
+
+// The filter of the tenant field: whatever was typed or pasted (a whole address included) comes out
+// as just the sub-domain label, in lower case. `sufixo` is the text that follows the tenant in the
+// address (".dominio"); it is matched literally.
+Filtro FiltroSubdominio(std::string_view sufixo);
+
+// Keeps only the decimal digits.
+std::string FiltroDigitos(const std::string& texto);
+
+// Messages of the configuration scene by field id ("tenant", "ddd"); empty when both are valid.
+MapaTexto validarConfigurar(const MapaTexto& valores);
+
+// Code points of a UTF-8 text; a byte that starts no valid sequence counts as one.
+size_t contarCodigos(std::string_view s);
+// The first `n` code points of `s`, by the same rule.
+std::string_view primeirosCodigos(std::string_view s, size_t n);
+// Byte length of the first / last code point of a non-empty `s`.
+size_t tamanhoPrimeiro(std::string_view s);
+size_t tamanhoUltimo(std::string_view s);
+
+}  // namespace tocaviso

@@ -1,0 +1,22 @@
+// The built-in scenes the dialog flows show: configuration, result of the set-up, status, help and
+// notices. Every text the user reads in them lives here.
+#pragma once
+
+#include <string>
+
+#include "visual/cenas.hpp"
+
+namespace tocaviso {
+
+// `dominio` is what follows the tenant in the address, dot included ("." + dominioServico).
+Cena CenaConfigurar(const std::string& versao, const std::string& dominio);
+// `bina` describes the identified device (empty when none); `porta` is the port being listened to
+// while no device was identified yet (empty when there is none).
+Cena CenaPronto(const std::string& versao, const std::string& bina, const std::string& porta);
+// `endereco` is the customer's full host name; `ultimaLigacao` is empty when no call came yet.
+Cena CenaSobre(const std::string& versao, const std::string& endereco, const std::string& situacao,
+               const std::string& ultimaLigacao, bool binaAtiva);
+Cena CenaAjuda(const std::string& versao);
+Cena CenaInfo(const std::string& titulo, const std::string& mensagem, const std::string& versao);
+
+}  // namespace tocaviso
