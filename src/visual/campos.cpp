@@ -6,7 +6,7 @@
 
 #include <memory>
 
-namespace tocaviso {
+namespace tocaviso::visual {
 
 namespace {
 
@@ -167,4 +167,4 @@ MapaTexto validarConfigurar(const MapaTexto& valores) {
   return erros;
 }
 
-}  // namespace tocaviso
+}  // namespace tocaviso::visual

@@ -7,7 +7,7 @@
 
 #include "visual/cenas.hpp"
 
-namespace tocaviso {
+namespace tocaviso::visual {
 
 // The filter of the tenant field: whatever was typed or pasted (a whole address included) comes out
 // as just the sub-domain label, in lower case. `sufixo` is the text that follows the tenant in the
@@ -28,4 +28,4 @@ std::string_view primeirosCodigos(std::string_view s, size_t n);
 size_t tamanhoPrimeiro(std::string_view s);
 size_t tamanhoUltimo(std::string_view s);
 
-}  // namespace tocaviso
+}  // namespace tocaviso::visual

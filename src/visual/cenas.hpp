@@ -13,7 +13,7 @@
 
 #include "visual/paleta.hpp"
 
-namespace tocaviso {
+namespace tocaviso::visual {
 
 // Field id → text. A missing key reads as the empty string everywhere.
 using MapaTexto = std::unordered_map<std::string, std::string>;
@@ -122,4 +122,4 @@ inline const std::string& valorDe(const MapaTexto& m, const std::string& chave) 
   return it == m.end() ? vazio : it->second;
 }
 
-}  // namespace tocaviso
+}  // namespace tocaviso::visual

@@ -3,7 +3,7 @@
 
 #include "visual/campos.hpp"
 
-namespace tocaviso {
+namespace tocaviso::visual {
 
 const std::vector<std::string> etapasPadrao = {"Seu sistema", "Bina", "Pronto!"};
 
@@ -153,4 +153,4 @@ Cena CenaInfo(const std::string& titulo, const std::string& mensagem, const std:
   return c;
 }
 
-}  // namespace tocaviso
+}  // namespace tocaviso::visual

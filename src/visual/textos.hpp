@@ -6,7 +6,7 @@
 
 #include "visual/cenas.hpp"
 
-namespace tocaviso {
+namespace tocaviso::visual {
 
 // `dominio` is what follows the tenant in the address, dot included ("." + dominioServico).
 Cena CenaConfigurar(const std::string& versao, const std::string& dominio);
@@ -19,4 +19,4 @@ Cena CenaSobre(const std::string& versao, const std::string& endereco, const std
 Cena CenaAjuda(const std::string& versao);
 Cena CenaInfo(const std::string& titulo, const std::string& mensagem, const std::string& versao);
 
-}  // namespace tocaviso
+}  // namespace tocaviso::visual

@@ -1,0 +1,18 @@
+// The scene colours of each style. Editing and filters are in campos.cpp, the layout in
+// cenas_layout.cpp.
+#include "visual/cenas.hpp"
+
+namespace tocaviso::visual {
+
+std::pair<Cor, Cor> Cena::cores() const {
+  switch (Tipo) {
+    case TipoSucesso:
+      return {Cor{0x17, 0x3A, 0x2A, 255}, verdeClaro};
+    case TipoAlerta:
+      return {Cor{0x3D, 0x2F, 0x14, 255}, ambarClaro};
+    default:
+      return {Cor{0x2A, 0x17, 0x45, 255}, ciano};
+  }
+}
+
+}  // namespace tocaviso::visual

@@ -1,0 +1,180 @@
+// Field editing, the filters and the configuration validator, driven the way the scene window drives
+// them: key by key, or one paste.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "visual/campos.hpp"
+#include "visual/textos.hpp"
+
+namespace tocaviso::visual {
+namespace {
+
+const std::string dominio = ".tocaviso.brevanta.com.br";
+
+// Types `texto` one code point at a time into `id`, as WM_CHAR would.
+void digitarTecla(const Cena& c, MapaTexto& v, const std::string& id, const std::string& texto) {
+  std::string_view s = texto;
+  while (!s.empty()) {
+    const size_t n = tamanhoPrimeiro(s);
+    c.Editar(v, id, s.substr(0, n));
+    s.remove_prefix(n);
+  }
+}
+
+struct CasoSubdominio {
+  const char* nome;
+  std::string antes;
+  std::string colado;
+  std::string esperado;
+};
+
+TEST(CampoSubdominio, ColarEnderecoDeixaSoONome) {
+  const std::vector<CasoSubdominio> casos = {
+      {"endereco inteiro", "", "https://MinhaLoja" + dominio + "/clientes?id=3", "minhaloja"},
+      {"endereco apos valor", "abc", "https://loja" + dominio, "loja"},
+      {"espacos em volta", "", "  loja" + dominio + "  ", "loja"},
+      {"outro dominio", "", "https://loja.outro.com.br/painel", "loja"},
+      {"ponto na frente", "", ".loja", "loja"},
+      {"barra na frente", "", "/loja", "loja"},
+      {"acentos e simbolos", "", "lója_2!", "lja2"},
+      {"maiusculas", "", "LOJA-Norte", "loja-norte"},
+      {"so esquema", "", "http://", ""},
+  };
+  const Cena c = CenaConfigurar("1.3.0", dominio);
+  for (const auto& caso : casos) {
+    MapaTexto v;
+    if (!caso.antes.empty()) v["tenant"] = caso.antes;
+    c.Editar(v, "tenant", caso.colado);
+    EXPECT_EQ(v["tenant"], caso.esperado) << caso.nome;
+  }
+}
+
+TEST(CampoSubdominio, DigitarTeclaPorTecla) {
+  const Cena c = CenaConfigurar("1.3.0", dominio);
+  MapaTexto v;
+  digitarTecla(c, v, "tenant", "Minha Loja");
+  EXPECT_EQ(v["tenant"], "minhaloja");
+  digitarTecla(c, v, "tenant", ".");
+  EXPECT_EQ(v["tenant"], "minhaloja") << "a dot typed after the name is dropped";
+  digitarTecla(c, v, "tenant", "/x");
+  EXPECT_EQ(v["tenant"], "minhaloja");
+}
+
+TEST(CampoSubdominio, SufixoComCaracteresEspeciaisELiteral) {
+  // '.' in the suffix must not match any character: "lojaXcom" is not "loja.com".
+  const Filtro f = FiltroSubdominio(".com");
+  EXPECT_EQ(f("lojaXcom"), "lojaxcom");
+  EXPECT_EQ(f("https://loja.com/x"), "loja");
+  const Filtro g = FiltroSubdominio(".a+b(c)");
+  EXPECT_EQ(g("x://nome.a+b(c)/"), "nome");
+}
+
+TEST(CampoLimite, MaxContaCaracteresNaoBytes) {
+  const Cena c = CenaConfigurar("1.3.0", dominio);
+  MapaTexto v;
+  c.Editar(v, "tenant", std::string(41, 'a'));
+  EXPECT_EQ(v["tenant"], std::string(40, 'a'));
+
+  Cena sem;
+  Campo livre;
+  livre.ID = "x";
+  livre.Max = 3;
+  sem.Campos = {livre};
+  MapaTexto w;
+  sem.Editar(w, "x", "çãoé");
+  EXPECT_EQ(w["x"], "ção");
+  sem.Editar(w, "nada", "abc");
+  EXPECT_EQ(w.count("nada"), 0u) << "a field the scene lacks is not touched";
+}
+
+TEST(CampoDDD, SoDigitosEDoisNoMaximo) {
+  const Cena c = CenaConfigurar("1.3.0", dominio);
+  MapaTexto v;
+  digitarTecla(c, v, "ddd", "519");
+  EXPECT_EQ(v["ddd"], "51");
+  MapaTexto w;
+  c.Editar(w, "ddd", "(11) 3456-7890");
+  EXPECT_EQ(w["ddd"], "11");
+  EXPECT_EQ(FiltroDigitos("a1b²2 ٣"), "12") << "only ASCII digits count";
+}
+
+TEST(CampoApagar, RemoveUmCaractereInteiro) {
+  const Cena c = CenaConfigurar("1.3.0", dominio);
+  MapaTexto v;
+  c.Apagar(v, "tenant");
+  EXPECT_EQ(v.count("tenant"), 0u);
+  v["tenant"] = "a";
+  c.Apagar(v, "tenant");
+  EXPECT_EQ(v["tenant"], "");
+  c.Apagar(v, "tenant");
+  EXPECT_EQ(v["tenant"], "");
+  v["tenant"] = "açé";
+  c.Apagar(v, "tenant");
+  EXPECT_EQ(v["tenant"], "aç");
+  v["tenant"] = "a\xE2\x82";  // a cut sequence goes one byte at a time
+  c.Apagar(v, "tenant");
+  EXPECT_EQ(v["tenant"], "a\xE2");
+}
+
+TEST(CampoValidar, Mensagens) {
+  const Cena c = CenaConfigurar("1.3.0", dominio);
+  ASSERT_TRUE(c.Validar);
+  struct Caso {
+    std::string tenant, ddd, erroTenant, erroDDD;
+  };
+  const std::string vazio = "Digite o nome do seu sistema (veja abaixo onde achar).";
+  const std::string errado = "Esse nome não parece certo. Use só letras, números e hífen.";
+  const std::string semDDD = "Digite os 2 números do DDD da loja.";
+  const std::vector<Caso> casos = {
+      {"minhaloja", "51", "", ""},
+      {"", "", vazio, semDDD},
+      {std::string(39, 'a') + "-", "51", errado, ""},
+      {"-loja", "51", errado, ""},
+      {"loja", "05", "", semDDD},
+      {"loja", "5", "", semDDD},
+      {"a", "99", "", ""},
+      {std::string(63, 'a'), "11", "", ""},
+      {std::string(64, 'a'), "11", errado, ""},
+  };
+  for (const auto& caso : casos) {
+    const MapaTexto e = c.Validar({{"tenant", caso.tenant}, {"ddd", caso.ddd}});
+    EXPECT_EQ(valorDe(e, "tenant"), caso.erroTenant) << caso.tenant << "/" << caso.ddd;
+    EXPECT_EQ(valorDe(e, "ddd"), caso.erroDDD) << caso.tenant << "/" << caso.ddd;
+  }
+  EXPECT_EQ(c.Validar({}).size(), 2u) << "missing values read as empty";
+
+  // A 40-letter value ending in a hyphen passes the filter, the validator rejects it.
+  MapaTexto v;
+  c.Editar(v, "tenant", std::string(39, 'b') + "-");
+  EXPECT_EQ(v["tenant"].size(), 40u);
+  EXPECT_EQ(valorDe(c.Validar(v), "tenant"), errado);
+}
+
+TEST(CampoNavegar, ProximoCampoECampoDe) {
+  const Cena c = CenaConfigurar("1.3.0", dominio);
+  EXPECT_EQ(c.ProximoCampo("tenant"), "ddd");
+  EXPECT_EQ(c.ProximoCampo("ddd"), "tenant");
+  EXPECT_EQ(c.ProximoCampo(""), "tenant");
+  EXPECT_EQ(c.ProximoCampo("outro"), "tenant");
+  EXPECT_EQ(CenaInfo("", "", "1").ProximoCampo("tenant"), "");
+
+  EXPECT_EQ(CampoDe("campo:ddd"), "ddd");
+  EXPECT_EQ(CampoDe("campo:"), "");
+  EXPECT_EQ(CampoDe("fechar"), "");
+  EXPECT_EQ(CampoDe("xcampo:ddd"), "");
+}
+
+TEST(CampoUtf8, ContagemDeCodigos) {
+  EXPECT_EQ(contarCodigos(""), 0u);
+  EXPECT_EQ(contarCodigos("ação"), 4u);
+  EXPECT_EQ(contarCodigos("…"), 1u);
+  EXPECT_EQ(contarCodigos("\xF0\x9F\x98\x80"), 1u);
+  EXPECT_EQ(contarCodigos("\xFF\x80"), 2u) << "stray bytes count one each";
+  EXPECT_EQ(primeirosCodigos("çéx", 2), "çé");
+  EXPECT_EQ(tamanhoUltimo("a\xF0\x9F\x98\x80"), 4u);
+}
+
+}  // namespace
+}  // namespace tocaviso::visual
