@@ -1,0 +1,300 @@
+// The software canvas every scene is drawn with: signed-distance shapes, one-pixel coverage ramps and
+// source-over blending into a premultiplied RGBA image. Text, logo and brand gradient are declared on the
+// canvas here but live in texto.cpp, logo.cpp and icones.cpp; icons and badges are in icones.hpp.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace tocaviso::visual {
+
+// A straight (not premultiplied) colour: the alpha only scales the colour when it is blended.
+struct Cor {
+  uint8_t R = 0, G = 0, B = 0, A = 0;
+  friend bool operator==(Cor, Cor) = default;
+};
+
+// An RGBA image with 8 bits per channel, bytes R, G, B, A per pixel, rows top to bottom.
+// PREMULTIPLIED: every stored R, G and B is already multiplied by that pixel's alpha (so none exceeds
+// A), which is what UpdateLayeredWindow expects; the canvas keeps it so on every write.
+// The pixel rectangle runs from (X0, Y0) included to (X1, Y1) excluded and bounds every write.
+struct Imagem {
+  std::vector<uint8_t> Pix;
+  int Passo = 0;  // bytes from the start of one row to the next
+  int X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
+
+  int Largura() const { return X1 - X0; }
+  int Altura() const { return Y1 - Y0; }
+  bool Contem(int x, int y) const { return x >= X0 && x < X1 && y >= Y0 && y < Y1; }
+  // The pixel's four bytes; (x, y) must lie inside the rectangle.
+  uint8_t* Em(int x, int y) {
+    return Pix.data() + static_cast<size_t>(y - Y0) * Passo + static_cast<size_t>(x - X0) * 4;
+  }
+  const uint8_t* Em(int x, int y) const {
+    return Pix.data() + static_cast<size_t>(y - Y0) * Passo + static_cast<size_t>(x - X0) * 4;
+  }
+};
+
+// A transparent image of that size with its rectangle at (0, 0); negative sizes give an empty image.
+Imagem NovaImagem(int largura, int altura);
+
+// A point of a point list, in layout units.
+struct Ponto {
+  double X = 0, Y = 0;
+};
+using Pontos = std::vector<Ponto>;
+
+// A precomputed coverage mask: cell (j, i) covers device pixel (x0 + j, y0 + i), at index j + i * w.
+struct Mascara {
+  int x0 = 0, y0 = 0;
+  int w = 0, h = 0;
+  std::vector<float> cob;
+};
+using CacheMascaras = std::unordered_map<std::string, Mascara>;
+
+// A shape: signed distance in device pixels from (x, y) to its edge, negative inside.
+using Forma = std::function<double(double, double)>;
+// A paint: the colour at a device position.
+using Tinta = std::function<Cor(double, double)>;
+
+inline double clamp(double v, double lo, double hi) { return std::max(lo, std::min(hi, v)); }
+
+struct TintaLisa {
+  Cor cor;
+  Cor operator()(double, double) const { return cor; }
+};
+inline TintaLisa tintaLisa(Cor cor) { return {cor}; }
+
+// ---- Shapes, in device pixels. Each is a small value type so fills inline the distance function.
+
+struct RetArredondado {
+  double cx, cy, hx, hy, r;
+  double operator()(double x, double y) const {
+    double qx = std::abs(x - cx) - hx + r;
+    double qy = std::abs(y - cy) - hy + r;
+    return std::min(std::max(qx, qy), 0.0) + std::hypot(std::max(qx, 0.0), std::max(qy, 0.0)) - r;
+  }
+};
+inline RetArredondado retArredondado(double cx, double cy, double hx, double hy, double r) {
+  return {cx, cy, hx, hy, r};
+}
+
+struct Circulo {
+  double cx, cy, r;
+  double operator()(double x, double y) const { return std::hypot(x - cx, y - cy) - r; }
+};
+inline Circulo circulo(double cx, double cy, double r) { return {cx, cy, r}; }
+
+// A capsule: strokes get round caps, and consecutive ones round joins.
+struct Traco {
+  double x1, y1, dx, dy, meia, den;
+  Traco(double ax, double ay, double bx, double by, double largura)
+      : x1(ax), y1(ay), dx(bx - ax), dy(by - ay), meia(largura / 2), den(dx * dx + dy * dy + 1e-9) {}
+  double operator()(double x, double y) const {
+    double t = clamp(((x - x1) * dx + (y - y1) * dy) / den, 0, 1);
+    return std::hypot(x - x1 - dx * t, y - y1 - dy * t) - meia;
+  }
+};
+inline Traco traco(double x1, double y1, double x2, double y2, double largura) {
+  return Traco(x1, y1, x2, y2, largura);
+}
+
+// The minimum of the shapes' distances; +inf when there are none, so an empty union draws nothing.
+struct Uniao {
+  std::vector<Forma> formas;
+  double operator()(double x, double y) const {
+    double d = std::numeric_limits<double>::infinity();
+    for (const auto& f : formas) d = std::min(d, f(x, y));
+    return d;
+  }
+};
+inline Uniao uniao(std::vector<Forma> formas) { return {std::move(formas)}; }
+
+// The polyline of `linhas`: the union of its segments without the cost of type erasure per segment.
+struct Tracos {
+  std::vector<Traco> partes;
+  double operator()(double x, double y) const {
+    double d = std::numeric_limits<double>::infinity();
+    for (const auto& t : partes) d = std::min(d, t(x, y));
+    return d;
+  }
+};
+
+// A filled polygon, possibly concave; vertices in device pixels. Sign by crossing count.
+struct Poligono {
+  std::vector<Ponto> v;
+  double operator()(double x, double y) const;
+};
+inline Poligono poligono(std::vector<Ponto> vertices) { return {std::move(vertices)}; }
+
+// A band of thickness t centred on the edge of f.
+template <class F>
+auto contorno(F f, double t) {
+  return [f = std::move(f), m = t / 2](double x, double y) { return std::abs(f(x, y)) - m; };
+}
+
+struct Face;
+
+// One drawing target for one layer of one frame. Positions and sizes given to the operations are in
+// layout units and multiplied by `e`; shapes and paints work in device pixels. A canvas without an
+// image (`img` null) is a measuring canvas: text and logo report their sizes, nothing is drawn.
+class Tela {
+ public:
+  Tela(Imagem* imagem, double escala, CacheMascaras* mascaras = nullptr)
+      : img(imagem), e(escala), cache(mascaras) {}
+
+  Imagem* img;
+  double e;
+  CacheMascaras* cache;  // owned by the laid-out scene; absent on the static layer
+
+  // ---- Primitives
+
+  // Fills the shape with the paint inside the box (layout units) plus one device pixel all round.
+  template <class F, class P>
+  void preencher(const F& forma, const P& tinta, double x0, double y0, double x1, double y1,
+                 double opacidade = 1) {
+    if (!(opacidade > 0)) return;
+    Caixa c = caixaDispositivo(x0, y0, x1, y1);
+    for (int y = c.y0; y < c.y1; ++y) {
+      double py = y + 0.5;
+      for (int x = c.x0; x < c.x1; ++x) {
+        double px = x + 0.5;
+        double cob = 0.5 - forma(px, py);
+        if (!(cob > 0)) continue;  // also skips NaN distances
+        if (cob > 1) cob = 1;
+        misturarDentro(x, y, tinta(px, py), cob * opacidade);
+      }
+    }
+  }
+
+  // The shape's coverage over the box, kept in the cache under `chave` when there is a cache: a key
+  // found there returns the first mask whatever the shape and box of this call. Without a cache the
+  // mask is recomputed and the reference stays valid until the next call on this canvas.
+  template <class F>
+  const Mascara& mascaraDe(const std::string& chave, const F& forma, double x0, double y0, double x1,
+                           double y1) {
+    if (cache) {
+      auto it = cache->find(chave);
+      if (it != cache->end()) return it->second;
+    }
+    Mascara m;
+    Caixa c = caixaDispositivo(x0, y0, x1, y1);
+    m.x0 = c.x0;
+    m.y0 = c.y0;
+    m.w = c.x1 - c.x0;
+    m.h = c.y1 - c.y0;
+    m.cob.resize(static_cast<size_t>(m.w) * m.h);
+    float* p = m.cob.data();
+    for (int i = 0; i < m.h; ++i) {
+      for (int j = 0; j < m.w; ++j) {
+        double v = 0.5 - forma(m.x0 + j + 0.5, m.y0 + i + 0.5);
+        *p++ = v > 0 ? static_cast<float>(std::min(v, 1.0)) : 0.0f;
+      }
+    }
+    if (cache) return cache->insert_or_assign(chave, std::move(m)).first->second;
+    avulsa_ = std::move(m);
+    return avulsa_;
+  }
+
+  // Blends the mask's coverage with the paint; cells outside this canvas's image are skipped.
+  template <class P>
+  void aplicar(const Mascara& m, const P& tinta, double opacidade = 1) {
+    if (!img || !(opacidade > 0)) return;
+    int j0 = std::max(0, img->X0 - m.x0), j1 = std::min(m.w, img->X1 - m.x0);
+    int i0 = std::max(0, img->Y0 - m.y0), i1 = std::min(m.h, img->Y1 - m.y0);
+    for (int i = i0; i < i1; ++i) {
+      const float* linha = m.cob.data() + static_cast<size_t>(i) * m.w;
+      int y = m.y0 + i;
+      for (int j = j0; j < j1; ++j) {
+        float a = linha[j];
+        if (!(a > 0)) continue;
+        int x = m.x0 + j;
+        misturarDentro(x, y, tinta(x + 0.5, y + 0.5), a * opacidade);
+      }
+    }
+  }
+
+  // Blends one device pixel source-over; pixels outside the image (or without one) are left alone.
+  void misturar(int x, int y, Cor cor, double cobertura) {
+    if (img && img->Contem(x, y)) misturarDentro(x, y, cor, cobertura);
+  }
+
+  // ---- Operations in layout units
+
+  template <class P>
+  void ret(const P& tinta, double x, double y, double w, double h, double raio, double opacidade = 1) {
+    preencher(retArredondado((x + w / 2) * e, (y + h / 2) * e, w / 2 * e, h / 2 * e, raio * e), tinta,
+              x, y, x + w, y + h, opacidade);
+  }
+  void ret(Cor cor, double x, double y, double w, double h, double raio, double opacidade = 1) {
+    ret(tintaLisa(cor), x, y, w, h, raio, opacidade);
+  }
+  void bola(Cor cor, double cx, double cy, double r, double opacidade = 1);
+  void anel(Cor cor, double cx, double cy, double r, double espessura, double opacidade = 1);
+  // Round caps and joins; fewer than two points draw nothing.
+  void linhas(Cor cor, const Pontos& pontos, double largura, double opacidade = 1);
+  void poli(Cor cor, const Pontos& pontos, double opacidade = 1);
+  void sombra(Cor cor, double x, double y, double w, double h, double raio, double desfoque,
+              double opacidade = 1);
+
+  // The shape softened outwards over `desfoque` layout units: full inside, (1 - t)^2 beyond the edge.
+  template <class F>
+  auto formaSombra(F f, double desfoque) const {
+    return [f = std::move(f), b = desfoque * e](double x, double y) {
+      double v = f(x, y);
+      if (v <= 0) return -1.0;
+      double t = clamp(v / b, 0, 1);
+      return 0.5 - (1 - t) * (1 - t);
+    };
+  }
+
+  // ---- Text (texto.cpp); widths and heights in layout units
+
+  Face* faceDe(bool forte, double px) const;
+  // Width of `s` on one line; 0 when no face could be made.
+  double largura(std::string_view s, bool forte, double px) const;
+  std::vector<std::string> quebrar(std::string_view s, bool forte, double px, double maximo) const;
+  // Wraps `s` to `maximo` and draws it with its top-left at (x, y); alinhamento 1 centres, 2 aligns
+  // right, anything else left. Returns lines × entrelinha × px, also on a measuring canvas.
+  double texto(std::string_view s, bool forte, int alinhamento, Cor cor, double px, double x, double y,
+               double maximo, double entrelinha);
+
+  // ---- Logo (logo.cpp): draws it `altura` high from (x, y) and returns the width drawn.
+  double logo(double x, double y, double altura);
+
+  // ---- Brand gradient (icones.cpp) along the segment, lightened (tom > 0) or darkened (tom < 0).
+  Tinta degradeMarca(double x0, double y0, double x1, double y1, double tom = 0) const;
+
+ private:
+  struct Caixa {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  };
+  // The device box of a layout box, one pixel wider all round, clamped to the image (empty without
+  // one, or for NaN bounds).
+  Caixa caixaDispositivo(double x0, double y0, double x1, double y1) const;
+
+  void misturarDentro(int x, int y, Cor cor, double cobertura) {
+    double k = cor.A / 255.0 * cobertura;
+    if (!(k > 0)) return;
+    if (k > 1) k = 1;
+    double q = 1 - k;
+    uint8_t* p = img->Em(x, y);
+    p[0] = static_cast<uint8_t>(p[0] * q + cor.R * k + 0.5);
+    p[1] = static_cast<uint8_t>(p[1] * q + cor.G * k + 0.5);
+    p[2] = static_cast<uint8_t>(p[2] * q + cor.B * k + 0.5);
+    p[3] = static_cast<uint8_t>(p[3] * q + 255 * k + 0.5);
+  }
+
+  Mascara avulsa_;
+};
+
+}  // namespace tocaviso::visual
