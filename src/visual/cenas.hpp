@@ -60,14 +60,14 @@ struct Campo {
   std::string Ajuda;
   int Max = 0;          // in code points; 0 or less means no limit
   double Largura = 0;   // logical units; 0 means the whole column (432)
-  tocaviso::Filtro Filtro;  // applied to the whole value after each edit
-  std::optional<tocaviso::Dica> Dica;
+  visual::Filtro Filtro;  // applied to the whole value after each edit
+  std::optional<visual::Dica> Dica;
 };
 
 using Validador = std::function<MapaTexto(const MapaTexto& valores)>;
 
 struct Cena {
-  tocaviso::Tipo Tipo = TipoPadrao;
+  visual::Tipo Tipo = TipoPadrao;
   std::string Titulo;
   std::string Texto;
   std::vector<Item> Itens;

@@ -58,8 +58,10 @@ TEST(CampoSubdominio, DigitarTeclaPorTecla) {
   EXPECT_EQ(v["tenant"], "minhaloja");
   digitarTecla(c, v, "tenant", ".");
   EXPECT_EQ(v["tenant"], "minhaloja") << "a dot typed after the name is dropped";
-  digitarTecla(c, v, "tenant", "/x");
+  digitarTecla(c, v, "tenant", "/");
   EXPECT_EQ(v["tenant"], "minhaloja");
+  digitarTecla(c, v, "tenant", "-2");
+  EXPECT_EQ(v["tenant"], "minhaloja-2");
 }
 
 TEST(CampoSubdominio, SufixoComCaracteresEspeciaisELiteral) {

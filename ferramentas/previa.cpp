@@ -1,0 +1,213 @@
+// Renders built-in scenes to PNG files without Windows: one scene in a chosen state, time and scale, or
+// the whole catalogue at the scales of common displays. Used to look at the art and to review changes.
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "visual/catalogo.hpp"
+#include "visual/desenho.hpp"
+
+using namespace tocaviso::visual;
+
+namespace {
+
+constexpr const char* uso =
+    "uso: previa [opções] SAIDA.png      uma cena num estado\n"
+    "     previa --todas PASTA           todas as cenas nas escalas 1, 1.5 e 2\n"
+    "     previa --lista                 os nomes das cenas\n"
+    "opções:\n"
+    "  --cena NOME          cena do catálogo (padrão: configurar)\n"
+    "  --escala E           pixels por unidade (padrão: 1)\n"
+    "  --t SEGUNDOS         tempo da animação (padrão: o da cena no catálogo)\n"
+    "  --hover ID           área sob o mouse (\"fechar\", \"ajuda\", \"campo:ddd\", id de botão)\n"
+    "  --pressionado ID     área com o botão do mouse apertado\n"
+    "  --foco ID            campo com o foco; --foco \"\" tira o foco\n"
+    "  --valor ID=TEXTO     valor de um campo, digitado pelo filtro do campo (repetível)\n"
+    "  --erro ID=MENSAGEM   mensagem de validação de um campo (repetível)\n"
+    "  --validar            preenche os erros com o validador da cena\n"
+    "  --fundo RRGGBB       cor da área de trabalho por trás da janela (padrão: 3C6E91)\n"
+    "  --transparente       grava o RGBA da janela, sem fundo\n";
+
+struct Opcoes {
+  std::string cena = "configurar";
+  double escala = 1;
+  std::optional<double> t;
+  std::optional<std::string> hover, pressionado, foco;
+  std::vector<std::pair<std::string, std::string>> valores, erros;
+  bool validar = false;
+  uint32_t fundo = 0x3C6E91;
+  bool transparente = false;
+  std::string saida;
+  std::string todas;
+  bool lista = false;
+};
+
+bool dividir(const std::string& s, std::pair<std::string, std::string>& par) {
+  const auto p = s.find('=');
+  if (p == std::string::npos) return false;
+  par = {s.substr(0, p), s.substr(p + 1)};
+  return true;
+}
+
+bool numero(const char* s, double& v) {
+  char* fim = nullptr;
+  errno = 0;
+  v = std::strtod(s, &fim);
+  return errno == 0 && fim != s && *fim == 0;
+}
+
+std::optional<Opcoes> lerOpcoes(int argc, char** argv) {
+  Opcoes o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto proximo = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+    const char* v = nullptr;
+    if (a == "--lista") {
+      o.lista = true;
+    } else if (a == "--validar") {
+      o.validar = true;
+    } else if (a == "--transparente") {
+      o.transparente = true;
+    } else if (a.rfind("--", 0) == 0 && a.size() > 2) {
+      if (!(v = proximo())) {
+        std::fprintf(stderr, "previa: falta o valor de %s\n", a.c_str());
+        return std::nullopt;
+      }
+      std::pair<std::string, std::string> par;
+      double d = 0;
+      if (a == "--cena") {
+        o.cena = v;
+      } else if (a == "--escala" && numero(v, d)) {
+        o.escala = d;
+      } else if (a == "--t" && numero(v, d)) {
+        o.t = d;
+      } else if (a == "--hover") {
+        o.hover = v;
+      } else if (a == "--pressionado") {
+        o.pressionado = v;
+      } else if (a == "--foco") {
+        o.foco = v;
+      } else if (a == "--valor" && dividir(v, par)) {
+        o.valores.push_back(par);
+      } else if (a == "--erro" && dividir(v, par)) {
+        o.erros.push_back(par);
+      } else if (a == "--fundo") {
+        char* fim = nullptr;
+        const unsigned long c = std::strtoul(v, &fim, 16);
+        if (fim == v || *fim != 0 || c > 0xFFFFFF) {
+          std::fprintf(stderr, "previa: cor inválida %s\n", v);
+          return std::nullopt;
+        }
+        o.fundo = static_cast<uint32_t>(c);
+      } else if (a == "--todas") {
+        o.todas = v;
+      } else {
+        std::fprintf(stderr, "previa: opção inválida %s %s\n", a.c_str(), v);
+        return std::nullopt;
+      }
+    } else if (o.saida.empty()) {
+      o.saida = a;
+    } else {
+      std::fprintf(stderr, "previa: argumento a mais %s\n", a.c_str());
+      return std::nullopt;
+    }
+  }
+  if (!o.lista && o.todas.empty() && o.saida.empty()) return std::nullopt;
+  return o;
+}
+
+// The frame is premultiplied; composited over an opaque background the sum is the visible colour.
+bool gravar(const Imagem& img, const std::string& arquivo, uint32_t fundo, bool transparente) {
+  const int w = img.Largura(), h = img.Altura();
+  std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+  const uint8_t f[3] = {static_cast<uint8_t>(fundo >> 16), static_cast<uint8_t>(fundo >> 8),
+                        static_cast<uint8_t>(fundo)};
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const uint8_t* s = img.Em(img.X0 + x, img.Y0 + y);
+      uint8_t* d = &px[(static_cast<size_t>(y) * w + x) * 4];
+      const int a = s[3];
+      for (int c = 0; c < 3; ++c) {
+        if (transparente)
+          d[c] = a == 0 ? 0 : static_cast<uint8_t>(std::min(255, (s[c] * 255 + a / 2) / a));
+        else
+          d[c] = static_cast<uint8_t>(std::min(255, s[c] + (f[c] * (255 - a) + 127) / 255));
+      }
+      d[3] = transparente ? static_cast<uint8_t>(a) : 255;
+    }
+  }
+  if (!stbi_write_png(arquivo.c_str(), w, h, 4, px.data(), w * 4)) {
+    std::fprintf(stderr, "previa: não consegui gravar %s\n", arquivo.c_str());
+    return false;
+  }
+  return true;
+}
+
+std::string textoEscala(double e) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%g", e);
+  return b;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto opcoes = lerOpcoes(argc, argv);
+  if (!opcoes) {
+    std::fputs(uso, stderr);
+    return 2;
+  }
+  const Opcoes& o = *opcoes;
+  const std::vector<Amostra> catalogo = Catalogo();
+
+  if (o.lista) {
+    for (const Amostra& a : catalogo) std::printf("%s\n", a.Nome.c_str());
+    return 0;
+  }
+
+  if (!o.todas.empty()) {
+    std::error_code erro;
+    std::filesystem::create_directories(o.todas, erro);
+    int falhas = 0;
+    for (const Amostra& a : catalogo) {
+      for (double e : {1.0, 1.5, 2.0}) {
+        Desenho d = Novo(a.Cena, e);
+        const std::string arquivo =
+            (std::filesystem::path(o.todas) / (a.Nome + "@" + textoEscala(e) + "x.png")).string();
+        if (!gravar(d.Quadro(a.Tipico), arquivo, o.fundo, o.transparente)) ++falhas;
+      }
+    }
+    std::printf("%zu cenas em %s\n", catalogo.size() * 3, o.todas.c_str());
+    return falhas ? 1 : 0;
+  }
+
+  const Amostra* amostra = nullptr;
+  for (const Amostra& a : catalogo)
+    if (a.Nome == o.cena) amostra = &a;
+  if (!amostra) {
+    std::fprintf(stderr, "previa: cena desconhecida %s (veja --lista)\n", o.cena.c_str());
+    return 2;
+  }
+  Estado s = amostra->Tipico;
+  if (o.t) s.T = *o.t;
+  if (o.hover) s.Hover = *o.hover;
+  if (o.pressionado) s.Pressionado = *o.pressionado;
+  if (o.foco) s.Foco = *o.foco;
+  for (const auto& [id, texto] : o.valores) {
+    s.Valores[id].clear();
+    amostra->Cena.Editar(s.Valores, id, texto);
+  }
+  if (o.validar && amostra->Cena.Validar) s.Erros = amostra->Cena.Validar(s.Valores);
+  for (const auto& [id, msg] : o.erros) s.Erros[id] = msg;
+
+  Desenho d = Novo(amostra->Cena, o.escala);
+  return gravar(d.Quadro(s), o.saida, o.fundo, o.transparente) ? 0 : 1;
+}

@@ -1,0 +1,178 @@
+// Drawing of text fields and hint boxes: the label and hint box are static, the box itself is redrawn
+// every frame because focus, hover, typed text and errors change it.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "visual/campos.hpp"
+#include "visual/desenho.hpp"
+#include "visual/icones.hpp"
+#include "visual/paleta.hpp"
+
+namespace tocaviso::visual {
+
+namespace {
+
+constexpr double xCampo = 54, wCampo = 432;
+constexpr double altCaixa = 48;
+constexpr double pxValor = 15.5;
+constexpr const char* reticencias = "…";
+
+constexpr Cor erroTexto{0xFF, 0x7A, 0x7F, 255};
+constexpr Cor fundoDica{0x18, 0x18, 0x18, 255};
+constexpr Cor barraDica{0x2C, 0x2C, 0x2C, 255};
+constexpr Cor marcaDica{0x2A, 0x17, 0x45, 255};
+
+struct Geometria {
+  std::string ID, area, Prefixo, Sufixo, Exemplo, Ajuda;
+  double y = 0, w = 0;
+  bool estreito = false;  // Largura set: text centred, help line beside the box
+};
+
+void desenharCaixa(Tela& t, const Estado& s, const Geometria& g) {
+  const std::string& erro = valorDe(s.Erros, g.ID);
+  const bool focado = s.Foco == g.ID;
+  const double yc = g.y + 22;
+
+  double borda = 1.2;
+  Tinta pintaBorda;
+  if (!erro.empty()) {
+    pintaBorda = tintaLisa(vermelho);
+    borda = 1.6;
+  } else if (focado) {
+    pintaBorda = t.degradeMarca(xCampo, yc, xCampo + g.w, yc);
+    borda = 1.8;
+  } else {
+    pintaBorda = tintaLisa(s.Hover == g.area ? cinza : cinzaEscuro);
+  }
+  if (focado && erro.empty()) t.sombra(roxo, xCampo, yc, g.w, altCaixa, 12, 10, 0.22);
+  t.ret(pintaBorda, xCampo, yc, g.w, altCaixa, 12);
+  t.ret(grafiteEscuro, xCampo + borda, yc + borda, g.w - 2 * borda, altCaixa - 2 * borda, 12 - borda);
+
+  const std::string& valor = valorDe(s.Valores, g.ID);
+  std::string mostrado;
+  Cor corMostrado = corTexto;
+  if (!valor.empty()) {
+    mostrado = valor;
+  } else if (!focado) {
+    mostrado = g.Exemplo;
+    corMostrado = cinza;
+    corMostrado.A = 191;
+  }
+
+  // The end of a long value stays visible: the prefix goes first, then the value's beginning gives way
+  // to an ellipsis.
+  const double espaco = g.w - 28;
+  bool comPrefixo = !g.Prefixo.empty();
+  const double wSufixo = t.largura(g.Sufixo, false, pxValor);
+  double wPrefixo = t.largura(g.Prefixo, false, pxValor);
+  double wTexto = t.largura(mostrado, true, pxValor);
+  if (wPrefixo + wTexto + wSufixo > espaco) {
+    comPrefixo = false;
+    wPrefixo = 0;
+  }
+  while (wPrefixo + wTexto + wSufixo > espaco && contarCodigos(mostrado) > 1) {
+    std::string_view v = mostrado;
+    if (v.substr(0, 3) == reticencias) v.remove_prefix(3);
+    if (!v.empty()) v.remove_prefix(tamanhoPrimeiro(v));
+    mostrado = std::string(reticencias) + std::string(v);
+    wTexto = t.largura(mostrado, true, pxValor);
+  }
+
+  double x = g.estreito ? xCampo + (g.w - (wPrefixo + wTexto + wSufixo)) / 2 : xCampo + 14;
+  const double yLinha = yc + 12.5;
+  if (comPrefixo) {
+    t.texto(g.Prefixo, false, 0, cinza, pxValor, x, yLinha, wPrefixo + 4, 1.5);
+    x += wPrefixo;
+  }
+  if (!mostrado.empty()) t.texto(mostrado, true, 0, corMostrado, pxValor, x, yLinha, wTexto + 4, 1.5);
+  if (focado && std::fmod(s.T, 1.06) < 0.6) {
+    const double cx = valor.empty() ? x : x + wTexto + 1;
+    t.ret(ciano, cx, yc + 13, 1.8, 22, 0.9);
+  }
+  if (!g.Sufixo.empty()) t.texto(g.Sufixo, false, 0, cinza, pxValor, x + wTexto + 1, yLinha, wSufixo + 4, 1.5);
+
+  const std::string& ajuda = erro.empty() ? g.Ajuda : erro;
+  const Cor corAjuda = erro.empty() ? cinza : erroTexto;
+  if (ajuda.empty()) return;
+  if (!g.estreito) {
+    t.texto(ajuda, false, 0, corAjuda, 12.5, 56, yc + altCaixa + 5, wCampo, 1.45);
+  } else {
+    const double m = wCampo - g.w - 16;
+    Tela medida(nullptr, t.e);
+    const double alt = medida.texto(ajuda, false, 0, corAjuda, 12.5, 0, 0, m, 1.45);
+    t.texto(ajuda, false, 0, corAjuda, 12.5, xCampo + g.w + 16, yc + (altCaixa - alt) / 2, m, 1.45);
+  }
+}
+
+}  // namespace
+
+double alturaDica(Tela& medida, const Dica& dica, double w, double* th) {
+  const double t = medida.texto(dica.Texto, false, 0, cinzaClaro, 12.5, 0, 0, w - 28, 1.45);
+  if (th) *th = t;
+  return 36 + t + 10 + 34 + 24 + 8;
+}
+
+double alturaCampo(Tela& medida, const Campo& campo) {
+  double h = campo.Largura > 0 ? 70 : 93;
+  if (campo.Dica) h += 8 + alturaDica(medida, *campo.Dica, wCampo);
+  return h;
+}
+
+void Desenho::montarCampo(const Campo& campo, double y) {
+  Geometria g;
+  g.ID = campo.ID;
+  g.area = "campo:" + campo.ID;
+  g.Prefixo = campo.Prefixo;
+  g.Sufixo = campo.Sufixo;
+  g.Exemplo = campo.Exemplo;
+  g.Ajuda = campo.Ajuda;
+  g.y = y;
+  g.estreito = campo.Largura > 0;
+  g.w = g.estreito ? campo.Largura : wCampo;
+
+  areas.push_back({g.area, xCampo, y + 22, g.w, altCaixa});
+  fixo([rotulo = campo.Rotulo, y](Tela& t, const Estado&) {
+    t.texto(rotulo, true, 0, cinzaClaro, 13, 56, y, wCampo, 1.5);
+  });
+  animado([g = std::move(g)](Tela& t, const Estado& s) { desenharCaixa(t, s, g); });
+  if (campo.Dica) montarDica(*campo.Dica, y + 101);
+}
+
+void Desenho::montarDica(const Dica& dica, double y) {
+  Tela medida(nullptr, e);
+  double th = 0;
+  alturaDica(medida, dica, wCampo, &th);
+  const double ya = y + th + 46;
+  const double xp = xCampo + 40;
+  const double wp = medida.largura(dica.Prefixo, false, 13);
+  const double wd = medida.largura(dica.Destaque, true, 13);
+  const double xd = xp + wp + 5;
+
+  fixo([dica, y, th, ya, xp, xd, wd](Tela& t, const Estado&) {
+    t.ret(cinzaEscuro, xCampo, y, wCampo, th + 104, 14, 0.55);
+    t.ret(fundoDica, xCampo + 1, y + 1, wCampo - 2, th + 102, 13);
+    t.bola(marcaDica, 77, y + 22, 9);
+    t.texto("?", true, 1, ciano, 12.5, 68, y + 13, 18, 1.5);
+    t.texto(dica.Titulo, true, 0, corTexto, 13.5, 94, y + 12, wCampo - 54, 1.5);
+    t.texto(dica.Texto, false, 0, cinzaClaro, 12.5, 68, y + 36, wCampo - 28, 1.45);
+    t.ret(barraDica, 68, ya, 404, 34, 17);
+    cadeado(t, cinza, 83, ya + 20);
+    t.texto(dica.Prefixo, false, 0, cinza, 13, xp, ya + 7, 200, 1.5);
+    t.texto(dica.Sufixo, false, 0, cinza, 13, xd + wd + 5, ya + 7, 240, 1.5);
+  });
+
+  // The sample tenant breathes and an arrow bobs under it, so the eye finds the part to copy.
+  animado([destaque = dica.Destaque, legenda = dica.Legenda, ya, xd, wd](Tela& t, const Estado& s) {
+    const double v = std::sin(3.2 * s.T);
+    t.ret(t.degradeMarca(xd - 40, ya, xd + wd + 60, ya), xd - 5, ya + 5, wd + 10, 24, 8,
+          0.3 + 0.18 * (0.5 + 0.5 * v));
+    t.texto(destaque, true, 0, corTexto, 13, xd, ya + 7, wd + 4, 1.5);
+    const double xm = xd + wd / 2;
+    const double ay = ya + 37 + 1.5 * (0.5 + 0.5 * v);
+    t.poli(ciano, {{xm, ay}, {xm + 5, ay + 6}, {xm - 5, ay + 6}});
+    t.texto(legenda, true, 0, ciano, 12, xm + 10, ya + 36, t.largura(legenda, true, 12) + 4, 1.5);
+  });
+}
+
+}  // namespace tocaviso::visual

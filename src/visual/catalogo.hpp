@@ -1,0 +1,21 @@
+// Every built-in scene in each of its variants, with sample data and a typical interaction state:
+// what the preview tool renders, the golden frames compare and the frame benchmark measures.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "visual/cenas.hpp"
+
+namespace tocaviso::visual {
+
+struct Amostra {
+  std::string Nome;  // file-name friendly: "configurar", "pronto-bina"...
+  visual::Cena Cena;
+  Estado Tipico;  // focus, hover and values a user would plausibly have on screen
+};
+
+// All samples, in a fixed order.
+std::vector<Amostra> Catalogo();
+
+}  // namespace tocaviso::visual

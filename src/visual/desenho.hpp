@@ -1,0 +1,86 @@
+// A laid-out scene: one card's geometry computed once, the draw operations that make its frames, and
+// the clickable areas the scene window hit-tests. The window feeds an Estado per tick and gets back an
+// image it copies to the screen.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "visual/cenas.hpp"
+#include "visual/pintura.hpp"
+
+namespace tocaviso::visual {
+
+// The measured geometry of one bullet row, in logical units.
+struct linha {
+  double y = 0;   // top
+  double h = 0;   // row height
+  double ht = 0;  // height of the row's text block
+};
+
+// Draws the first `fracao` (0..1) of the polyline's length; a zero-length remainder still leaves a dot.
+// `pontos` must hold at least one point.
+void linhasParcial(Tela& tela, Cor cor, const Pontos& pontos, double largura, double fracao);
+
+// The primary button's colour, also its breathing glow.
+inline constexpr Cor rosaBotao{0xFF, 0x1D, 0x97, 255};
+
+class Desenho {
+ public:
+  using Funcao = std::function<void(Tela&, const Estado&)>;
+  // Fixed operations are drawn once into the static layer; animated ones on every frame, above all
+  // fixed ones. So a fixed operation must not read the Estado.
+  struct op {
+    bool animada = false;
+    Funcao f;
+  };
+
+  visual::Cena cena;
+  double e = 1;    // pixels per logical unit
+  double W = 540;  // logical width of the window
+  double H = 0;    // logical height: card + 60
+  std::vector<op> ops;
+  std::vector<Area> areas;            // registration order: the first one hit wins
+  std::array<double, 4> cartao{};     // x, y, width, height
+  std::optional<Imagem> base;         // static layer, made on the first frame
+  std::optional<Imagem> saida;        // frame returned by Quadro, reused
+  std::optional<CacheMascaras> cache;  // masks the animated operations keep between frames
+
+  // The frame for this state. The same image is returned and overwritten by every call.
+  const Imagem& Quadro(const Estado& estado);
+  // (⌈e·W⌉, ⌈e·H⌉) pixels.
+  std::pair<int, int> Tamanho() const;
+  // The first area containing the pixel (x, y) from the window's top-left corner; empty when none.
+  std::string AreaEm(int x, int y) const;
+  // Whether the pixel lies on the card (the window is dragged by it).
+  bool NoCartao(int x, int y) const;
+  // Id of the first button, or "fechar" without buttons.
+  std::string Principal() const;
+  // Id of the second button, or "fechar" with fewer than two.
+  std::string Secundario() const;
+  visual::Cena Cena() const { return cena; }
+
+  void fixo(Funcao f) { ops.push_back({false, std::move(f)}); }
+  void animado(Funcao f) { ops.push_back({true, std::move(f)}); }
+
+  // Lays the scene out; called once, by Novo.
+  void montar();
+
+ private:
+  void montarCampo(const Campo& campo, double y);
+  void montarDica(const Dica& dica, double y);
+};
+
+// The scene laid out at `escala` pixels per unit; a scale below 0.5 (or not a number) is taken as 1.
+Desenho Novo(const Cena& cena, double escala);
+
+// Height of a field's block (label, box, help line and hint box) and of a hint box at width w, in
+// logical units, measured on `medida` so they match what is drawn. `th` receives the hint's text height.
+double alturaCampo(Tela& medida, const Campo& campo);
+double alturaDica(Tela& medida, const Dica& dica, double w, double* th = nullptr);
+
+}  // namespace tocaviso::visual
