@@ -34,8 +34,7 @@ inline constexpr std::size_t limitePendente = 4096;
 // One parser per serial session; used by that session's thread only.
 class Parser {
  public:
-  // `modelo` is a normalised model name ("auto", "toptron", "icbox", "modem" or "generico");
-  // any other text makes a parser that only splits lines and finds nothing.
+  // `modelo` is a normalised model name: "auto", "toptron", "icbox", "modem" or "generico".
   explicit Parser(Modelo modelo);
 
   // Appends the bytes, consumes every complete frame and line, and returns the calls found:
