@@ -1,0 +1,39 @@
+// The command line: the program's options and their parser (one or two hyphens, "=" or the next
+// argument, booleans with an optional "=true"/"=false", parsing stops at the first non-option).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tocaviso {
+
+struct Opcoes {
+  std::string tenant;
+  std::string porta;
+  std::string modelo;
+  int baud = 0;
+  std::string ddd;
+  bool portas = false;
+  std::string testar;
+  bool remover = false;
+  bool segundoPlano = false;
+  bool posTroca = false;
+  bool instalado = false;
+  bool versao = false;
+  bool oculto = false;
+};
+
+struct AnaliseOpcoes {
+  enum class Resultado { Ok, Ajuda, Erro };
+  Resultado resultado = Resultado::Ok;
+  Opcoes opcoes;
+  std::string erro;  // what was wrong, for the standard error, when resultado is Erro
+};
+
+// Parses the arguments after the program name.
+AnaliseOpcoes analisarOpcoes(const std::vector<std::string>& args);
+
+// The usage text: every option with its type and help text.
+std::string textoDeUso();
+
+}  // namespace tocaviso

@@ -1,0 +1,46 @@
+// The portable half of the crash capture: the report and the per-run reset of the crash file.
+#include "queda.hpp"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "config.hpp"
+#include "sistema.hpp"
+
+namespace tocaviso {
+namespace {
+
+bool ehEspaco(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+}  // namespace
+
+std::string relatorioDeQueda(std::string_view t, const std::tm& m) {
+  size_t i = 0, j = t.size();
+  while (i < j && ehEspaco(static_cast<unsigned char>(t[i]))) ++i;
+  while (j > i && ehEspaco(static_cast<unsigned char>(t[j - 1]))) --j;
+  if (i == j) return {};
+  char quando[64];
+  std::snprintf(quando, sizeof quando, "às %02d/%02d %02d:%02d:%02d:\n", m.tm_mday, m.tm_mon + 1, m.tm_hour,
+                m.tm_min, m.tm_sec);
+  return std::string(quando) + std::string(t.substr(i, std::min<size_t>(j - i, 4000)));
+}
+
+std::string prepararQuedaEm(const std::string& caminho, const std::function<void(const std::string&)>& armar) {
+  std::string relatorio;
+  if (auto dados = sistema::LerArquivo(caminho); dados && !dados.valor().empty()) {
+    auto hora = sistema::HoraModificacao(caminho);
+    relatorio = relatorioDeQueda(dados.valor(), sistema::HoraLocal(hora.valorOu(0)));
+  }
+  auto f = sistema::Arquivo::Abrir(caminho, sistema::Modo::CriarTruncarDono);
+  if (f) {
+    (void)f.valor().Fechar();
+    if (armar) armar(caminho);
+  }
+  return relatorio;
+}
+
+std::string prepararQueda() {
+  return prepararQuedaEm(sistema::Juntar(pastaDados(), "queda.log"), armarCapturaDeQueda);
+}
+
+}  // namespace tocaviso

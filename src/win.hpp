@@ -1,0 +1,17 @@
+// Small Win32 routines shared by the tray, the scene windows and start-up. No Windows types here:
+// the header is included by portable code that only runs in the Windows build.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tocaviso {
+
+// The message loop of the calling thread; returns on WM_QUIT or when message retrieval fails.
+void laco();
+
+// Writes to the standard output (erro false) or error. A GUI program has no console of its own:
+// when the handle is missing, the console of the parent (a cmd window) is borrowed for the text.
+void escreverConsole(bool erro, std::string_view texto);
+
+}  // namespace tocaviso
