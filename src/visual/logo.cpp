@@ -1,8 +1,8 @@
 // The maker's logo: decoded once per process from the embedded PNG and drawn by area averaging at
 // whatever height the layout asks, in its own colours.
 #define STB_IMAGE_IMPLEMENTATION
+// PNG only, from memory or from files (tools and tests read golden frames with it).
 #define STBI_ONLY_PNG
-#define STBI_NO_STDIO
 #include <stb_image.h>
 
 #include <cmath>

@@ -1,0 +1,326 @@
+// The canvas pixel for pixel: coverage ramp, source-over into premultiplied storage, clipping, cached
+// masks, and sizes that must not crash.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "visual/pintura.hpp"
+
+namespace tocaviso::visual {
+namespace {
+
+constexpr Cor vermelhoOpaco{255, 0, 0, 255};
+const double inf = std::numeric_limits<double>::infinity();
+const double nan = std::numeric_limits<double>::quiet_NaN();
+
+struct Pixel {
+  int r, g, b, a;
+  friend bool operator==(const Pixel&, const Pixel&) = default;
+};
+Pixel pixel(const Imagem& im, int x, int y) {
+  const uint8_t* p = im.Em(x, y);
+  return {p[0], p[1], p[2], p[3]};
+}
+void PrintTo(const Pixel& p, std::ostream* os) { *os << "(" << p.r << "," << p.g << "," << p.b << "," << p.a << ")"; }
+
+bool vazia(const Imagem& im) {
+  for (uint8_t b : im.Pix)
+    if (b) return false;
+  return true;
+}
+
+// A half-plane whose edge is the vertical line x = borda (device pixels): inside to the left.
+auto semiplano(double borda) {
+  return [borda](double x, double) { return x - borda; };
+}
+
+TEST(TelaMisturar, CasosDeUmPixel) {
+  struct Caso {
+    const char* nome;
+    Pixel antes;
+    Cor cor;
+    double cobertura;
+    Pixel depois;
+  };
+  const Caso casos[] = {
+      {"alfa zero nao escreve", {10, 20, 30, 40}, {255, 255, 255, 0}, 1, {10, 20, 30, 40}},
+      {"cobertura zero nao escreve", {10, 20, 30, 40}, vermelhoOpaco, 0, {10, 20, 30, 40}},
+      {"cobertura negativa nao escreve", {10, 20, 30, 40}, vermelhoOpaco, -3, {10, 20, 30, 40}},
+      {"opaca inteira substitui", {10, 20, 30, 40}, {1, 2, 3, 255}, 1, {1, 2, 3, 255}},
+      {"meia sobre transparente fica premultiplicada", {0, 0, 0, 0}, vermelhoOpaco, 0.5, {128, 0, 0, 128}},
+      {"alfa da cor escala a cobertura", {0, 0, 0, 0}, {200, 100, 0, 51}, 1, {40, 20, 0, 51}},
+      {"sobre opaco", {0, 0, 255, 255}, vermelhoOpaco, 0.25, {64, 0, 191, 255}},
+      // Coverage above 1 is a caller's slip; it must not wrap the bytes around.
+      {"cobertura acima de um satura", {0, 0, 0, 0}, vermelhoOpaco, 7, {255, 0, 0, 255}},
+  };
+  for (const Caso& c : casos) {
+    Imagem im = NovaImagem(1, 1);
+    uint8_t* p = im.Em(0, 0);
+    p[0] = c.antes.r, p[1] = c.antes.g, p[2] = c.antes.b, p[3] = c.antes.a;
+    Tela t(&im, 1);
+    t.misturar(0, 0, c.cor, c.cobertura);
+    EXPECT_EQ(pixel(im, 0, 0), c.depois) << c.nome;
+  }
+}
+
+TEST(TelaMisturar, ForaDaImagemNaoEscreve) {
+  Imagem im = NovaImagem(2, 2);
+  Tela t(&im, 1);
+  for (auto [x, y] : {std::pair{-1, 0}, {2, 0}, {0, -1}, {0, 2}, {1 << 30, 1 << 30}}) t.misturar(x, y, vermelhoOpaco, 1);
+  EXPECT_TRUE(vazia(im));
+  Tela semImagem(nullptr, 1);
+  semImagem.misturar(0, 0, vermelhoOpaco, 1);  // a measuring canvas simply ignores it
+}
+
+TEST(TelaCobertura, RampaDeUmPixelNaBorda) {
+  Imagem im = NovaImagem(20, 1);
+  Tela t(&im, 1);
+  t.preencher(semiplano(10.5), tintaLisa(vermelhoOpaco), 0, 0, 20, 1);
+  EXPECT_EQ(pixel(im, 9, 0), (Pixel{255, 0, 0, 255}));   // centre 1 px inside
+  EXPECT_EQ(pixel(im, 10, 0), (Pixel{128, 0, 0, 128}));  // centre on the edge: 0.5
+  EXPECT_EQ(pixel(im, 11, 0).a, 0);                      // centre 1 px outside
+
+  Imagem im2 = NovaImagem(20, 1);
+  Tela t2(&im2, 1);
+  t2.preencher(semiplano(10), tintaLisa(vermelhoOpaco), 0, 0, 20, 1);
+  EXPECT_EQ(pixel(im2, 10, 0).a, 0);        // centre exactly 0.5 px outside: nothing
+  EXPECT_EQ(pixel(im2, 9, 0).a, 255);       // 0.5 px inside: full
+  t2.preencher(semiplano(10.25), tintaLisa(vermelhoOpaco), 0, 0, 20, 1, 0);
+  EXPECT_EQ(pixel(im2, 10, 0).a, 0);        // opacity 0 writes nothing
+}
+
+TEST(TelaCobertura, OpacidadeMultiplicaACobertura) {
+  Imagem im = NovaImagem(4, 4);
+  Tela t(&im, 1);
+  t.ret(vermelhoOpaco, 0, 0, 4, 4, 0, 0.5);
+  EXPECT_EQ(pixel(im, 1, 1), (Pixel{128, 0, 0, 128}));
+}
+
+// Rows padded past the width and an image rectangle away from (0, 0): the places a wrong index writes.
+struct ImagemVigiada {
+  Imagem im;
+  static constexpr uint8_t guarda = 0xAB;
+  ImagemVigiada(int x0, int y0, int w, int h) {
+    im.X0 = x0, im.Y0 = y0, im.X1 = x0 + w, im.Y1 = y0 + h;
+    im.Passo = w * 4 + 12;
+    im.Pix.assign(static_cast<size_t>(im.Passo) * h + 64, guarda);
+    for (int y = y0; y < y0 + h; ++y)
+      for (int x = x0; x < x0 + w; ++x) std::fill_n(im.Em(x, y), 4, 0);
+  }
+  bool guardasIntactas() const {
+    for (size_t i = 0; i < im.Pix.size(); ++i) {
+      size_t linha = i / im.Passo, col = i % im.Passo;
+      bool dentro = linha < static_cast<size_t>(im.Altura()) && col < static_cast<size_t>(im.Largura()) * 4;
+      if (!dentro && im.Pix[i] != guarda) return false;
+    }
+    return true;
+  }
+};
+
+TEST(TelaRecorte, FormasQueSaemPorCadaBorda) {
+  ImagemVigiada v(5, 7, 30, 20);
+  Tela t(&v.im, 1);
+  // Discs centred on each edge and corner of the rectangle (5,7)-(35,27), and shapes far beyond it.
+  for (double cx : {5.0, 20.0, 35.0})
+    for (double cy : {7.0, 17.0, 27.0}) t.bola(vermelhoOpaco, cx, cy, 6);
+  t.ret(vermelhoOpaco, -100, -100, 300, 300, 4);
+  t.linhas(vermelhoOpaco, {{-50, 0}, {80, 60}}, 5);
+  t.sombra(vermelhoOpaco, 0, 0, 40, 40, 5, 20);
+  EXPECT_TRUE(v.guardasIntactas());
+  // The pixels right at each border were drawn.
+  EXPECT_EQ(pixel(v.im, 5, 7).a, 255);
+  EXPECT_EQ(pixel(v.im, 34, 7).a, 255);
+  EXPECT_EQ(pixel(v.im, 5, 26).a, 255);
+  EXPECT_EQ(pixel(v.im, 34, 26).a, 255);
+}
+
+TEST(TelaRecorte, CaixaForaDaImagemNaoDesenhaNemFazMascara) {
+  Imagem im = NovaImagem(10, 10);
+  Tela t(&im, 1);
+  t.bola(vermelhoOpaco, 50, 50, 5);
+  t.ret(vermelhoOpaco, -30, 2, 10, 5, 1);
+  EXPECT_TRUE(vazia(im));
+  const Mascara& m = t.mascaraDe("fora", circulo(60, 60, 4), 55, 55, 65, 65);
+  EXPECT_TRUE(m.w == 0 || m.h == 0);
+  EXPECT_GE(m.w, 0);
+  EXPECT_GE(m.h, 0);
+}
+
+TEST(TelaMascara, MesmaChaveDevolveAPrimeira) {
+  Imagem im = NovaImagem(40, 40);
+  CacheMascaras cache;
+  Tela t(&im, 1, &cache);
+  const Mascara& a = t.mascaraDe("botao", circulo(10, 10, 5), 5, 5, 15, 15);
+  int x0 = a.x0, w = a.w;
+  std::vector<float> cob = a.cob;
+  const Mascara& b = t.mascaraDe("botao", circulo(30, 30, 8), 20, 20, 40, 40);
+  EXPECT_EQ(&a, &b);
+  EXPECT_EQ(b.x0, x0);
+  EXPECT_EQ(b.w, w);
+  EXPECT_EQ(b.cob, cob);
+  EXPECT_EQ(cache.size(), 1u);
+
+  // A later canvas over the same cache (the next frame) finds it too.
+  Tela proximo(&im, 1, &cache);
+  EXPECT_EQ(&proximo.mascaraDe("botao", circulo(0, 0, 1), 0, 0, 1, 1), &a);
+
+  // Without a cache every call computes its own shape.
+  Tela semCache(&im, 1);
+  const Mascara& c = semCache.mascaraDe("botao", circulo(30, 30, 8), 20, 20, 40, 40);
+  EXPECT_EQ(c.x0, 19);
+  EXPECT_EQ(c.w, 21);  // columns 19..39, clamped at the image's right edge
+}
+
+TEST(TelaMascara, AplicarDesenhaOMesmoQuePreencher) {
+  auto forma = retArredondado(20, 12, 14.3, 7.1, 5);
+  auto tinta = [](double x, double y) { return Cor{static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 8), 90, 200}; };
+  Imagem a = NovaImagem(40, 24), b = NovaImagem(40, 24);
+  Tela ta(&a, 2), tb(&b, 2);
+  ta.preencher(forma, tinta, 2, 2, 18, 10, 0.7);
+  tb.aplicar(tb.mascaraDe("k", forma, 2, 2, 18, 10), tinta, 0.7);
+  EXPECT_EQ(a.Pix, b.Pix);
+  EXPECT_FALSE(vazia(a));
+}
+
+TEST(TelaMascara, AplicarSobreImagemMenorRecorta) {
+  CacheMascaras cache;
+  Imagem grande = NovaImagem(50, 50);
+  Tela tg(&grande, 1, &cache);
+  tg.mascaraDe("m", circulo(40, 40, 9), 30, 30, 50, 50);
+  ImagemVigiada pequena(0, 0, 20, 20);
+  Tela tp(&pequena.im, 1, &cache);
+  tp.aplicar(tp.mascaraDe("m", circulo(0, 0, 0), 0, 0, 0, 0), tintaLisa(vermelhoOpaco));
+  EXPECT_TRUE(pequena.guardasIntactas());
+}
+
+TEST(TelaFormas, TracoTemLarguraExataEPontasRedondas) {
+  // Width 4 at scale 2: 8 device pixels across, caps of radius 4 beyond each end.
+  Imagem im = NovaImagem(80, 40);
+  Tela t(&im, 2);
+  t.linhas(vermelhoOpaco, {{10, 10}, {30, 10}}, 4);
+  int cheias = 0;
+  for (int y = 0; y < 40; ++y) {
+    int a = pixel(im, 40, y).a;
+    EXPECT_TRUE(a == 0 || a == 255) << y;  // the edges fall exactly half-way between centres
+    cheias += a == 255;
+  }
+  EXPECT_EQ(cheias, 8);
+  // The cap is a half-disc of radius 4 around the end (60, 20): distance 3.54 gives 0.96 coverage.
+  EXPECT_EQ(pixel(im, 62, 20).a, 255);
+  EXPECT_EQ(pixel(im, 63, 20).a, 246);
+  EXPECT_EQ(pixel(im, 64, 20).a, 0);
+  EXPECT_EQ(pixel(im, 16, 19).a, 246);  // the same at the start (20, 20)
+  EXPECT_EQ(pixel(im, 15, 19).a, 0);
+}
+
+TEST(TelaFormas, MenosDeDoisPontosNaoDesenham) {
+  Imagem im = NovaImagem(20, 20);
+  Tela t(&im, 1);
+  t.linhas(vermelhoOpaco, {}, 4);
+  t.linhas(vermelhoOpaco, {{10, 10}}, 4);
+  t.poli(vermelhoOpaco, {});
+  EXPECT_TRUE(vazia(im));
+  EXPECT_TRUE(std::isinf(uniao({})(3, 4)));
+}
+
+TEST(TelaFormas, PoligonoConcavo) {
+  // An L: the notch at the upper right is outside.
+  auto l = poligono({{0, 0}, {10, 0}, {10, 4}, {4, 4}, {4, 10}, {0, 10}});
+  EXPECT_LT(l(2, 2), 0);
+  EXPECT_LT(l(2, 8), 0);
+  EXPECT_LT(l(8, 2), 0);
+  EXPECT_GT(l(8, 8), 0);
+  EXPECT_NEAR(l(8, 8), 4, 1e-9);  // nearest is the notch's lower edge, y = 4
+  EXPECT_NEAR(l(2, 2), -2, 1e-9);
+  EXPECT_NEAR(l(-3, 5), 3, 1e-9);
+}
+
+TEST(TelaFormas, DistanciasDosConstrutores) {
+  auto r = retArredondado(10, 10, 5, 3, 0);
+  EXPECT_NEAR(r(10, 10), -3, 1e-12);
+  EXPECT_NEAR(r(18, 10), 3, 1e-12);
+  EXPECT_NEAR(r(18, 17), 5, 1e-12);  // from the corner (15, 13)
+  auto ra = retArredondado(0, 0, 5, 5, 2);
+  EXPECT_NEAR(ra(5, 5), std::hypot(2, 2) - 2, 1e-12);
+  EXPECT_NEAR(circulo(1, 1, 2)(4, 5), 3, 1e-12);
+  EXPECT_NEAR(contorno(circulo(0, 0, 10), 2)(0, 10), -1, 1e-12);
+  EXPECT_NEAR(contorno(circulo(0, 0, 10), 2)(0, 0), 9, 1e-12);
+}
+
+TEST(TelaFormas, SombraCaiComOQuadrado) {
+  Tela t(nullptr, 2);
+  auto s = t.formaSombra(semiplano(0), 5);  // blur 5 units = 10 device pixels
+  auto cob = [&](double x) { return clamp(0.5 - s(x, 0), 0, 1); };
+  EXPECT_DOUBLE_EQ(cob(-3), 1);
+  EXPECT_DOUBLE_EQ(cob(0), 1);
+  EXPECT_DOUBLE_EQ(cob(5), 0.25);
+  EXPECT_DOUBLE_EQ(cob(10), 0);
+  EXPECT_DOUBLE_EQ(cob(30), 0);
+}
+
+TEST(TelaFormas, OperacoesConvertemUnidadesPelaEscala) {
+  // A 10 × 4 unit rectangle at scale 1.5 covers exactly 15 × 6 pixels from (3, 3).
+  Imagem im = NovaImagem(30, 20);
+  Tela t(&im, 1.5);
+  t.ret(vermelhoOpaco, 2, 2, 10, 4, 0);
+  int cheios = 0, outros = 0;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 30; ++x) {
+      int a = pixel(im, x, y).a;
+      bool dentro = x >= 3 && x < 18 && y >= 3 && y < 9;
+      (a == 255 && dentro) ? ++cheios : outros += a != 0;
+    }
+  EXPECT_EQ(cheios, 15 * 6);
+  EXPECT_EQ(outros, 0);
+}
+
+TEST(TelaTransbordo, TamanhosAbsurdosNaoQuebram) {
+  const double valores[] = {nan, inf, -inf, 1e300, -1e300, 0, -5, 3e9};
+  ImagemVigiada v(0, 0, 16, 16);
+  CacheMascaras cache;
+  Tela t(&v.im, 1, &cache);
+  Tela semImagem(nullptr, 1);
+  int chave = 0;
+  for (double a : valores)
+    for (double b : {4.0, a}) {
+      for (Tela* tela : {&t, &semImagem}) {
+        tela->ret(vermelhoOpaco, a, 2, b, 5, a);
+        tela->ret(vermelhoOpaco, 2, 2, a, a, 1);
+        tela->bola(vermelhoOpaco, a, 8, b);
+        tela->bola(vermelhoOpaco, 8, 8, a, a);
+        tela->anel(vermelhoOpaco, 8, 8, a, b);
+        tela->linhas(vermelhoOpaco, {{a, 1}, {5, b}, {a, a}}, b);
+        tela->poli(vermelhoOpaco, {{a, 1}, {5, b}, {1, a}});
+        tela->sombra(vermelhoOpaco, a, 1, b, a, 2, b);
+        tela->mascaraDe(std::to_string(chave++), circulo(a, a, b), a, 0, b, a);
+        tela->preencher(circulo(8, 8, 4), tintaLisa(vermelhoOpaco), 0, 0, 16, 16, a);
+      }
+    }
+  EXPECT_TRUE(v.guardasIntactas());
+  for (auto& [k, m] : cache) {
+    EXPECT_GE(m.w, 0) << k;
+    EXPECT_GE(m.h, 0) << k;
+    EXPECT_EQ(m.cob.size(), static_cast<size_t>(m.w) * m.h) << k;
+  }
+  Tela escalaAbsurda(&v.im, nan);
+  escalaAbsurda.bola(vermelhoOpaco, 4, 4, 3);
+  Tela escalaEnorme(&v.im, 1e300);
+  escalaEnorme.bola(vermelhoOpaco, 4, 4, 3);
+  EXPECT_TRUE(v.guardasIntactas());
+}
+
+TEST(TelaImagem, NovaImagemTransparenteENegativaVazia) {
+  Imagem im = NovaImagem(3, 2);
+  EXPECT_EQ(im.Passo, 12);
+  EXPECT_EQ(im.Pix.size(), 24u);
+  EXPECT_TRUE(vazia(im));
+  Imagem nada = NovaImagem(-4, 5);
+  EXPECT_EQ(nada.Largura(), 0);
+  EXPECT_TRUE(nada.Pix.empty());
+  Tela t(&nada, 1);
+  t.bola(vermelhoOpaco, 0, 0, 10);
+}
+
+}  // namespace
+}  // namespace tocaviso::visual
