@@ -1,0 +1,222 @@
+// Frames of laid-out scenes: the reused output image, what the interaction state changes (and what it
+// must leave alone), the success animation, and golden frames of built-in scenes.
+//
+// Golden frames live in testes/nativos/dourados/ as the raw premultiplied RGBA the scene window gets.
+// After a deliberate change of the art, regenerate them with
+//   TOCAVISO_REGERAR_DOURADOS=1 build/nativo/testes_nativos --gtest_filter='*QuadroDourado*'
+// and look at the new PNGs before committing them.
+#include <gtest/gtest.h>
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "visual/catalogo.hpp"
+#include "visual/desenho.hpp"
+#include "visual/textos.hpp"
+
+namespace tocaviso::visual {
+namespace {
+
+const uint8_t* px(const Imagem& img, double x, double y, double e) {
+  return img.Em(static_cast<int>(x * e), static_cast<int>(y * e));
+}
+
+TEST(QuadroImagem, MesmaImagemReusadaACadaQuadro) {
+  Desenho d = Novo(CenaConfigurar("1.3.0", ".exemplo.com"), 1.5);
+  Estado s;
+  s.Foco = "tenant";
+  const Imagem& a = d.Quadro(s);
+  const uint8_t* dados = a.Pix.data();
+  const auto [w, h] = d.Tamanho();
+  EXPECT_EQ(a.Largura(), w);
+  EXPECT_EQ(a.Altura(), h);
+  const uint8_t* dadosBase = d.base->Pix.data();
+  for (int i = 1; i < 30; ++i) {
+    s.T = 0.04 * i;
+    s.Hover = i % 2 ? "sim" : "";
+    const Imagem& b = d.Quadro(s);
+    EXPECT_EQ(&b, &a);
+    EXPECT_EQ(b.Pix.data(), dados) << "no image is allocated per frame";
+  }
+  EXPECT_EQ(d.base->Pix.data(), dadosBase) << "the static layer is made once";
+  ASSERT_TRUE(d.cache.has_value());
+  EXPECT_EQ(d.cache->count("brilho"), 1u);
+  EXPECT_EQ(d.cache->count("botao0"), 1u);
+}
+
+TEST(QuadroEstado, HoverNoBotaoMudaSoOBotao) {
+  Desenho d = Novo(CenaPronto("1.3.0", "", "COM3"), 1);
+  Estado s;
+  s.T = 2.0;  // no sheen at this time
+  const Imagem antes = d.Quadro(s);
+  const std::vector<uint8_t> base = d.base->Pix;
+  s.Hover = "ok";
+  const Imagem& depois = d.Quadro(s);
+  EXPECT_EQ(d.base->Pix, base) << "hover must not redraw the static layer";
+  Area botao;
+  for (const Area& a : d.areas)
+    if (a.ID == "ok") botao = a;
+  int mudados = 0;
+  for (int y = 0; y < antes.Altura(); ++y)
+    for (int x = 0; x < antes.Largura(); ++x)
+      if (std::memcmp(antes.Em(x, y), depois.Em(x, y), 4) != 0) {
+        ++mudados;
+        ASSERT_TRUE(x >= botao.X - 1 && x <= botao.X + botao.W + 1 && y >= botao.Y - 1 &&
+                    y <= botao.Y + botao.H + 1)
+            << "pixel (" << x << "," << y << ") changed outside the button";
+      }
+  EXPECT_GT(mudados, 1000) << "the lighter gradient shows across the button";
+}
+
+TEST(QuadroEstado, HoverNoFecharClareiaODisco) {
+  Desenho d = Novo(CenaInfo("", "m", "1"), 2);
+  Estado s;
+  const int normal = px(d.Quadro(s), 482, 68, 2)[0];  // inside the disc, below the cross
+  s.Hover = "fechar";
+  const int claro = px(d.Quadro(s), 482, 68, 2)[0];
+  // Over the band (#121212 under its 3 % corner light, 25): 25 + (255 − 25) × 0.16 ≈ 62, × 0.3 ≈ 94.
+  EXPECT_NEAR(normal, 62, 2);
+  EXPECT_NEAR(claro, 94, 2);
+}
+
+TEST(QuadroEstado, CampoFocadoSemExemploComCursor) {
+  const Cena c = CenaConfigurar("1.3.0", ".exemplo.com");
+  Desenho d = Novo(c, 1);
+  Area caixa;
+  for (const Area& a : d.areas)
+    if (a.ID == "campo:ddd") caixa = a;
+  // The narrow field centres its text: with focus and no value the box is empty but for the caret.
+  Estado s;
+  s.T = 0.1;
+  s.Foco = "ddd";
+  const Imagem com = d.Quadro(s);
+  s.T = 0.8;  // caret off
+  const Imagem& sem = d.Quadro(s);
+  int diferentes = 0;
+  for (int y = static_cast<int>(caixa.Y) + 4; y < caixa.Y + caixa.H - 4; ++y)
+    for (int x = static_cast<int>(caixa.X) + 4; x < caixa.X + caixa.W - 4; ++x)
+      if (std::memcmp(com.Em(x, y), sem.Em(x, y), 4) != 0) {
+        ++diferentes;
+        EXPECT_NEAR(x, caixa.X + caixa.W / 2, 2) << "only the centred caret blinks";
+      }
+  EXPECT_GT(diferentes, 10);
+}
+
+TEST(QuadroSucesso, CheckDesenhaEntreQuinzeESetentaCentesimos) {
+  Desenho d = Novo(CenaPronto("1.3.0", "Toptron", ""), 1);
+  Estado s;
+  // A point on the last leg of the check mark, inside the disc at any size.
+  s.T = 0.15;
+  const uint8_t* antes = px(d.Quadro(s), 278, 138, 1);
+  EXPECT_EQ(antes[0], verde.R);
+  EXPECT_EQ(antes[1], verde.G);
+  s.T = 0.7;
+  const uint8_t* depois = px(d.Quadro(s), 278, 138, 1);
+  EXPECT_GT(depois[0], 240);
+  EXPECT_GT(depois[2], 240);
+}
+
+TEST(QuadroBotao, ChevronsSoNosTiposQueOsTem) {
+  for (int tipo : {0, 1, 2, 3, 4, 5, 7}) {
+    Cena c;
+    c.Tipo = static_cast<Tipo>(tipo);
+    c.Titulo = "T";
+    c.Botoes = {{"ok", "Entendi"}};
+    Desenho d = Novo(c, 1);
+    Area b = d.areas.back();
+    Tela medida(nullptr, 1);
+    const double wl = medida.largura("Entendi", true, 17);
+    // The tip of the third chevron, where the chevron layout puts it.
+    const double l = 54 + (432 - wl) / 2 - 17;
+    const double j = l + wl + 14 + 14;
+    Estado s;
+    s.T = (M_PI / 2 + 1.8) / 5;  // the third chevron at full brightness
+    const uint8_t* p = px(d.Quadro(s), j + 5.5, b.Y + 28, 1);
+    const bool branco = p[0] > 240 && p[1] > 240 && p[2] > 240;
+    EXPECT_EQ(branco, tipo == 0 || tipo == 1 || tipo == 5) << "tipo " << tipo;
+  }
+}
+
+// ---- Golden frames
+
+struct Dourado {
+  std::string amostra;
+  double escala;
+};
+void PrintTo(const Dourado& g, std::ostream* os) { *os << g.amostra << "@" << g.escala << "x"; }
+
+// Per channel, values may differ by this much (rounding of floating-point sums across compilers)...
+constexpr int tolerancia = 2;
+// ...and at most this many pixels may differ by more.
+constexpr int maxDiferentes = 40;
+
+std::string nomeDourado(const Dourado& g) {
+  char e[16];
+  std::snprintf(e, sizeof e, "%g", g.escala);
+  return std::string(TOCAVISO_DIR_TESTES) + "/dourados/" + g.amostra + "@" + e + "x.png";
+}
+
+class QuadroDourado : public testing::TestWithParam<Dourado> {};
+
+TEST_P(QuadroDourado, IgualAoGuardado) {
+  const Dourado g = GetParam();
+  const Amostra* amostra = nullptr;
+  const auto catalogo = Catalogo();
+  for (const auto& a : catalogo)
+    if (a.Nome == g.amostra) amostra = &a;
+  ASSERT_NE(amostra, nullptr);
+  Desenho d = Novo(amostra->Cena, g.escala);
+  const Imagem& img = d.Quadro(amostra->Tipico);
+  const std::string arquivo = nomeDourado(g);
+
+  if (const char* r = std::getenv("TOCAVISO_REGERAR_DOURADOS"); r && std::string(r) == "1") {
+    ASSERT_TRUE(stbi_write_png(arquivo.c_str(), img.Largura(), img.Altura(), 4, img.Pix.data(), img.Passo));
+    GTEST_SKIP() << "regenerated " << arquivo;
+  }
+
+  int w = 0, h = 0, n = 0;
+  // The library is built without stdio (only the embedded logo is decoded at run time).
+  std::ifstream f(arquivo, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  stbi_uc* ref = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                                       static_cast<int>(bytes.size()), &w, &h, &n, 4);
+  ASSERT_NE(ref, nullptr) << "missing " << arquivo << " (see TOCAVISO_REGERAR_DOURADOS)";
+  ASSERT_EQ(w, img.Largura());
+  ASSERT_EQ(h, img.Altura());
+  int diferentes = 0, pior = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint8_t* a = img.Em(x, y);
+      const uint8_t* b = ref + (static_cast<size_t>(y) * w + x) * 4;
+      int m = 0;
+      for (int c = 0; c < 4; ++c) m = std::max(m, std::abs(a[c] - b[c]));
+      pior = std::max(pior, m);
+      if (m > tolerancia) ++diferentes;
+    }
+  stbi_image_free(ref);
+  EXPECT_LE(diferentes, maxDiferentes) << arquivo << ": worst channel difference " << pior;
+}
+
+INSTANTIATE_TEST_SUITE_P(QuadroCenas, QuadroDourado,
+                         testing::Values(Dourado{"configurar", 1}, Dourado{"configurar-erros", 1.5},
+                                         Dourado{"configurar-longo", 1}, Dourado{"pronto-bina", 1},
+                                         Dourado{"pronto-nada", 1.5}, Dourado{"sobre-ligacao", 1},
+                                         Dourado{"ajuda", 2}),
+                         [](const testing::TestParamInfo<Dourado>& i) {
+                           std::string s = i.param.amostra + "_" + std::to_string(static_cast<int>(i.param.escala * 10));
+                           for (char& c : s)
+                             if (c == '-') c = '_';
+                           return s;
+                         });
+
+}  // namespace
+}  // namespace tocaviso::visual
