@@ -1,0 +1,115 @@
+"""The test bench: one Wine prefix (with its own X display), one local web system, the simulated
+devices plugged in for the current test, and the resident program running against them."""
+import json
+import time
+
+import pytest
+
+from . import dispositivos
+from .servidor import SistemaWeb
+from .wine import PrefixoWine, Tela, executavel
+
+
+class Bancada:
+    def __init__(self, prefixo, web):
+        self.prefixo = prefixo
+        self.web = web
+        self.dispositivos = []
+        self.exe = executavel()
+        self.processo = None
+
+    # --- devices --------------------------------------------------------------------------------
+    def plugar(self, classe, nome, **kw):
+        d = classe(self.prefixo, nome, **kw).instalar()
+        self.dispositivos.append(d)
+        return d
+
+    def chamarizes(self):
+        """What a shop's computer has besides the caller-ID device: a receipt printer, a Bluetooth
+        link and the motherboard's own port."""
+        return [self.plugar(dispositivos.Impressora, "COM6"), self.plugar(dispositivos.Bluetooth, "COM5"),
+                self.plugar(dispositivos.PortaDoComputador, "COM1")]
+
+    # --- the program ----------------------------------------------------------------------------
+    def configurar(self, **campos):
+        cfg = {"tenant": "loja", "porta": "auto", "modelo": "auto", "baud": 0, "ddd": "11",
+               "url": self.web.modeloURL}
+        cfg.update(campos)
+        self.prefixo.pastaDados.mkdir(parents=True, exist_ok=True)
+        (self.prefixo.pastaDados / "tocaviso.json").write_text(json.dumps(cfg, indent=2), encoding="utf-8")
+        return cfg
+
+    def config(self):
+        return json.loads((self.prefixo.pastaDados / "tocaviso.json").read_text(encoding="utf-8"))
+
+    def esperarConfig(self, teste, prazo=10.0):
+        """Waits until the saved configuration satisfies `teste`; returns it (the last one read)."""
+        fim = time.monotonic() + prazo
+        while True:
+            try:
+                cfg = self.config()
+            except (OSError, ValueError):  # being replaced right now
+                cfg = {}
+            if teste(cfg) or time.monotonic() >= fim:
+                return cfg
+            time.sleep(0.1)
+
+    def iniciar(self, *args, **campos):
+        self.configurar(**campos)
+        self.processo = self.prefixo.iniciar(self.exe, *args)
+        self.prefixo.esperarLog("tocaviso 1.3.0", prazo=60)
+        return self.processo
+
+    def executar(self, *args, prazo=120):
+        return self.prefixo.executar(self.exe, *args, prazo=prazo)
+
+    def esperarLog(self, teste, prazo=40.0, desde=0):
+        return self.prefixo.esperarLog(teste, prazo=prazo, desde=desde)
+
+    def linhas(self):
+        return self.prefixo.linhasLog()
+
+    def esperarEscuta(self, d, prazo=45.0):
+        """Waits until a session listens on the device's port, and returns that log line."""
+        return self.esperarLog(lambda l: l.startswith(f"[{d.nome}] monitorando:"), prazo=prazo)
+
+    # --- between tests --------------------------------------------------------------------------
+    def limpar(self):
+        self.prefixo.encerrar()
+        self.processo = None
+        for d in self.dispositivos:
+            d.remover()
+        self.dispositivos.clear()
+        self.web.limpar()
+        for nome in ("tocaviso.log", "tocaviso.log.old", "tocaviso.json"):
+            arq = self.prefixo.pastaDados / nome
+            if arq.exists():
+                arq.unlink()
+
+
+@pytest.fixture(scope="module")
+def maquina():
+    """A fresh Wine prefix per test module, with an X display of its own and a local web system."""
+    if not executavel().exists():
+        pytest.skip(f"{executavel()} não existe: compile o build windows primeiro")
+    tela = Tela().iniciar()
+    prefixo = PrefixoWine(display=tela.display).criar()
+    web = SistemaWeb().iniciar()
+    b = Bancada(prefixo, web)
+    try:
+        yield b
+    finally:
+        b.limpar()
+        web.parar()
+        prefixo.apagar()
+        tela.parar()
+
+
+@pytest.fixture
+def bancada(maquina):
+    """The bench, emptied after the test: program ended, devices and their ports removed, data
+    folder cleaned."""
+    try:
+        yield maquina
+    finally:
+        maquina.limpar()

@@ -1,0 +1,76 @@
+"""The shop's web system on 127.0.0.1: records every request and answers from a script."""
+import http.server
+import threading
+import time
+
+
+class Pedido:
+    def __init__(self, caminho, cabecalhos, quando):
+        self.caminho = caminho
+        self.cabecalhos = cabecalhos
+        self.quando = quando
+
+    def __repr__(self):
+        return f"Pedido({self.caminho!r})"
+
+
+class SistemaWeb:
+    CORPO = b"<html>\n  <body>\n    Cliente: Fulano de Tal\n  </body>\n</html>\n"
+
+    def __init__(self):
+        self.pedidos = []
+        self.roteiro = []       # statuses to answer, in order; after it runs out, 200
+        self._cv = threading.Condition()
+        sistema = self
+
+        class Tratador(http.server.BaseHTTPRequestHandler):
+            protocol_version = "HTTP/1.1"
+
+            def do_GET(self):  # noqa: N802
+                quando = time.monotonic()
+                with sistema._cv:
+                    sistema.pedidos.append(Pedido(self.path, dict(self.headers.items()), quando))
+                    status = sistema.roteiro.pop(0) if sistema.roteiro else 200
+                    sistema._cv.notify_all()
+                corpo = sistema.CORPO if status < 300 else f"erro {status}\n".encode()
+                self.send_response(status)
+                self.send_header("Content-Type", "text/html; charset=utf-8")
+                self.send_header("Content-Length", str(len(corpo)))
+                self.end_headers()
+                self.wfile.write(corpo)
+
+            def log_message(self, *a):
+                pass
+
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Tratador)
+        self.httpd.daemon_threads = True
+        self.porta = self.httpd.server_address[1]
+        self._thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+
+    @property
+    def modeloURL(self):
+        return f"http://127.0.0.1:{self.porta}/alertas/ligacao/{{numero}}"
+
+    def iniciar(self):
+        self._thread.start()
+        return self
+
+    def parar(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+    def limpar(self, roteiro=()):
+        with self._cv:
+            self.pedidos.clear()
+            self.roteiro = list(roteiro)
+
+    def esperarPedidos(self, n, prazo=20.0):
+        """Waits for at least n requests; returns the list (possibly shorter after the time-out)."""
+        fim = time.monotonic() + prazo
+        with self._cv:
+            while len(self.pedidos) < n:
+                resta = fim - time.monotonic()
+                if resta <= 0:
+                    break
+                self._cv.wait(resta)
+            return list(self.pedidos)

@@ -1,0 +1,90 @@
+"""Automatic port: each kind of caller-ID device is found among a printer, a Bluetooth link and the
+motherboard's port, and a call it reports reaches the web system as one GET."""
+import time
+
+import pytest
+
+from simuladores import dispositivos as d
+from simuladores.bancada import bancada, maquina  # noqa: F401  (fixtures)
+
+CASOS = [
+    # class, port, number as the device sends it, expected model in the session line
+    pytest.param(d.Toptron, "COM7", "1133334444", "toptron", id="toptron-ftdi"),
+    pytest.param(d.IcBox, "COM8", "33334444", "icbox", id="icbox-115200"),
+    pytest.param(d.Modem, "COM9", "1133334444", "modem", id="modem"),
+    pytest.param(d.DecodificadorFSK, "COM10", "1133334444", "auto", id="fsk"),
+    pytest.param(d.Generico, "COM11", "33334444", "auto", id="generico"),
+]
+
+
+@pytest.mark.parametrize("classe,nome,numero,modelo", CASOS)
+def test_bina_achada_entre_chamarizes_e_ligacao_vira_um_get(bancada, classe, nome, numero, modelo):
+    chamarizes = bancada.chamarizes()
+    bina = bancada.plugar(classe, nome)
+    bancada.iniciar()
+
+    linha = bancada.esperarEscuta(bina)
+    assert f"modelo={modelo} " in linha, linha
+    time.sleep(0.5)
+    bina.ligar(numero)
+
+    pedidos = bancada.web.esperarPedidos(1, prazo=15)
+    assert [p.caminho for p in pedidos] == ["/alertas/ligacao/1133334444"]
+    assert pedidos[0].cabecalhos.get("User-Agent") == "tocaviso/1.3.0"
+    bancada.esperarLog("ok 200 http://127.0.0.1:")
+    assert "LIGAÇÃO de 1133334444 (" in "\n".join(bancada.linhas())
+    # The port that answered is remembered for the next start.
+    cfg = bancada.esperarConfig(lambda c: c.get("ultima_porta") == nome)
+    assert cfg.get("ultima_porta") == nome, cfg
+    # Printers and Bluetooth links are never opened for probing; nothing was written to them.
+    for c in chamarizes:
+        assert c.recebido == b"", (c.nome, bytes(c.recebido))
+
+
+def test_toptron_acerta_o_relogio_uma_vez(bancada):
+    bancada.chamarizes()
+    bina = bancada.plugar(d.Toptron, "COM7")
+    bancada.iniciar()
+    bancada.esperarEscuta(bina)
+    time.sleep(0.5)
+    assert len(bina.relogios) == 1, bina.relogios
+    dia, mes, hora, minuto, segundo = bina.relogios[0]
+    assert 1 <= dia <= 31 and 1 <= mes <= 12 and hora < 24 and minuto < 60 and segundo < 60
+
+
+def test_modem_recebe_os_comandos_de_identificacao_de_chamadas(bancada):
+    bancada.chamarizes()
+    bina = bancada.plugar(d.Modem, "COM9")
+    bancada.iniciar()
+    bancada.esperarEscuta(bina)
+    assert bina.comandos[-4:] == ["ATZ", "AT+VCID=1", "AT#CID=1", "AT+CLIP=1"], bina.comandos
+    log = "\n".join(bancada.linhas())
+    assert '[COM9] AT+CLIP=1 -> "\\r\\nOK\\r\\n"' in log
+
+
+def test_icbox_so_responde_a_115200_e_a_sessao_fica_nessa_velocidade(bancada):
+    bancada.chamarizes()
+    bina = bancada.plugar(d.IcBox, "COM8")
+    bancada.iniciar()
+    linha = bancada.esperarEscuta(bina)
+    assert "baud=115200" in linha, linha
+    bancada.esperarLog("rastreador: COM8 respondeu como IcBox")
+    assert bina.porta.velocidade() == 115200
+    cfg = bancada.esperarConfig(lambda c: c.get("ultimo_baud") == 115200)
+    assert (cfg.get("ultima_porta"), cfg.get("ultimo_baud")) == ("COM8", 115200), cfg
+
+
+def test_decodificador_em_outra_velocidade_troca_de_velocidade_apos_lixo(bancada):
+    # A decoder at 1200 while the session listens at 9600: the first call arrives unreadable, the
+    # session moves to the next speed of its rotation (1200) and the next call gets through.
+    bina = bancada.plugar(d.DecodificadorFSK, "COM10")
+    bina.velocidades = {1200}
+    bancada.iniciar()
+    bancada.esperarEscuta(bina)
+    time.sleep(0.5)
+    bina.ligar("1133334444")
+    bancada.esperarLog("[COM10] chegou lixo: tentando a velocidade 1200 na próxima ligação", prazo=10)
+    assert bancada.web.pedidos == []
+    bina.ligar("1133334444")
+    pedidos = bancada.web.esperarPedidos(1, prazo=15)
+    assert [p.caminho for p in pedidos] == ["/alertas/ligacao/1133334444"]
