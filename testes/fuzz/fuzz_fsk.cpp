@@ -1,0 +1,31 @@
+// Caller-ID message search and number extraction on arbitrary bytes: results must stay inside the
+// input and a number must be digits only.
+
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "parser_fsk.hpp"
+
+namespace {
+void conferirNumero(const std::string& n) {
+  for (char c : n) {
+    if (c < '0' || c > '9') std::abort();
+  }
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
+  if (tamanho > 8 * 1024) return 0;
+  std::string_view b(reinterpret_cast<const char*>(dados), tamanho);
+  tocaviso::resultadoFSK r = tocaviso::acharFSK(b);
+  if (r.desfecho == tocaviso::resultadoFSK::completo) {
+    if (r.fim > b.size() || r.fim < r.inicio + 6 || r.fim > r.inicio + 99) std::abort();
+    conferirNumero(r.numero);
+  } else if (r.desfecho == tocaviso::resultadoFSK::incompleto) {
+    if (r.inicio >= b.size() || b.size() - r.inicio > 99) std::abort();
+  }
+  conferirNumero(tocaviso::numeroFSK(b, true));
+  conferirNumero(tocaviso::numeroFSK(b, false));
+  return 0;
+}

@@ -1,0 +1,31 @@
+// The stream parser on arbitrary device bytes, cut into reads of arbitrary sizes, for every model.
+// The first byte picks the model and seeds the cuts; a call must never have an empty number and the
+// buffer must stay bounded.
+
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "parser.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
+  if (tamanho < 1 || tamanho > 64 * 1024) return 0;
+  static const char* const modelos[] = {"auto", "toptron", "icbox", "modem", "generico"};
+  tocaviso::Parser p(modelos[dados[0] % 5]);
+  std::uint32_t semente = dados[0] * 2654435761u;
+  std::string_view resto(reinterpret_cast<const char*>(dados) + 1, tamanho - 1);
+  while (!resto.empty()) {
+    semente = semente * 1103515245u + 12345u;
+    std::size_t n = std::min<std::size_t>(resto.size(), 1 + (semente >> 16) % 256);
+    for (const auto& c : p.Feed(resto.substr(0, n))) {
+      if (c.Numero.empty()) std::abort();
+    }
+    if (p.pendentes() > tocaviso::limitePendente) std::abort();
+    resto.remove_prefix(n);
+  }
+  for (const auto& c : p.Idle()) {
+    if (c.Numero.empty()) std::abort();
+  }
+  if (p.pendentes() != 0) std::abort();
+  return 0;
+}
