@@ -2,12 +2,15 @@
 // every frame because focus, hover, typed text and errors change it.
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <cstdio>
 #include <string>
 
 #include "visual/campos.hpp"
 #include "visual/desenho.hpp"
 #include "visual/icones.hpp"
 #include "visual/paleta.hpp"
+#include "visual/quadro_rapido.hpp"
 
 namespace tocaviso::visual {
 
@@ -34,20 +37,43 @@ void desenharCaixa(Tela& t, const Estado& s, const Geometria& g) {
   const bool focado = s.Foco == g.ID;
   const double yc = g.y + 22;
 
+  // The box is redrawn every frame; its shapes never move, so their coverage is kept per scene under
+  // keys of this field (the inner one per border width).
+  const double e = t.e;
+  const double cx = (xCampo + g.w / 2) * e, cy = (yc + altCaixa / 2) * e;
   double borda = 1.2;
-  Tinta pintaBorda;
-  if (!erro.empty()) {
-    pintaBorda = tintaLisa(vermelho);
+  if (!erro.empty())
     borda = 1.6;
-  } else if (focado) {
-    pintaBorda = t.degradeMarca(xCampo, yc, xCampo + g.w, yc);
+  else if (focado)
     borda = 1.8;
-  } else {
-    pintaBorda = tintaLisa(s.Hover == g.area ? cinza : cinzaEscuro);
+  if (focado && erro.empty()) {
+    const Mascara& brilho = t.mascaraDe(
+        "foco:" + g.ID, t.formaSombra(retArredondado(cx, cy, g.w / 2 * e, altCaixa / 2 * e, 12 * e), 10),
+        xCampo - 10, yc - 10, xCampo + g.w + 10, yc + altCaixa + 10);
+    aplicarRapido(t, brilho, tintaLisa(roxo), 0.22);
   }
-  if (focado && erro.empty()) t.sombra(roxo, xCampo, yc, g.w, altCaixa, 12, 10, 0.22);
-  t.ret(pintaBorda, xCampo, yc, g.w, altCaixa, 12);
-  t.ret(grafiteEscuro, xCampo + borda, yc + borda, g.w - 2 * borda, altCaixa - 2 * borda, 12 - borda);
+  const Mascara* fora = &t.mascaraDe("caixa:" + g.ID,
+                                     retArredondado(cx, cy, g.w / 2 * e, altCaixa / 2 * e, 12 * e), xCampo,
+                                     yc, xCampo + g.w, yc + altCaixa);
+  // Without a cache the canvas hands out one scratch mask, which the next call overwrites.
+  std::optional<Mascara> copia;
+  if (!t.cache) fora = &copia.emplace(*fora);
+  const double wi = g.w - 2 * borda, hi = altCaixa - 2 * borda;
+  char chave[16];
+  std::snprintf(chave, sizeof chave, ":%.1f", borda);
+  const Mascara& miolo =
+      t.mascaraDe("miolo:" + g.ID + chave, retArredondado(cx, cy, wi / 2 * e, hi / 2 * e, (12 - borda) * e),
+                  xCampo + borda, yc + borda, xCampo + borda + wi, yc + borda + hi);
+  // Only the border ring of the outer shape shows: the opaque inside covers the rest.
+  const Mascara& anelBorda = mascaraVisivel(t, "borda:" + g.ID + chave, *fora, miolo);
+  if (!erro.empty())
+    aplicarRapido(t, anelBorda, tintaLisa(vermelho));
+  else if (focado)
+    aplicarRapido(t, anelBorda,
+                  tabelarColunas(t, t.degradeMarca(xCampo, yc, xCampo + g.w, yc), xCampo, xCampo + g.w));
+  else
+    aplicarRapido(t, anelBorda, tintaLisa(s.Hover == g.area ? cinza : cinzaEscuro));
+  aplicarRapido(t, miolo, tintaLisa(grafiteEscuro));
 
   const std::string& valor = valorDe(s.Valores, g.ID);
   std::string mostrado;

@@ -3,11 +3,13 @@
 // out in campos_desenho.cpp; frames are composed in cenas_quadro.cpp.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "visual/desenho.hpp"
 #include "visual/icones.hpp"
 #include "visual/paleta.hpp"
+#include "visual/quadro_rapido.hpp"
 
 namespace tocaviso::visual {
 
@@ -59,7 +61,8 @@ void desenharOndas(Tela& t, double T) {
     const double r = 42 + 34 * m;
     const double cx = cxSelo * e, cy = fimBanda * e, rd = r * e, meia = 1.25 * e;
     auto metade = [=](double x, double y) {
-      return std::max(std::abs(std::hypot(x - cx, y - cy) - rd) - meia, y - cy);
+      const double dx = x - cx, dy = y - cy;
+      return std::max(std::abs(std::sqrt(dx * dx + dy * dy) - rd) - meia, dy);
     };
     t.preencher(metade, tintaLisa(branco), cxSelo - r - 4, fimBanda - r - 4, cxSelo + r + 4, fimBanda,
                 0.55 * (1 - m));
@@ -134,11 +137,13 @@ void desenharConectores(Tela& t, int etapa, double ys, const std::vector<std::st
 void desenharBotaoPrincipal(Tela& t, const Estado& s, const Botao& b, double yb, bool chevrons) {
   const double e = t.e;
   // The glow and the body are the costliest shapes of a frame; their coverage is kept per scene.
-  const Mascara& brilho = t.mascaraDe(
+  const Mascara* brilho = &t.mascaraDe(
       "brilho",
       t.formaSombra(retArredondado(270 * e, (yb + 33) * e, 212 * e, 25 * e, raioBotao * e), 18), 40,
       yb - 10, 500, yb + 76);
-  t.aplicar(brilho, tintaLisa(rosaBotao), 0.28 + 0.22 * (0.5 + 0.5 * std::sin(3.2 * s.T)));
+  // Without a cache the canvas hands out one scratch mask, which the next call overwrites.
+  std::optional<Mascara> copia;
+  if (!t.cache) brilho = &copia.emplace(*brilho);
 
   double tom = 0, dy = 0;
   if (s.Pressionado == b.ID) {
@@ -152,7 +157,13 @@ void desenharBotaoPrincipal(Tela& t, const Estado& s, const Botao& b, double yb,
       retArredondado(270 * e, (topo + altBotao / 2) * e, wColuna / 2 * e, altBotao / 2 * e, raioBotao * e);
   const Mascara& m = t.mascaraDe(dy > 0 ? "botao1" : "botao0", corpo, xColuna, topo, xColuna + wColuna,
                                  topo + altBotao);
-  t.aplicar(m, t.degradeMarca(xColuna, topo, xColuna + wColuna, topo, tom), 1);
+  // Most of the glow lies under the opaque body; only what shows around it is blended.
+  const Mascara& halo = mascaraVisivel(t, dy > 0 ? "brilho:1" : "brilho:0", *brilho, m);
+  aplicarRapido(t, halo, tintaLisa(rosaBotao), 0.28 + 0.22 * (0.5 + 0.5 * std::sin(3.2 * s.T)));
+  aplicarRapido(t, m,
+                tabelarColunas(t, t.degradeMarca(xColuna, topo, xColuna + wColuna, topo, tom), xColuna,
+                               xColuna + wColuna),
+                1);
 
   // A slanted sheen crosses the button for 1.1 s every 2.8 s.
   const double v = std::fmod(s.T, 2.8) / 1.1;
