@@ -21,14 +21,15 @@ def executavel():
 
 
 class Tela:
-    """A private X display, so the GUI program can make its windows on a machine without one."""
+    """With TOCAVISO_E2E_XVFB=1, a private X display (Xvfb) for the program's windows; otherwise none,
+    and Wine draws nowhere. The developer's own display is never used: windows would pop up on it."""
 
     def __init__(self):
         self.proc = None
-        self.display = os.environ.get("DISPLAY")
+        self.display = None
 
     def iniciar(self):
-        if self.display or not shutil.which("Xvfb"):
+        if os.environ.get("TOCAVISO_E2E_XVFB") != "1" or not shutil.which("Xvfb"):
             return self
         for n in range(120, 200):
             if os.path.exists(f"/tmp/.X11-unix/X{n}") or os.path.exists(f"/tmp/.X{n}-lock"):
@@ -64,6 +65,7 @@ class PrefixoWine:
         self.ambiente = dict(os.environ)
         self.ambiente.update(WINEPREFIX=str(self.pasta), WINEDEBUG="-all",
                              WINEDLLOVERRIDES="mscoree,mshtml=")
+        self.ambiente.pop("DISPLAY", None)
         if display:
             self.ambiente["DISPLAY"] = display
 

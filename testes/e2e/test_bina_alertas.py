@@ -1,0 +1,92 @@
+"""What the web system sees for calls from a Toptron found automatically: one GET per call, repeats
+within 15 seconds dropped, server errors retried, client errors not; and the test alert of the
+command line with its exit status."""
+import time
+
+import pytest
+
+from simuladores import dispositivos as d
+from simuladores.bancada import maquina  # noqa: F401  (fixture)
+
+
+@pytest.fixture(scope="module")
+def toptron(maquina):
+    maquina.chamarizes()
+    bina = maquina.plugar(d.Toptron, "COM7")
+    maquina.iniciar()
+    maquina.esperarEscuta(bina)
+    time.sleep(0.5)
+    yield maquina, bina
+    maquina.limpar()
+
+
+@pytest.fixture
+def ligacao(toptron):
+    bancada, bina = toptron
+    bancada.web.limpar()
+    return bancada, bina
+
+
+def caminhos(pedidos):
+    return [p.caminho for p in pedidos]
+
+
+def test_repeticao_em_menos_de_15s_da_um_alerta_e_outro_numero_da_outro(ligacao):
+    bancada, bina = ligacao
+    bina.ligar("1133330001")
+    time.sleep(1)
+    bina.ligar("1133330001", linha="2")
+    bina.ligar("1133330002")
+    pedidos = bancada.web.esperarPedidos(2, prazo=15)
+    time.sleep(3)  # a late duplicate would show up by now
+    assert sorted(caminhos(bancada.web.pedidos)) == ["/alertas/ligacao/1133330001",
+                                                     "/alertas/ligacao/1133330002"], pedidos
+    log = bancada.linhas()
+    assert log.count("LIGAÇÃO de 1133330001 (toptron linha 1)") == 1
+    assert "LIGAÇÃO de 1133330002 (toptron linha 1)" in log
+
+
+def test_503_e_depois_200_da_dois_pedidos_com_espera_de_2s(ligacao):
+    bancada, bina = ligacao
+    bancada.web.limpar(roteiro=[503])
+    bina.ligar("1133330003")
+    pedidos = bancada.web.esperarPedidos(2, prazo=20)
+    assert caminhos(pedidos) == ["/alertas/ligacao/1133330003"] * 2
+    intervalo = pedidos[1].quando - pedidos[0].quando
+    assert 1.8 <= intervalo <= 4.0, intervalo
+    url = bancada.web.modeloURL.replace("{numero}", "1133330003")
+    bancada.esperarLog(f"ok 200 {url} — resposta do sistema: <html> <body> Cliente: Fulano de Tal </body> </html>")
+    time.sleep(3)
+    assert len(bancada.web.pedidos) == 2
+
+
+def test_404_falha_sem_nova_tentativa(ligacao):
+    bancada, bina = ligacao
+    bancada.web.limpar(roteiro=[404])
+    bina.ligar("1133330004")
+    url = bancada.web.modeloURL.replace("{numero}", "1133330004")
+    bancada.esperarLog(f"ERRO ao avisar ligação de 1133330004: HTTP 404 em {url}", prazo=15)
+    time.sleep(3)  # the first retry would come 2 s later
+    assert caminhos(bancada.web.pedidos) == ["/alertas/ligacao/1133330004"]
+
+
+def test_testar_sai_com_0_no_sucesso_e_1_na_falha(ligacao):
+    bancada, _ = ligacao
+    # The test alert runs beside the resident copy, without de-duplication.
+    r = bancada.executar("--testar", "33330005")
+    assert r.returncode == 0
+    assert caminhos(bancada.web.pedidos) == ["/alertas/ligacao/1133330005"]
+    assert bancada.web.pedidos[0].cabecalhos.get("User-Agent") == "tocaviso/1.3.0"
+
+    bancada.web.limpar(roteiro=[404])
+    r = bancada.executar("--testar", "33330005")
+    assert r.returncode == 1
+    url = bancada.web.modeloURL.replace("{numero}", "1133330005")
+    bancada.esperarLog(f"ERRO: HTTP 404 em {url}")
+
+    # A text that is not a phone number fails before any network access.
+    bancada.web.limpar()
+    r = bancada.executar("--testar", "123")
+    assert r.returncode == 1
+    bancada.esperarLog("ERRO: teste precisa de um número válido e do tenant configurado")
+    assert bancada.web.pedidos == []
