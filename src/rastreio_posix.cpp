@@ -1,5 +1,6 @@
 // Serial-port enumeration for the native build, from sysfs: the tty devices backed by hardware, with
 // the USB ids and product name of the USB device above them. Serves the native tools and tests.
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -16,6 +17,11 @@ std::string primeiraLinha(const fs::path& arquivo) {
   std::string s;
   std::getline(f, s);
   while (!s.empty() && (s.back() == '\r' || s.back() == ' ')) s.pop_back();
+  return s;
+}
+
+std::string maiusculas(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
 }
 
@@ -41,8 +47,9 @@ Resultado<std::vector<InfoPorta>> EnumerarPortas() {
     for (fs::path d = real; !erro && !d.empty() && d != d.root_path(); d = d.parent_path()) {
       if (fs::exists(d / "idVendor", erro)) {
         p.USB = true;
-        p.VID = primeiraLinha(d / "idVendor");
-        p.PID = primeiraLinha(d / "idProduct");
+        // sysfs writes the ids in lower case; Windows instance ids, which the rest expects, in upper.
+        p.VID = maiusculas(primeiraLinha(d / "idVendor"));
+        p.PID = maiusculas(primeiraLinha(d / "idProduct"));
         std::string produto = primeiraLinha(d / "product");
         if (!produto.empty()) p.Descricao = produto + " (" + nome + ")";
         break;
