@@ -2,6 +2,7 @@
 // ring, shackle, sound waves) work in device pixels, so every layout length is multiplied by `e`.
 #include "visual/icones.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -23,9 +24,9 @@ constexpr std::array<Parada, 4> paradasMarca = {{
 }};
 
 uint8_t canal(double a, double b, double t) {
-  double v = std::trunc(a + (b - a) * t + 0.5);
+  double v = a + (b - a) * t + 0.5;
   if (!(v > 0)) return 0;
-  return v >= 255 ? 255 : static_cast<uint8_t>(v);
+  return v >= 255 ? 255 : static_cast<uint8_t>(v);  // the conversion truncates, as wanted
 }
 
 }  // namespace
@@ -46,16 +47,18 @@ Cor corDaMarca(double t) {
   return paradasMarca.back().cor;
 }
 
-Tinta Tela::degradeMarca(double x0, double y0, double x1, double y1, double tom) const {
+TintaMarca Tela::degradeMarca(double x0, double y0, double x1, double y1, double tom) const {
   double dx = (x1 - x0) * e, dy = (y1 - y0) * e;
-  double L = dx * dx + dy * dy + 1e-9;
-  double ax = x0 * e, ay = y0 * e;
-  return [=](double px, double py) {
-    Cor c = corDaMarca(clamp(((px - ax) * dx + (py - ay) * dy) / L, 0, 1));
-    if (tom > 0) return mistura(c, hex(0xFFFFFF), tom);
-    if (tom < 0) return mistura(c, hex(0x000000), -tom);
-    return c;
-  };
+  TintaMarca p{x0 * e, y0 * e, dx, dy, dx * dx + dy * dy + 1e-9, tom, std::make_shared<TintaMarca::Memo>()};
+  std::fill(std::begin(p.memo->t), std::end(p.memo->t), -1.0);  // no position has t = −1
+  return p;
+}
+
+Cor TintaMarca::cor(double t) const {
+  Cor c = corDaMarca(t);
+  if (tom > 0) return mistura(c, hex(0xFFFFFF), tom);
+  if (tom < 0) return mistura(c, hex(0x000000), -tom);
+  return c;
 }
 
 void seloIcone(Tela& t, int tipo, double cx, double cy) {

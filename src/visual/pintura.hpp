@@ -7,13 +7,19 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tocaviso::visual {
 
@@ -68,6 +74,10 @@ using Tinta = std::function<Cor(double, double)>;
 
 inline double clamp(double v, double lo, double hi) { return std::max(lo, std::min(hi, v)); }
 
+// Euclidean length. Not std::hypot: that guards against overflow at a cost paid on every pixel, and
+// an overflowing distance here only means "far away", which infinity says just as well.
+inline double comprimento(double x, double y) { return std::sqrt(x * x + y * y); }
+
 struct TintaLisa {
   Cor cor;
   Cor operator()(double, double) const { return cor; }
@@ -81,7 +91,7 @@ struct RetArredondado {
   double operator()(double x, double y) const {
     double qx = std::abs(x - cx) - hx + r;
     double qy = std::abs(y - cy) - hy + r;
-    return std::min(std::max(qx, qy), 0.0) + std::hypot(std::max(qx, 0.0), std::max(qy, 0.0)) - r;
+    return std::min(std::max(qx, qy), 0.0) + comprimento(std::max(qx, 0.0), std::max(qy, 0.0)) - r;
   }
 };
 inline RetArredondado retArredondado(double cx, double cy, double hx, double hy, double r) {
@@ -90,7 +100,7 @@ inline RetArredondado retArredondado(double cx, double cy, double hx, double hy,
 
 struct Circulo {
   double cx, cy, r;
-  double operator()(double x, double y) const { return std::hypot(x - cx, y - cy) - r; }
+  double operator()(double x, double y) const { return comprimento(x - cx, y - cy) - r; }
 };
 inline Circulo circulo(double cx, double cy, double r) { return {cx, cy, r}; }
 
@@ -101,7 +111,7 @@ struct Traco {
       : x1(ax), y1(ay), dx(bx - ax), dy(by - ay), meia(largura / 2), den(dx * dx + dy * dy + 1e-9) {}
   double operator()(double x, double y) const {
     double t = clamp(((x - x1) * dx + (y - y1) * dy) / den, 0, 1);
-    return std::hypot(x - x1 - dx * t, y - y1 - dy * t) - meia;
+    return comprimento(x - x1 - dx * t, y - y1 - dy * t) - meia;
   }
 };
 inline Traco traco(double x1, double y1, double x2, double y2, double largura) {
@@ -141,6 +151,27 @@ template <class F>
 auto contorno(F f, double t) {
   return [f = std::move(f), m = t / 2](double x, double y) { return std::abs(f(x, y)) - m; };
 }
+
+// The brand gradient along a segment (made by Tela::degradeMarca). Fills visit the same positions row
+// after row, so it remembers the colour of each position along the segment it has computed.
+struct TintaMarca {
+  double ax, ay, dx, dy, L, tom;
+  struct Memo {
+    double t[1024];
+    Cor cor[1024];
+  };
+  std::shared_ptr<Memo> memo;  // shared by copies: a paint belongs to one thread's frame
+  Cor operator()(double px, double py) const {
+    double t = clamp(((px - ax) * dx + (py - ay) * dy) / L, 0, 1);
+    size_t i = static_cast<size_t>(t * 1023);
+    if (memo->t[i] != t) {
+      memo->t[i] = t;
+      memo->cor[i] = cor(t);
+    }
+    return memo->cor[i];
+  }
+  Cor cor(double t) const;  // icones.cpp
+};
 
 struct Face;
 
@@ -272,7 +303,7 @@ class Tela {
   double logo(double x, double y, double altura);
 
   // ---- Brand gradient (icones.cpp) along the segment, lightened (tom > 0) or darkened (tom < 0).
-  Tinta degradeMarca(double x0, double y0, double x1, double y1, double tom = 0) const;
+  TintaMarca degradeMarca(double x0, double y0, double x1, double y1, double tom = 0) const;
 
  private:
   struct Caixa {
@@ -283,15 +314,48 @@ class Tela {
   Caixa caixaDispositivo(double x0, double y0, double x1, double y1) const;
 
   void misturarDentro(int x, int y, Cor cor, double cobertura) {
-    double k = cor.A / 255.0 * cobertura;
+    double k = alfas().v[cor.A] * cobertura;
     if (!(k > 0)) return;
-    if (k > 1) k = 1;
-    double q = 1 - k;
     uint8_t* p = img->Em(x, y);
+    if (k >= 1) {  // what the formula gives at k = 1, without the arithmetic
+      p[0] = cor.R, p[1] = cor.G, p[2] = cor.B, p[3] = 255;
+      return;
+    }
+    double q = 1 - k;
+#if defined(__SSE2__)
+    // The same operations in the same order as the scalar lines below, two channels per instruction:
+    // every frame blends some hundred thousand pixels, and this halves their cost.
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    const __m128i zero = _mm_setzero_si128();
+    __m128i c32 = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(v)), zero), zero);
+    __m128d rg = _mm_cvtepi32_pd(c32);
+    __m128d ba = _mm_cvtepi32_pd(_mm_shuffle_epi32(c32, _MM_SHUFFLE(3, 2, 3, 2)));
+    const __m128d vq = _mm_set1_pd(q), vk = _mm_set1_pd(k), meio = _mm_set1_pd(0.5);
+    rg = _mm_add_pd(_mm_add_pd(_mm_mul_pd(rg, vq), _mm_mul_pd(_mm_set_pd(cor.G, cor.R), vk)), meio);
+    ba = _mm_add_pd(_mm_add_pd(_mm_mul_pd(ba, vq), _mm_mul_pd(_mm_set_pd(255, cor.B), vk)), meio);
+    __m128i i32 = _mm_unpacklo_epi64(_mm_cvttpd_epi32(rg), _mm_cvttpd_epi32(ba));
+    __m128i i16 = _mm_packs_epi32(i32, i32);
+    v = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(i16, i16)));
+    std::memcpy(p, &v, 4);
+#else
     p[0] = static_cast<uint8_t>(p[0] * q + cor.R * k + 0.5);
     p[1] = static_cast<uint8_t>(p[1] * q + cor.G * k + 0.5);
     p[2] = static_cast<uint8_t>(p[2] * q + cor.B * k + 0.5);
     p[3] = static_cast<uint8_t>(p[3] * q + 255 * k + 0.5);
+#endif
+  }
+
+  // A / 255 for every alpha: the same values as dividing, without a division per pixel.
+  struct TabelaAlfas {
+    double v[256];
+    constexpr TabelaAlfas() : v() {
+      for (int a = 0; a < 256; ++a) v[a] = a / 255.0;
+    }
+  };
+  static const TabelaAlfas& alfas() {
+    static constexpr TabelaAlfas t;
+    return t;
   }
 
   Mascara avulsa_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "visual/pintura.hpp"
@@ -61,6 +62,39 @@ TEST(TelaMisturar, CasosDeUmPixel) {
     Tela t(&im, 1);
     t.misturar(0, 0, c.cor, c.cobertura);
     EXPECT_EQ(pixel(im, 0, 0), c.depois) << c.nome;
+  }
+}
+
+TEST(TelaMisturar, IgualAFormulaEmTodaAFaixa) {
+  // Source-over into premultiplied storage, written out as plainly as possible; the canvas's own
+  // blending (vectorised where it can be) must give the very same bytes.
+  auto referencia = [](uint8_t velho, double canal, double k) {
+    return static_cast<uint8_t>(std::trunc(velho * (1 - k) + canal * k + 0.5));
+  };
+  uint32_t semente = 12345;
+  auto sorteio = [&semente] {
+    semente = semente * 1664525u + 1013904223u;
+    return semente >> 8;
+  };
+  Imagem im = NovaImagem(1, 1);
+  Tela t(&im, 1);
+  for (int n = 0; n < 200000; ++n) {
+    uint8_t antes[4];
+    for (uint8_t& b : antes) b = static_cast<uint8_t>(sorteio());
+    antes[0] = std::min(antes[0], antes[3]), antes[1] = std::min(antes[1], antes[3]);
+    antes[2] = std::min(antes[2], antes[3]);
+    Cor cor{static_cast<uint8_t>(sorteio()), static_cast<uint8_t>(sorteio()), static_cast<uint8_t>(sorteio()),
+            static_cast<uint8_t>(n % 7 == 0 ? 255 : sorteio())};
+    double cob = n % 5 == 0 ? (sorteio() % 256) / 255.0 : (sorteio() % 100000) / 99999.0;
+    std::memcpy(im.Pix.data(), antes, 4);
+    t.misturar(0, 0, cor, cob);
+    double k = cor.A / 255.0 * cob;
+    Pixel esperado{antes[0], antes[1], antes[2], antes[3]};
+    if (k > 0)
+      esperado = {referencia(antes[0], cor.R, k), referencia(antes[1], cor.G, k), referencia(antes[2], cor.B, k),
+                  referencia(antes[3], 255, k)};
+    ASSERT_EQ(pixel(im, 0, 0), esperado) << n;
+    ASSERT_LE(pixel(im, 0, 0).r, pixel(im, 0, 0).a);  // stays premultiplied
   }
 }
 
