@@ -59,6 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
         casoNormalizar{"5110334444", "", "5110334444"},
         casoNormalizar{"51 5110334444", "", "5110334444"},
         casoNormalizar{"211966667777", "", "11966667777"},
+        // Both cuts would pass: the cut of 2 (a country code) is tried before the cut of 1.
+        casoNormalizar{"511933334444", "", "1933334444"},
         // 14 digits: only the cut of 3 leaves 11.
         casoNormalizar{"123 51 99999 8888", "", "51999998888"},
         casoNormalizar{"12345678901234567890", "", ""},
