@@ -1,0 +1,76 @@
+#!/usr/bin/env python3
+"""Latency of the main job under Wine: from the simulator's last byte of a call to the GET arriving
+at the local web system, for a Toptron frame and for a modem caller-ID block.
+
+Not a test: it reports figures. Usage: /usr/bin/python3 testes/e2e/latencia.py [--ligacoes N]
+(TOCAVISO_EXE picks another executable than build/windows/tocaviso.exe).
+"""
+import argparse
+import pathlib
+import random
+import statistics
+import sys
+import time
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+
+from simuladores import dispositivos as d  # noqa: E402
+from simuladores.bancada import Bancada  # noqa: E402
+from simuladores.servidor import SistemaWeb  # noqa: E402
+from simuladores.wine import PrefixoWine, executavel  # noqa: E402
+
+
+def medir(bancada, classe, nome, n):
+    bancada.chamarizes()
+    bina = bancada.plugar(classe, nome)
+    bancada.iniciar()
+    bancada.esperarEscuta(bina, prazo=60)
+    time.sleep(1)
+    tempos = []
+    # Calls at irregular moments: a fixed rhythm would lock onto the serial read's 200 ms cycle and
+    # show one point of it instead of the spread a shop sees.
+    sorteio = random.Random(1234)
+    for i in range(n):
+        bancada.web.limpar()
+        # A new number each time: the same one within 15 s would be dropped as a repeat.
+        numero = f"11{3000_0000 + i:08d}"
+        t0 = bina.ligar(numero)
+        pedidos = bancada.web.esperarPedidos(1, prazo=20)
+        if not pedidos:
+            raise SystemExit(f"{classe.__name__}: a ligação {i} ({numero}) não chegou ao sistema web")
+        tempos.append((pedidos[0].quando - t0) * 1000)
+        time.sleep(0.3 + sorteio.random() * 0.4)
+    bancada.limpar()
+    return tempos
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--ligacoes", type=int, default=50)
+    args = ap.parse_args()
+    if args.ligacoes < 1:
+        ap.error("--ligacoes deve ser pelo menos 1")
+    exe = executavel()
+    if not exe.exists():
+        raise SystemExit(f"{exe} não existe: compile o build windows primeiro")
+
+    prefixo = PrefixoWine().criar()
+    web = SistemaWeb().iniciar()
+    bancada = Bancada(prefixo, web)
+    try:
+        print(f"executável: {exe}")
+        print(f"{'dispositivo':<22}{'ligações':>9}{'mediana':>10}{'p90':>10}{'máximo':>10}{'mínimo':>10}  (ms)")
+        for rotulo, classe, nome in (("Toptron (quadro A)", d.Toptron, "COM7"),
+                                     ("modem (bloco NMBR)", d.Modem, "COM9")):
+            t = sorted(medir(bancada, classe, nome, args.ligacoes))
+            p90 = t[min(len(t) - 1, int(round(0.9 * (len(t) - 1))))]
+            print(f"{rotulo:<22}{len(t):>9}{statistics.median(t):>10.1f}{p90:>10.1f}{t[-1]:>10.1f}{t[0]:>10.1f}",
+                  flush=True)
+    finally:
+        bancada.limpar()
+        web.parar()
+        prefixo.apagar()
+
+
+if __name__ == "__main__":
+    main()
