@@ -86,24 +86,10 @@ void desenharCaixa(Tela& t, const Estado& s, const Geometria& g) {
     corMostrado.A = 191;
   }
 
-  // The end of a long value stays visible: the prefix goes first, then the value's beginning gives way
-  // to an ellipsis.
-  const double espaco = g.w - 28;
-  bool comPrefixo = !g.Prefixo.empty();
-  const double wSufixo = t.largura(g.Sufixo, false, pxValor);
-  double wPrefixo = t.largura(g.Prefixo, false, pxValor);
-  double wTexto = t.largura(mostrado, true, pxValor);
-  if (wPrefixo + wTexto + wSufixo > espaco) {
-    comPrefixo = false;
-    wPrefixo = 0;
-  }
-  while (wPrefixo + wTexto + wSufixo > espaco && contarCodigos(mostrado) > 1) {
-    std::string_view v = mostrado;
-    if (v.substr(0, 3) == reticencias) v.remove_prefix(3);
-    if (!v.empty()) v.remove_prefix(tamanhoPrimeiro(v));
-    mostrado = std::string(reticencias) + std::string(v);
-    wTexto = t.largura(mostrado, true, pxValor);
-  }
+  const Encaixe enc = encaixar(t, g.Prefixo, std::move(mostrado), g.Sufixo, g.w - 28);
+  const bool comPrefixo = enc.comPrefixo;
+  const double wPrefixo = enc.wPrefixo, wTexto = enc.wTexto, wSufixo = enc.wSufixo;
+  mostrado = enc.texto;
 
   double x = g.estreito ? xCampo + (g.w - (wPrefixo + wTexto + wSufixo)) / 2 : xCampo + 14;
   const double yLinha = yc + 12.5;
@@ -132,6 +118,30 @@ void desenharCaixa(Tela& t, const Estado& s, const Geometria& g) {
 }
 
 }  // namespace
+
+Encaixe encaixar(const Tela& t, std::string_view prefixo, std::string texto, std::string_view sufixo,
+                 double espaco) {
+  // The end of a long value stays visible: the prefix goes first, then the value's beginning gives way
+  // to an ellipsis.
+  Encaixe r;
+  r.comPrefixo = !prefixo.empty();
+  r.wSufixo = t.largura(sufixo, false, pxValor);
+  r.wPrefixo = t.largura(prefixo, false, pxValor);
+  r.wTexto = t.largura(texto, true, pxValor);
+  if (r.wPrefixo + r.wTexto + r.wSufixo > espaco) {
+    r.comPrefixo = false;
+    r.wPrefixo = 0;
+  }
+  while (r.wPrefixo + r.wTexto + r.wSufixo > espaco && contarCodigos(texto) > 1) {
+    std::string_view v = texto;
+    if (v.substr(0, 3) == reticencias) v.remove_prefix(3);
+    if (!v.empty()) v.remove_prefix(tamanhoPrimeiro(v));
+    texto = std::string(reticencias) + std::string(v);
+    r.wTexto = t.largura(texto, true, pxValor);
+  }
+  r.texto = std::move(texto);
+  return r;
+}
 
 double alturaDica(Tela& medida, const Dica& dica, double w, double* th) {
   const double t = medida.texto(dica.Texto, false, 0, cinzaClaro, 12.5, 0, 0, w - 28, 1.45);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -77,6 +78,17 @@ class Desenho {
 
 // The scene laid out at `escala` pixels per unit; a scale below 0.5 (or not a number) is taken as 1.
 Desenho Novo(const Cena& cena, double escala);
+
+// How a field's runs fit its box: widths in logical units at the field's 15.5 size, the value bold.
+struct Encaixe {
+  bool comPrefixo = false;
+  std::string texto;  // the value as shown, maybe with a leading "…"
+  double wPrefixo = 0, wTexto = 0, wSufixo = 0;
+};
+// Drops the prefix, then the value's first characters behind a leading "…", until prefix, value and
+// suffix fit in `espaco`; a value that never fits ends as "…" alone.
+Encaixe encaixar(const Tela& t, std::string_view prefixo, std::string texto, std::string_view sufixo,
+                 double espaco);
 
 // Height of a field's block (label, box, help line and hint box) and of a hint box at width w, in
 // logical units, measured on `medida` so they match what is drawn. `th` receives the hint's text height.

@@ -192,5 +192,83 @@ TEST(LayoutParcial, LinhasParcialCortaNoComprimento) {
   EXPECT_GT(vazio.Em(5, 5)[3], 200) << "a single point still leaves a dot";
 }
 
+TEST(LayoutCampo, EncaixarTiraPrefixoDepoisOComecoDoValor) {
+  Tela t(nullptr, 1);
+  const double wPre = t.largura("https://", false, 15.5);
+  const double wSuf = t.largura(".exemplo.com", false, 15.5);
+  const double wVal = t.largura("loja", true, 15.5);
+
+  Encaixe cabe = encaixar(t, "https://", "loja", ".exemplo.com", 404);
+  EXPECT_TRUE(cabe.comPrefixo);
+  EXPECT_EQ(cabe.texto, "loja");
+
+  // Room for value and suffix but not the prefix: only the prefix goes.
+  Encaixe semPrefixo = encaixar(t, "https://", "loja", ".exemplo.com", wVal + wSuf + wPre / 2);
+  EXPECT_FALSE(semPrefixo.comPrefixo);
+  EXPECT_EQ(semPrefixo.wPrefixo, 0);
+  EXPECT_EQ(semPrefixo.texto, "loja");
+
+  const std::string longo = "nome-muito-comprido-de-uma-loja-grande";
+  Encaixe cortado = encaixar(t, "https://", longo, ".exemplo.com", 404);
+  EXPECT_FALSE(cortado.comPrefixo);
+  ASSERT_EQ(cortado.texto.rfind("…", 0), 0u) << cortado.texto;
+  EXPECT_TRUE(longo.ends_with(cortado.texto.substr(3))) << "the end of the value stays visible";
+  EXPECT_LE(cortado.wTexto + cortado.wSufixo, 404);
+  // One more character would not have fitted.
+  const std::string maisUm = "…" + longo.substr(longo.size() - (cortado.texto.size() - 3) - 1);
+  EXPECT_GT(t.largura(maisUm, true, 15.5) + wSuf, 404);
+
+  EXPECT_EQ(encaixar(t, "", "abcdef", ".exemplo.com", 10).texto, "…") << "nothing fits";
+  EXPECT_EQ(encaixar(t, "", "", "", 0).texto, "");
+}
+
+// Colour of one pixel of a frame at scale 1.
+Cor corEm(const Imagem& img, double x, double y) {
+  const uint8_t* p = img.Em(static_cast<int>(x), static_cast<int>(y));
+  return {p[0], p[1], p[2], p[3]};
+}
+
+TEST(LayoutEtapas, RotulosPadraoSemTresRotulos) {
+  auto quadro = [](std::vector<std::string> etapas) {
+    Cena c = soTitulo();
+    c.Etapa = 2;
+    c.Etapas = std::move(etapas);
+    Desenho d = Novo(c, 1);
+    return d.Quadro(Estado{});
+  };
+  const Imagem padrao = quadro({"Instalar", "Conectar", "Pronto!"});
+  EXPECT_EQ(quadro({"Um", "Dois"}).Pix, padrao.Pix);
+  EXPECT_EQ(quadro({"Um", "Dois", "Três", "Quatro"}).Pix, padrao.Pix);
+  EXPECT_NE(quadro({"Um", "Dois", "Três"}).Pix, padrao.Pix) << "exactly three labels are the scene's own";
+}
+
+TEST(LayoutEtapas, FeitasAtualEFuturas) {
+  const double ys = yTexto + 34;
+  auto quadro = [](int etapa, double t) {
+    Cena c = soTitulo();
+    c.Etapa = etapa;
+    Desenho d = Novo(c, 1);
+    Estado s;
+    s.T = t;
+    return d.Quadro(s);
+  };
+  const Imagem quatro = quadro(4, 0.3);
+  for (double x : {140.0, 270.0, 400.0}) EXPECT_EQ(corEm(quatro, x + 9, ys - 7), verde) << x;
+  EXPECT_EQ(corEm(quatro, 205, ys), verde) << "done connectors are green";
+
+  const Imagem dois = quadro(2, 0.3);
+  EXPECT_EQ(corEm(dois, 140 + 9, ys - 7), verde);
+  EXPECT_EQ(corEm(dois, 270 + 9, ys - 7), roxo) << "the current step is purple";
+  EXPECT_EQ(corEm(dois, 400 + 8, ys - 4), grafite) << "a future step is a grey ring";
+  EXPECT_EQ(corEm(dois, 400 + 13, ys), cinzaEscuro);
+  EXPECT_EQ(corEm(dois, 335, ys), cinzaEscuro) << "the connector to a future step stays grey";
+
+  const Imagem cinco = quadro(5, 0.3);
+  for (double x : {140.0, 270.0, 400.0}) EXPECT_EQ(corEm(cinco, x + 9, ys - 7), roxo) << x;
+  const Cor c1 = corEm(cinco, 170, ys), c2 = corEm(cinco, 370, ys);
+  EXPECT_NE(c1, c2) << "connectors carry the brand gradient";
+  EXPECT_NE(c1, verde);
+}
+
 }  // namespace
 }  // namespace tocaviso::visual
