@@ -197,12 +197,13 @@ class Tela {
     Caixa c = caixaDispositivo(x0, y0, x1, y1);
     for (int y = c.y0; y < c.y1; ++y) {
       double py = y + 0.5;
+      uint8_t* linha = c.x1 > c.x0 ? img->Em(c.x0, y) : nullptr;
       for (int x = c.x0; x < c.x1; ++x) {
         double px = x + 0.5;
         double cob = 0.5 - forma(px, py);
         if (!(cob > 0)) continue;  // also skips NaN distances
         if (cob > 1) cob = 1;
-        misturarDentro(x, y, tinta(px, py), cob * opacidade);
+        misturarEm(linha + static_cast<size_t>(x - c.x0) * 4, tinta(px, py), cob * opacidade);
       }
     }
   }
@@ -242,14 +243,17 @@ class Tela {
     if (!img || !(opacidade > 0)) return;
     int j0 = std::max(0, img->X0 - m.x0), j1 = std::min(m.w, img->X1 - m.x0);
     int i0 = std::max(0, img->Y0 - m.y0), i1 = std::min(m.h, img->Y1 - m.y0);
+    const float* cob = m.cob.data();
+    const int mw = m.w, mx0 = m.x0;
     for (int i = i0; i < i1; ++i) {
-      const float* linha = m.cob.data() + static_cast<size_t>(i) * m.w;
+      const float* linha = cob + static_cast<size_t>(i) * mw;
       int y = m.y0 + i;
+      double py = y + 0.5;
+      uint8_t* pixels = j1 > j0 ? img->Em(mx0 + j0, y) : nullptr;
       for (int j = j0; j < j1; ++j) {
         float a = linha[j];
         if (!(a > 0)) continue;
-        int x = m.x0 + j;
-        misturarDentro(x, y, tinta(x + 0.5, y + 0.5), a * opacidade);
+        misturarEm(pixels + static_cast<size_t>(j - j0) * 4, tinta(mx0 + j + 0.5, py), a * opacidade);
       }
     }
   }
@@ -313,10 +317,11 @@ class Tela {
   // one, or for NaN bounds).
   Caixa caixaDispositivo(double x0, double y0, double x1, double y1) const;
 
-  void misturarDentro(int x, int y, Cor cor, double cobertura) {
+  void misturarDentro(int x, int y, Cor cor, double cobertura) { misturarEm(img->Em(x, y), cor, cobertura); }
+
+  static void misturarEm(uint8_t* p, Cor cor, double cobertura) {
     double k = alfas().v[cor.A] * cobertura;
     if (!(k > 0)) return;
-    uint8_t* p = img->Em(x, y);
     if (k >= 1) {  // what the formula gives at k = 1, without the arithmetic
       p[0] = cor.R, p[1] = cor.G, p[2] = cor.B, p[3] = 255;
       return;
