@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <winhttp.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -93,10 +94,21 @@ DWORD restanteMs(Relogio::time_point limite) {
   return resta < 1 ? 1 : static_cast<DWORD>(resta);
 }
 
+// What a request thread hands back, shared so that a thread that outlives its caller's deadline
+// still has somewhere to write. The status and the body so far are published as they come: at the
+// deadline the caller takes what is there.
+struct Trabalho {
+  std::mutex mu;
+  std::condition_variable pronto;
+  bool feito = false;
+  std::optional<Erro> erro;
+  std::optional<RespostaHttp> resposta;  // set once the status is known; the body grows after
+};
+
 // One request, synchronous, on the calling thread. Per-phase time-outs are WinHTTP's only knob; they
 // are set to what is left, and the caller enforces the total whatever WinHTTP does.
-Resultado<RespostaHttp> executar(HINTERNET sessao, const std::string& url,
-                                 Relogio::time_point limite) {
+Status executar(HINTERNET sessao, const std::string& url, Relogio::time_point limite,
+                Trabalho& trabalho) {
   std::wstring urlLarga = Largo(url);
   URL_COMPONENTS partes{};
   partes.dwStructSize = sizeof(partes);
@@ -141,40 +153,36 @@ Resultado<RespostaHttp> executar(HINTERNET sessao, const std::string& url,
                            WINHTTP_HEADER_NAME_BY_INDEX, &status, &tamanho, WINHTTP_NO_HEADER_INDEX))
     return falha("status", url);
 
+  {
+    std::lock_guard trava(trabalho.mu);
+    trabalho.resposta.emplace(RespostaHttp{static_cast<int>(status), {}});
+  }
   // The status decides; a body that breaks off, or runs out of time, leaves whatever was read.
-  RespostaHttp r;
-  r.status = static_cast<int>(status);
+  // Only what is already there is read each time: a read of a fixed size would wait for all of it,
+  // and a server that trickles its body would hold the thread long past the deadline.
   char buf[4096];
-  size_t descartado = 0;
-  while (r.inicio.size() < limiteCorpoGuardado || descartado < limiteCorpoDescartado) {
+  size_t guardado = 0, descartado = 0;
+  while (guardado < limiteCorpoGuardado || descartado < limiteCorpoDescartado) {
     if (Relogio::now() >= limite) break;
-    DWORD receber = static_cast<DWORD>(restanteMs(limite));
+    DWORD receber = restanteMs(limite);
     WinHttpSetOption(pedido.get(), WINHTTP_OPTION_RECEIVE_TIMEOUT, &receber, sizeof(receber));
-    size_t quer = sizeof(buf);
-    if (r.inicio.size() < limiteCorpoGuardado) {
-      quer = limiteCorpoGuardado - r.inicio.size();
-    } else if (limiteCorpoDescartado - descartado < quer) {
-      quer = limiteCorpoDescartado - descartado;
-    }
+    DWORD disponivel = 0;
+    if (!WinHttpQueryDataAvailable(pedido.get(), &disponivel) || disponivel == 0) break;
+    size_t quer = guardado < limiteCorpoGuardado ? limiteCorpoGuardado - guardado
+                                                 : limiteCorpoDescartado - descartado;
+    quer = std::min({quer, sizeof(buf), static_cast<size_t>(disponivel)});
     DWORD lidos = 0;
     if (!WinHttpReadData(pedido.get(), buf, static_cast<DWORD>(quer), &lidos) || lidos == 0) break;
-    if (r.inicio.size() < limiteCorpoGuardado) {
-      r.inicio.append(buf, lidos);
+    if (guardado < limiteCorpoGuardado) {
+      guardado += lidos;
+      std::lock_guard trava(trabalho.mu);
+      trabalho.resposta->inicio.append(buf, lidos);
     } else {
       descartado += lidos;
     }
   }
-  return r;
+  return Sucesso();
 }
-
-// What a request thread hands back; shared so that a thread that outlives its caller's deadline
-// still has somewhere to write.
-struct Trabalho {
-  std::mutex mu;
-  std::condition_variable pronto;
-  bool feito = false;
-  std::optional<Resultado<RespostaHttp>> resultado;
-};
 
 class ClienteWinHttp final : public ClienteHttp {
  public:
@@ -199,19 +207,18 @@ class ClienteWinHttp final : public ClienteHttp {
     // redirects would outlast them; the request runs on a thread of its own so the caller gets its
     // answer at the deadline at the latest, and the thread ends by its own per-phase time-outs.
     std::thread([sessao = sessao_, trabalho, url, limite] {
-      auto r = executar(sessao->get(), url, limite);
+      Status s = executar(sessao->get(), url, limite, *trabalho);
       std::lock_guard trava(trabalho->mu);
-      trabalho->resultado.emplace(std::move(r));
+      if (!s) trabalho->erro.emplace(s.erro());
       trabalho->feito = true;
       trabalho->pronto.notify_all();
     }).detach();
     std::unique_lock trava(trabalho->mu);
-    // A moment of grace: a body still trickling at the deadline is cut there by the thread itself,
-    // and the status it already has must not be lost to a time-out reported here.
-    if (!trabalho->pronto.wait_until(trava, limite + std::chrono::milliseconds(300),
-                                     [&] { return trabalho->feito; }))
-      return Erro(Formatar("GET %s: tempo esgotado (%d s)", url, static_cast<int>(prazoTotal.count())));
-    return std::move(*trabalho->resultado);
+    trabalho->pronto.wait_until(trava, limite, [&] { return trabalho->feito; });
+    // At the deadline a response whose status arrived still counts, with the body read so far.
+    if (trabalho->resposta) return *trabalho->resposta;
+    if (trabalho->feito && trabalho->erro) return *trabalho->erro;
+    return Erro(Formatar("GET %s: tempo esgotado (%d s)", url, static_cast<int>(prazoTotal.count())));
   }
 
  private:
