@@ -67,9 +67,17 @@ class PortaWindows final : public PortaSerial {
   }
 
   Resultado<size_t> Ler(char* destino, size_t n) override {
+    // Several USB-serial drivers (and Wine over a hung-up tty) keep answering ReadFile with zero
+    // bytes after the device is pulled out; the status query is what fails then. Asking for no
+    // more than is queued also makes the read return at once when bytes are already there, on
+    // drivers that would otherwise sit out the whole time-out.
+    COMSTAT estado{};
+    DWORD erros = 0;
+    if (!ClearCommError(h_.get(), &erros, &estado)) return erroSistema(GetLastError());
+    DWORD pedir = static_cast<DWORD>(n);
+    if (estado.cbInQue > 0 && estado.cbInQue < pedir) pedir = estado.cbInQue;
     DWORD lidos = 0;
-    if (!ReadFile(h_.get(), destino, static_cast<DWORD>(n), &lidos, nullptr))
-      return erroSistema(GetLastError());
+    if (!ReadFile(h_.get(), destino, pedir, &lidos, nullptr)) return erroSistema(GetLastError());
     return static_cast<size_t>(lidos);
   }
 
