@@ -25,7 +25,7 @@ constexpr const char* uso =
     "     previa --lista                 os nomes das cenas\n"
     "opções:\n"
     "  --cena NOME          cena do catálogo (padrão: configurar)\n"
-    "  --escala E           pixels por unidade (padrão: 1)\n"
+    "  --escala E           pixels por unidade, até 8 (padrão: 1)\n"
     "  --t SEGUNDOS         tempo da animação (padrão: o da cena no catálogo)\n"
     "  --hover ID           área sob o mouse (\"fechar\", \"ajuda\", \"campo:ddd\", id de botão)\n"
     "  --pressionado ID     área com o botão do mouse apertado\n"
@@ -85,7 +85,7 @@ std::optional<Opcoes> lerOpcoes(int argc, char** argv) {
       double d = 0;
       if (a == "--cena") {
         o.cena = v;
-      } else if (a == "--escala" && numero(v, d)) {
+      } else if (a == "--escala" && numero(v, d) && d <= 8) {  // 8× is already a 4320-pixel window
         o.escala = d;
       } else if (a == "--t" && numero(v, d)) {
         o.t = d;
