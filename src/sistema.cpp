@@ -30,6 +30,28 @@ std::string Pasta(std::string_view caminho) {
   return std::string(caminho.substr(0, i));
 }
 
+Status GravarSubstituindo(const std::string& caminho, std::string_view dados) {
+  // One fixed name: callers serialise their saves, and a leftover from a crash is simply reused.
+  const std::string temporario = caminho + ".tmp";
+  {
+    auto a = Arquivo::Abrir(temporario, Modo::CriarTruncar);
+    if (!a) return a.erro();
+    auto n = a.valor().Escrever(dados);
+    // Data on the disk before the name points at it: otherwise a power cut right after the
+    // rename could still leave an empty file under the real name.
+    Status gravado = n ? a.valor().Descarregar() : Status(n.erro());
+    Status fechado = a.valor().Fechar();
+    if (gravado && !fechado) gravado = fechado;
+    if (!gravado) {
+      (void)Apagar(temporario);
+      return gravado;
+    }
+  }
+  auto r = Renomear(temporario, caminho);
+  if (!r) (void)Apagar(temporario);
+  return r;
+}
+
 std::string NomeBase(std::string_view caminho) {
   size_t i = ultimoSeparador(caminho);
   return std::string(i == std::string_view::npos ? caminho : caminho.substr(i + 1));

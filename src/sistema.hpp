@@ -34,7 +34,7 @@ Resultado<std::string> LerArquivo(const std::string& caminho, bool* naoExiste = 
 // power cut leaves either the old content or the new one, never a truncated file. The temporary
 // file has a fixed name (path + ".tmp"): callers must not save the same path from two threads at once.
 Status GravarSubstituindo(const std::string& caminho, std::string_view dados);
-// Renames, replacing an existing target.
+// Renames, replacing an existing target; on Windows the rename is written through to the disk.
 Status Renomear(const std::string& de, const std::string& para);
 // Deletes a file. *naoExiste (when given) is set when it was already missing.
 Status Apagar(const std::string& caminho, bool* naoExiste = nullptr);

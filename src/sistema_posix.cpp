@@ -63,33 +63,6 @@ Resultado<std::string> LerArquivo(const std::string& caminho, bool* naoExiste) {
   return dados;
 }
 
-Status GravarSubstituindo(const std::string& caminho, std::string_view dados) {
-  // One fixed name: callers serialise their saves, and a leftover from a crash is simply reused.
-  std::string temporario = caminho + ".tmp";
-  {
-    auto a = Arquivo::Abrir(temporario, Modo::CriarTruncar);
-    if (!a) return a.erro();
-    auto n = a.valor().Escrever(dados);
-    if (n) {
-      auto d = a.valor().Descarregar();
-      if (!d) n = d.erro();
-    }
-    if (!n) {
-      (void)a.valor().Fechar();
-      (void)Apagar(temporario);
-      return n.erro();
-    }
-    auto f = a.valor().Fechar();
-    if (!f) {
-      (void)Apagar(temporario);
-      return f;
-    }
-  }
-  auto r = Renomear(temporario, caminho);
-  if (!r) (void)Apagar(temporario);
-  return r;
-}
-
 Status Renomear(const std::string& de, const std::string& para) {
   if (std::rename(de.c_str(), para.c_str()) != 0) return erroDe("rename", de, errno);
   return Sucesso();

@@ -105,40 +105,10 @@ Resultado<std::string> LerArquivo(const std::string& caminho, bool* naoExiste) {
   return dados;
 }
 
-Status GravarSubstituindo(const std::string& caminho, std::string_view dados) {
-  std::string temporario = caminho + ".tmp";
-  {
-    auto a = Arquivo::Abrir(temporario, Modo::CriarTruncar);
-    if (!a) return a.erro();
-    auto n = a.valor().Escrever(dados);
-    // Data on the disk before the name points at it: otherwise a power cut right after the
-    // rename could still leave an empty file under the real name.
-    if (n) {
-      auto d = a.valor().Descarregar();
-      if (!d) n = d.erro();
-    }
-    if (!n) {
-      (void)a.valor().Fechar();
-      (void)Apagar(temporario);
-      return n.erro();
-    }
-    auto f = a.valor().Fechar();
-    if (!f) {
-      (void)Apagar(temporario);
-      return f;
-    }
-  }
-  if (!MoveFileExW(Largo(temporario).c_str(), Largo(caminho).c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    DWORD e = GetLastError();
-    (void)Apagar(temporario);
-    return erroDe("rename", caminho, e);
-  }
-  return Sucesso();
-}
-
 Status Renomear(const std::string& de, const std::string& para) {
-  if (!MoveFileExW(Largo(de).c_str(), Largo(para).c_str(), MOVEFILE_REPLACE_EXISTING))
+  // Write-through: the rename is on the disk when this returns, which the replace-by-rename of
+  // the configuration relies on.
+  if (!MoveFileExW(Largo(de).c_str(), Largo(para).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return erroDe("rename", de, GetLastError());
   return Sucesso();
 }
