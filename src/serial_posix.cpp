@@ -2,6 +2,7 @@
 // on Windows, so the native tools and tests can drive a real tty or a pseudo-terminal.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -105,8 +106,10 @@ Resultado<std::unique_ptr<PortaSerial>> AbrirPortaSerial(const std::string& nome
   int fd = ::open(nome.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return erroSistema(errno);
   auto p = std::make_unique<PortaPosix>(fd);
-  // TIOCEXCL makes every later open fail with EBUSY, as an exclusive open does on Windows.
+  // TIOCEXCL makes later opens fail with EBUSY, as an exclusive open does on Windows, but root is
+  // exempt from it; the lock holds for every opener that asks for it too.
   if (ioctl(fd, TIOCEXCL) != 0) return erroSistema(errno);
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) return erroSistema(errno);
   if (Status s = p->DefinirModo(baud); !s) return s.erro();
   return std::unique_ptr<PortaSerial>(std::move(p));
 }
