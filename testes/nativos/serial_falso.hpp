@@ -171,7 +171,8 @@ class SistemaFalso final : public SistemaSerial {
   Resultado<std::unique_ptr<PortaSerial>> Abrir(const std::string& nome, int baud) override {
     aberturas.push_back({nome, baud});
     auto it = linhas_.find(nome);
-    if (it == linhas_.end() || it->second->arrancada) return Erro("O sistema não pode encontrar o arquivo especificado.");
+    if (it == linhas_.end() || it->second->arrancada)
+      return Erro("O sistema não pode encontrar o arquivo especificado.");
     Linha& l = *it->second;
     if (l.aberta) return Erro("Acesso negado.");
     for (auto& [n, outra] : linhas_)
