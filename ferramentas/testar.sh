@@ -34,7 +34,11 @@ prefixo="$(mktemp -d /tmp/tocaviso-wine-XXXXXX)"
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
 trap 'WINEPREFIX="$prefixo" wineserver -k 2>/dev/null || true; rm -rf "$prefixo"' EXIT
 WINEPREFIX="$prefixo" wineboot -i >/dev/null 2>&1
-WINEPREFIX="$prefixo" wine build/windows/testes_windows.exe --gtest_brief=1
+WINEPREFIX="$prefixo" wine build/windows/testes_windows.exe --gtest_brief=1 \
+  --gtest_filter='-SerialWindows*:RastreioWindows*'
+# The serial and port-list tests need a pseudo-terminal linked in as a COM port, and a peer on it.
+WINEPREFIX="$prefixo" /usr/bin/python3 testes/windows/serial_windows_pty.py build/windows/testes_windows.exe \
+  --gtest_brief=1
 
 secao "testes de ponta a ponta (Wine)"
 /usr/bin/python3 -m pytest -q testes/e2e
