@@ -56,6 +56,28 @@ class Internet {
   HINTERNET h_ = nullptr;
 };
 
+const char* textoConhecido(DWORD codigo) {
+  switch (codigo) {
+    case ERROR_WINHTTP_TIMEOUT: return "tempo esgotado";
+    case ERROR_WINHTTP_INTERNAL_ERROR: return "erro interno do WinHTTP";
+    case ERROR_WINHTTP_INVALID_URL: return "endereço inválido";
+    case ERROR_WINHTTP_UNRECOGNIZED_SCHEME: return "esquema não reconhecido";
+    case ERROR_WINHTTP_NAME_NOT_RESOLVED: return "nome não encontrado";
+    case ERROR_WINHTTP_OPERATION_CANCELLED: return "operação cancelada";
+    case ERROR_WINHTTP_CANNOT_CONNECT: return "não foi possível conectar";
+    case ERROR_WINHTTP_CONNECTION_ERROR: return "conexão interrompida";
+    case ERROR_WINHTTP_INVALID_SERVER_RESPONSE: return "resposta inválida do servidor";
+    case ERROR_WINHTTP_REDIRECT_FAILED: return "redirecionamento falhou";
+    case ERROR_WINHTTP_SECURE_CHANNEL_ERROR: return "falha no canal seguro (TLS)";
+    case ERROR_WINHTTP_SECURE_FAILURE: return "certificado do servidor recusado";
+    case ERROR_WINHTTP_SECURE_INVALID_CA: return "certificado de autoridade desconhecida";
+    case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID: return "certificado fora da validade";
+    case ERROR_WINHTTP_SECURE_CERT_CN_INVALID: return "certificado de outro nome";
+    case ERROR_WINHTTP_SECURE_INVALID_CERT: return "certificado inválido";
+    default: return "erro";
+  }
+}
+
 // WinHTTP's messages live in winhttp.dll, not in the system table.
 std::string textoErro(DWORD codigo) {
   wchar_t* buf = nullptr;
@@ -71,15 +93,7 @@ std::string textoErro(DWORD codigo) {
       texto.pop_back();
   }
   if (buf) LocalFree(buf);
-  switch (codigo) {  // Wine has no texts for most of these; the log must still say what happened
-    case ERROR_WINHTTP_TIMEOUT: if (texto.empty()) texto = "tempo esgotado"; break;
-    case ERROR_WINHTTP_CANNOT_CONNECT: if (texto.empty()) texto = "conexão recusada"; break;
-    case ERROR_WINHTTP_NAME_NOT_RESOLVED: if (texto.empty()) texto = "nome não encontrado"; break;
-    case ERROR_WINHTTP_REDIRECT_FAILED: if (texto.empty()) texto = "redirecionamentos demais"; break;
-    case ERROR_WINHTTP_SECURE_FAILURE: if (texto.empty()) texto = "falha na verificação do certificado"; break;
-    case ERROR_WINHTTP_CONNECTION_ERROR: if (texto.empty()) texto = "conexão interrompida"; break;
-    default: break;
-  }
+  if (texto.empty()) texto = textoConhecido(codigo);  // Wine's winhttp.dll carries no message table
   if (texto.empty()) texto = "erro";
   return Formatar("%s (%d)", texto, static_cast<int>(codigo));
 }

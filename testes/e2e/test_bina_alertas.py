@@ -7,6 +7,7 @@ import pytest
 
 from simuladores import dispositivos as d
 from simuladores.bancada import maquina  # noqa: F401  (fixture)
+from simuladores.servidor import SistemaWeb
 
 
 @pytest.fixture(scope="module")
@@ -90,3 +91,19 @@ def test_testar_sai_com_0_no_sucesso_e_1_na_falha(ligacao):
     assert r.returncode == 1
     bancada.esperarLog("ERRO: teste precisa de um número válido e do tenant configurado")
     assert bancada.web.pedidos == []
+
+
+def test_certificado_que_nao_e_confiavel_falha_sem_mandar_o_pedido(ligacao):
+    # The certificate checks stay on: a self-signed server never sees the request.
+    bancada, _ = ligacao
+    falso = SistemaWeb(tls=True).iniciar()
+    try:
+        bancada.configurar(url=falso.modeloURL)
+        r = bancada.executar("--testar", "33330006")
+        assert r.returncode == 1
+        url = falso.modeloURL.replace("{numero}", "1133330006")
+        bancada.esperarLog(f"ERRO: GET {url}")
+        assert falso.pedidos == []
+    finally:
+        falso.parar()
+        bancada.configurar()

@@ -1,5 +1,9 @@
 """The shop's web system on 127.0.0.1: records every request and answers from a script."""
 import http.server
+import pathlib
+import ssl
+import subprocess
+import tempfile
 import threading
 import time
 
@@ -17,7 +21,9 @@ class Pedido:
 class SistemaWeb:
     CORPO = b"<html>\n  <body>\n    Cliente: Fulano de Tal\n  </body>\n</html>\n"
 
-    def __init__(self):
+    def __init__(self, tls=False):
+        """With tls, it answers HTTPS with a self-signed certificate that no client may trust."""
+        self.tls = tls
         self.pedidos = []
         self.roteiro = []       # statuses to answer, in order; after it runs out, 200
         self._cv = threading.Condition()
@@ -45,11 +51,20 @@ class SistemaWeb:
         self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Tratador)
         self.httpd.daemon_threads = True
         self.porta = self.httpd.server_address[1]
+        if tls:
+            pasta = pathlib.Path(tempfile.mkdtemp(prefix="tocaviso-tls-"))
+            subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+                            "-subj", "/CN=127.0.0.1", "-keyout", str(pasta / "chave.pem"),
+                            "-out", str(pasta / "cert.pem")], check=True, capture_output=True)
+            ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            ctx.load_cert_chain(pasta / "cert.pem", pasta / "chave.pem")
+            self.httpd.socket = ctx.wrap_socket(self.httpd.socket, server_side=True)
         self._thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
 
     @property
     def modeloURL(self):
-        return f"http://127.0.0.1:{self.porta}/alertas/ligacao/{{numero}}"
+        esquema = "https" if self.tls else "http"
+        return f"{esquema}://127.0.0.1:{self.porta}/alertas/ligacao/{{numero}}"
 
     def iniciar(self):
         self._thread.start()
