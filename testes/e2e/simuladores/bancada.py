@@ -1,6 +1,7 @@
 """The test bench: one Wine prefix (with its own X display), one local web system, the simulated
 devices plugged in for the current test, and the resident program running against them."""
 import json
+import shutil
 import time
 
 import pytest
@@ -81,17 +82,16 @@ class Bancada:
             d.remover()
         self.dispositivos.clear()
         self.web.limpar()
-        for nome in ("tocaviso.log", "tocaviso.log.old", "tocaviso.json"):
-            arq = self.prefixo.pastaDados / nome
-            if arq.exists():
-                arq.unlink()
+        # The data folder and the installed copy go, so each test starts as a first run.
+        shutil.rmtree(self.prefixo.pastaDados, ignore_errors=True)
+        shutil.rmtree(self.prefixo.pastaDados.parent / "Programs" / "Tocaviso", ignore_errors=True)
 
 
 @pytest.fixture(scope="module")
 def maquina():
     """A fresh Wine prefix per test module, with an X display of its own and a local web system."""
     if not executavel().exists():
-        pytest.skip(f"{executavel()} não existe: compile o build windows primeiro")
+        pytest.fail(f"falta o executável {executavel()}: compile com 'cmake --build --preset windows'")
     tela = Tela().iniciar()
     prefixo = PrefixoWine(display=tela.display).criar()
     web = SistemaWeb().iniciar()
