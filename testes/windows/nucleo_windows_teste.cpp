@@ -138,6 +138,9 @@ std::string quedaDoFilho(const teste::PastaAcentuada& pasta, const wchar_t* modo
   std::wstring linha = L"\"" + Largo(exe) + L"\" " + modo + L" \"" + Largo(arquivo) + L"\"";
   STARTUPINFOW si{};
   si.cb = sizeof si;
+  // No standard handles: the report also goes to the standard error, which would only clutter the
+  // test output; the file is what is checked.
+  si.dwFlags = STARTF_USESTDHANDLES;
   PROCESS_INFORMATION pi{};
   if (!CreateProcessW(nullptr, linha.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
     return "<não iniciou>";
