@@ -4,24 +4,10 @@
 
 #include <cstdio>
 
+#include "cadeias.hpp"
 #include "sistema.hpp"
 
 namespace tocaviso {
-namespace {
-
-bool igualSemCaixa(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 void SinalReinicio::Postar() {
   {
     std::lock_guard<std::mutex> t(mu_);
@@ -83,7 +69,7 @@ std::string formatarTelefone(const std::string& numero) {
     prefixo = resto.substr(0, 2) + " ";
     resto.erase(0, 2);
   }
-  if (resto.size() >= 8) resto.insert(resto.size() - 4, "-");
+  if (resto.size() >= 8) resto = resto.substr(0, resto.size() - 4) + "-" + resto.substr(resto.size() - 4);
   return prefixo + resto;
 }
 
@@ -123,7 +109,7 @@ void App::lembrarPorta(const std::string& porta, int baud) {
 std::vector<opcaoPorta> App::opcoesDePorta() const {
   Config cfg = ConfigAtual();
   auto [lista, escutando] = Portas();
-  bool automatico = igualSemCaixa(cfg.Porta, "auto");
+  bool automatico = IguaisSemCaixa(cfg.Porta, "auto");
   std::vector<opcaoPorta> r;
   r.push_back({automatico && !escutando.empty() ? "Automática — usando a " + escutando
                                                 : "Automática (o Tocaviso procura sozinho)",
@@ -139,7 +125,7 @@ std::vector<opcaoPorta> App::opcoesDePorta() const {
     } else {
       texto = c.Nome + " (" + c.Motivo + ")";
     }
-    r.push_back({texto, !automatico && igualSemCaixa(cfg.Porta, c.Nome), c.Nome});
+    r.push_back({texto, !automatico && IguaisSemCaixa(cfg.Porta, c.Nome), c.Nome});
   }
   return r;
 }

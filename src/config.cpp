@@ -7,6 +7,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
+#include "cadeias.hpp"
 #include "formatar.hpp"
 #include "inicio/inicio.hpp"
 #include "sistema.hpp"
@@ -32,21 +33,6 @@ const boost::regex& padraoNomeExe() {
 std::mutex& muGravacao() {
   static std::mutex m;
   return m;
-}
-
-bool ehEspaco(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-std::string aparar(std::string_view s) {
-  size_t i = 0, j = s.size();
-  while (i < j && ehEspaco(static_cast<unsigned char>(s[i]))) ++i;
-  while (j > i && ehEspaco(static_cast<unsigned char>(s[j - 1]))) --j;
-  return std::string(s.substr(i, j - i));
-}
-
-std::string minusculas(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
 }
 
 bool casaInteiro(std::string_view s, const boost::regex& r) {
@@ -95,10 +81,10 @@ bool TenantValido(std::string_view t) { return casaInteiro(t, padraoTenant()); }
 bool DDDValido(std::string_view d) { return casaInteiro(d, padraoDDD()); }
 
 Status Config::normalizar() {
-  Tenant = minusculas(aparar(Tenant));
-  Porta = aparar(Porta);
-  DDD = aparar(DDD);
-  Modelo = minusculas(aparar(Modelo));
+  Tenant = Minusculas(Aparar(Tenant));
+  Porta = Aparar(Porta);
+  DDD = Aparar(DDD);
+  Modelo = Minusculas(Aparar(Modelo));
   if (Porta.empty()) Porta = "auto";
   if (Modelo.empty()) Modelo = "auto";
   if (!TenantValido(Tenant))
@@ -189,7 +175,7 @@ Status decodificarConfig(std::string_view texto, const std::string& origem, Conf
   };
   // Key names match without regard to case; a later key wins over an earlier one of the same name.
   for (auto it = j.begin(); it != j.end(); ++it) {
-    std::string k = minusculas(it.key());
+    std::string k = Minusculas(it.key());
     const auto& v = it.value();
     if (k == "tenant") texto_(it.key(), v, cfg.Tenant);
     else if (k == "porta") texto_(it.key(), v, cfg.Porta);
@@ -234,7 +220,7 @@ std::string tenantDoNome(std::string_view caminhoExe) {
   if (size_t ponto = nome.rfind('.'); ponto != std::string::npos) nome.erase(ponto);
   boost::smatch m;
   if (!boost::regex_match(nome, m, padraoNomeExe())) return {};
-  return minusculas(m[1].str());
+  return Minusculas(m[1].str());
 }
 
 std::string tenantDoExe() {
@@ -248,13 +234,13 @@ Status perguntarConfig(Config& cfg, std::istream& entrada, std::ostream& saida) 
     saida << pergunta << std::flush;
     std::string linha;
     if (!std::getline(entrada, linha)) return false;
-    resposta = aparar(linha);
+    resposta = Aparar(linha);
     return true;
   };
   for (;;) {
     std::string r;
     if (!perguntar("Tenant (subdomínio do cliente, ex.: dev): ", r)) return Erro("tenant não configurado");
-    r = minusculas(r);
+    r = Minusculas(r);
     if (TenantValido(r)) {
       cfg.Tenant = r;
       break;

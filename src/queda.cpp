@@ -4,25 +4,19 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "cadeias.hpp"
 #include "config.hpp"
 #include "sistema.hpp"
 
 namespace tocaviso {
-namespace {
-
-bool ehEspaco(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-}  // namespace
 
 std::string relatorioDeQueda(std::string_view t, const std::tm& m) {
-  size_t i = 0, j = t.size();
-  while (i < j && ehEspaco(static_cast<unsigned char>(t[i]))) ++i;
-  while (j > i && ehEspaco(static_cast<unsigned char>(t[j - 1]))) --j;
-  if (i == j) return {};
+  std::string_view texto = ApararVista(t);
+  if (texto.empty()) return {};
   char quando[64];
   std::snprintf(quando, sizeof quando, "às %02d/%02d %02d:%02d:%02d:\n", m.tm_mday, m.tm_mon + 1, m.tm_hour,
                 m.tm_min, m.tm_sec);
-  return std::string(quando) + std::string(t.substr(i, std::min<size_t>(j - i, 4000)));
+  return std::string(quando) + std::string(texto.substr(0, 4000));
 }
 
 std::string prepararQuedaEm(const std::string& caminho, const std::function<void(const std::string&)>& armar) {

@@ -6,36 +6,11 @@
 #include <array>
 #include <cctype>
 
+#include "cadeias.hpp"
 #include "formatar.hpp"
 
 namespace tocaviso {
 namespace {
-
-std::string minusculas(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string maiusculas(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-bool iguaisSemCaixa(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
-std::string aparar(std::string_view s) {
-  const char* branco = " \t\r\n\f\v";
-  size_t i = s.find_first_not_of(branco);
-  if (i == std::string_view::npos) return {};
-  size_t f = s.find_last_not_of(branco);
-  return std::string(s.substr(i, f - i + 1));
-}
 
 // Receipt printers, scales and card terminals sit on serial ports too and must never be probed: a
 // stray "h" or "AT" can make a printer feed paper. "térmica" is matched in UTF-8 as written.
@@ -65,7 +40,7 @@ bool ehHex4(std::string_view s) {
 
 IdsUSB lerIdInstancia(std::string_view instancia) {
   IdsUSB r;
-  std::string id = maiusculas(std::string(instancia));
+  std::string id = Maiusculas(std::string(instancia));
   char separador;
   std::string_view resto;
   if (id.rfind("USB\\", 0) == 0) {
@@ -90,7 +65,7 @@ IdsUSB lerIdInstancia(std::string_view instancia) {
 
 Pontuacao pontuar(const std::string& nome, bool usb, const std::string& vid,
                   const std::string& descricao, const std::string& ultima) {
-  std::string d = minusculas(descricao);
+  std::string d = Minusculas(descricao);
   for (std::string_view p : palavrasImpressora) {
     if (d.find(p) != std::string::npos) return {-100, "parece impressora ou balança", false};
   }
@@ -101,7 +76,7 @@ Pontuacao pontuar(const std::string& nome, bool usb, const std::string& vid,
     r = {10, "porta serial do computador", false};
   } else {
     r = {40, "USB", true};
-    std::string v = maiusculas(vid);
+    std::string v = Maiusculas(vid);
     for (const Fabricante& f : fabricantes) {
       if (v == f.vid) {
         r.Motivo = std::string(f.motivo);
@@ -109,7 +84,7 @@ Pontuacao pontuar(const std::string& nome, bool usb, const std::string& vid,
       }
     }
   }
-  if (!ultima.empty() && iguaisSemCaixa(ultima, nome)) {
+  if (!ultima.empty() && IguaisSemCaixa(ultima, nome)) {
     r.Pontos += 60;
     r.Motivo = "a bina já funcionou nesta porta";
   }
@@ -123,8 +98,8 @@ std::vector<Candidata> candidatasDe(const Resultado<std::vector<InfoPorta>>& lis
   for (const InfoPorta& p : lista.valor()) {
     Candidata c;
     c.Nome = p.Nome;
-    c.FTDI = iguaisSemCaixa(p.VID, "0403");
-    if (p.USB) c.Detalhe = aparar(Formatar("USB %s:%s %s", p.VID, p.PID, p.Descricao));
+    c.FTDI = IguaisSemCaixa(p.VID, "0403");
+    if (p.USB) c.Detalhe = Aparar(Formatar("USB %s:%s %s", p.VID, p.PID, p.Descricao));
     Pontuacao s = pontuar(p.Nome, p.USB, p.VID, p.Descricao, preferida);
     c.Pontos = s.Pontos;
     c.Motivo = std::move(s.Motivo);

@@ -6,21 +6,13 @@
 
 #include <memory>
 
+#include "config.hpp"
+
 namespace tocaviso::visual {
 
 namespace {
 
 bool continuacao(unsigned char b) { return (b & 0xC0) == 0x80; }
-
-// Patterns of the configuration checks, built once: a failure to compile them is a build defect.
-const boost::regex& padraoTenant() {
-  static const boost::regex r("^[a-z0-9]([a-z0-9-]{0,61}[a-z0-9])?$");
-  return r;
-}
-const boost::regex& padraoDDD() {
-  static const boost::regex r("^[1-9][0-9]$");
-  return r;
-}
 
 bool permitidoNoTenant(char c) {
   return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
@@ -160,9 +152,9 @@ MapaTexto validarConfigurar(const MapaTexto& valores) {
   const std::string& tenant = valorDe(valores, "tenant");
   if (tenant.empty())
     erros["tenant"] = "Digite o nome do seu sistema (veja abaixo onde achar).";
-  else if (!boost::regex_match(tenant, padraoTenant()))
+  else if (!TenantValido(tenant))
     erros["tenant"] = "Esse nome não parece certo. Use só letras, números e hífen.";
-  if (!boost::regex_match(valorDe(valores, "ddd"), padraoDDD()))
+  if (!DDDValido(valorDe(valores, "ddd")))
     erros["ddd"] = "Digite os 2 números do DDD da loja.";
   return erros;
 }
