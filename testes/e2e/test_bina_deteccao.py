@@ -88,3 +88,17 @@ def test_decodificador_em_outra_velocidade_troca_de_velocidade_apos_lixo(bancada
     bina.ligar("1133334444")
     pedidos = bancada.web.esperarPedidos(1, prazo=15)
     assert [p.caminho for p in pedidos] == ["/alertas/ligacao/1133334444"]
+
+
+def test_porta_configurada_nao_sonda_e_nao_e_lembrada(bancada):
+    # A port chosen by hand is opened as configured: no search, no probe, nothing saved back.
+    bancada.chamarizes()
+    bina = bancada.plugar(d.IcBox, "COM8")
+    bancada.iniciar(porta="COM8", modelo="icbox", baud=115200)
+    linha = bancada.esperarEscuta(bina)
+    assert linha == "[COM8] monitorando: modelo=icbox baud=115200 confirmada=true", linha
+    time.sleep(0.5)
+    bina.ligar("1133334444")
+    assert [p.caminho for p in bancada.web.esperarPedidos(1, prazo=15)] == ["/alertas/ligacao/1133334444"]
+    assert b"@CX" not in bina.recebido
+    assert "ultima_porta" not in bancada.config()
