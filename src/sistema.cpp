@@ -52,6 +52,19 @@ Status GravarSubstituindo(const std::string& caminho, std::string_view dados) {
   return r;
 }
 
+// The owner semantics are the same on both systems: -1 means no file, and closing is Fechar's.
+Arquivo::~Arquivo() { (void)Fechar(); }
+Arquivo::Arquivo(Arquivo&& o) noexcept : h_(o.h_) { o.h_ = -1; }
+Arquivo& Arquivo::operator=(Arquivo&& o) noexcept {
+  if (this != &o) {
+    (void)Fechar();
+    h_ = o.h_;
+    o.h_ = -1;
+  }
+  return *this;
+}
+bool Arquivo::Aberto() const { return h_ != -1; }
+
 std::string NomeBase(std::string_view caminho) {
   size_t i = ultimoSeparador(caminho);
   return std::string(i == std::string_view::npos ? caminho : caminho.substr(i + 1));

@@ -116,17 +116,6 @@ std::tm HoraLocal(int64_t segundos) {
 
 std::tm Agora() { return HoraLocal(static_cast<int64_t>(std::time(nullptr))); }
 
-Arquivo::~Arquivo() { (void)Fechar(); }
-Arquivo::Arquivo(Arquivo&& o) noexcept : h_(o.h_) { o.h_ = -1; }
-Arquivo& Arquivo::operator=(Arquivo&& o) noexcept {
-  if (this != &o) {
-    (void)Fechar();
-    h_ = o.h_;
-    o.h_ = -1;
-  }
-  return *this;
-}
-
 Resultado<Arquivo> Arquivo::Abrir(const std::string& caminho, Modo modo) {
   int flags = O_CLOEXEC;
   mode_t permissoes = 0644;
@@ -142,8 +131,6 @@ Resultado<Arquivo> Arquivo::Abrir(const std::string& caminho, Modo modo) {
   a.h_ = fd;
   return a;
 }
-
-bool Arquivo::Aberto() const { return h_ >= 0; }
 
 Resultado<size_t> Arquivo::Escrever(std::string_view dados) {
   size_t feito = 0;

@@ -162,17 +162,6 @@ std::tm HoraLocal(int64_t segundos) {
 
 std::tm Agora() { return HoraLocal(static_cast<int64_t>(std::time(nullptr))); }
 
-Arquivo::~Arquivo() { (void)Fechar(); }
-Arquivo::Arquivo(Arquivo&& o) noexcept : h_(o.h_) { o.h_ = -1; }
-Arquivo& Arquivo::operator=(Arquivo&& o) noexcept {
-  if (this != &o) {
-    (void)Fechar();
-    h_ = o.h_;
-    o.h_ = -1;
-  }
-  return *this;
-}
-
 Resultado<Arquivo> Arquivo::Abrir(const std::string& caminho, Modo modo) {
   DWORD acesso = GENERIC_WRITE, criacao = CREATE_ALWAYS;
   // Readers (Notepad, support staff) and our own rotation rename must never be locked out.
@@ -190,8 +179,6 @@ Resultado<Arquivo> Arquivo::Abrir(const std::string& caminho, Modo modo) {
   a.h_ = reinterpret_cast<intptr_t>(h);
   return a;
 }
-
-bool Arquivo::Aberto() const { return h_ != -1; }
 
 Resultado<size_t> Arquivo::Escrever(std::string_view dados) {
   size_t feito = 0;

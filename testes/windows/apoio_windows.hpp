@@ -66,6 +66,19 @@ inline Handle abrirComPartilha(const std::string& caminho, DWORD partilha) {
                             FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
+// Starts `exe` with these arguments (already quoted as needed) and no standard handles, so a child's
+// own error output does not clutter the test output. Returns the process handle, empty on failure.
+inline Handle iniciarProcesso(const std::string& exe, const std::wstring& argumentos) {
+  std::wstring linha = L"\"" + Largo(exe) + L"\" " + argumentos;
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(nullptr, linha.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return {};
+  Handle thread(pi.hThread);
+  return Handle(pi.hProcess);
+}
+
 class VariavelTemporaria {
  public:
   VariavelTemporaria(const wchar_t* nome, const std::string& valor) : nome_(nome) {

@@ -58,24 +58,13 @@ class InstalacaoWindows : public ::testing::Test {
   }
 };
 
-// Starts a process from an executable file and returns its handle; the file stays mapped meanwhile.
-Handle rodarDormindo(const std::string& exe) {
-  std::wstring linha = L"\"" + Largo(exe) + L"\" dormir";
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(nullptr, linha.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return {};
-  Handle thread(pi.hThread);
-  Sleep(300);
-  return Handle(pi.hProcess);
-}
-
 TEST_F(InstalacaoWindows, InstaladoRodandoVaiParaOOld) {
   std::string filho = sistema::Juntar(pastaExe(), "queda_filho.exe");
   ASSERT_TRUE(CopyFileW(Largo(filho).c_str(), Largo(instalado()).c_str(), FALSE));
   teste::gravar(instalado() + ".old", "de uma troca anterior");
-  Handle rodando = rodarDormindo(instalado());
+  Handle rodando = teste::iniciarProcesso(instalado(), L"dormir");
   ASSERT_TRUE(rodando);
+  Sleep(300);  // let the loader map the file
   auto [caminho, erro] = InstalarCopia(origem());
   TerminateProcess(rodando.get(), 0);
   WaitForSingleObject(rodando.get(), 5000);
@@ -135,16 +124,8 @@ TEST_F(RotacaoWindows, LogPresoPorOutroProgramaSegueCrescendoEGiraDepois) {
 std::string quedaDoFilho(const teste::PastaAcentuada& pasta, const wchar_t* modo, DWORD& codigo) {
   std::string exe = sistema::Juntar(pastaExe(), "queda_filho.exe");
   std::string arquivo = pasta.em("queda.log");
-  std::wstring linha = L"\"" + Largo(exe) + L"\" " + modo + L" \"" + Largo(arquivo) + L"\"";
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  // No standard handles: the report also goes to the standard error, which would only clutter the
-  // test output; the file is what is checked.
-  si.dwFlags = STARTF_USESTDHANDLES;
-  PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(nullptr, linha.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-    return "<não iniciou>";
-  Handle processo(pi.hProcess), thread(pi.hThread);
+  Handle processo = teste::iniciarProcesso(exe, std::wstring(modo) + L" \"" + Largo(arquivo) + L"\"");
+  if (!processo) return "<não iniciou>";
   WaitForSingleObject(processo.get(), 30000);
   GetExitCodeProcess(processo.get(), &codigo);
   return teste::ler(arquivo);
