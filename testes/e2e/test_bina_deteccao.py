@@ -85,7 +85,11 @@ def test_decodificador_em_outra_velocidade_troca_de_velocidade_apos_lixo(bancada
     bina.ligar("1133334444")
     bancada.esperarLog("[COM10] chegou lixo: tentando a velocidade 1200 na próxima ligação", prazo=10)
     assert bancada.web.pedidos == []
-    bina.ligar("1133334444")
+    # The next message arrives in two reads: the half frame waits in the parser for the rest.
+    quadro = d.mensagemFSK("1133334444")
+    bina.enviar(quadro[:9])
+    time.sleep(0.4)
+    bina.enviar(quadro[9:])
     pedidos = bancada.web.esperarPedidos(1, prazo=15)
     assert [p.caminho for p in pedidos] == ["/alertas/ligacao/1133334444"]
 
