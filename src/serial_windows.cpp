@@ -2,6 +2,9 @@
 // control, and reads that return what is there at once or nothing after the time-out.
 #include <windows.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include "formatar.hpp"
 #include "raii_windows.hpp"
 #include "serial.hpp"
@@ -63,22 +66,30 @@ class PortaWindows final : public PortaSerial {
     t.WriteTotalTimeoutMultiplier = 0;
     t.WriteTotalTimeoutConstant = 0;
     if (!SetCommTimeouts(h_.get(), &t)) return erroSistema(GetLastError());
+    prazo_ = prazo;
     return Sucesso();
   }
 
   Resultado<size_t> Ler(char* destino, size_t n) override {
     // Several USB-serial drivers (and Wine over a hung-up tty) keep answering ReadFile with zero
-    // bytes after the device is pulled out; the status query is what fails then. Asking for no
-    // more than is queued also makes the read return at once when bytes are already there, on
-    // drivers that would otherwise sit out the whole time-out.
-    COMSTAT estado{};
-    DWORD erros = 0;
-    if (!ClearCommError(h_.get(), &erros, &estado)) return erroSistema(GetLastError());
-    DWORD pedir = static_cast<DWORD>(n);
-    if (estado.cbInQue > 0 && estado.cbInQue < pedir) pedir = estado.cbInQue;
-    DWORD lidos = 0;
-    if (!ReadFile(h_.get(), destino, pedir, &lidos, nullptr)) return erroSistema(GetLastError());
-    return static_cast<size_t>(lidos);
+    // bytes after the device is pulled out; the status query is what fails then. And a ReadFile
+    // that is already waiting when bytes arrive may sit out its whole time-out (Wine does, and so do
+    // some drivers), which would add up to 200 ms to every call. So the queue is watched in short
+    // steps up to the time-out, and ReadFile only ever takes what is already queued.
+    const auto fim = std::chrono::steady_clock::now() + prazo_;
+    for (;;) {
+      COMSTAT estado{};
+      DWORD erros = 0;
+      if (!ClearCommError(h_.get(), &erros, &estado)) return erroSistema(GetLastError());
+      if (estado.cbInQue > 0) {
+        DWORD pedir = std::min<DWORD>(static_cast<DWORD>(n), estado.cbInQue);
+        DWORD lidos = 0;
+        if (!ReadFile(h_.get(), destino, pedir, &lidos, nullptr)) return erroSistema(GetLastError());
+        return static_cast<size_t>(lidos);
+      }
+      if (std::chrono::steady_clock::now() >= fim) return size_t{0};
+      Sleep(passoEspera);
+    }
   }
 
   Status Escrever(std::string_view bytes) override {
@@ -93,7 +104,10 @@ class PortaWindows final : public PortaSerial {
   }
 
  private:
+  // Short enough to add nothing a person notices to a call, long enough to cost no CPU.
+  static constexpr DWORD passoEspera = 5;
   Handle h_;
+  std::chrono::milliseconds prazo_{tempoLeitura};
 };
 
 }  // namespace
