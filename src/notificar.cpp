@@ -6,6 +6,7 @@
 #include <thread>
 #include <utility>
 
+#include "cadeias.hpp"
 #include "parser.hpp"
 #include "registro.hpp"
 
@@ -23,10 +24,6 @@ void lancarThread(std::function<void()> tarefa) {
   std::thread(std::move(tarefa)).detach();
 }
 
-bool ehEspaco(unsigned char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 }  // namespace
 
 std::string juntarEspacos(std::string_view s) {
@@ -34,10 +31,10 @@ std::string juntarEspacos(std::string_view s) {
   saida.reserve(s.size());
   size_t i = 0;
   while (i < s.size()) {
-    while (i < s.size() && ehEspaco(static_cast<unsigned char>(s[i]))) ++i;
+    while (i < s.size() && EhEspaco(static_cast<unsigned char>(s[i]))) ++i;
     if (i == s.size()) break;
     if (!saida.empty()) saida.push_back(' ');
-    while (i < s.size() && !ehEspaco(static_cast<unsigned char>(s[i]))) saida.push_back(s[i++]);
+    while (i < s.size() && !EhEspaco(static_cast<unsigned char>(s[i]))) saida.push_back(s[i++]);
   }
   return saida;
 }
