@@ -172,7 +172,7 @@ class SistemaFalso final : public SistemaSerial {
     aberturas.push_back({nome, baud});
     auto it = linhas_.find(nome);
     if (it == linhas_.end() || it->second->arrancada)
-      return Erro("O sistema não pode encontrar o arquivo especificado.");
+      return Erro("O dispositivo não está pronto.");
     Linha& l = *it->second;
     if (l.aberta) return Erro("Acesso negado.");
     for (auto& [n, outra] : linhas_)

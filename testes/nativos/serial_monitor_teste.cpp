@@ -133,8 +133,7 @@ TEST_F(MonitorPortaConfigurada, ConfirmadaSemBuscaENuncaLembrada) {
 
 TEST_F(MonitorPortaConfigurada, PortaQueNaoAbreTentaACada5s) {
   for (int i = 0; i < 2; ++i) m.Tentativa();
-  EXPECT_EQ(c.contarLogs("não foi possível abrir COM9: O sistema não pode encontrar o arquivo "
-                         "especificado. — tentando de novo a cada 5s"),
+  EXPECT_EQ(c.contarLogs("não foi possível abrir COM9: O dispositivo não está pronto. — tentando de novo a cada 5s"),
             1);
   EXPECT_EQ(c.sistema.aberturas.size(), 2u);
   EXPECT_EQ(c.estados.back().situacao,
