@@ -83,9 +83,6 @@ class App {
   GravadorConfig gravar_;
 };
 
-// NovoApp of the design: the record as start-up makes it.
-inline std::unique_ptr<App> NovoApp(Config cfg) { return std::make_unique<App>(std::move(cfg)); }
-
 // The number as shown to the user: "51 99988-7766". The App appends ", às HH:MM".
 std::string formatarTelefone(const std::string& numero);
 

@@ -3,7 +3,8 @@
 #include "config.hpp"
 
 #include <boost/regex.hpp>
-#include <iostream>
+#include <istream>
+#include <ostream>
 #include <mutex>
 #include <nlohmann/json.hpp>
 
@@ -259,7 +260,5 @@ Status perguntarConfig(Config& cfg, std::istream& entrada, std::ostream& saida) 
   }
   return Sucesso();
 }
-
-Status perguntarConfig(Config& cfg) { return perguntarConfig(cfg, std::cin, std::cout); }
 
 }  // namespace tocaviso

@@ -62,6 +62,5 @@ std::string tenantDoExe();
 
 // Console questions for the tenant and the DDD, when no window can be shown.
 Status perguntarConfig(Config& cfg, std::istream& entrada, std::ostream& saida);
-Status perguntarConfig(Config& cfg);
 
 }  // namespace tocaviso

@@ -220,7 +220,9 @@ TEST(ConfigConsole, PerguntasComEntradaRedirecionada) {
     std::ostringstream out;
     auto r = perguntarConfig(c, in, out);
     EXPECT_EQ(r.ok(), caso.ok) << caso.entrada;
-    if (!r.ok()) EXPECT_EQ(r.erro().Mensagem(), "tenant não configurado");
+    if (!r.ok()) {
+      EXPECT_EQ(r.erro().Mensagem(), "tenant não configurado");
+    }
     EXPECT_EQ(c.Tenant, caso.tenant);
     EXPECT_EQ(c.DDD, caso.ddd);
   }

@@ -170,7 +170,9 @@ bool soWine() {
 TEST_F(SerialWindowsPty, AberturaEhExclusiva) {
   Resultado<std::unique_ptr<PortaSerial>> segunda = AbrirPortaSerial(nome_, 19200);
   // Wine's server does not apply share modes to serial devices; Windows' serial drivers do.
-  if (!soWine()) EXPECT_FALSE(segunda.ok());
+  if (!soWine()) {
+    EXPECT_FALSE(segunda.ok());
+  }
   segunda = Erro("fechada");
   porta_.reset();
   Resultado<std::unique_ptr<PortaSerial>> depois = AbrirPortaSerial(nome_, 19200);
