@@ -1,6 +1,6 @@
 # Turns the resource files into C++ arrays for the native build, where there is no resource section.
 # Called as: cmake -DSAIDA=<file.cpp> -DENTRADAS="id=path;id=path" -P embutir.cmake
-set(corpo "// Gerado na compilação a partir de recursos/: não editar.\n#include \"recursos.hpp\"\n#include <cstddef>\n\nnamespace tocaviso {\nnamespace {\n")
+set(corpo "// Gerado na compilação a partir de recursos/: não editar.\n#include \"sistema/recursos.hpp\"\n#include <cstddef>\n\nnamespace tocaviso {\nnamespace {\n")
 set(casos "")
 foreach(par IN LISTS ENTRADAS)
   string(REPLACE "=" ";" partes "${par}")

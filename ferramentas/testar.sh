@@ -37,7 +37,7 @@ WINEPREFIX="$prefixo" wineboot -i >/dev/null 2>&1
 WINEPREFIX="$prefixo" wine build/windows/testes_windows.exe --gtest_brief=1 \
   --gtest_filter='-SerialWindows*:RastreioWindows*'
 # The serial and port-list tests need a pseudo-terminal linked in as a COM port, and a peer on it.
-WINEPREFIX="$prefixo" /usr/bin/python3 testes/windows/serial_windows_pty.py build/windows/testes_windows.exe \
+WINEPREFIX="$prefixo" /usr/bin/python3 testes/windows/portas/porta_windows_pty.py build/windows/testes_windows.exe \
   --gtest_brief=1
 
 secao "testes de ponta a ponta (Wine)"

@@ -6,17 +6,17 @@
 #include <memory>
 #include <thread>
 
-#include "config.hpp"
-#include "inicializacao.hpp"
-#include "notificar.hpp"
-#include "queda.hpp"
-#include "raii_windows.hpp"
-#include "rastreio.hpp"
-#include "registro.hpp"
-#include "serial.hpp"
-#include "sistema.hpp"
-#include "utf.hpp"
-#include "win.hpp"
+#include "configuracao/config.hpp"
+#include "programa/inicializacao.hpp"
+#include "alerta/notificar.hpp"
+#include "diagnostico/queda.hpp"
+#include "sistema/raii_windows.hpp"
+#include "portas/rastreio.hpp"
+#include "diagnostico/log.hpp"
+#include "serial/serial.hpp"
+#include "sistema/sistema.hpp"
+#include "base/utf.hpp"
+#include "janelas/win.hpp"
 
 using namespace tocaviso;
 
@@ -54,7 +54,7 @@ int wmain(int argc, wchar_t** argv) {
   // No scene window in this build: a notice is left in the log, where support staff look.
   s.avisar = [](const std::string&, const std::string& texto) { Log(texto); };
   s.notificar = [](const std::string& numero, const Config& cfg) { return notificar(numero, cfg); };
-  s.prepararQueda = prepararQueda;
+  s.prepararQueda = [] { return prepararQuedaEm(caminhoQueda(), armarCapturaDeQueda); };
   // Until the configuration scene exists the questions go to the console; with no console (the
   // usual case for a GUI program) the answer is missing and the run ends, as when the user declines.
   s.configurar = [](App& app) { return configurarPeloConsole(app, std::cin, std::cout); };

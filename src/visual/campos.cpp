@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "config.hpp"
+#include "configuracao/config.hpp"
 
 namespace tocaviso::visual {
 

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <mutex>
 
-#include "recursos.hpp"
+#include "sistema/recursos.hpp"
 #include "visual/texto.hpp"
 
 namespace tocaviso::visual {

@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "recursos.hpp"
+#include "sistema/recursos.hpp"
 
 namespace tocaviso::visual {
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "numero.hpp"
-#include "parser.hpp"
+#include "bina/numero.hpp"
+#include "bina/parser.hpp"
 
 namespace tocaviso {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "parser_fsk.hpp"
+#include "bina/fsk.hpp"
 
 namespace {
 void conferirNumero(const std::string& n) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "numero.hpp"
+#include "bina/numero.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
   if (tamanho < 1 || tamanho > 4096) return 0;

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "parser.hpp"
+#include "bina/parser.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
   if (tamanho < 1 || tamanho > 64 * 1024) return 0;

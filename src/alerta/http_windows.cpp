@@ -1,0 +1,251 @@
+// The program's HTTP client on WinHTTP: the platform's proxy settings and certificate checks, no
+// cookies, redirects followed, and a total time-out for the whole request.
+#include <windows.h>
+#include <winhttp.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+
+#include "configuracao/config.hpp"
+#include "base/formatar.hpp"
+#include "alerta/http.hpp"
+#include "base/utf.hpp"
+
+namespace tocaviso {
+
+namespace {
+
+using Relogio = std::chrono::steady_clock;
+
+// Connection, TLS, sending, every redirect, the response headers and the body reading together.
+constexpr std::chrono::seconds prazoTotal{10};
+constexpr DWORD maximoRedirecionamentos = 10;
+
+// Owns one HINTERNET. WinHttpCloseHandle on a connection or request handle also releases what the
+// session pools for it, so every handle is closed exactly once, on every way out.
+class Internet {
+ public:
+  Internet() = default;
+  explicit Internet(HINTERNET h) : h_(h) {}
+  ~Internet() { fechar(); }
+  Internet(Internet&& o) noexcept : h_(std::exchange(o.h_, nullptr)) {}
+  Internet& operator=(Internet&& o) noexcept {
+    if (this != &o) {
+      fechar();
+      h_ = std::exchange(o.h_, nullptr);
+    }
+    return *this;
+  }
+  Internet(const Internet&) = delete;
+  Internet& operator=(const Internet&) = delete;
+
+  HINTERNET get() const { return h_; }
+  explicit operator bool() const { return h_ != nullptr; }
+
+ private:
+  void fechar() {
+    if (h_) WinHttpCloseHandle(h_);
+    h_ = nullptr;
+  }
+  HINTERNET h_ = nullptr;
+};
+
+const char* textoConhecido(DWORD codigo) {
+  switch (codigo) {
+    case ERROR_WINHTTP_TIMEOUT: return "tempo esgotado";
+    case ERROR_WINHTTP_INTERNAL_ERROR: return "erro interno do WinHTTP";
+    case ERROR_WINHTTP_INVALID_URL: return "endereço inválido";
+    case ERROR_WINHTTP_UNRECOGNIZED_SCHEME: return "esquema não reconhecido";
+    case ERROR_WINHTTP_NAME_NOT_RESOLVED: return "nome não encontrado";
+    case ERROR_WINHTTP_OPERATION_CANCELLED: return "operação cancelada";
+    case ERROR_WINHTTP_CANNOT_CONNECT: return "não foi possível conectar";
+    case ERROR_WINHTTP_CONNECTION_ERROR: return "conexão interrompida";
+    case ERROR_WINHTTP_INVALID_SERVER_RESPONSE: return "resposta inválida do servidor";
+    case ERROR_WINHTTP_REDIRECT_FAILED: return "redirecionamento falhou";
+    case ERROR_WINHTTP_SECURE_CHANNEL_ERROR: return "falha no canal seguro (TLS)";
+    case ERROR_WINHTTP_SECURE_FAILURE: return "certificado do servidor recusado";
+    case ERROR_WINHTTP_SECURE_INVALID_CA: return "certificado de autoridade desconhecida";
+    case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID: return "certificado fora da validade";
+    case ERROR_WINHTTP_SECURE_CERT_CN_INVALID: return "certificado de outro nome";
+    case ERROR_WINHTTP_SECURE_INVALID_CERT: return "certificado inválido";
+    default: return "erro";
+  }
+}
+
+// WinHTTP's messages live in winhttp.dll, not in the system table.
+std::string textoErro(DWORD codigo) {
+  wchar_t* buf = nullptr;
+  DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_HMODULE |
+                               FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                           GetModuleHandleW(L"winhttp.dll"), codigo, 0,
+                           reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
+  std::string texto;
+  if (n && buf) {
+    texto = Estreito(std::wstring_view(buf, n));
+    while (!texto.empty() && (texto.back() == '\n' || texto.back() == '\r' || texto.back() == ' ' ||
+                              texto.back() == '.'))
+      texto.pop_back();
+  }
+  if (buf) LocalFree(buf);
+  if (texto.empty()) texto = textoConhecido(codigo);  // Wine's winhttp.dll carries no message table
+  if (texto.empty()) texto = "erro";
+  return Formatar("%s (%d)", texto, static_cast<int>(codigo));
+}
+
+Erro falha(const char* etapa, const std::string& url) {
+  const DWORD codigo = GetLastError();
+  return Erro(Formatar("GET %s: %s: %s", url, etapa, textoErro(codigo)));
+}
+
+DWORD restanteMs(Relogio::time_point limite) {
+  auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(limite - Relogio::now()).count();
+  return resta < 1 ? 1 : static_cast<DWORD>(resta);
+}
+
+// What a request thread hands back, shared so that a thread that outlives its caller's deadline
+// still has somewhere to write. The status and the body so far are published as they come: at the
+// deadline the caller takes what is there.
+struct Trabalho {
+  std::mutex mu;
+  std::condition_variable pronto;
+  bool feito = false;
+  std::optional<Erro> erro;
+  std::optional<RespostaHttp> resposta;  // set once the status is known; the body grows after
+};
+
+// One request, synchronous, on the calling thread. Per-phase time-outs are WinHTTP's only knob; they
+// are set to what is left, and the caller enforces the total whatever WinHTTP does.
+Status executar(HINTERNET sessao, const std::string& url, Relogio::time_point limite,
+                Trabalho& trabalho) {
+  std::wstring urlLarga = Largo(url);
+  URL_COMPONENTS partes{};
+  partes.dwStructSize = sizeof(partes);
+  partes.dwSchemeLength = static_cast<DWORD>(-1);
+  partes.dwHostNameLength = static_cast<DWORD>(-1);
+  partes.dwUrlPathLength = static_cast<DWORD>(-1);
+  partes.dwExtraInfoLength = static_cast<DWORD>(-1);
+  if (!WinHttpCrackUrl(urlLarga.c_str(), static_cast<DWORD>(urlLarga.size()), 0, &partes))
+    return Erro(Formatar("GET %s: endereço inválido: %s", url, textoErro(GetLastError())));
+  if (partes.nScheme != INTERNET_SCHEME_HTTP && partes.nScheme != INTERNET_SCHEME_HTTPS)
+    return Erro(Formatar("GET %s: endereço inválido: só http e https", url));
+  if (partes.dwHostNameLength == 0) return Erro(Formatar("GET %s: endereço inválido: sem servidor", url));
+  const std::wstring host(partes.lpszHostName, partes.dwHostNameLength);
+  std::wstring caminho(partes.lpszUrlPath ? partes.lpszUrlPath : L"", partes.dwUrlPathLength);
+  if (partes.lpszExtraInfo) caminho.append(partes.lpszExtraInfo, partes.dwExtraInfoLength);
+  if (caminho.empty()) caminho = L"/";
+
+  Internet conexao(WinHttpConnect(sessao, host.c_str(), partes.nPort, 0));
+  if (!conexao) return falha("conexão", url);
+  const DWORD seguro = partes.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0;
+  Internet pedido(WinHttpOpenRequest(conexao.get(), L"GET", caminho.c_str(), nullptr,
+                                     WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, seguro));
+  if (!pedido) return falha("pedido", url);
+
+  // Options a platform may not know are skipped: the defaults already follow redirects (10 at most).
+  DWORD semCookies = WINHTTP_DISABLE_COOKIES;
+  WinHttpSetOption(pedido.get(), WINHTTP_OPTION_DISABLE_FEATURE, &semCookies, sizeof(semCookies));
+  DWORD redirecionamentos = maximoRedirecionamentos;
+  WinHttpSetOption(pedido.get(), WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &redirecionamentos,
+                   sizeof(redirecionamentos));
+
+  const int resta = static_cast<int>(restanteMs(limite));
+  WinHttpSetTimeouts(pedido.get(), resta, resta, resta, resta);
+  if (!WinHttpSendRequest(pedido.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0,
+                          0, 0))
+    return falha("envio", url);
+  if (!WinHttpReceiveResponse(pedido.get(), nullptr)) return falha("resposta", url);
+
+  DWORD status = 0;
+  DWORD tamanho = sizeof(status);
+  if (!WinHttpQueryHeaders(pedido.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                           WINHTTP_HEADER_NAME_BY_INDEX, &status, &tamanho, WINHTTP_NO_HEADER_INDEX))
+    return falha("status", url);
+
+  {
+    std::lock_guard trava(trabalho.mu);
+    trabalho.resposta.emplace(RespostaHttp{static_cast<int>(status), {}});
+  }
+  // The status decides; a body that breaks off, or runs out of time, leaves whatever was read.
+  // Only what is already there is read each time: a read of a fixed size would wait for all of it,
+  // and a server that trickles its body would hold the thread long past the deadline.
+  char buf[4096];
+  size_t guardado = 0, descartado = 0;
+  while (guardado < limiteCorpoGuardado || descartado < limiteCorpoDescartado) {
+    if (Relogio::now() >= limite) break;
+    DWORD receber = restanteMs(limite);
+    WinHttpSetOption(pedido.get(), WINHTTP_OPTION_RECEIVE_TIMEOUT, &receber, sizeof(receber));
+    DWORD disponivel = 0;
+    if (!WinHttpQueryDataAvailable(pedido.get(), &disponivel) || disponivel == 0) break;
+    size_t quer = guardado < limiteCorpoGuardado ? limiteCorpoGuardado - guardado
+                                                 : limiteCorpoDescartado - descartado;
+    quer = std::min({quer, sizeof(buf), static_cast<size_t>(disponivel)});
+    DWORD lidos = 0;
+    if (!WinHttpReadData(pedido.get(), buf, static_cast<DWORD>(quer), &lidos) || lidos == 0) break;
+    if (guardado < limiteCorpoGuardado) {
+      guardado += lidos;
+      std::lock_guard trava(trabalho.mu);
+      trabalho.resposta->inicio.append(buf, lidos);
+    } else {
+      descartado += lidos;
+    }
+  }
+  return Sucesso();
+}
+
+class ClienteWinHttp final : public ClienteHttp {
+ public:
+  ClienteWinHttp() {
+    const std::wstring agente = Largo("tocaviso/" + std::string(versaoAtual));
+    HINTERNET s = WinHttpOpen(agente.c_str(), WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY,
+                              WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
+    if (!s) {
+      // Before Windows 8.1 there is no automatic proxy: take the system's configured one.
+      s = WinHttpOpen(agente.c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
+                      WINHTTP_NO_PROXY_BYPASS, 0);
+    }
+    if (!s) erroAbertura_ = textoErro(GetLastError());
+    sessao_ = std::make_shared<Internet>(s);
+  }
+
+  Resultado<RespostaHttp> Get(const std::string& url) override {
+    if (!*sessao_) return Erro(Formatar("GET %s: WinHTTP indisponível: %s", url, erroAbertura_));
+    const auto limite = Relogio::now() + prazoTotal;
+    auto trabalho = std::make_shared<Trabalho>();
+    // WinHTTP's time-outs are per phase, and a server that trickles bytes or a chain of slow
+    // redirects would outlast them; the request runs on a thread of its own so the caller gets its
+    // answer at the deadline at the latest, and the thread ends by its own per-phase time-outs.
+    std::thread([sessao = sessao_, trabalho, url, limite] {
+      Status s = executar(sessao->get(), url, limite, *trabalho);
+      std::lock_guard trava(trabalho->mu);
+      if (!s) trabalho->erro.emplace(s.erro());
+      trabalho->feito = true;
+      trabalho->pronto.notify_all();
+    }).detach();
+    std::unique_lock trava(trabalho->mu);
+    trabalho->pronto.wait_until(trava, limite, [&] { return trabalho->feito; });
+    // At the deadline a response whose status arrived still counts, with the body read so far.
+    if (trabalho->resposta) return *trabalho->resposta;
+    if (trabalho->feito && trabalho->erro) return *trabalho->erro;
+    return Erro(Formatar("GET %s: tempo esgotado (%d s)", url, static_cast<int>(prazoTotal.count())));
+  }
+
+ private:
+  std::shared_ptr<Internet> sessao_;
+  std::string erroAbertura_;
+};
+
+}  // namespace
+
+ClienteHttp& ClientePrograma() {
+  // Never destroyed: an alert thread may still be using it while the process ends.
+  static ClienteWinHttp* cliente = new ClienteWinHttp();
+  return *cliente;
+}
+
+}  // namespace tocaviso

@@ -1,0 +1,117 @@
+// The dispatcher and the web alert with its retries. The HTTP client itself lives behind http.hpp.
+#include "alerta/notificar.hpp"
+
+#include <array>
+#include <optional>
+#include <thread>
+#include <utility>
+
+#include "base/cadeias.hpp"
+#include "bina/parser.hpp"
+#include "diagnostico/log.hpp"
+
+namespace tocaviso {
+
+namespace {
+
+// At most three attempts: a server restarting or a flaky link usually recovers within seconds, and
+// an alert older than that no longer helps the person answering the phone.
+constexpr std::array<std::chrono::milliseconds, 2> atrasosRepeticao{std::chrono::seconds(2),
+                                                                    std::chrono::seconds(5)};
+
+void lancarThread(std::function<void()> tarefa) {
+  // Nothing waits for an alert: when the process ends an alert in flight is lost, by design.
+  std::thread(std::move(tarefa)).detach();
+}
+
+}  // namespace
+
+std::string juntarEspacos(std::string_view s) {
+  std::string saida;
+  saida.reserve(s.size());
+  size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && EhEspaco(static_cast<unsigned char>(s[i]))) ++i;
+    if (i == s.size()) break;
+    if (!saida.empty()) saida.push_back(' ');
+    while (i < s.size() && !EhEspaco(static_cast<unsigned char>(s[i]))) saida.push_back(s[i++]);
+  }
+  return saida;
+}
+
+Resultado<respostaLimpa> get(ClienteHttp& http, const std::string& url) {
+  auto r = http.Get(url);
+  if (!r) return r.erro();
+  return respostaLimpa{r.valor().status, juntarEspacos(r.valor().inicio)};
+}
+
+Status notificarCom(const std::string& numero, const Config& cfg, ClienteHttp& http,
+                    const Espera& esperar) {
+  const std::string url = cfg.urlChamada(numero);
+  for (size_t tentativa = 0;; ++tentativa) {
+    auto r = get(http, url);
+    std::optional<Erro> erro;
+    if (r) {
+      const int status = r.valor().status;
+      if (status < 300) {
+        Logf("ok %d %s — resposta do sistema: %s", status, url, r.valor().texto);
+        return Sucesso();
+      }
+      erro.emplace(Formatar("HTTP %d em %s", status, url));
+      // An unfollowed redirect or a client error will not change by asking again.
+      if (status < 500) return *erro;
+    } else {
+      erro.emplace(r.erro());
+    }
+    if (tentativa >= atrasosRepeticao.size()) return *erro;
+    esperar(atrasosRepeticao[tentativa]);
+  }
+}
+
+Status notificar(const std::string& numero, const Config& cfg) {
+  return notificarCom(numero, cfg, ClientePrograma(),
+                      [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); });
+}
+
+Despachante::Despachante(App& a, Relogio agora, Avisador avisar, Lancador lancar)
+    : app(a),
+      agora_(agora ? std::move(agora) : Relogio(std::chrono::steady_clock::now)),
+      avisar_(avisar ? std::move(avisar) : Avisador([](const std::string& n, const Config& c) {
+        return notificar(n, c);
+      })),
+      lancar_(lancar ? std::move(lancar) : Lancador(lancarThread)) {}
+
+void Despachante::Chamada(const tocaviso::Chamada& c) {
+  Config cfg = app.ConfigAtual();
+  std::string numero = Normalizar(c.Numero, cfg.DDD);
+  if (numero.empty()) {
+    Logf("ignorado: %q não parece um telefone", c.Numero);
+    return;
+  }
+  bool repetida = false;
+  {
+    std::lock_guard trava(mu);
+    const Instante agora = agora_();
+    auto it = ultimo.find(numero);
+    if (it != ultimo.end()) {
+      repetida = agora - it->second < janelaRepeticao;
+      // Every sighting refreshes the time, so a number that keeps arriving is alerted only once.
+      it->second = agora;
+    } else {
+      ultimo.emplace(numero, agora);
+    }
+  }
+  if (repetida) return;
+
+  const std::string linha = c.Linha.empty() ? std::string() : " linha " + c.Linha;
+  Logf("LIGAÇÃO de %s (%s%s)", numero, c.Origem, linha);
+  app.registrarLigacao(numero);
+
+  lancar_([avisar = avisar_, numero = std::move(numero), cfg = std::move(cfg)] {
+    if (Status s = avisar(numero, cfg); !s) Logf("ERRO ao avisar ligação de %s: %v", numero, s.erro());
+  });
+}
+
+std::unique_ptr<Despachante> NovoDespachante(App& app) { return std::make_unique<Despachante>(app); }
+
+}  // namespace tocaviso

@@ -1,0 +1,52 @@
+// Printf-like formatting with the verbs of the program's messages: %s %d %v %q %w %x %X and %%,
+// with an optional zero-padded width (%02d). Arguments are texts, integers, booleans or errors.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "base/resultado.hpp"
+
+namespace tocaviso {
+
+struct ArgFormato {
+  enum class Tipo { Texto, Inteiro, SemSinal, Booleano, Real };
+  Tipo tipo;
+  std::string texto;
+  int64_t inteiro = 0;
+  uint64_t semSinal = 0;
+  double real = 0;
+
+  ArgFormato(std::string_view s) : tipo(Tipo::Texto), texto(s) {}  // NOLINT
+  ArgFormato(const std::string& s) : tipo(Tipo::Texto), texto(s) {}  // NOLINT
+  ArgFormato(const char* s) : tipo(Tipo::Texto), texto(s ? s : "") {}  // NOLINT
+  ArgFormato(const Erro& e) : tipo(Tipo::Texto), texto(e.Mensagem()) {}  // NOLINT
+  ArgFormato(bool b) : tipo(Tipo::Booleano), inteiro(b ? 1 : 0) {}  // NOLINT
+  ArgFormato(double d) : tipo(Tipo::Real), real(d) {}  // NOLINT
+  template <class I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>, int> = 0>
+  ArgFormato(I i) {  // NOLINT
+    if constexpr (std::is_signed_v<I>) {
+      tipo = Tipo::Inteiro;
+      inteiro = i;
+    } else {
+      tipo = Tipo::SemSinal;
+      semSinal = i;
+    }
+  }
+};
+
+std::string FormatarLista(std::string_view formato, const std::vector<ArgFormato>& args);
+
+template <class... A>
+std::string Formatar(std::string_view formato, const A&... args) {
+  return FormatarLista(formato, std::vector<ArgFormato>{ArgFormato(args)...});
+}
+
+// A string between double quotes with backslash escapes for quotes, backslashes and every
+// non-printable character (invalid UTF-8 bytes as \xNN), as %q prints it.
+std::string Citar(std::string_view s);
+
+}  // namespace tocaviso

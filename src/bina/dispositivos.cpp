@@ -1,0 +1,38 @@
+// Recognising the devices' answers to the identification probes.
+
+#include "bina/dispositivos.hpp"
+
+#include <boost/regex.hpp>
+
+namespace tocaviso {
+namespace {
+
+struct padroesResposta {
+  boost::regex toptron{"G[0-9A-E][0-9A-F]", boost::regex::perl};
+  // "." of the record must not cross a line feed, and the record must begin a line: [^\n] and \A
+  // keep Boost from its multi-line defaults.
+  boost::regex icbox{"(?:\\A|\\n)[IFADO]\\r\\n|(?:\\A|\\n)[^\\n]{22}[ES][^\\n]{15}[IADP][^\\n]{6}\\r\\n",
+                     boost::regex::perl};
+};
+
+const padroesResposta& compilados() {
+  static const padroesResposta p;
+  return p;
+}
+[[maybe_unused]] const padroesResposta& compiladosNoInicio = compilados();
+
+bool contem(std::string_view bytes, const boost::regex& re) {
+  try {
+    return boost::regex_search(bytes.begin(), bytes.end(), re);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+bool respostaToptron(std::string_view bytes) { return contem(bytes, compilados().toptron); }
+bool respostaIcBox(std::string_view bytes) { return contem(bytes, compilados().icbox); }
+bool respostaModem(std::string_view bytes) { return bytes.find("OK") != std::string_view::npos; }
+
+}  // namespace tocaviso

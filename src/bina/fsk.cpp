@@ -1,0 +1,91 @@
+// Finding caller-ID messages in raw bytes and taking the calling number out of them.
+// The stream parser decides what to do with the bytes around a message.
+
+#include "bina/fsk.hpp"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace tocaviso {
+namespace {
+
+constexpr std::uint8_t tipoMensagemSimples = 0x04;
+constexpr std::uint8_t tipoMensagemMultipla = 0x80;
+constexpr std::uint8_t parametroNumero = 0x02;
+// Shorter data cannot hold a number; longer than the format allows means the byte is not a length.
+constexpr std::size_t dadosMinimos = 3;
+constexpr std::size_t dadosMaximos = 96;
+// Date and time that open a single data message.
+constexpr std::size_t bytesDataHora = 8;
+
+std::uint8_t byteEm(std::string_view b, std::size_t i) { return static_cast<std::uint8_t>(b[i]); }
+
+bool soAlgarismos(std::string_view v) {
+  return std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A single data message carries printable date, time and number; while such a message is still
+// arriving its tail is printable, which tells it apart from a 04 byte inside binary noise.
+bool textoPuro(std::string_view v) {
+  return std::all_of(v.begin(), v.end(), [](char c) {
+    auto u = static_cast<std::uint8_t>(c);
+    return u >= 0x20 && u <= 0x7E;
+  });
+}
+
+}  // namespace
+
+resultadoFSK acharFSK(std::string_view b) {
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    std::uint8_t tipo = byteEm(b, i);
+    if (tipo != tipoMensagemMultipla && tipo != tipoMensagemSimples) continue;
+    if (i + 1 == b.size()) return {i, 0, {}, resultadoFSK::incompleto};
+    std::size_t n = byteEm(b, i + 1);
+    if (n < dadosMinimos || n > dadosMaximos) continue;
+    if (i + n + 3 > b.size()) {
+      if (tipo == tipoMensagemMultipla || textoPuro(b.substr(i + 2))) {
+        return {i, 0, {}, resultadoFSK::incompleto};
+      }
+      continue;
+    }
+    unsigned soma = 0;
+    for (std::size_t j = i; j < i + n + 3; ++j) soma += byteEm(b, j);
+    // A failed sum only skips this type byte: a valid message may hide inside the bad one.
+    if (soma % 256 != 0) continue;
+    return {i, i + n + 3, numeroFSK(b.substr(i, n + 3), true), resultadoFSK::completo};
+  }
+  return {};
+}
+
+std::string numeroFSK(std::string_view m, bool comChecksum) {
+  if (m.size() < 4) return {};
+  // The length byte is trusted only as far as bytes exist: hex text from a modem may be cut short.
+  std::size_t k = static_cast<std::size_t>(byteEm(m, 1)) + 2;
+  if (m.size() < k) k = m.size() - (comChecksum ? 1 : 0);
+  std::string_view dados = m.substr(2, k - 2);
+
+  if (byteEm(m, 0) == tipoMensagemSimples) {
+    if (dados.size() <= bytesDataHora) return {};
+    std::string_view numero = dados.substr(bytesDataHora);
+    return soAlgarismos(numero) ? std::string(numero) : std::string();
+  }
+  if (byteEm(m, 0) == tipoMensagemMultipla) {
+    std::size_t d = dados.size();
+    std::size_t j = 0;
+    for (;;) {
+      if (j + 2 > d) return {};
+      std::uint8_t t = byteEm(dados, j);
+      std::size_t proximo = j + 2 + byteEm(dados, j + 1);
+      if (proximo > d) return {};
+      if (t == parametroNumero) {
+        // A private or unavailable caller comes as a letter here: no number, hence no call.
+        std::string_view valor = dados.substr(j + 2, proximo - j - 2);
+        return soAlgarismos(valor) ? std::string(valor) : std::string();
+      }
+      j = proximo;
+    }
+  }
+  return {};
+}
+
+}  // namespace tocaviso

@@ -1,0 +1,67 @@
+// The caller-ID stream parser: raw bytes from the device in, call records out.
+// It does no I/O, reads no clock and logs nothing; the serial session feeds it, the dispatcher
+// normalises and filters what it returns.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bina/modelo.hpp"
+#include "bina/numero.hpp"  // Normalizar, for the callers that take a Chamada further
+
+namespace tocaviso {
+
+// One detected call.
+struct Chamada {
+  // The number as the device gave it: digits only (a "+CLIP:" number may keep a leading "+"),
+  // leading zeros kept, never empty.
+  std::string Numero;
+  // The device's telephone line "1" to "8" for Toptron frames; empty for every other source.
+  std::string Linha;
+  // The recogniser that found it: "toptron", "icbox", "modem", "fsk" or "generico".
+  std::string Origem;
+
+  bool operator==(const Chamada&) const = default;
+};
+
+// More pending bytes than this without a line end are flushed as one line, so a device that never
+// ends its lines cannot make the buffer grow without bound.
+inline constexpr std::size_t limitePendente = 4096;
+
+// One parser per serial session; used by that session's thread only.
+class Parser {
+ public:
+  // `modelo` is a normalised model name: "auto", "toptron", "icbox", "modem" or "generico".
+  explicit Parser(Modelo modelo);
+
+  // Appends the bytes, consumes every complete frame and line, and returns the calls found:
+  // Toptron calls first, then raw FSK calls, then line calls, each group in byte order.
+  std::vector<Chamada> Feed(std::string_view bytes);
+  std::vector<Chamada> Feed(std::span<const std::uint8_t> bytes);
+
+  // After a silence on the line: everything still pending is taken as one line. Zero or one call.
+  std::vector<Chamada> Idle();
+
+  // Whether this parser takes the formats of model `nome`.
+  bool aceita(std::string_view nome) const;
+
+  // One line of text (terminator excluded) to zero or one call.
+  std::vector<Chamada> linha(std::string_view texto) const;
+
+  const Modelo& modelo() const { return modelo_; }
+  std::size_t pendentes() const { return pendente_.size(); }
+
+ private:
+  Modelo modelo_;
+  std::string pendente_;
+};
+
+Parser NovoParser(Modelo modelo);
+
+// Only the ASCII digits of `texto` (every match of the non-digit pattern removed).
+std::string soDigitos(std::string_view texto);
+
+}  // namespace tocaviso

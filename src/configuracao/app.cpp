@@ -1,0 +1,138 @@
+// The shared application state. The lock is held only while copying: the change callback, the
+// file save and the restart signal always run after it is released, so it never nests.
+#include "configuracao/app.hpp"
+
+#include <cstdio>
+
+#include "base/cadeias.hpp"
+#include "sistema/sistema.hpp"
+
+namespace tocaviso {
+void SinalReinicio::Postar() {
+  {
+    std::lock_guard<std::mutex> t(mu_);
+    pendente_ = true;
+  }
+  cv_.notify_all();
+}
+
+bool SinalReinicio::Tomar() {
+  std::lock_guard<std::mutex> t(mu_);
+  return std::exchange(pendente_, false);
+}
+
+bool SinalReinicio::Esperar(std::chrono::milliseconds prazo) {
+  std::unique_lock<std::mutex> t(mu_);
+  if (!cv_.wait_for(t, prazo, [this] { return pendente_; })) return false;
+  pendente_ = false;
+  return true;
+}
+
+App::App(Config cfg, GravadorConfig gravar) : cfg_(std::move(cfg)), gravar_(std::move(gravar)) {}
+
+Config App::ConfigAtual() const {
+  std::lock_guard<std::mutex> t(mu_);
+  return cfg_;
+}
+
+Status App::TrocarConfig(const std::function<void(Config&)>& mudanca) {
+  Config copia;
+  {
+    std::lock_guard<std::mutex> t(mu_);
+    mudanca(cfg_);
+    copia = cfg_;
+  }
+  reiniciar_.Postar();
+  return gravar_ ? gravar_(copia) : Sucesso();
+}
+
+EstadoApp App::Estado() const {
+  std::lock_guard<std::mutex> t(mu_);
+  return {cfg_, conectada_, bina_, situacao_, ultima_};
+}
+
+void App::definirSituacao(bool conectada, const std::string& bina, const std::string& situacao) {
+  std::function<void()> avisar;
+  {
+    std::lock_guard<std::mutex> t(mu_);
+    conectada_ = conectada;
+    bina_ = bina;
+    situacao_ = situacao;
+    avisar = aoMudar_;
+  }
+  if (avisar) avisar();
+}
+
+std::string formatarTelefone(const std::string& numero) {
+  std::string resto = numero, prefixo;
+  if (resto.size() >= 10) {
+    prefixo = resto.substr(0, 2) + " ";
+    resto.erase(0, 2);
+  }
+  if (resto.size() >= 8) resto = resto.substr(0, resto.size() - 4) + "-" + resto.substr(resto.size() - 4);
+  return prefixo + resto;
+}
+
+void App::registrarLigacao(const std::string& numero) {
+  std::tm agora = sistema::Agora();
+  char hora[8];
+  std::snprintf(hora, sizeof hora, "%02d:%02d", agora.tm_hour, agora.tm_min);
+  std::string linha = formatarTelefone(numero) + ", às " + hora;
+  std::lock_guard<std::mutex> t(mu_);
+  ultima_ = std::move(linha);
+}
+
+void App::definirCandidatas(std::optional<std::vector<Candidata>> lista, const std::string& escutando) {
+  std::lock_guard<std::mutex> t(mu_);
+  if (lista) portas_ = std::move(*lista);
+  escutando_ = escutando;
+}
+
+std::pair<std::vector<Candidata>, std::string> App::Portas() const {
+  std::lock_guard<std::mutex> t(mu_);
+  return {portas_, escutando_};
+}
+
+void App::lembrarPorta(const std::string& porta, int baud) {
+  Config copia;
+  bool mudou;
+  {
+    std::lock_guard<std::mutex> t(mu_);
+    mudou = !(porta == cfg_.UltimaPorta && baud == cfg_.UltimoBaud);
+    cfg_.UltimaPorta = porta;
+    cfg_.UltimoBaud = baud;
+    copia = cfg_;
+  }
+  if (mudou && gravar_) (void)gravar_(copia);
+}
+
+std::vector<opcaoPorta> App::opcoesDePorta() const {
+  Config cfg = ConfigAtual();
+  auto [lista, escutando] = Portas();
+  bool automatico = IguaisSemCaixa(cfg.Porta, "auto");
+  std::vector<opcaoPorta> r;
+  r.push_back({automatico && !escutando.empty() ? "Automática — usando a " + escutando
+                                                : "Automática (o Tocaviso procura sozinho)",
+               automatico, "auto"});
+  bool primeiraProvavel = true;
+  for (const Candidata& c : lista) {
+    std::string texto;
+    if (c.Pontos <= 0) {
+      texto = c.Nome + " — " + c.Motivo;
+    } else if (primeiraProvavel) {
+      texto = c.Nome + " — provável bina (" + c.Motivo + ")";
+      primeiraProvavel = false;
+    } else {
+      texto = c.Nome + " (" + c.Motivo + ")";
+    }
+    r.push_back({texto, !automatico && IguaisSemCaixa(cfg.Porta, c.Nome), c.Nome});
+  }
+  return r;
+}
+
+void App::definirAoMudar(std::function<void()> aoMudar) {
+  std::lock_guard<std::mutex> t(mu_);
+  aoMudar_ = std::move(aoMudar);
+}
+
+}  // namespace tocaviso

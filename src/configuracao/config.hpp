@@ -1,0 +1,60 @@
+// The configuration record, its file "tocaviso.json", the data paths, normalisation and the alert URL.
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "base/resultado.hpp"
+#include "bina/modelo.hpp"
+#include "instalacao/pastas.hpp"
+
+namespace tocaviso {
+
+inline constexpr std::string_view versaoAtual = TOCAVISO_VERSAO;
+// The service's base domain: the alert host is "{tenant}." + dominioServico.
+inline constexpr std::string_view dominioServico = "tocaviso.brevanta.com.br";
+inline constexpr std::string_view enderecoSite = "https://www.brevanta.com.br";
+inline constexpr std::string_view enderecoAjuda = "https://www.brevanta.com.br/ajuda/instalar-o-tocaviso";
+
+struct Config {
+  std::string Tenant;
+  std::string Porta = "auto";
+  tocaviso::Modelo Modelo = "auto";
+  int Baud = 0;
+  std::string DDD;
+  std::string URL;
+  std::string UltimaPorta;
+  int UltimoBaud = 0;
+
+  // Trims, lower-cases and fills defaults, then validates; the first failed check is the error.
+  // The clean-up stays in the record whatever the outcome.
+  Status normalizar();
+  // The alert URL for one normalised number.
+  std::string urlChamada(std::string_view numero) const;
+
+  bool operator==(const Config&) const = default;
+};
+
+bool TenantValido(std::string_view tenant);
+bool DDDValido(std::string_view ddd);
+
+// The record read from the file, overlaid on the defaults, and the error (if any) that does not void it.
+std::pair<Config, std::optional<Erro>> carregarConfig();
+Status salvarConfig(const Config& cfg);
+
+// The file's text for a record, exactly as written (key order, two-space indent, \u003c escapes).
+std::string codificarConfig(const Config& cfg);
+// Overlays a JSON text on cfg; the error names the file `origem`.
+Status decodificarConfig(std::string_view texto, const std::string& origem, Config& cfg);
+
+// The tenant carried by an executable's file name ("Tocaviso-Loja.exe" → "loja"), or empty.
+std::string tenantDoNome(std::string_view caminhoExe);
+std::string tenantDoExe();
+
+// Console questions for the tenant and the DDD, when no window can be shown.
+Status perguntarConfig(Config& cfg, std::istream& entrada, std::ostream& saida);
+
+}  // namespace tocaviso

@@ -1,0 +1,65 @@
+// The logger and the rotating log file writer.
+#include "diagnostico/log.hpp"
+
+#include <cstdio>
+#include <memory>
+
+namespace tocaviso {
+namespace {
+
+std::mutex& muLog() {
+  static std::mutex m;
+  return m;
+}
+
+DestinoLog& destino() {
+  static DestinoLog d;
+  return d;
+}
+
+}  // namespace
+
+void DefinirDestinoLog(DestinoLog d) {
+  std::lock_guard<std::mutex> trava(muLog());
+  destino() = std::move(d);
+}
+
+std::string LinhaDeLog(const std::tm& q, std::string_view mensagem) {
+  char prefixo[80];  // room for any int fields, so nothing is ever cut
+  std::snprintf(prefixo, sizeof prefixo, "%04d/%02d/%02d %02d:%02d:%02d ", q.tm_year + 1900,
+                q.tm_mon + 1, q.tm_mday, q.tm_hour, q.tm_min, q.tm_sec);
+  std::string linha(prefixo);
+  linha.append(mensagem);
+  if (linha.empty() || linha.back() != '\n') linha += '\n';
+  return linha;
+}
+
+void Log(std::string_view mensagem) {
+  // Formatting and output under one lock, so lines of different threads never interleave and
+  // their order in the file is the order of their timestamps.
+  std::lock_guard<std::mutex> trava(muLog());
+  if (!destino()) return;
+  destino()(LinhaDeLog(sistema::Agora(), mensagem));
+}
+
+size_t saida::Write(std::string_view linha) {
+  std::lock_guard<std::mutex> trava(mu_);
+  if (f_.Aberto() && tamanho_ > limiteRotacao) {
+    (void)f_.Fechar();
+    // A locked ".old" makes the rename fail: the same file is reopened below and the rotation is
+    // tried again at the next line, since its size is still over the limit.
+    (void)sistema::Renomear(caminho_, caminho_ + ".old");
+  }
+  if (!f_.Aberto()) {
+    auto a = sistema::Arquivo::Abrir(caminho_, sistema::Modo::Anexar);
+    if (!a) return linha.size();
+    f_ = std::move(a.valor());
+    auto t = f_.Tamanho();
+    if (t) tamanho_ = t.valor();
+  }
+  auto n = f_.Escrever(linha);
+  if (n) tamanho_ += static_cast<int64_t>(n.valor());
+  return linha.size();
+}
+
+}  // namespace tocaviso

@@ -1,0 +1,66 @@
+// The installed copy under LOCALAPPDATA with its rename-aside protocol: a running
+// executable cannot be deleted on Windows, but it can be renamed, so the old copy moves to ".old".
+#include "instalacao/copia.hpp"
+
+#include "instalacao/pastas.hpp"
+#include "sistema/sistema.hpp"
+
+namespace tocaviso {
+Resultado<std::string> CaminhoInstalado() {
+  auto b = pastaLocal();
+  if (!b) return Erro("sem LOCALAPPDATA");
+  std::string pasta = sistema::Juntar(sistema::Juntar(*b, "Programs"), "Tocaviso");
+  auto r = sistema::CriarPastas(pasta);
+  if (!r) return r.erro();
+  return sistema::Juntar(pasta, "tocaviso.exe");
+}
+
+std::pair<std::string, std::optional<Erro>> InstalarCopia(const std::string& origem) {
+  auto d = CaminhoInstalado();
+  if (!d) return {origem, d.erro()};
+  const std::string destino = d.valor();
+
+  auto absoluto = sistema::CaminhoAbsoluto(origem);
+  // Exact comparison, case included: a path differing only in case is copied over itself through
+  // ".novo", which is harmless.
+  if (absoluto && absoluto.valor() == destino) return {destino, std::nullopt};
+
+  auto entrada = sistema::Arquivo::Abrir(origem, sistema::Modo::Leitura);
+  if (!entrada) return {origem, entrada.erro()};
+
+  const std::string novo = destino + ".novo";
+  auto saidaNovo = sistema::Arquivo::Abrir(novo, sistema::Modo::CriarTruncarDono);
+  if (!saidaNovo) return {origem, saidaNovo.erro()};
+
+  auto falhar = [&](Erro e) -> std::pair<std::string, std::optional<Erro>> {
+    (void)saidaNovo.valor().Fechar();
+    (void)sistema::Apagar(novo);
+    return {origem, std::move(e)};
+  };
+  std::string bloco(1 << 16, '\0');
+  for (;;) {
+    auto n = entrada.valor().Ler(bloco.data(), bloco.size());
+    if (!n) return falhar(n.erro());
+    if (n.valor() == 0) break;
+    auto w = saidaNovo.valor().Escrever(std::string_view(bloco.data(), n.valor()));
+    if (!w) return falhar(w.erro());
+  }
+  if (auto f = saidaNovo.valor().Fechar(); !f) {
+    (void)sistema::Apagar(novo);
+    return {origem, f.erro()};
+  }
+
+  bool naoExiste = false;
+  if (auto a = sistema::Apagar(destino, &naoExiste); !a && !naoExiste) {
+    // Most likely the installed copy is running: it can still be renamed out of the way.
+    (void)sistema::Apagar(destino + ".old");
+    (void)sistema::Renomear(destino, destino + ".old");
+  }
+  if (auto r = sistema::Renomear(novo, destino); !r) {
+    (void)sistema::Apagar(novo);
+    return {origem, r.erro()};
+  }
+  return {destino, std::nullopt};
+}
+
+}  // namespace tocaviso

@@ -1,0 +1,127 @@
+// The serial port on Win32: exclusive open by device path, 8N1 with DTR and RTS raised and no flow
+// control, and reads that return what is there at once or nothing after the time-out.
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "base/formatar.hpp"
+#include "sistema/raii_windows.hpp"
+#include "portas/porta.hpp"
+#include "sistema/sistema.hpp"
+#include "base/utf.hpp"
+
+namespace tocaviso {
+namespace {
+
+Erro erroSistema(DWORD codigo) { return Erro(sistema::MensagemDoSistema(codigo)); }
+
+// COM1 to COM9 open by their bare names too, but COM10 and above only as \\.\COM10.
+std::wstring caminhoDispositivo(const std::string& nome) {
+  if (nome.rfind("\\\\.\\", 0) == 0) return Largo(nome);
+  return Largo("\\\\.\\" + nome);
+}
+
+class PortaWindows final : public PortaSerial {
+ public:
+  explicit PortaWindows(Handle h) : h_(std::move(h)) {}
+
+  Status DefinirModo(int baud) override {
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    if (!GetCommState(h_.get(), &dcb)) return erroSistema(GetLastError());
+    dcb.BaudRate = static_cast<DWORD>(baud);
+    dcb.ByteSize = 8;
+    dcb.Parity = NOPARITY;
+    dcb.StopBits = ONESTOPBIT;
+    dcb.fBinary = TRUE;
+    dcb.fParity = FALSE;
+    // Devices that only talk while DTR and RTS are up get them for as long as the port is open;
+    // none of them does any handshake, so every flow control stays off.
+    dcb.fDtrControl = DTR_CONTROL_ENABLE;
+    dcb.fRtsControl = RTS_CONTROL_ENABLE;
+    dcb.fOutxCtsFlow = FALSE;
+    dcb.fOutxDsrFlow = FALSE;
+    dcb.fDsrSensitivity = FALSE;
+    dcb.fTXContinueOnXoff = TRUE;
+    dcb.fOutX = FALSE;
+    dcb.fInX = FALSE;
+    dcb.fErrorChar = FALSE;
+    dcb.fNull = FALSE;
+    // With abort-on-error a single framing error at a wrong speed would fail every later read
+    // until ClearCommError; unreadable bytes must reach the session instead.
+    dcb.fAbortOnError = FALSE;
+    if (!SetCommState(h_.get(), &dcb)) return erroSistema(GetLastError());
+    return Sucesso();
+  }
+
+  Status DefinirTempoLeitura(std::chrono::milliseconds prazo) override {
+    // MAXDWORD interval and multiplier with a finite constant is the one combination in which
+    // ReadFile returns at once with whatever is buffered, waits for the first byte up to the
+    // constant, and returns as soon as that byte arrives.
+    COMMTIMEOUTS t{};
+    t.ReadIntervalTimeout = MAXDWORD;
+    t.ReadTotalTimeoutMultiplier = MAXDWORD;
+    t.ReadTotalTimeoutConstant = static_cast<DWORD>(prazo.count());
+    t.WriteTotalTimeoutMultiplier = 0;
+    t.WriteTotalTimeoutConstant = 0;
+    if (!SetCommTimeouts(h_.get(), &t)) return erroSistema(GetLastError());
+    prazo_ = prazo;
+    return Sucesso();
+  }
+
+  Resultado<size_t> Ler(char* destino, size_t n) override {
+    // Several USB-serial drivers (and Wine over a hung-up tty) keep answering ReadFile with zero
+    // bytes after the device is pulled out; the status query is what fails then. And a ReadFile
+    // that is already waiting when bytes arrive may sit out its whole time-out (Wine does, and so do
+    // some drivers), which would add up to 200 ms to every call. So the queue is watched in short
+    // steps up to the time-out, and ReadFile only ever takes what is already queued.
+    const auto fim = std::chrono::steady_clock::now() + prazo_;
+    for (;;) {
+      COMSTAT estado{};
+      DWORD erros = 0;
+      if (!ClearCommError(h_.get(), &erros, &estado)) return erroSistema(GetLastError());
+      if (estado.cbInQue > 0) {
+        DWORD pedir = std::min<DWORD>(static_cast<DWORD>(n), estado.cbInQue);
+        DWORD lidos = 0;
+        if (!ReadFile(h_.get(), destino, pedir, &lidos, nullptr)) return erroSistema(GetLastError());
+        return static_cast<size_t>(lidos);
+      }
+      if (std::chrono::steady_clock::now() >= fim) return size_t{0};
+      Sleep(passoEspera);
+    }
+  }
+
+  Status Escrever(std::string_view bytes) override {
+    while (!bytes.empty()) {
+      DWORD escritos = 0;
+      if (!WriteFile(h_.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &escritos, nullptr))
+        return erroSistema(GetLastError());
+      if (escritos == 0) return Erro("nenhum byte escrito");
+      bytes.remove_prefix(escritos);
+    }
+    return Sucesso();
+  }
+
+ private:
+  // Short enough to add nothing a person notices to a call, long enough to cost no CPU.
+  static constexpr DWORD passoEspera = 5;
+  Handle h_;
+  std::chrono::milliseconds prazo_{tempoLeitura};
+};
+
+}  // namespace
+
+Resultado<std::unique_ptr<PortaSerial>> AbrirPortaSerial(const std::string& nome, int baud) {
+  // Share mode 0: a second opener (another program, or our own probe still open) gets
+  // ERROR_ACCESS_DENIED instead of stealing bytes.
+  Handle h(CreateFileW(caminhoDispositivo(nome).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                       OPEN_EXISTING, 0, nullptr));
+  if (!h) return erroSistema(GetLastError());
+  auto p = std::make_unique<PortaWindows>(std::move(h));
+  if (Status s = p->DefinirModo(baud); !s) return s.erro();
+  if (Status s = p->DefinirTempoLeitura(tempoLeitura); !s) return s.erro();
+  return std::unique_ptr<PortaSerial>(std::move(p));
+}
+
+}  // namespace tocaviso

@@ -1,0 +1,76 @@
+// Serial ports as candidates for the caller-ID device: the enumeration record, the score of each port,
+// the scored list and its fingerprint. The enumeration itself lives in rastreio_windows.cpp (SetupAPI)
+// and rastreio_posix.cpp (sysfs); everything else here is pure.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/resultado.hpp"
+
+namespace tocaviso {
+
+// One serial port with its score.
+struct Candidata {
+  std::string Nome;     // "COM3"
+  std::string Detalhe;  // "USB 0403:6001 USB Serial Port" for USB ports, else empty
+  int Pontos = 0;       // higher is more likely; 0 or less rules the port out
+  std::string Motivo;   // the reason for the score, shown to the user
+  bool Sondavel = false;
+  bool FTDI = false;
+
+  bool operator==(const Candidata&) const = default;
+};
+
+// What the system tells about one serial port.
+struct InfoPorta {
+  std::string Nome;       // "COM3"
+  bool USB = false;
+  std::string VID;        // 4 hex characters from the instance id, empty when not USB
+  std::string PID;
+  std::string Descricao;  // the friendly name the system shows for the port
+
+  bool operator==(const InfoPorta&) const = default;
+};
+
+// The vendor and product ids in a device instance id, in either of the forms Windows gives a USB
+// serial port: USB\VID_1A86&PID_7523\... or, under FTDI's own bus driver, FTDIBUS\VID_0403+PID_6001+...
+struct IdsUSB {
+  bool USB = false;
+  std::string VID;  // upper case
+  std::string PID;
+};
+IdsUSB lerIdInstancia(std::string_view instancia);
+
+struct Pontuacao {
+  int Pontos = 0;
+  std::string Motivo;
+  bool Sondavel = false;
+
+  bool operator==(const Pontuacao&) const = default;
+};
+
+// The score of one port. `ultima` is the port where the device last worked, or empty.
+Pontuacao pontuar(const std::string& nome, bool usb, const std::string& vid,
+                  const std::string& descricao, const std::string& ultima);
+
+// The system's serial ports whose names begin with "COM" (on Windows), in enumeration order.
+using EnumeradorPortas = std::function<Resultado<std::vector<InfoPorta>>()>;
+Resultado<std::vector<InfoPorta>> EnumerarPortas();
+
+// Every port of an enumeration, scored, best first; ties keep enumeration order. A failed
+// enumeration counts as no port at all.
+std::vector<Candidata> candidatasDe(const Resultado<std::vector<InfoPorta>>& lista,
+                                    const std::string& preferida);
+// The same over the system's enumeration.
+std::vector<Candidata> candidatas(const std::string& preferida);
+
+// The fingerprint of the set of ports: the names sorted and joined with ",". Two fingerprints are
+// equal exactly when the same ports are present.
+std::string nomesDe(const std::vector<Candidata>& lista);
+std::string nomesDasPortas(const EnumeradorPortas& enumerar);
+std::string nomesDasPortas();
+
+}  // namespace tocaviso

@@ -1,0 +1,122 @@
+// Serial-port enumeration on Win32 through SetupAPI: the present devices of the Ports class, with the
+// port name from each device's registry key, the USB ids from its instance id and its friendly name.
+#include <windows.h>
+// windows.h first: setupapi.h and devguid.h rely on its types.
+#include <devguid.h>
+#include <setupapi.h>
+
+#include <utility>
+#include <vector>
+
+#include "sistema/raii_windows.hpp"
+#include "portas/rastreio.hpp"
+#include "sistema/sistema.hpp"
+#include "base/utf.hpp"
+
+namespace tocaviso {
+namespace {
+
+// The device information set of SetupDiGetClassDevsW, destroyed with SetupDiDestroyDeviceInfoList.
+// Failure is reported with INVALID_HANDLE_VALUE, never null.
+class ConjuntoDispositivos {
+ public:
+  explicit ConjuntoDispositivos(HDEVINFO h) : h_(h) {}
+  ~ConjuntoDispositivos() {
+    if (valido()) SetupDiDestroyDeviceInfoList(h_);
+  }
+  ConjuntoDispositivos(ConjuntoDispositivos&& o) noexcept
+      : h_(std::exchange(o.h_, INVALID_HANDLE_VALUE)) {}
+  ConjuntoDispositivos& operator=(ConjuntoDispositivos&&) = delete;
+  ConjuntoDispositivos(const ConjuntoDispositivos&) = delete;
+  ConjuntoDispositivos& operator=(const ConjuntoDispositivos&) = delete;
+
+  HDEVINFO get() const { return h_; }
+  bool valido() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
+
+ private:
+  HDEVINFO h_;
+};
+
+// A string value of a key; the registry does not promise a terminating null, so the size rules.
+bool lerTextoRegistro(HKEY chave, const wchar_t* nome, std::wstring& saida) {
+  DWORD tipo = 0, tamanho = 0;
+  if (RegQueryValueExW(chave, nome, nullptr, &tipo, nullptr, &tamanho) != ERROR_SUCCESS) return false;
+  if (tipo != REG_SZ && tipo != REG_EXPAND_SZ) return false;
+  std::vector<wchar_t> b(tamanho / sizeof(wchar_t) + 1, L'\0');
+  DWORD n = static_cast<DWORD>(b.size() * sizeof(wchar_t));
+  if (RegQueryValueExW(chave, nome, nullptr, &tipo, reinterpret_cast<BYTE*>(b.data()), &n) !=
+      ERROR_SUCCESS)
+    return false;
+  size_t len = n / sizeof(wchar_t);
+  while (len > 0 && b[len - 1] == L'\0') --len;
+  saida.assign(b.data(), len);
+  return true;
+}
+
+bool lerIdDispositivo(HDEVINFO conjunto, SP_DEVINFO_DATA& info, std::wstring& saida) {
+  DWORD preciso = 0;
+  SetupDiGetDeviceInstanceIdW(conjunto, &info, nullptr, 0, &preciso);
+  if (preciso == 0) return false;
+  std::vector<wchar_t> b(preciso + 1, L'\0');
+  if (!SetupDiGetDeviceInstanceIdW(conjunto, &info, b.data(), static_cast<DWORD>(b.size()), nullptr))
+    return false;
+  saida = b.data();
+  return true;
+}
+
+// SPDRP_FRIENDLYNAME is optional: a port without one is still a port, just shown without a name.
+std::wstring lerNomeAmigavel(HDEVINFO conjunto, SP_DEVINFO_DATA& info) {
+  DWORD tipo = 0, preciso = 0;
+  SetupDiGetDeviceRegistryPropertyW(conjunto, &info, SPDRP_FRIENDLYNAME, &tipo, nullptr, 0, &preciso);
+  if (preciso == 0) return {};
+  std::vector<wchar_t> b(preciso / sizeof(wchar_t) + 1, L'\0');
+  if (!SetupDiGetDeviceRegistryPropertyW(conjunto, &info, SPDRP_FRIENDLYNAME, &tipo,
+                                         reinterpret_cast<BYTE*>(b.data()),
+                                         static_cast<DWORD>(b.size() * sizeof(wchar_t)), nullptr))
+    return {};
+  if (tipo != REG_SZ) return {};
+  return b.data();
+}
+
+}  // namespace
+
+Resultado<std::vector<InfoPorta>> EnumerarPortas() {
+  ConjuntoDispositivos conjunto(
+      SetupDiGetClassDevsW(&GUID_DEVCLASS_PORTS, nullptr, nullptr, DIGCF_PRESENT));
+  if (!conjunto.valido()) return Erro(sistema::MensagemDoSistema(GetLastError()));
+
+  std::vector<InfoPorta> r;
+  for (DWORD i = 0;; ++i) {
+    SP_DEVINFO_DATA info{};
+    info.cbSize = sizeof info;
+    if (!SetupDiEnumDeviceInfo(conjunto.get(), i, &info)) {
+      if (GetLastError() == ERROR_NO_MORE_ITEMS) break;
+      return Erro(sistema::MensagemDoSistema(GetLastError()));
+    }
+
+    // The port name lives in the device's hardware key ("Device Parameters"), not in the class key.
+    // It reports failure with INVALID_HANDLE_VALUE, which must never reach RegCloseKey.
+    HKEY k = SetupDiOpenDevRegKey(conjunto.get(), &info, DICS_FLAG_GLOBAL, 0, DIREG_DEV, KEY_READ);
+    if (k == INVALID_HANDLE_VALUE || k == nullptr) continue;
+    ChaveRegistro chave(k);
+    std::wstring nome;
+    if (!lerTextoRegistro(chave.get(), L"PortName", nome)) continue;
+    // LPT ports share the class; only COM ports can be opened as serial lines.
+    if (nome.size() < 3 || nome.compare(0, 3, L"COM") != 0) continue;
+
+    std::wstring instancia;
+    if (!lerIdDispositivo(conjunto.get(), info, instancia)) continue;
+    IdsUSB ids = lerIdInstancia(Estreito(instancia));
+
+    InfoPorta p;
+    p.Nome = Estreito(nome);
+    p.USB = ids.USB;
+    p.VID = ids.VID;
+    p.PID = ids.PID;
+    p.Descricao = Estreito(lerNomeAmigavel(conjunto.get(), info));
+    r.push_back(std::move(p));
+  }
+  return r;
+}
+
+}  // namespace tocaviso

@@ -1,0 +1,51 @@
+// The program's start-up: the command line, the log, the one-shot jobs and the resident start.
+// The order of the steps is fixed here; what each step does on the system comes in through
+// `Servicos`, so the native tests run the same sequence with fakes.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "configuracao/app.hpp"
+#include "configuracao/config.hpp"
+#include "portas/rastreio.hpp"
+#include "base/resultado.hpp"
+
+namespace tocaviso {
+
+class Despachante;
+
+struct Servicos {
+  std::function<void(std::string_view)> escreverSaida;  // the standard output
+  std::function<void(std::string_view)> escreverErro;   // the standard error
+  std::function<void(const std::string& caminhoLog)> abrirLog;
+  std::function<std::vector<Candidata>()> listarPortas;
+  std::function<void()> avisarParaSair;  // asks a running copy to quit
+  std::function<void()> desfazerIntegracao;
+  std::function<void(const std::string& titulo, const std::string& texto)> avisar;
+  std::function<Status(const std::string& numero, const Config& cfg)> notificar;
+  std::function<std::string()> prepararQueda;
+  // Asks the user for the tenant (and DDD); true when the App now holds one and it was saved.
+  std::function<bool(App&)> configurar;
+  std::function<std::unique_ptr<Despachante>(App&)> novoDespachante;
+  // Starts the monitor thread; it lives as long as the process.
+  std::function<void(App&, Despachante&)> iniciarMonitor;
+  // Runs the main thread's message loop until the program is asked to end.
+  std::function<void(App&)> rodar;
+  std::function<std::pair<Config, std::optional<Erro>>()> carregar = carregarConfig;
+  std::function<Status(const Config&)> salvar = salvarConfig;
+  std::function<std::string()> tenantDoExe = tocaviso::tenantDoExe;
+};
+
+// The configuration questions on the console, for when no window can be shown: the answers go into
+// the App (which saves them); false when no tenant was given.
+bool configurarPeloConsole(App& app, std::istream& entrada, std::ostream& saida);
+
+// Runs the program for these arguments (the program name excluded) and returns the exit status.
+int Iniciar(const std::vector<std::string>& args, Servicos& s);
+
+}  // namespace tocaviso

@@ -1,0 +1,136 @@
+// Talking to the caller-ID device: identification of the model and speed on one port, the search over
+// the scored ports, the serial session that reads the port into the parser, and the monitor loop
+// that runs session after session. The port and the port list come in through portas/porta.hpp, the
+// clock through Relogio below, so tests run these loops against scripted devices.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "configuracao/app.hpp"
+#include "configuracao/config.hpp"
+#include "bina/dispositivos.hpp"
+#include "bina/parser.hpp"
+#include "portas/porta.hpp"
+#include "portas/rastreio.hpp"
+#include "base/resultado.hpp"
+
+namespace tocaviso {
+
+class Despachante;  // notificar.hpp
+
+// Time as the session sees it. Tests bring a fake that jumps instead of sleeping.
+class Relogio {
+ public:
+  using Instante = std::chrono::steady_clock::time_point;
+  virtual ~Relogio() = default;
+  virtual Instante Agora() = 0;
+  virtual void Dormir(std::chrono::milliseconds d) = 0;
+  virtual std::tm HoraLocal() = 0;
+  // Waits for the restart signal at most `prazo`; true when it came, and then it is taken.
+  virtual bool EsperarReinicio(SinalReinicio& sinal, std::chrono::milliseconds prazo) = 0;
+};
+
+// The real clock.
+Relogio& RelogioReal();
+
+// An error for the log (`tecnico`, also its text) and for the user (`amigavel`, the status shown).
+class erroBina {
+ public:
+  erroBina(std::string tecnico, std::string amigavel)
+      : tecnico(std::move(tecnico)), amigavel(std::move(amigavel)) {}
+  const std::string& Error() const { return tecnico; }
+
+  // The one value that ends a session so that the loop starts over at once: the configuration
+  // changed, or the ports did while unconfirmed. Known by what it is, never by its text.
+  static const erroBina& FimDeSessao();
+  bool EhFimDeSessao() const { return sentinela_; }
+
+  std::string tecnico;
+  std::string amigavel;
+
+ private:
+  bool sentinela_ = false;
+};
+
+// What identification found on a port. `inicial` holds what the device sent at the speed handed on,
+// for the parser to see first, so a call that came during the probe is not lost.
+struct deteccao {
+  Modelo modelo;  // "toptron", "icbox", "modem" (or "auto" straight out of identificar)
+  int baud = 0;
+  std::string inicial;
+
+  bool operator==(const deteccao&) const = default;
+};
+
+// After unreadable data, the next speed to try; after the last comes the first.
+inline constexpr std::array<int, 8> rotacaoVelocidades = {9600,  1200,  2400,  4800,
+                                                          19200, 38400, 57600, 115200};
+
+// "Toptron", "IcBox", "modem", or "genérica" for any other model.
+std::string nomeModelo(const Modelo& modelo);
+// Bytes that make no sense as text: at least 4 of them, and at least a third neither CR, LF nor
+// printable ASCII. The sign of a wrong line speed.
+bool lixo(std::string_view bytes);
+// The speed after `baud` in the rotation; a speed outside it stays.
+int proximaVelocidade(int baud);
+// The speed a session opens its port at.
+int velocidadeInicial(const Config& cfg, const std::optional<deteccao>& det, bool ftdi);
+
+// Everything the port sends for `duracao` (each read may run one read time-out past it).
+std::string lerPor(PortaSerial& porta, Relogio& relogio, std::chrono::milliseconds duracao);
+// Asks each known device in turn and tells the model from its answer; "auto" when none answered.
+// The port is open at `baud`; `fixa` forbids trying other speeds.
+deteccao identificar(PortaSerial& porta, Relogio& relogio, int baud, bool fixa);
+// Sets a Toptron's clock to the local time; write errors are ignored, nothing is read.
+void acertarRelogioToptron(PortaSerial& porta, Relogio& relogio);
+
+// What the search, the session and the loop work with.
+using EntregaChamada = std::function<void(const Chamada&)>;
+struct Arredores {
+  App& app;
+  EntregaChamada entregar;  // the dispatcher's Chamada
+  SistemaSerial& sistema;
+  Relogio& relogio;
+};
+
+// Opens one port, identifies the device and closes the port again; none when nothing answered.
+std::optional<deteccao> sondar(Arredores& a, const std::string& porta, const Config& cfg);
+
+// The port the search settled on, what probing found there, or why there is no port to try.
+struct achado {
+  Candidata candidata;
+  std::optional<deteccao> det;
+  std::optional<erroBina> erro;
+};
+achado rastrear(Arredores& a, const Config& cfg);
+
+// One serial session. Always ends with an error: the port failed to open or went away, or the
+// end-of-session value.
+erroBina sessao(Arredores& a, const std::string& porta, bool ftdi, bool sondavel, bool confirmada,
+                std::optional<deteccao> det, const Config& cfg);
+
+// The monitor loop, one attempt at a time: pick a port, run a session, show why it ended, wait.
+class Monitor {
+ public:
+  explicit Monitor(Arredores a) : a_(a) {}
+  void Tentativa();
+
+ private:
+  Arredores a_;
+  std::string ultimoLogado_;
+  bool esquecer_ = true;
+};
+
+// The monitor thread's body with the system's ports and clock. Never returns.
+[[noreturn]] void monitorar(App& app, Despachante& despachante);
+
+}  // namespace tocaviso

@@ -1,0 +1,189 @@
+// One serial session: open the port, settle model and speed, prepare the device, then read it into the
+// parser until the port fails or the loop must start over. The session alone owns port and parser.
+#include <cctype>
+#include <vector>
+
+#include "diagnostico/log.hpp"
+#include "serial/serial.hpp"
+
+namespace tocaviso {
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr milliseconds silencioParaIdle{1000};
+constexpr milliseconds intervaloListaPortas{3000};
+constexpr milliseconds escutaComandoModem{600};
+
+bool iguaisSemCaixa(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (std::tolower(x) != std::tolower(y)) return false;
+  }
+  return true;
+}
+
+// The state of one session while it listens.
+class Sessao {
+ public:
+  Sessao(Arredores& a, const std::string& porta, const Config& cfg, Modelo modelo, int baud,
+         bool confirmada)
+      : a_(a), porta_(porta), cfg_(cfg), modelo_(std::move(modelo)), baud_(baud),
+        confirmada_(confirmada) {}
+
+  int& baud() { return baud_; }
+  int chamadas() const { return chamadas_; }
+  bool confirmada() const { return confirmada_; }
+
+  void confirmar() {
+    confirmada_ = true;
+    const std::string nome = nomeModelo(modelo_);
+    a_.app.definirSituacao(true, porta_ + ", " + nome,
+                           "A bina está conectada na " + porta_ + " (" + nome +
+                               ") e pronta para avisar.");
+    // Only a port the search found is worth remembering; a configured one is already known.
+    if (iguaisSemCaixa(cfg_.Porta, "auto")) a_.app.lembrarPorta(porta_, baud_);
+  }
+
+  // The first call proves the port, even one the dispatcher will drop as not a phone number.
+  void entregar(const std::vector<Chamada>& chamadas) {
+    for (const Chamada& c : chamadas) {
+      if (!confirmada_) confirmar();
+      a_.entregar(c);
+      ++chamadas_;
+    }
+  }
+
+ private:
+  Arredores& a_;
+  const std::string& porta_;
+  const Config& cfg_;
+  Modelo modelo_;
+  int baud_;
+  bool confirmada_;
+  int chamadas_ = 0;
+};
+
+void escrever(PortaSerial& porta, std::string_view bytes) { (void)porta.Escrever(bytes); }
+
+void prepararModem(PortaSerial& porta, Relogio& relogio, const std::string& nome) {
+  for (std::string_view comando : comandosModem) {
+    escrever(porta, std::string(comando) + std::string(fimComandoModem));
+    std::string resposta = lerPor(porta, relogio, escutaComandoModem);
+    Logf("[%s] %s -> %q", nome, comando, resposta);
+  }
+}
+
+}  // namespace
+
+void acertarRelogioToptron(PortaSerial& porta, Relogio& relogio) {
+  const std::tm agora = relogio.HoraLocal();
+  escrever(porta, std::string(1, static_cast<char>(comandoRelogioToptron)));
+  for (std::uint8_t b : bytesRelogioToptron(agora.tm_mday, agora.tm_mon + 1, agora.tm_hour,
+                                            agora.tm_min, agora.tm_sec)) {
+    // The device takes the value bytes one at a time and drops those that come too close together.
+    relogio.Dormir(milliseconds(pausaRelogioToptronMs));
+    escrever(porta, std::string(1, static_cast<char>(b)));
+  }
+}
+
+erroBina sessao(Arredores& a, const std::string& porta, bool ftdi, bool sondavel, bool confirmada,
+                std::optional<deteccao> det, const Config& cfg) {
+  int baud = velocidadeInicial(cfg, det, ftdi);
+  Resultado<std::unique_ptr<PortaSerial>> aberta = a.sistema.Abrir(porta, baud);
+  if (!aberta) {
+    return erroBina(Formatar("não foi possível abrir %s: %v", porta, aberta.erro()),
+                    "Não consegui abrir a porta " + porta +
+                        ". Feche outro programa que esteja usando a bina.");
+  }
+  std::unique_ptr<PortaSerial> p = std::move(aberta).valor();
+  (void)p->DefinirTempoLeitura(tempoLeitura);
+
+  Modelo modelo = cfg.Modelo;
+  std::string inicial;
+  if (cfg.Modelo == "auto") {
+    if (det) {
+      modelo = det->modelo;
+      inicial = det->inicial;
+    } else if (sondavel) {
+      deteccao d = identificar(*p, a.relogio, baud, cfg.Baud != 0);
+      modelo = d.modelo;
+      baud = d.baud;
+      inicial = std::move(d.inicial);
+    }
+    confirmada = confirmada || modelo != "auto";
+    // An unknown device behind a plain converter most often talks at 9600, unless it worked
+    // before at another speed.
+    if (modelo == "auto" && cfg.Baud == 0 && !ftdi) baud = cfg.UltimoBaud != 0 ? cfg.UltimoBaud : 9600;
+    (void)p->DefinirModo(baud);
+  }
+
+  // An FTDI port that answered nothing may still be a Toptron that missed the probe; setting its
+  // clock does no harm to anything else.
+  if (modelo == "toptron" || (modelo == "auto" && ftdi && sondavel)) {
+    acertarRelogioToptron(*p, a.relogio);
+  } else if (modelo == "modem") {
+    prepararModem(*p, a.relogio, porta);
+  }
+
+  Logf("[%s] monitorando: modelo=%s baud=%d confirmada=%v", porta, modelo, baud, confirmada);
+
+  Sessao s(a, porta, cfg, modelo, baud, confirmada);
+  if (confirmada) {
+    s.confirmar();
+  } else {
+    a.app.definirSituacao(false, "",
+                          "Estou escutando a porta " + porta +
+                              ", a mais provável. Faça uma ligação de teste: se o número não "
+                              "aparecer no seu sistema, escolha outra porta no ícone perto do relógio.");
+  }
+
+  Parser parser = NovoParser(modelo);
+  s.entregar(parser.Feed(inicial));
+
+  // Changing speed on garbage only makes sense for a device nobody told us anything about.
+  bool verificarLixo = modelo == "auto" && cfg.Baud == 0 && !ftdi;
+
+  auto enumerar = [&a] { return a.sistema.Enumerar(); };
+  const std::string retrato = nomesDasPortas(enumerar);
+  Relogio::Instante ultimaVerificacao = a.relogio.Agora();
+  Relogio::Instante ultimoByte = ultimaVerificacao;
+  std::string rajada;
+  char b[tamanhoLeitura];
+
+  for (;;) {
+    if (a.app.reiniciar().Tomar()) return erroBina::FimDeSessao();
+
+    // While unconfirmed, a device plugged in or pulled out may be the one we are looking for.
+    if (!s.confirmada() && a.relogio.Agora() - ultimaVerificacao > intervaloListaPortas) {
+      ultimaVerificacao = a.relogio.Agora();
+      if (nomesDasPortas(enumerar) != retrato) return erroBina::FimDeSessao();
+    }
+
+    Resultado<size_t> n = p->Ler(b, sizeof b);
+    if (!n) {
+      return erroBina(Formatar("%s desconectada: %v", porta, n.erro()),
+                      "A bina foi desconectada. Confira o cabo USB.");
+    }
+
+    if (n.valor() > 0) {
+      std::string_view chegou(b, n.valor());
+      Logf("[%s] << %q", porta, chegou);
+      ultimoByte = a.relogio.Agora();
+      rajada.append(chegou);
+      s.entregar(parser.Feed(chegou));
+    } else if (!rajada.empty() && a.relogio.Agora() - ultimoByte > silencioParaIdle) {
+      s.entregar(parser.Idle());
+      if (verificarLixo && s.chamadas() == 0 && lixo(rajada)) {
+        s.baud() = proximaVelocidade(s.baud());
+        (void)p->DefinirModo(s.baud());
+        Logf("[%s] chegou lixo: tentando a velocidade %d na próxima ligação", porta, s.baud());
+      }
+      if (s.chamadas() > 0) verificarLixo = false;
+      rajada.clear();
+    }
+  }
+}
+
+}  // namespace tocaviso

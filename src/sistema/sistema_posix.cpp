@@ -1,0 +1,175 @@
+// The system facade on POSIX, for the native build and its tests.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "base/formatar.hpp"
+#include "sistema/sistema.hpp"
+
+namespace tocaviso::sistema {
+namespace {
+
+Erro erroDe(const char* op, const std::string& caminho, int codigo) {
+  return Erro(Formatar("%s %s: %s", op, caminho, std::strerror(codigo)));
+}
+
+}  // namespace
+
+char Separador() { return '/'; }
+
+std::string MensagemDoSistema(unsigned long codigo) { return std::strerror(static_cast<int>(codigo)); }
+
+std::optional<std::string> CaminhoExecutavel() {
+  char b[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", b, sizeof b - 1);
+  if (n <= 0) return std::nullopt;
+  return std::string(b, static_cast<size_t>(n));
+}
+
+std::optional<std::string> Ambiente(const char* nome) {
+  const char* v = std::getenv(nome);
+  if (!v) return std::nullopt;
+  return std::string(v);
+}
+
+Resultado<std::string> CaminhoAbsoluto(const std::string& caminho) {
+  if (!caminho.empty() && caminho[0] == '/') return caminho;
+  char b[PATH_MAX];
+  if (!getcwd(b, sizeof b)) return erroDe("getcwd", caminho, errno);
+  return Juntar(b, caminho);
+}
+
+Resultado<std::string> LerArquivo(const std::string& caminho, bool* naoExiste) {
+  if (naoExiste) *naoExiste = false;
+  auto a = Arquivo::Abrir(caminho, Modo::Leitura);
+  if (!a) {
+    if (naoExiste && !Existe(caminho) && errno == ENOENT) *naoExiste = true;
+    return a.erro();
+  }
+  std::string dados;
+  char b[65536];
+  for (;;) {
+    auto n = a.valor().Ler(b, sizeof b);
+    if (!n) return n.erro();
+    if (n.valor() == 0) break;
+    dados.append(b, n.valor());
+  }
+  return dados;
+}
+
+Status Renomear(const std::string& de, const std::string& para) {
+  if (std::rename(de.c_str(), para.c_str()) != 0) return erroDe("rename", de, errno);
+  return Sucesso();
+}
+
+Status Apagar(const std::string& caminho, bool* naoExiste) {
+  if (naoExiste) *naoExiste = false;
+  if (unlink(caminho.c_str()) != 0) {
+    int e = errno;
+    if (naoExiste && e == ENOENT) *naoExiste = true;
+    return erroDe("remove", caminho, e);
+  }
+  return Sucesso();
+}
+
+Status CriarPastas(const std::string& caminho) {
+  if (caminho.empty()) return Erro("mkdir: caminho vazio");
+  std::string parcial;
+  size_t i = 0;
+  while (i <= caminho.size()) {
+    size_t j = caminho.find('/', i);
+    if (j == std::string::npos) j = caminho.size();
+    parcial = caminho.substr(0, j);
+    i = j + 1;
+    if (parcial.empty()) continue;
+    if (mkdir(parcial.c_str(), 0700) != 0 && errno != EEXIST) return erroDe("mkdir", parcial, errno);
+  }
+  struct stat st {};
+  if (stat(caminho.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    return erroDe("mkdir", caminho, ENOTDIR);
+  return Sucesso();
+}
+
+bool Existe(const std::string& caminho) {
+  struct stat st {};
+  return stat(caminho.c_str(), &st) == 0;
+}
+
+Resultado<int64_t> HoraModificacao(const std::string& caminho) {
+  struct stat st {};
+  if (stat(caminho.c_str(), &st) != 0) return erroDe("stat", caminho, errno);
+  return static_cast<int64_t>(st.st_mtime);
+}
+
+std::tm HoraLocal(int64_t segundos) {
+  std::time_t t = static_cast<std::time_t>(segundos);
+  std::tm r{};
+  localtime_r(&t, &r);
+  return r;
+}
+
+std::tm Agora() { return HoraLocal(static_cast<int64_t>(std::time(nullptr))); }
+
+Resultado<Arquivo> Arquivo::Abrir(const std::string& caminho, Modo modo) {
+  int flags = O_CLOEXEC;
+  mode_t permissoes = 0644;
+  switch (modo) {
+    case Modo::Leitura: flags |= O_RDONLY; break;
+    case Modo::Anexar: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
+    case Modo::CriarTruncar: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+    case Modo::CriarTruncarDono: flags |= O_WRONLY | O_CREAT | O_TRUNC; permissoes = 0600; break;
+  }
+  int fd = ::open(caminho.c_str(), flags, permissoes);
+  if (fd < 0) return erroDe("open", caminho, errno);
+  Arquivo a;
+  a.h_ = fd;
+  return a;
+}
+
+Resultado<size_t> Arquivo::Escrever(std::string_view dados) {
+  size_t feito = 0;
+  while (feito < dados.size()) {
+    ssize_t n = ::write(static_cast<int>(h_), dados.data() + feito, dados.size() - feito);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Erro(Formatar("write: %s", std::strerror(errno)));
+    }
+    feito += static_cast<size_t>(n);
+  }
+  return feito;
+}
+
+Resultado<size_t> Arquivo::Ler(char* destino, size_t n) {
+  for (;;) {
+    ssize_t r = ::read(static_cast<int>(h_), destino, n);
+    if (r >= 0) return static_cast<size_t>(r);
+    if (errno != EINTR) return Erro(Formatar("read: %s", std::strerror(errno)));
+  }
+}
+
+Resultado<int64_t> Arquivo::Tamanho() const {
+  struct stat st {};
+  if (fstat(static_cast<int>(h_), &st) != 0) return Erro(Formatar("stat: %s", std::strerror(errno)));
+  return static_cast<int64_t>(st.st_size);
+}
+
+Status Arquivo::Descarregar() {
+  if (::fsync(static_cast<int>(h_)) != 0) return Erro(Formatar("fsync: %s", std::strerror(errno)));
+  return Sucesso();
+}
+
+Status Arquivo::Fechar() {
+  if (h_ < 0) return Sucesso();
+  int fd = static_cast<int>(h_);
+  h_ = -1;
+  if (::close(fd) != 0) return Erro(Formatar("close: %s", std::strerror(errno)));
+  return Sucesso();
+}
+
+}  // namespace tocaviso::sistema

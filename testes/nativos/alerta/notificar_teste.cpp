@@ -1,0 +1,368 @@
+// The dispatcher (repeats by monotonic time, log lines, the App's last call, the configuration copy
+// of each alert) and the alert's retry schedule, with a fake clock, a scripted HTTP client and waits
+// that only record themselves.
+#include "alerta/notificar.hpp"
+
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "bina/parser.hpp"
+#include "diagnostico/log.hpp"
+
+namespace tocaviso {
+namespace {
+
+using namespace std::chrono_literals;
+
+class CapturaLog {
+ public:
+  CapturaLog() {
+    DefinirDestinoLog([this](std::string_view l) {
+      std::lock_guard t(mu_);
+      std::string s(l);
+      // Drop the "YYYY/MM/DD HH:MM:SS " prefix and the newline: tests compare messages.
+      if (s.size() > 20) s = s.substr(20);
+      if (!s.empty() && s.back() == '\n') s.pop_back();
+      linhas_.push_back(std::move(s));
+    });
+  }
+  ~CapturaLog() { DefinirDestinoLog(nullptr); }
+  std::vector<std::string> linhas() {
+    std::lock_guard t(mu_);
+    return linhas_;
+  }
+
+ private:
+  std::mutex mu_;
+  std::vector<std::string> linhas_;
+};
+
+Config configTeste() {
+  Config c;
+  c.Tenant = "loja";
+  c.DDD = "11";
+  c.URL = "http://127.0.0.1:8080/alertas/ligacao/{numero}";
+  return c;
+}
+
+struct Aviso {
+  std::string numero;
+  Config cfg;
+};
+
+// A dispatcher whose clock the test moves and whose alerts run inline and are only recorded.
+struct Bancada {
+  App app{configTeste(), [](const Config&) { return Sucesso(); }};
+  Despachante::Instante t0 = Despachante::Instante{} + 1000h;
+  Despachante::Instante agora = t0;
+  std::vector<Aviso> avisos;
+  std::vector<std::function<void()>> adiados;
+  bool adiar = false;
+  Status resultadoAviso = Sucesso();
+  Despachante d{app, [this] { return agora; },
+                [this](const std::string& n, const Config& c) {
+                  avisos.push_back({n, c});
+                  return resultadoAviso;
+                },
+                [this](std::function<void()> f) {
+                  if (adiar) {
+                    adiados.push_back(std::move(f));
+                  } else {
+                    f();
+                  }
+                }};
+
+  void em(std::chrono::milliseconds t, const std::string& numero, const std::string& linha = "",
+          const std::string& origem = "modem") {
+    agora = t0 + t;
+    d.Chamada(tocaviso::Chamada{numero, linha, origem});
+  }
+};
+
+struct CasoRepeticao {
+  const char* nome;
+  std::vector<std::pair<std::chrono::milliseconds, std::string>> vistas;
+  std::vector<std::string> esperados;
+};
+
+TEST(Despachante, RepeticoesPorTempoMonotonico) {
+  const std::vector<CasoRepeticao> casos = {
+      {"mesmo número no mesmo segundo", {{0ms, "1133334444"}, {400ms, "1133334444"}}, {"1133334444"}},
+      {"cada vista renova o prazo",
+       {{0s, "1133334444"}, {10s, "1133334444"}, {20s, "1133334444"}, {30s, "1133334444"}},
+       {"1133334444"}},
+      {"15,1 s depois é outra ligação",
+       {{0ms, "1133334444"}, {15100ms, "1133334444"}},
+       {"1133334444", "1133334444"}},
+      {"exatamente 15 s já não é repetição",
+       {{0ms, "1133334444"}, {15000ms, "1133334444"}},
+       {"1133334444", "1133334444"}},
+      {"14,999 s ainda é repetição", {{0ms, "1133334444"}, {14999ms, "1133334444"}}, {"1133334444"}},
+      {"números diferentes no mesmo segundo",
+       {{0ms, "1133334444"}, {200ms, "1155556666"}},
+       {"1133334444", "1155556666"}},
+      {"textos diferentes, mesmo número normalizado",
+       {{0ms, "33334444"}, {1s, "+55 (11) 3333-4444"}, {2s, "01133334444"}},
+       {"1133334444"}},
+      {"uma repetição não atrasa os outros números",
+       {{0s, "1133334444"}, {5s, "1155556666"}, {10s, "1133334444"}, {16s, "1155556666"}},
+       {"1133334444", "1155556666"}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    Bancada b;
+    for (const auto& [t, n] : c.vistas) b.em(t, n);
+    std::vector<std::string> enviados;
+    for (const auto& a : b.avisos) enviados.push_back(a.numero);
+    EXPECT_EQ(enviados, c.esperados);
+  }
+}
+
+TEST(Despachante, LinhasDeLogERegistroNoApp) {
+  CapturaLog log;
+  Bancada b;
+  b.em(0s, "33334444", "", "modem");
+  b.em(1s, "1155556666", "2", "toptron");
+  b.em(2s, "1155556666", "2", "toptron");  // repeat: no line at all
+  b.em(3s, "123", "", "generico");
+  EXPECT_EQ(log.linhas(), (std::vector<std::string>{
+                              "LIGAÇÃO de 1133334444 (modem)",
+                              "LIGAÇÃO de 1155556666 (toptron linha 2)",
+                              "ignorado: \"123\" não parece um telefone",
+                          }));
+  EXPECT_NE(b.app.Estado().ultima.find("5555-6666"), std::string::npos) << b.app.Estado().ultima;
+}
+
+TEST(Despachante, NaoTelefoneNaoRegistraNadaNoApp) {
+  CapturaLog log;
+  Bancada b;
+  b.em(0s, "12\"3", "", "generico");
+  EXPECT_TRUE(b.avisos.empty());
+  EXPECT_EQ(b.app.Estado().ultima, "");
+  ASSERT_EQ(log.linhas().size(), 1u);
+  EXPECT_EQ(log.linhas()[0], "ignorado: \"12\\\"3\" não parece um telefone");
+}
+
+TEST(Despachante, AvisoLevaCopiaDaConfigDoMomentoDaLigacao) {
+  Bancada b;
+  b.adiar = true;
+  b.em(0s, "33334444");
+  ASSERT_EQ(b.adiados.size(), 1u);
+  // A change made while the alert is still queued must not reach it.
+  ASSERT_TRUE(b.app.TrocarConfig([](Config& c) {
+    c.URL = "http://127.0.0.1:9/outro/{numero}";
+    c.DDD = "21";
+  }));
+  b.adiados[0]();
+  ASSERT_EQ(b.avisos.size(), 1u);
+  EXPECT_EQ(b.avisos[0].numero, "1133334444");
+  EXPECT_EQ(b.avisos[0].cfg.URL, "http://127.0.0.1:8080/alertas/ligacao/{numero}");
+  // The next call sees the new configuration.
+  b.em(1s, "33334444");
+  ASSERT_EQ(b.adiados.size(), 2u);
+  b.adiados[1]();
+  EXPECT_EQ(b.avisos[1].numero, "2133334444");
+}
+
+TEST(Despachante, FalhaDoAvisoVaiParaOLog) {
+  CapturaLog log;
+  Bancada b;
+  b.resultadoAviso = Erro("HTTP 404 em http://x/1133334444");
+  b.em(0s, "1133334444");
+  EXPECT_EQ(log.linhas().back(), "ERRO ao avisar ligação de 1133334444: HTTP 404 em http://x/1133334444");
+}
+
+TEST(Despachante, ChamadasSimultaneasDeVariasThreadsDaoUmAviso) {
+  App app{configTeste(), [](const Config&) { return Sucesso(); }};
+  std::atomic<int> avisos{0};
+  Despachante d{app, {},
+                [&](const std::string&, const Config&) {
+                  ++avisos;
+                  return Sucesso();
+                },
+                [](std::function<void()> f) { f(); }};
+  std::vector<std::thread> ts;
+  for (int i = 0; i < 8; ++i)
+    ts.emplace_back([&] {
+      for (int k = 0; k < 50; ++k) d.Chamada(tocaviso::Chamada{"1133334444", "", "modem"});
+    });
+  for (auto& t : ts) t.join();
+  EXPECT_EQ(avisos.load(), 1);
+}
+
+TEST(Despachante, LancadorPadraoNaoBloqueiaQuemChama) {
+  App app{configTeste(), [](const Config&) { return Sucesso(); }};
+  std::mutex mu;
+  std::condition_variable cv;
+  bool liberar = false, terminou = false;
+  Despachante d{app, {},
+                [&](const std::string&, const Config&) {
+                  std::unique_lock t(mu);
+                  cv.wait(t, [&] { return liberar; });
+                  terminou = true;
+                  cv.notify_all();
+                  return Sucesso();
+                }};
+  d.Chamada(tocaviso::Chamada{"1133334444", "", "modem"});  // returns while the alert is blocked
+  std::unique_lock t(mu);
+  EXPECT_FALSE(terminou);
+  liberar = true;
+  cv.notify_all();
+  EXPECT_TRUE(cv.wait_for(t, 5s, [&] { return terminou; }));
+}
+
+// A client that answers from a script and records the URLs asked for.
+class ClienteRoteiro : public ClienteHttp {
+ public:
+  explicit ClienteRoteiro(std::deque<Resultado<RespostaHttp>> r) : roteiro(std::move(r)) {}
+  Resultado<RespostaHttp> Get(const std::string& url) override {
+    pedidos.push_back(url);
+    if (roteiro.empty()) return Erro("roteiro acabou");
+    auto r = roteiro.front();
+    roteiro.pop_front();
+    return r;
+  }
+  std::deque<Resultado<RespostaHttp>> roteiro;
+  std::vector<std::string> pedidos;
+};
+
+Resultado<RespostaHttp> st(int s, std::string corpo = "") { return RespostaHttp{s, std::move(corpo)}; }
+Resultado<RespostaHttp> rede() { return Erro("GET x: conexão: recusada"); }
+
+struct CasoTentativas {
+  const char* nome;
+  std::deque<Resultado<RespostaHttp>> roteiro;
+  size_t pedidos;
+  std::vector<std::chrono::milliseconds> esperas;
+  const char* erro;  // nullptr: success
+};
+
+TEST(Notificar, AgendaDeTentativasEStatusFinais) {
+  const std::string url = "http://127.0.0.1:8080/alertas/ligacao/1133334444";
+  const std::string e404 = "HTTP 404 em " + url, e503 = "HTTP 503 em " + url, e301 = "HTTP 301 em " + url;
+  const std::vector<CasoTentativas> casos = {
+      {"200 de primeira", {st(200)}, 1, {}, nullptr},
+      {"204 também é sucesso", {st(204)}, 1, {}, nullptr},
+      {"404 falha sem repetir", {st(404)}, 1, {}, e404.c_str()},
+      {"redirecionamento não seguido falha sem repetir", {st(301)}, 1, {}, e301.c_str()},
+      {"503 e depois 200", {st(503), st(200)}, 2, {2s}, nullptr},
+      {"503 três vezes", {st(503), st(503), st(503)}, 3, {2s, 5s}, e503.c_str()},
+      {"erro de rede, erro de rede, 200", {rede(), rede(), st(200)}, 3, {2s, 5s}, nullptr},
+      {"rede três vezes: o último erro", {rede(), rede(), rede()}, 3, {2s, 5s}, "GET x: conexão: recusada"},
+      {"500 e depois 404 para ali", {st(500), st(404), st(200)}, 2, {2s}, e404.c_str()},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    ClienteRoteiro cli(c.roteiro);
+    std::vector<std::chrono::milliseconds> esperas;
+    Status s = notificarCom("1133334444", configTeste(), cli,
+                            [&](std::chrono::milliseconds d) { esperas.push_back(d); });
+    EXPECT_EQ(cli.pedidos.size(), c.pedidos);
+    for (const auto& p : cli.pedidos) EXPECT_EQ(p, url);
+    EXPECT_EQ(esperas, c.esperas);
+    if (c.erro) {
+      ASSERT_FALSE(s.ok());
+      EXPECT_EQ(s.erro().Mensagem(), c.erro);
+    } else {
+      EXPECT_TRUE(s.ok());
+    }
+  }
+}
+
+TEST(Notificar, SucessoLogaStatusURLERespostaEmUmaLinha) {
+  CapturaLog log;
+  std::string corpo = "  <html>\n\t<body>\r\n    Cliente   Fulano\n  </body>\n";
+  corpo += std::string(2000, 'x');  // the client hands over at most 300 bytes; cleaning keeps them
+  corpo.resize(300);
+  ClienteRoteiro cli({st(200, corpo)});
+  Config c = configTeste();
+  c.URL = "";  // the default address, from the tenant
+  ASSERT_TRUE(notificarCom("51999887766", c, cli, [](auto) {}));
+  ASSERT_EQ(cli.pedidos.size(), 1u);
+  EXPECT_EQ(cli.pedidos[0], "https://loja." + std::string(dominioServico) + "/alertas/ligacao/51999887766");
+  ASSERT_EQ(log.linhas().size(), 1u);
+  const std::string esperado = "ok 200 " + cli.pedidos[0] + " — resposta do sistema: <html> <body> Cliente Fulano </body> " +
+                               std::string(300 - corpo.find("xx"), 'x');
+  EXPECT_EQ(log.linhas()[0], esperado);
+}
+
+TEST(Notificar, JuntarEspacos) {
+  const std::vector<std::pair<std::string, std::string>> casos = {
+      {"", ""},
+      {" \t\r\n ", ""},
+      {"ok", "ok"},
+      {"  a  b\n\nc\t", "a b c"},
+      {"\vx\fy ", "x y"},
+      {"çã  é", "çã é"},
+  };
+  for (const auto& [de, para] : casos) EXPECT_EQ(juntarEspacos(de), para) << de;
+}
+
+
+// The native build's client against a real socket: redirect followed, the User-Agent sent, and only
+// the start of a long body kept.
+TEST(ClientePosix, SegueRedirecionamentoEGuardaSoOInicio) {
+  int escuta = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(escuta, 0);
+  sockaddr_in end{};
+  end.sin_family = AF_INET;
+  end.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(escuta, reinterpret_cast<sockaddr*>(&end), sizeof end), 0);
+  ASSERT_EQ(listen(escuta, 4), 0);
+  socklen_t n = sizeof end;
+  getsockname(escuta, reinterpret_cast<sockaddr*>(&end), &n);
+  const int porta = ntohs(end.sin_port);
+  std::vector<std::string> pedidos;
+  std::thread servidor([&] {
+    for (int i = 0; i < 2; ++i) {
+      int c = accept(escuta, nullptr, nullptr);
+      std::string pedido;
+      char buf[1024];
+      while (pedido.find("\r\n\r\n") == std::string::npos) {
+        ssize_t r = recv(c, buf, sizeof buf, 0);
+        if (r <= 0) break;
+        pedido.append(buf, static_cast<size_t>(r));
+      }
+      pedidos.push_back(pedido);
+      std::string resposta = i == 0 ? "HTTP/1.1 302 Found\r\nLocation: /fim\r\nContent-Length: 0\r\n\r\n"
+                                    : "HTTP/1.1 200 OK\r\n\r\n" + std::string(5000, 'a');
+      send(c, resposta.data(), resposta.size(), MSG_NOSIGNAL);
+      close(c);
+    }
+  });
+  auto r = ClientePrograma().Get("http://127.0.0.1:" + std::to_string(porta) + "/alertas/ligacao/1133334444");
+  servidor.join();
+  close(escuta);
+  ASSERT_TRUE(r.ok()) << r.erro().Mensagem();
+  EXPECT_EQ(r.valor().status, 200);
+  EXPECT_EQ(r.valor().inicio, std::string(limiteCorpoGuardado, 'a'));
+  ASSERT_EQ(pedidos.size(), 2u);
+  EXPECT_EQ(pedidos[0].rfind("GET /alertas/ligacao/1133334444 HTTP/1.0\r\n", 0), 0u) << pedidos[0];
+  EXPECT_NE(pedidos[0].find("\r\nUser-Agent: tocaviso/1.3.0\r\n"), std::string::npos);
+  EXPECT_EQ(pedidos[1].rfind("GET /fim ", 0), 0u) << pedidos[1];
+}
+
+TEST(ClientePosix, EnderecoInvalidoEConexaoRecusadaSaoErros) {
+  EXPECT_FALSE(ClientePrograma().Get("ftp://127.0.0.1/x").ok());
+  EXPECT_FALSE(ClientePrograma().Get("http:///x").ok());
+  // Port 1 on loopback: nothing listens there on a test machine.
+  auto r = ClientePrograma().Get("http://127.0.0.1:1/x");
+  ASSERT_FALSE(r.ok());
+  EXPECT_NE(r.erro().Mensagem().find("http://127.0.0.1:1/x"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tocaviso

@@ -1,0 +1,289 @@
+// The stream parser fed as a serial session feeds it: worked device outputs, every split of them,
+// the recognisers each model runs, and input that is broken or never ends.
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "bina/parser.hpp"
+#include "apoio/parser_auxiliar.hpp"
+#include "bina/fsk.hpp"
+
+namespace tocaviso {
+namespace {
+
+using Chamadas = std::vector<Chamada>;
+
+Chamada toptron(std::string numero, std::string linha) { return {std::move(numero), std::move(linha), "toptron"}; }
+Chamada de(std::string numero, std::string origem) { return {std::move(numero), "", std::move(origem)}; }
+
+Chamadas alimentar(Parser& p, const std::vector<std::string>& pedacos) {
+  Chamadas todas;
+  for (const auto& pedaco : pedacos) {
+    for (auto& c : p.Feed(pedaco)) todas.push_back(std::move(c));
+  }
+  return todas;
+}
+
+Chamadas alimentar(const Modelo& modelo, const std::vector<std::string>& pedacos) {
+  Parser p(modelo);
+  return alimentar(p, pedacos);
+}
+
+std::string juntos(const std::vector<std::string>& pedacos) {
+  std::string s;
+  for (const auto& p : pedacos) s += p;
+  return s;
+}
+
+// A session reads whatever the line holds at that moment, so the calls must not depend on where
+// the reads cut the bytes: every cut into two reads, and one byte per read.
+void conferirDivisoes(const Modelo& modelo, const std::string& bytes, const Chamadas& esperado) {
+  for (std::size_t k = 0; k <= bytes.size(); ++k) {
+    EXPECT_EQ(alimentar(modelo, {bytes.substr(0, k), bytes.substr(k)}), esperado) << "dividido em " << k;
+  }
+  std::vector<std::string> umAUm;
+  for (char c : bytes) umAUm.emplace_back(1, c);
+  EXPECT_EQ(alimentar(modelo, umAUm), esperado) << "um byte por vez";
+}
+
+const std::string registroIcBox = "0123456789001133334444EXXXXXXXXXXXXXXXIYYYYYY";
+const std::string fskSimples = bytesHex("04 12 30 33 31 35 31 34 31 32 31 31 33 33 33 33 34 34 34 34 5B");
+const std::string fskMultipla =
+    bytesHex("80 16 01 08 30 33 31 35 31 34 31 32 02 0A 31 31 33 33 33 33 34 34 34 34 C6");
+
+std::string comPosicao(std::string s, std::size_t pos, char c) {
+  s[pos] = c;
+  return s;
+}
+
+struct exemplo {
+  const char* nome;
+  Modelo modelo;
+  std::vector<std::string> pedacos;
+  Chamadas esperado;
+};
+
+class ParserExemplos : public testing::TestWithParam<exemplo> {};
+
+TEST_P(ParserExemplos, InteiroEmPedacosEEmCadaDivisao) {
+  const exemplo& e = GetParam();
+  EXPECT_EQ(alimentar(e.modelo, e.pedacos), e.esperado);
+  conferirDivisoes(e.modelo, juntos(e.pedacos), e.esperado);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ParserDispositivos, ParserExemplos,
+    testing::Values(
+        exemplo{"toptronA", "toptron", {"A0111133334444E"}, {toptron("1133334444", "1")}},
+        exemplo{"toptronComDataHora", "toptron", {"A0211133334444C15031412000000E"},
+                {toptron("1133334444", "2")}},
+        exemplo{"toptronEmDoisPedacos", "toptron", {"A01111333", "34444E"}, {toptron("1133334444", "1")}},
+        exemplo{"toptronBSilencioso", "toptron", {"B0211133334444EA0311122223333E"},
+                {toptron("1122223333", "3")}},
+        exemplo{"toptronHeI", "toptron", {"xyzH0123456789ABCDEF@@@I025"}, {}},
+        exemplo{"toptronNumeroVazio", "toptron", {"A011E"}, {}},
+        exemplo{"icbox", "icbox", {registroIcBox + "\r\n"}, {de("001133334444", "icbox")}},
+        exemplo{"icboxSaida", "icbox", {comPosicao(registroIcBox, 22, 'S') + "\r\n"}, {}},
+        exemplo{"modemNMBR", "modem",
+                {"RING\r\n\r\nDATE = 0315\r\nTIME = 1412\r\nNMBR = 1133334444\r\nNAME = FULANO\r\n"},
+                {de("1133334444", "modem")}},
+        exemplo{"modemCLIPInternacional", "modem", {"+CLIP: \"+551133334444\",145\r\n"},
+                {de("+551133334444", "modem")}},
+        exemplo{"modemMESG", "modem", {"MESG = 801601083033313531343132020A31313333333334343434C6\r\n"},
+                {de("1133334444", "modem")}},
+        exemplo{"modemSoDigitos", "modem", {"1133334444\r\n"}, {}},
+        exemplo{"genericoFSK", "generico", {fskSimples}, {de("1133334444", "fsk")}},
+        exemplo{"genericoFSKEmDoisPedacos", "generico", {fskSimples.substr(0, 9), fskSimples.substr(9)},
+                {de("1133334444", "fsk")}},
+        exemplo{"genericoTexto", "generico", {"Chamada 1133334444 em 15/03\r\n"}, {de("1133334444", "generico")}},
+        exemplo{"genericoUltimoDosMaiores", "generico", {"12345678 e 87654321\r\n"},
+                {de("87654321", "generico")}},
+        exemplo{"genericoCurtoDemais", "generico", {"Tel (11)3333-4444\r\n"}, {}},
+        exemplo{"genericoDDN", "generico", {"DDN_NMBR = 1133334444\r\n"}, {}},
+        exemplo{"autoFSKEntreTexto", "auto", {"lixo ## " + fskMultipla + "fim\r\n"}, {de("1133334444", "fsk")}},
+        exemplo{"modemCallerNumber", "modem", {"CALLER NUMBER: (11) 3333-4444\r\n"}, {de("1133334444", "modem")}},
+        exemplo{"modemCLIPNacional", "modem", {"+CLIP: \"1133334444\",129\r\n"}, {de("1133334444", "modem")}}),
+    [](const testing::TestParamInfo<exemplo>& i) { return std::string(i.param.nome); });
+
+// Variants of the modem lines: keys, case, word boundaries, and the order of the rules.
+INSTANTIATE_TEST_SUITE_P(
+    ParserLinhasDeModem, ParserExemplos,
+    testing::Values(
+        exemplo{"minusculas", "modem", {"nmbr=1133334444\r\ncaller id : 2133334444\r\ncid:3133334444\r\n"},
+                {de("1133334444", "modem"), de("2133334444", "modem"), de("3133334444", "modem")}},
+        exemplo{"clid", "modem", {"CLID = 4133334444\n"}, {de("4133334444", "modem")}},
+        exemplo{"mesgMinusculo", "modem", {"mesg=801601083033313531343132020a31313333333334343434c6\r"},
+                {de("1133334444", "modem")}},
+        // An odd count of hex digits: the last one is dropped.
+        exemplo{"mesgImpar", "modem", {"MESG = 801601083033313531343132020A31313333333334343434C6F\r\n"},
+                {de("1133334444", "modem")}},
+        exemplo{"mesgSemNumero", "modem", {"MESG = 0408303331353134313200\r\n"}, {}},
+        // A private caller: the key is there, the number is a letter, and nothing later in the line
+        // may stand in for it.
+        exemplo{"numeroPrivado", "auto", {"NMBR = P\r\n"}, {}},
+        exemplo{"chaveColadaEmPalavra", "modem", {"XNMBR = 1133334444\r\n"}, {}},
+        exemplo{"clipSemLimite", "modem", {"+CLIP: \"123456789012345678901\",129\r\n"},
+                {de("123456789012345678901", "modem")}},
+        exemplo{"clipSemAspas", "modem", {"+clip:   5133334444,129\r\n"}, {de("5133334444", "modem")}},
+        exemplo{"ignoradaMesmoComDigitos", "auto", {"  DATE : 20260315 1412\r\n"}, {}},
+        exemplo{"crELfSozinhos", "modem", {"NMBR=1\rNMBR=2\n\n\rNMBR=3\r\n"},
+                {de("1", "modem"), de("2", "modem"), de("3", "modem")}}),
+    [](const testing::TestParamInfo<exemplo>& i) { return std::string(i.param.nome); });
+
+// Input broken half-way: the good parts still give their calls and the bad ones nothing.
+INSTANTIATE_TEST_SUITE_P(
+    ParserMeioQuebrado, ParserExemplos,
+    testing::Values(
+        exemplo{"toptronQuebradoAntesDeUmBom", "toptron", {std::string("A0111\x00\xff", 7) + "A0211133334444E"},
+                {toptron("1133334444", "2")}},
+        exemplo{"fskCorrompidaAntesDeUmaBoa", "generico",
+                {fskSimples.substr(0, 20) + "\x01" + fskMultipla}, {de("1133334444", "fsk")}},
+        exemplo{"mesgCurtoDemais", "modem", {"MESG = 8016010830\r\nNMBR = 1133334444\r\n"}, {de("1133334444", "modem")}},
+        exemplo{"registroCurto", "icbox", {registroIcBox.substr(1) + "\r\n" + registroIcBox + "\r\n"},
+                {de("001133334444", "icbox")}},
+        exemplo{"icboxZeros", "icbox", {"0123456789000000000000EXXXXXXXXXXXXXXXIYYYYYY\r\n"}, {}},
+        exemplo{"icboxSoLetras", "icbox", {"0123456789ABCDEFGHIJKLEXXXXXXXXXXXXXXXIYYYYYY\r\n"}, {}},
+        exemplo{"quinzeDigitos", "generico", {"Fone 123456789012345\r\n"}, {}},
+        exemplo{"bytesDeControleEmVolta", "generico", {std::string("\x01\x02 1133334444 \x7f\x1b\r\n")},
+                {de("1133334444", "generico")}}),
+    [](const testing::TestParamInfo<exemplo>& i) { return std::string(i.param.nome); });
+
+TEST(ParserModelos, CadaModeloRodaSoSeusReconhecedores) {
+  const std::vector<std::pair<std::string, Chamada>> entradas = {
+      {"A0111133334444E", toptron("1133334444", "1")},
+      {fskSimples, de("1133334444", "fsk")},
+      {registroIcBox + "\r\n", de("001133334444", "icbox")},
+      {"NMBR = 2133334444\r\n", de("2133334444", "modem")},
+      {"Fone 3133334444\r\n", de("3133334444", "generico")},
+  };
+  // Rows: models; columns: the inputs above, in order.
+  const std::vector<std::pair<Modelo, std::vector<bool>>> tabela = {
+      {"auto", {true, true, true, true, true}},       {"toptron", {true, false, false, false, false}},
+      {"icbox", {false, false, true, false, false}},  {"modem", {false, false, false, true, false}},
+      {"generico", {false, true, false, true, true}},
+  };
+  for (const auto& [modelo, acha] : tabela) {
+    for (std::size_t i = 0; i < entradas.size(); ++i) {
+      Chamadas esperado;
+      if (acha[i]) esperado.push_back(entradas[i].second);
+      EXPECT_EQ(alimentar(modelo, {entradas[i].first}), esperado) << modelo << ", entrada " << i;
+    }
+  }
+}
+
+TEST(ParserOrdem, ToptronDepoisFSKDepoisLinhas) {
+  Parser p("auto");
+  Chamadas c = p.Feed("A0111133334444E" + fskMultipla + "NMBR = 2133334444\r\n");
+  EXPECT_EQ(c, (Chamadas{toptron("1133334444", "1"), de("1133334444", "fsk"), de("2133334444", "modem")}));
+  EXPECT_EQ(p.pendentes(), 0u);
+}
+
+TEST(ParserToptron, LinhaDeTextoSomeComOQuadroNoMesmoPedaco) {
+  const std::string texto = "Fone 1199998888\r\n";
+  const std::string quadro = "A0211133334444E";
+  EXPECT_EQ(alimentar("auto", {texto + quadro}), (Chamadas{toptron("1133334444", "2")}));
+  // Read apart, the line is split before the frame arrives.
+  EXPECT_EQ(alimentar("auto", {texto, quadro}),
+            (Chamadas{de("1199998888", "generico"), toptron("1133334444", "2")}));
+}
+
+TEST(ParserToptron, IdlePerdeQuadroPelaMetade) {
+  Parser p("toptron");
+  EXPECT_TRUE(p.Feed("A01111333").empty());
+  EXPECT_TRUE(p.Idle().empty());
+  EXPECT_EQ(p.pendentes(), 0u);
+  EXPECT_TRUE(p.Feed("34444E").empty());
+}
+
+TEST(ParserToptron, TudoConsumidoSemChamada) {
+  Parser p("toptron");
+  EXPECT_TRUE(p.Feed("xyzH0123456789ABCDEF@@@I025").empty());
+  EXPECT_EQ(p.pendentes(), 0u);
+}
+
+TEST(ParserIcBox, RegistroDeSaidaNoAutoNaoViraGenerico) {
+  // "S" at 22 and "I" at 38: an outgoing call. Its digits would pass the generic rule, which must
+  // not be tried on a record.
+  std::string saida = comPosicao("0123456789  1133334444SXXXXXXXXXXXXXXXIYYYYYY", 22, 'S');
+  EXPECT_EQ(alimentar("auto", {saida + "\r\n"}), Chamadas{});
+}
+
+TEST(ParserIdle, LinhaSemTerminador) {
+  Parser p("generico");
+  EXPECT_TRUE(p.Feed("Chamada 1133334444").empty());
+  EXPECT_EQ(p.Idle(), (Chamadas{de("1133334444", "generico")}));
+  EXPECT_EQ(p.pendentes(), 0u);
+  EXPECT_TRUE(p.Idle().empty());
+}
+
+TEST(ParserLimite, CincoMilBytesSemFimDeLinha) {
+  for (const Modelo modelo : {"auto", "generico"}) {
+    std::string longo = std::string(3000, 'x') + " 1133334444 " + std::string(2000 - 12, 'y');
+    Parser p(modelo);
+    Chamadas achadas;
+    std::size_t antes = 0;
+    for (std::size_t i = 0; i < longo.size(); i += 256) {
+      auto c = p.Feed(longo.substr(i, 256));
+      // The call comes in the very read that pushes the buffer past the limit, and it empties it.
+      if (!c.empty()) {
+        EXPECT_GT(antes + std::min<std::size_t>(256, longo.size() - i), limitePendente) << modelo;
+        EXPECT_EQ(p.pendentes(), 0u);
+      }
+      for (auto& x : c) achadas.push_back(x);
+      antes = p.pendentes();
+      EXPECT_LE(p.pendentes(), limitePendente);
+    }
+    EXPECT_EQ(achadas, (Chamadas{de("1133334444", "generico")})) << modelo;
+  }
+}
+
+TEST(ParserFSK, MensagemIncompletaSeguraALinhaAte99Bytes) {
+  // 80 hex with length 96: until its 99 bytes are in, the CR LF inside them is not a line end.
+  std::string dados = "Fone 1133334444\r\n";
+  dados.resize(96, ' ');
+  const std::string quadro = "\x80\x60" + dados + "Z";
+  ASSERT_NE(acharFSK(quadro).desfecho, resultadoFSK::completo) << "the checksum must be wrong";
+  for (const Modelo modelo : {"auto", "generico"}) {
+    Parser p(modelo);
+    EXPECT_TRUE(p.Feed(quadro.substr(0, 30)).empty()) << modelo;
+    EXPECT_TRUE(p.Feed(quadro.substr(30, 50)).empty()) << modelo;
+    // Complete now; the checksum fails, so the bytes are plain lines after all.
+    EXPECT_EQ(p.Feed(quadro.substr(80) + "\r\n"), (Chamadas{de("1133334444", "generico")})) << modelo;
+    EXPECT_EQ(p.pendentes(), 0u);
+  }
+  // The other models split lines at once.
+  EXPECT_EQ(alimentar("modem", {"NMBR=1133334444\x80\x60\r\n"}), (Chamadas{de("1133334444", "modem")}));
+}
+
+TEST(ParserFSK, TipoSozinhoNoFimSeguraOResto) {
+  Parser p("generico");
+  EXPECT_EQ(p.Feed("Fone 1133334444\r\nFone 2133334444\x04"), (Chamadas{de("1133334444", "generico")}));
+  EXPECT_EQ(p.pendentes(), 16u);
+  EXPECT_EQ(p.Feed("\r\n"), (Chamadas{de("2133334444", "generico")}));
+}
+
+TEST(ParserLimite, EntradaAleatoriaNuncaPassaDoLimite) {
+  std::mt19937 gerador(20260315);
+  for (const Modelo modelo : {"auto", "toptron", "icbox", "modem", "generico"}) {
+    Parser p(modelo);
+    for (int i = 0; i < 400; ++i) {
+      std::string pedaco(1 + gerador() % 256, '\0');
+      // Mostly bytes without line ends, some made of device-looking characters.
+      for (char& c : pedaco) c = (i % 3 == 0) ? "A0123456789EBCHI@\x80\x04"[gerador() % 19] : static_cast<char>(gerador());
+      for (const auto& c : p.Feed(pedaco)) EXPECT_FALSE(c.Numero.empty());
+      EXPECT_LE(p.pendentes(), limitePendente) << modelo;
+    }
+    p.Idle();
+    EXPECT_EQ(p.pendentes(), 0u);
+  }
+}
+
+TEST(ParserFeed, BytesSemSinal) {
+  Parser p("modem");
+  const std::vector<std::uint8_t> bytes = {'N', 'M', 'B', 'R', '=', '1', '2', '\r'};
+  EXPECT_EQ(p.Feed(std::span<const std::uint8_t>(bytes)), (Chamadas{de("12", "modem")}));
+}
+
+}  // namespace
+}  // namespace tocaviso

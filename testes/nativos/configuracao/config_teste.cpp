@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <thread>
+
+#include "apoio/apoio.hpp"
+#include "configuracao/config.hpp"
+
+namespace tocaviso {
+namespace {
+
+TEST(ConfigFormato, GravaSeisChavesNaOrdemComRecuoDeDoisEspacos) {
+  Config c;
+  c.Tenant = "minhaloja";
+  c.DDD = "51";
+  EXPECT_EQ(codificarConfig(c),
+            "{\n"
+            "  \"tenant\": \"minhaloja\",\n"
+            "  \"porta\": \"auto\",\n"
+            "  \"modelo\": \"auto\",\n"
+            "  \"baud\": 0,\n"
+            "  \"ddd\": \"51\",\n"
+            "  \"url\": \"\"\n"
+            "}\n");
+}
+
+TEST(ConfigFormato, ChavesOpcionaisEEscapesHtml) {
+  Config c;
+  c.Tenant = "x";
+  c.URL = "http://h/a?b=1&c=<d>\"\\";
+  c.UltimaPorta = "COM4";
+  c.UltimoBaud = 9600;
+  EXPECT_EQ(codificarConfig(c),
+            "{\n"
+            "  \"tenant\": \"x\",\n"
+            "  \"porta\": \"auto\",\n"
+            "  \"modelo\": \"auto\",\n"
+            "  \"baud\": 0,\n"
+            "  \"ddd\": \"\",\n"
+            "  \"url\": \"http://h/a?b=1\\u0026c=\\u003cd\\u003e\\\"\\\\\",\n"
+            "  \"ultima_porta\": \"COM4\",\n"
+            "  \"ultimo_baud\": 9600\n"
+            "}\n");
+  Config lido;
+  ASSERT_TRUE(decodificarConfig(codificarConfig(c), "f", lido).ok());
+  EXPECT_EQ(lido, c);
+}
+
+TEST(ConfigFormato, LeituraIgnoraCaixaDasChavesEChavesDesconhecidas) {
+  Config c;
+  ASSERT_TRUE(decodificarConfig(R"({"TENANT":"Loja","Porta":"COM3","extra":[1,2],"BAUD":4800})", "f", c).ok());
+  EXPECT_EQ(c.Tenant, "Loja");
+  EXPECT_EQ(c.Porta, "COM3");
+  EXPECT_EQ(c.Modelo, "auto");
+  EXPECT_EQ(c.Baud, 4800);
+}
+
+TEST(ConfigFormato, JsonInvalidoNomeiaOArquivo) {
+  struct Caso {
+    const char* texto;
+  } casos[] = {{"{"}, {"[1,2]"}, {R"({"baud":"rápido"})"}, {R"({"baud":1.5})"}, {R"({"tenant":3})"}};
+  for (const auto& caso : casos) {
+    Config c;
+    auto r = decodificarConfig(caso.texto, "C:\\dados\\tocaviso.json", c);
+    ASSERT_FALSE(r.ok()) << caso.texto;
+    EXPECT_EQ(r.erro().Mensagem().rfind("C:\\dados\\tocaviso.json inválido: ", 0), 0u) << r.erro().Mensagem();
+    ASSERT_NE(r.erro().Causa(), nullptr);
+  }
+}
+
+class ConfigArquivo : public ::testing::Test {
+ protected:
+  teste::PastaTemporaria pasta;
+  teste::VariavelTemporaria local{"LOCALAPPDATA", pasta.caminho()};
+  void SetUp() override { std::filesystem::create_directories(pasta.caminho() + "/Tocaviso"); }
+  std::string arquivo() const { return pasta.caminho() + "/Tocaviso/tocaviso.json"; }
+};
+
+TEST_F(ConfigArquivo, SemArquivoDaOPadraoSemErro) {
+  auto [c, erro] = carregarConfig();
+  EXPECT_FALSE(erro.has_value());
+  EXPECT_EQ(c, Config{});
+}
+
+TEST_F(ConfigArquivo, MarcaDeOrdemDeBytesEIgnorada) {
+  teste::gravar(arquivo(), "\xEF\xBB\xBF{\"tenant\": \"loja\", \"ddd\": \"11\"}");
+  auto [c, erro] = carregarConfig();
+  EXPECT_FALSE(erro.has_value());
+  EXPECT_EQ(c.Tenant, "loja");
+  EXPECT_EQ(c.DDD, "11");
+}
+
+TEST_F(ConfigArquivo, ArquivoIlegivelDaOPadraoComOErro) {
+  std::filesystem::create_directories(arquivo());  // a folder where the file should be
+  auto [c, erro] = carregarConfig();
+  ASSERT_TRUE(erro.has_value());
+  EXPECT_EQ(c, Config{});
+}
+
+TEST_F(ConfigArquivo, GravacaoSubstituiInteiroENaoDeixaTemporario) {
+  Config c;
+  c.Tenant = "um-nome-bem-comprido-para-o-arquivo";
+  ASSERT_TRUE(salvarConfig(c).ok());
+  c.Tenant = "b";
+  ASSERT_TRUE(salvarConfig(c).ok());
+  EXPECT_EQ(teste::ler(arquivo()), codificarConfig(c));
+  EXPECT_FALSE(std::filesystem::exists(arquivo() + ".tmp"));
+}
+
+TEST_F(ConfigArquivo, GravacoesDeVariasThreadsNuncaSeMisturam) {
+  std::vector<std::thread> ts;
+  for (int i = 0; i < 8; ++i)
+    ts.emplace_back([i] {
+      for (int k = 0; k < 25; ++k) {
+        Config c;
+        c.Tenant = "loja" + std::to_string(i);
+        c.UltimoBaud = k;
+        (void)salvarConfig(c);
+      }
+    });
+  for (auto& t : ts) t.join();
+  Config lido;
+  ASSERT_TRUE(decodificarConfig(teste::ler(arquivo()), "f", lido).ok());
+  EXPECT_EQ(lido.UltimoBaud, 24);
+}
+
+TEST(ConfigNormalizar, LimpaCaixaEEspacosEPreencheOPadrao) {
+  Config c;
+  c.Tenant = "  MinhaLoja ";
+  c.Porta = "  com3 ";
+  c.Modelo = " TopTron";
+  c.DDD = " 51 ";
+  ASSERT_TRUE(c.normalizar().ok());
+  EXPECT_EQ(c.Tenant, "minhaloja");
+  EXPECT_EQ(c.Porta, "com3");
+  EXPECT_EQ(c.Modelo, "toptron");
+  EXPECT_EQ(c.DDD, "51");
+  Config vazio;
+  vazio.Tenant = "a";
+  vazio.Porta = "";
+  vazio.Modelo = "";
+  ASSERT_TRUE(vazio.normalizar().ok());
+  EXPECT_EQ(vazio.Porta, "auto");
+  EXPECT_EQ(vazio.Modelo, "auto");
+}
+
+TEST(ConfigNormalizar, MensagensDeValidacao) {
+  const std::string t63(63, 'a'), t64(64, 'a');
+  struct Caso {
+    std::string tenant, ddd, modelo, erro;
+  } casos[] = {
+      {t63, "", "auto", ""},
+      {"a", "51", "auto", ""},
+      {"loja-2", "", "generico", ""},
+      {t64, "", "auto", "tenant inválido: \"" + t64 + "\" (use o subdomínio do cliente, ex.: dev)"},
+      {"", "", "auto", "tenant inválido: \"\" (use o subdomínio do cliente, ex.: dev)"},
+      {"-loja", "", "auto", "tenant inválido: \"-loja\" (use o subdomínio do cliente, ex.: dev)"},
+      {"loja-", "", "auto", "tenant inválido: \"loja-\" (use o subdomínio do cliente, ex.: dev)"},
+      {"mi_loja", "", "auto", "tenant inválido: \"mi_loja\" (use o subdomínio do cliente, ex.: dev)"},
+      {"mi.loja", "", "auto", "tenant inválido: \"mi.loja\" (use o subdomínio do cliente, ex.: dev)"},
+      {"loja", "5", "auto", "ddd inválido: \"5\" (use 2 dígitos, ex.: 51)"},
+      {"loja", "051", "auto", "ddd inválido: \"051\" (use 2 dígitos, ex.: 51)"},
+      {"loja", "05", "auto", "ddd inválido: \"05\" (use 2 dígitos, ex.: 51)"},
+      {"loja", "05", "xyz", "ddd inválido: \"05\" (use 2 dígitos, ex.: 51)"},  // first failed check
+      {"loja", "", "bina", "modelo inválido: \"bina\" (use auto, toptron, icbox, modem ou generico)"},
+  };
+  for (const auto& caso : casos) {
+    Config c;
+    c.Tenant = caso.tenant;
+    c.DDD = caso.ddd;
+    c.Modelo = caso.modelo;
+    auto r = c.normalizar();
+    EXPECT_EQ(r.ok() ? "" : r.erro().Mensagem(), caso.erro) << caso.tenant << "/" << caso.ddd;
+  }
+}
+
+TEST(ConfigUrl, ModeloPadraoEModeloProprio) {
+  Config c;
+  c.Tenant = "loja";
+  EXPECT_EQ(c.urlChamada("51999887766"), "https://loja." + std::string(dominioServico) + "/alertas/ligacao/51999887766");
+  c.URL = "http://127.0.0.1:8080/{tenant}/{numero}?n={numero}";
+  EXPECT_EQ(c.urlChamada("1133334444"), "http://127.0.0.1:8080/loja/1133334444?n=1133334444");
+  c.URL = "http://fixo/";
+  EXPECT_EQ(c.urlChamada("1133334444"), "http://fixo/");
+}
+
+TEST(ConfigNomeExe, TenantNoNomeDoExecutavel) {
+  struct Caso {
+    const char* caminho;
+    const char* tenant;
+  } casos[] = {
+      {"/home/usuário/Downloads/tocaviso.exe", ""},
+      {"/home/usuário/Downloads/Tocaviso-MinhaLoja.exe", "minhaloja"},
+      {"/d/TOCAVISO_loja-2.exe", "loja-2"},
+      {"/d/tocaviso-loja (1).exe", ""},
+      {"/d/tocaviso-loja .exe", ""},
+      {"/d/tocaviso-loja.v2.exe", ""},
+      {"/tmp/tocaviso-dev", "dev"},
+      {"tocaviso-.exe", ""},
+  };
+  for (const auto& c : casos) EXPECT_EQ(tenantDoNome(c.caminho), c.tenant) << c.caminho;
+}
+
+TEST(ConfigConsole, PerguntasComEntradaRedirecionada) {
+  struct Caso {
+    std::string entrada, ddd0, tenant, ddd;
+    bool ok;
+  } casos[] = {
+      {"MinhaLoja\n51\n", "", "minhaloja", "51", true},
+      {"-ruim\nboa\n\n", "", "boa", "", true},
+      {"loja\n5\nxx\n11", "", "loja", "11", true},  // last line without newline still counts
+      {"loja\n", "21", "loja", "21", true},          // a set DDD is not asked for
+      {"", "", "", "", false},
+      {"-x\n", "", "", "", false},
+  };
+  for (const auto& caso : casos) {
+    Config c;
+    c.DDD = caso.ddd0;
+    std::istringstream in(caso.entrada);
+    std::ostringstream out;
+    auto r = perguntarConfig(c, in, out);
+    EXPECT_EQ(r.ok(), caso.ok) << caso.entrada;
+    if (!r.ok()) {
+      EXPECT_EQ(r.erro().Mensagem(), "tenant não configurado");
+    }
+    EXPECT_EQ(c.Tenant, caso.tenant);
+    EXPECT_EQ(c.DDD, caso.ddd);
+  }
+  Config c;
+  std::istringstream in("-ruim\nloja\n5\n\n");
+  std::ostringstream out;
+  ASSERT_TRUE(perguntarConfig(c, in, out).ok());
+  EXPECT_EQ(out.str(),
+            "Tenant (subdomínio do cliente, ex.: dev):   Tenant inválido.\n"
+            "Tenant (subdomínio do cliente, ex.: dev): "
+            "DDD padrão para ligações locais sem DDD (ex.: 51, Enter para nenhum):   DDD inválido.\n"
+            "DDD padrão para ligações locais sem DDD (ex.: 51, Enter para nenhum): ");
+}
+
+}  // namespace
+}  // namespace tocaviso

@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "apoio/apoio.hpp"
+#include "programa/inicializacao.hpp"
+#include "alerta/notificar.hpp"
+#include "programa/opcoes.hpp"
+
+namespace tocaviso {
+namespace {
+
+TEST(Opcoes, FormasAceitas) {
+  auto a = analisarOpcoes({"--tenant=Loja", "-porta", "COM3", "--baud", "0x2580", "-segundo-plano",
+                           "--pos-troca=false", "-oculto=true", "--ddd=", "depois", "--versao"});
+  ASSERT_EQ(a.resultado, AnaliseOpcoes::Resultado::Ok);
+  EXPECT_EQ(a.opcoes.tenant, "Loja");
+  EXPECT_EQ(a.opcoes.porta, "COM3");
+  EXPECT_EQ(a.opcoes.baud, 9600);
+  EXPECT_TRUE(a.opcoes.segundoPlano);
+  EXPECT_FALSE(a.opcoes.posTroca);
+  EXPECT_TRUE(a.opcoes.oculto);
+  EXPECT_EQ(a.opcoes.ddd, "");
+  EXPECT_FALSE(a.opcoes.versao);  // after the first non-option nothing is read
+
+  auto b = analisarOpcoes({"-instalado", "--", "--remover"});
+  ASSERT_EQ(b.resultado, AnaliseOpcoes::Resultado::Ok);
+  EXPECT_TRUE(b.opcoes.instalado);
+  EXPECT_FALSE(b.opcoes.remover);
+
+  // A string option takes the next argument even when it looks like an option.
+  auto c = analisarOpcoes({"--testar", "-5133334444"});
+  EXPECT_EQ(c.opcoes.testar, "-5133334444");
+}
+
+TEST(Opcoes, LinhaDeComandoRuimOuAjuda) {
+  struct Caso {
+    std::vector<std::string> args;
+    AnaliseOpcoes::Resultado r;
+  } casos[] = {
+      {{"--nada"}, AnaliseOpcoes::Resultado::Erro},
+      {{"--baud=rapido"}, AnaliseOpcoes::Resultado::Erro},
+      {{"--baud=99999999999"}, AnaliseOpcoes::Resultado::Erro},
+      {{"--versao=talvez"}, AnaliseOpcoes::Resultado::Erro},
+      {{"--tenant"}, AnaliseOpcoes::Resultado::Erro},
+      {{"---tenant=x"}, AnaliseOpcoes::Resultado::Erro},
+      {{"-=x"}, AnaliseOpcoes::Resultado::Erro},
+      {{"-h"}, AnaliseOpcoes::Resultado::Ajuda},
+      {{"--help", "--nada"}, AnaliseOpcoes::Resultado::Ajuda},
+      {{"-"}, AnaliseOpcoes::Resultado::Ok},
+  };
+  for (const auto& c : casos) EXPECT_EQ(analisarOpcoes(c.args).resultado, c.r) << c.args[0];
+}
+
+TEST(Opcoes, UsoListaTodasAsOpcoesComTipoEAjuda) {
+  std::string uso = textoDeUso();
+  for (const char* trecho : {"--tenant texto", "subdomínio do cliente (ex.: dev)", "--baud inteiro",
+                             "velocidade da porta (0 = automático)", "--segundo-plano", "--pos-troca",
+                             "--instalado", "--versao", "--oculto", "--portas", "--testar texto", "--remover",
+                             "--ddd texto", "--modelo texto", "--porta texto"})
+    EXPECT_NE(uso.find(trecho), std::string::npos) << trecho;
+}
+
+// Start-up with every system service faked and recorded.
+class Inicio : public ::testing::Test {
+ protected:
+  teste::PastaTemporaria pasta;
+  teste::VariavelTemporaria local{"LOCALAPPDATA", pasta.caminho()};
+  teste::CapturaLog log;
+  std::string saida, erro, logAberto;
+  std::vector<std::string> passos;
+  std::vector<Config> salvas;
+  std::vector<std::pair<std::string, Config>> notificados;
+  Config noArquivo;
+  std::optional<Erro> erroCarga;
+  std::string tenantNome;
+  Status resultadoNotificar;
+  Servicos s;
+
+  void SetUp() override {
+    s.escreverSaida = [this](std::string_view t) { saida += t; };
+    s.escreverErro = [this](std::string_view t) { erro += t; };
+    s.abrirLog = [this](const std::string& c) { logAberto = c; };
+    s.listarPortas = [this] {
+      passos.push_back("portas");
+      return std::vector<Candidata>{{"COM4", "USB 0403:6001 FT232R", 80, "chip FTDI, o mesmo da Toptron", true, true},
+                                    {"COM1", "", 0, "porta serial da placa-mãe", false, false}};
+    };
+    s.avisarParaSair = [this] { passos.push_back("avisarParaSair"); };
+    s.desfazerIntegracao = [this] { passos.push_back("desfazer"); };
+    s.avisar = [this](const std::string&, const std::string& t) { passos.push_back("avisar: " + t); };
+    s.notificar = [this](const std::string& n, const Config& c) {
+      notificados.emplace_back(n, c);
+      return resultadoNotificar;
+    };
+    s.prepararQueda = [this] {
+      passos.push_back("queda");
+      return std::string();
+    };
+    s.novoDespachante = [this](App& app) {
+      passos.push_back("despachante");
+      return std::make_unique<Despachante>(app);
+    };
+    s.iniciarMonitor = [this](App&, Despachante&) { passos.push_back("monitor"); };
+    s.rodar = [this](App&) { passos.push_back("rodar"); };
+    s.carregar = [this] { return std::make_pair(noArquivo, erroCarga); };
+    s.salvar = [this](const Config& c) {
+      passos.push_back("salvar");
+      salvas.push_back(c);
+      return Sucesso();
+    };
+    s.tenantDoExe = [this] { return tenantNome; };
+  }
+  int rodar(std::vector<std::string> args) { return Iniciar(args, s); }
+};
+
+TEST_F(Inicio, OpcaoDesconhecidaSai2SemNadaMais) {
+  EXPECT_EQ(rodar({"--tenant=x", "--nada"}), 2);
+  EXPECT_NE(erro.find("opção desconhecida: -nada"), std::string::npos);
+  EXPECT_NE(erro.find("--tenant texto"), std::string::npos);
+  EXPECT_TRUE(logAberto.empty());
+  EXPECT_TRUE(log.linhas().empty());
+  EXPECT_TRUE(passos.empty());
+  EXPECT_TRUE(saida.empty());
+}
+
+TEST_F(Inicio, AjudaSai0ComOUso) {
+  EXPECT_EQ(rodar({"-help"}), 0);
+  EXPECT_NE(erro.find("Uso: tocaviso"), std::string::npos);
+  EXPECT_TRUE(passos.empty());
+}
+
+TEST_F(Inicio, VersaoVenceRemoverEPortasVenceTestar) {
+  EXPECT_EQ(rodar({"--remover", "--versao"}), 0);
+  EXPECT_EQ(saida, "tocaviso 1.3.0\n");
+  EXPECT_TRUE(passos.empty());
+
+  EXPECT_EQ(rodar({"--testar=5133334444", "--portas"}), 0);
+  EXPECT_EQ(passos, std::vector<std::string>{"portas"});
+  EXPECT_TRUE(notificados.empty());
+  EXPECT_EQ(log.linhas(), (std::vector<std::string>{"COM4 USB 0403:6001 FT232R — nota 80 (chip FTDI, o mesmo da Toptron)",
+                                                    "COM1  — nota 0 (porta serial da placa-mãe)"}));
+  EXPECT_EQ(logAberto, pasta.caminho() + "/Tocaviso/tocaviso.log");
+}
+
+TEST_F(Inicio, RemoverAvisaACopiaEmUsoDesfazEMostraOAviso) {
+  EXPECT_EQ(rodar({"--remover", "--testar=5133334444"}), 0);
+  EXPECT_EQ(passos, (std::vector<std::string>{"avisarParaSair", "desfazer",
+                                              "avisar: O Tocaviso foi removido deste computador."}));
+  EXPECT_TRUE(notificados.empty());
+}
+
+TEST_F(Inicio, TestarEnviaComONumeroNormalizadoEOTenant) {
+  noArquivo.Tenant = "loja";
+  noArquivo.DDD = "51";
+  EXPECT_EQ(rodar({"--testar", "3333-4444"}), 0);
+  ASSERT_EQ(notificados.size(), 1u);
+  EXPECT_EQ(notificados[0].first, "5133334444");
+  EXPECT_EQ(notificados[0].second.Tenant, "loja");
+  // a one-shot run touches neither the crash file nor the configuration
+  EXPECT_EQ(std::count(passos.begin(), passos.end(), "queda"), 0);
+  EXPECT_TRUE(salvas.empty());
+
+  resultadoNotificar = Erro("servidor respondeu 404");
+  EXPECT_EQ(rodar({"--testar", "3333-4444"}), 1);
+  EXPECT_EQ(log.linhas().back(), "ERRO: servidor respondeu 404");
+}
+
+TEST_F(Inicio, TestarSemNumeroValidoOuSemTenantSai1SemRede) {
+  noArquivo.Tenant = "loja";
+  EXPECT_EQ(rodar({"--testar=123"}), 1);
+  noArquivo.Tenant = "";
+  EXPECT_EQ(rodar({"--testar=5133334444"}), 1);
+  EXPECT_TRUE(notificados.empty());
+  EXPECT_EQ(log.linhas(), (std::vector<std::string>(2, "ERRO: teste precisa de um número válido e do tenant configurado")));
+}
+
+TEST_F(Inicio, TestarVazioSobeOResidente) {
+  noArquivo.Tenant = "loja";
+  EXPECT_EQ(rodar({"--testar="}), 0);
+  EXPECT_TRUE(notificados.empty());
+  EXPECT_EQ(passos.back(), "rodar");
+}
+
+TEST_F(Inicio, ResidenteNaOrdemComAsSobreposicoesGravadas) {
+  noArquivo.Porta = "COM2";
+  noArquivo.Baud = 4800;
+  EXPECT_EQ(rodar({"--tenant=MinhaLoja", "--ddd", "51", "--baud=0", "--porta="}), 0);
+  EXPECT_EQ(passos, (std::vector<std::string>{"queda", "salvar", "despachante", "monitor", "rodar"}));
+  ASSERT_EQ(salvas.size(), 1u);
+  EXPECT_EQ(salvas[0].Tenant, "minhaloja");
+  EXPECT_EQ(salvas[0].DDD, "51");
+  EXPECT_EQ(salvas[0].Porta, "COM2");
+  EXPECT_EQ(salvas[0].Baud, 4800);
+  EXPECT_EQ(log.linhas(), std::vector<std::string>{"tocaviso 1.3.0 — tenant=minhaloja porta=COM2 modelo=auto"});
+}
+
+TEST_F(Inicio, TenantDoNomeDoExecutavelQuandoNaoHaOutro) {
+  tenantNome = "lojadonome";
+  EXPECT_EQ(rodar({}), 0);
+  ASSERT_EQ(salvas.size(), 1u);
+  EXPECT_EQ(salvas[0].Tenant, "lojadonome");
+}
+
+TEST_F(Inicio, ConfiguracaoInvalidaVoltaAoPadraoEPedeDeNovo) {
+  noArquivo.DDD = "11";
+  noArquivo.Porta = "COM3";
+  EXPECT_EQ(rodar({"--tenant=-loja", "--segundo-plano"}), 0);
+  EXPECT_EQ(log.linhas().front(),
+            "configuração inválida (tenant inválido: \"-loja\" (use o subdomínio do cliente, ex.: dev)): pedindo de novo");
+  EXPECT_EQ(log.linhas().size(), 1u);
+  EXPECT_EQ(passos, std::vector<std::string>{"queda"});
+  EXPECT_TRUE(salvas.empty());
+}
+
+TEST_F(Inicio, SemTenantPerguntaESegueComOTenantDado) {
+  std::istringstream entrada("MinhaLoja\n\n");
+  std::ostringstream perguntas;
+  s.configurar = [&](App& app) { return configurarPeloConsole(app, entrada, perguntas); };
+  EXPECT_EQ(rodar({}), 0);
+  ASSERT_EQ(salvas.size(), 1u);
+  EXPECT_EQ(salvas[0].Tenant, "minhaloja");
+  EXPECT_EQ(log.linhas().back(), "tocaviso 1.3.0 — tenant=minhaloja porta=auto modelo=auto");
+  EXPECT_EQ(passos.back(), "rodar");
+}
+
+TEST_F(Inicio, SemTenantESemRespostaTerminaSemSubir) {
+  std::istringstream entrada("");
+  std::ostringstream perguntas;
+  s.configurar = [&](App& app) { return configurarPeloConsole(app, entrada, perguntas); };
+  EXPECT_EQ(rodar({}), 0);
+  EXPECT_EQ(passos, std::vector<std::string>{"queda"});
+  EXPECT_EQ(log.linhas(), std::vector<std::string>{"ERRO: tenant não configurado"});
+}
+
+TEST_F(Inicio, ErroDeCargaEQuedaAnteriorVaoParaOLog) {
+  noArquivo.Tenant = "loja";
+  erroCarga = Erro("C:\\x\\tocaviso.json inválido: ruim");
+  s.prepararQueda = [] { return std::string("às 29/12 10:00:00:\nexceção 0xC0000005"); };
+  EXPECT_EQ(rodar({}), 0);
+  EXPECT_EQ(log.linhas(), (std::vector<std::string>{"ERRO: C:\\x\\tocaviso.json inválido: ruim",
+                                                    "tocaviso 1.3.0 — tenant=loja porta=auto modelo=auto",
+                                                    "a execução anterior caiu às 29/12 10:00:00:",
+                                                    "exceção 0xC0000005"}));
+}
+
+}  // namespace
+}  // namespace tocaviso

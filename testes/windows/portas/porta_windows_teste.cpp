@@ -1,0 +1,192 @@
+// What only Windows can show of the serial side: SetupAPI enumeration of the Ports class from the
+// device registry, and a real COM port opened, set and read with the 200 ms semantics. The port tests
+// need a peer on the line (serial_windows_pty.py makes one and names it in TOCAVISO_COM_ECO); without
+// it they are skipped.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "sistema/raii_windows.hpp"
+#include "portas/rastreio.hpp"
+#include "serial/serial.hpp"
+#include "base/utf.hpp"
+
+namespace tocaviso {
+namespace {
+
+using namespace std::chrono_literals;
+
+const wchar_t* const raizEnum = L"System\\CurrentControlSet\\Enum\\";
+const wchar_t* const classePortas = L"{4d36e978-e325-11ce-bfc1-08002be10318}";
+
+// One device announced to SetupAPI the way a driver would, removed again when the test ends.
+class DispositivoRegistrado {
+ public:
+  DispositivoRegistrado(const std::wstring& instancia, const wchar_t* portName, const wchar_t* amigavel)
+      : chave_(std::wstring(raizEnum) + instancia) {
+    ChaveRegistro k;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, chave_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                        k.receber(), nullptr) != ERROR_SUCCESS)
+      return;
+    definir(k.get(), L"ClassGUID", classePortas);
+    if (amigavel) definir(k.get(), L"FriendlyName", amigavel);
+    if (portName) {
+      ChaveRegistro p;
+      if (RegCreateKeyExW(k.get(), L"Device Parameters", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                          p.receber(), nullptr) == ERROR_SUCCESS)
+        definir(p.get(), L"PortName", portName);
+    }
+    criado_ = true;
+  }
+  ~DispositivoRegistrado() { RegDeleteTreeW(HKEY_LOCAL_MACHINE, chave_.c_str()); }
+  bool criado() const { return criado_; }
+
+ private:
+  static void definir(HKEY k, const wchar_t* nome, const std::wstring& valor) {
+    RegSetValueExW(k, nome, 0, REG_SZ, reinterpret_cast<const BYTE*>(valor.c_str()),
+                   static_cast<DWORD>((valor.size() + 1) * sizeof(wchar_t)));
+  }
+  std::wstring chave_;
+  bool criado_ = false;
+};
+
+const InfoPorta* achar(const std::vector<InfoPorta>& lista, const std::string& nome) {
+  for (const InfoPorta& p : lista)
+    if (p.Nome == nome) return &p;
+  return nullptr;
+}
+
+TEST(RastreioWindows, EnumeraPortasDoRegistroNasDuasFormasDeInstancia) {
+  DispositivoRegistrado ch340(L"USB\\VID_1A86&PID_7523\\5&7ca0&0&2", L"COM41", L"USB-SERIAL CH340 (COM41)");
+  DispositivoRegistrado ftdi(L"FTDIBUS\\VID_0403+PID_6001+TOCAV01A\\0000", L"COM42",
+                             L"USB Serial Port (COM42)");
+  DispositivoRegistrado placa(L"ACPI\\PNP0501\\7ca0", L"COM43", L"Porta de comunicação (COM43)");
+  DispositivoRegistrado impressora(L"ACPI\\PNP0401\\7ca0", L"LPT7", L"Porta de impressora (LPT7)");
+  DispositivoRegistrado semNome(L"USB\\VID_10C4&PID_EA60\\7ca0", nullptr, L"CP210x sem porta");
+  ASSERT_TRUE(ch340.criado() && ftdi.criado() && placa.criado());
+
+  Resultado<std::vector<InfoPorta>> r = EnumerarPortas();
+  ASSERT_TRUE(r.ok()) << r.erro().Mensagem();
+  const std::vector<InfoPorta>& lista = r.valor();
+
+  const InfoPorta* a = achar(lista, "COM41");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(*a, (InfoPorta{"COM41", true, "1A86", "7523", "USB-SERIAL CH340 (COM41)"}));
+  const InfoPorta* b = achar(lista, "COM42");
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(*b, (InfoPorta{"COM42", true, "0403", "6001", "USB Serial Port (COM42)"}));
+  const InfoPorta* c = achar(lista, "COM43");
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(*c, (InfoPorta{"COM43", false, "", "", "Porta de comunicação (COM43)"}));
+  EXPECT_EQ(achar(lista, "LPT7"), nullptr);
+  for (const InfoPorta& p : lista) EXPECT_EQ(p.Nome.rfind("COM", 0), 0u) << p.Nome;
+
+  // Scored through the same path the program takes.
+  std::vector<Candidata> cs = candidatas("com41");
+  ASSERT_FALSE(cs.empty());
+  EXPECT_EQ(cs[0].Nome, "COM41");
+  EXPECT_EQ(cs[0].Pontos, 115);
+  EXPECT_EQ(cs[0].Detalhe, "USB 1A86:7523 USB-SERIAL CH340 (COM41)");
+}
+
+TEST(SerialWindows, PortaInexistenteDaErroComTextoDoSistema) {
+  Resultado<std::unique_ptr<PortaSerial>> p = AbrirPortaSerial("COM199", 9600);
+  ASSERT_FALSE(p.ok());
+  EXPECT_FALSE(p.erro().Mensagem().empty());
+  // Also through the device path form, which must not get a second prefix.
+  Resultado<std::unique_ptr<PortaSerial>> q = AbrirPortaSerial("\\\\.\\COM199", 9600);
+  ASSERT_FALSE(q.ok());
+  EXPECT_EQ(q.erro().Mensagem(), p.erro().Mensagem());
+}
+
+// The peer echoes what it gets, answers "?" with the line speed it sees and "!" by hanging up.
+class SerialWindowsPty : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* nome = std::getenv("TOCAVISO_COM_ECO");
+    if (!nome || !*nome) GTEST_SKIP() << "sem par na linha (TOCAVISO_COM_ECO)";
+    nome_ = nome;
+    Resultado<std::unique_ptr<PortaSerial>> r = AbrirPortaSerial(nome_, 19200);
+    ASSERT_TRUE(r.ok()) << r.erro().Mensagem();
+    porta_ = std::move(r).valor();
+  }
+
+  // Everything that arrives until `esperado` bytes are there or 2 s pass.
+  std::string lerAte(size_t esperado) {
+    std::string r;
+    char b[tamanhoLeitura];
+    auto fim = std::chrono::steady_clock::now() + 2s;
+    while (r.size() < esperado && std::chrono::steady_clock::now() < fim) {
+      Resultado<size_t> n = porta_->Ler(b, sizeof b);
+      if (!n) break;
+      r.append(b, n.valor());
+    }
+    return r;
+  }
+
+  std::string nome_;
+  std::unique_ptr<PortaSerial> porta_;
+};
+
+TEST_F(SerialWindowsPty, LeituraVoltaComOQueHaOuVaziaDepoisDoPrazo) {
+  char b[tamanhoLeitura];
+  auto antes = std::chrono::steady_clock::now();
+  Resultado<size_t> vazio = porta_->Ler(b, sizeof b);
+  auto esperou = std::chrono::steady_clock::now() - antes;
+  ASSERT_TRUE(vazio.ok()) << vazio.erro().Mensagem();
+  EXPECT_EQ(vazio.valor(), 0u);
+  EXPECT_GE(esperou, 150ms);
+  EXPECT_LT(esperou, 2s);
+
+  ASSERT_TRUE(porta_->Escrever("abc\r\n\x01\xff").ok());
+  std::this_thread::sleep_for(300ms);  // the echo is waiting in the driver
+  antes = std::chrono::steady_clock::now();
+  Resultado<size_t> cheio = porta_->Ler(b, sizeof b);
+  esperou = std::chrono::steady_clock::now() - antes;
+  ASSERT_TRUE(cheio.ok());
+  // Binary bytes arrive untouched: no CR/LF translation, no XON/XOFF eaten.
+  EXPECT_EQ(std::string(b, cheio.valor()), "abc\r\n\x01\xff");
+  EXPECT_LT(esperou, 150ms);
+}
+
+TEST_F(SerialWindowsPty, VelocidadeChegaAoAparelho) {
+  ASSERT_TRUE(porta_->Escrever("?").ok());
+  EXPECT_EQ(lerAte(7), "?19200\n");
+  ASSERT_TRUE(porta_->DefinirModo(115200).ok());
+  ASSERT_TRUE(porta_->Escrever("?").ok());
+  EXPECT_EQ(lerAte(8), "?115200\n");
+}
+
+bool soWine() {
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
+TEST_F(SerialWindowsPty, AberturaEhExclusiva) {
+  Resultado<std::unique_ptr<PortaSerial>> segunda = AbrirPortaSerial(nome_, 19200);
+  // Wine's server does not apply share modes to serial devices; Windows' serial drivers do.
+  if (!soWine()) {
+    EXPECT_FALSE(segunda.ok());
+  }
+  segunda = Erro("fechada");
+  porta_.reset();
+  Resultado<std::unique_ptr<PortaSerial>> depois = AbrirPortaSerial(nome_, 19200);
+  EXPECT_TRUE(depois.ok());
+}
+
+// Last: the peer is gone afterwards.
+TEST_F(SerialWindowsPty, ZAparelhoArrancadoFazALeituraFalhar) {
+  ASSERT_TRUE(porta_->Escrever("!").ok());
+  char b[tamanhoLeitura];
+  bool falhou = false;
+  for (int i = 0; i < 20 && !falhou; ++i) falhou = !porta_->Ler(b, sizeof b).ok();
+  EXPECT_TRUE(falhou);
+}
+
+}  // namespace
+}  // namespace tocaviso
