@@ -19,7 +19,7 @@ using namespace tocaviso::visual;
 
 namespace {
 
-constexpr const char* uso =
+constexpr const char* kUso =
     "uso: previa [opções] SAIDA.png      uma cena num estado\n"
     "     previa --todas PASTA           todas as cenas nas escalas 1, 1.5 e 2\n"
     "     previa --lista                 os nomes das cenas\n"
@@ -126,13 +126,13 @@ std::optional<Opcoes> lerOpcoes(int argc, char** argv) {
 
 // The frame is premultiplied; composited over an opaque background the sum is the visible colour.
 bool gravar(const Imagem& img, const std::string& arquivo, uint32_t fundo, bool transparente) {
-  const int w = img.Largura(), h = img.Altura();
+  const int w = img.largura(), h = img.altura();
   std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
   const uint8_t f[3] = {static_cast<uint8_t>(fundo >> 16), static_cast<uint8_t>(fundo >> 8),
                         static_cast<uint8_t>(fundo)};
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
-      const uint8_t* s = img.Em(img.X0 + x, img.Y0 + y);
+      const uint8_t* s = img.em(img.x0 + x, img.y0 + y);
       uint8_t* d = &px[(static_cast<size_t>(y) * w + x) * 4];
       const int a = s[3];
       for (int c = 0; c < 3; ++c) {
@@ -162,14 +162,14 @@ std::string textoEscala(double e) {
 int main(int argc, char** argv) {
   const auto opcoes = lerOpcoes(argc, argv);
   if (!opcoes) {
-    std::fputs(uso, stderr);
+    std::fputs(kUso, stderr);
     return 2;
   }
   const Opcoes& o = *opcoes;
-  const std::vector<Amostra> catalogo = Catalogo();
+  const std::vector<Amostra> amostras = catalogo();
 
   if (o.lista) {
-    for (const Amostra& a : catalogo) std::printf("%s\n", a.Nome.c_str());
+    for (const Amostra& a : amostras) std::printf("%s\n", a.nome.c_str());
     return 0;
   }
 
@@ -177,37 +177,37 @@ int main(int argc, char** argv) {
     std::error_code erro;
     std::filesystem::create_directories(o.todas, erro);
     int falhas = 0;
-    for (const Amostra& a : catalogo) {
+    for (const Amostra& a : amostras) {
       for (double e : {1.0, 1.5, 2.0}) {
-        Desenho d = Novo(a.Cena, e);
+        Desenho d = novo(a.cena, e);
         const std::string arquivo =
-            (std::filesystem::path(o.todas) / (a.Nome + "@" + textoEscala(e) + "x.png")).string();
-        if (!gravar(d.Quadro(a.Tipico), arquivo, o.fundo, o.transparente)) ++falhas;
+            (std::filesystem::path(o.todas) / (a.nome + "@" + textoEscala(e) + "x.png")).string();
+        if (!gravar(d.quadro(a.tipico), arquivo, o.fundo, o.transparente)) ++falhas;
       }
     }
-    std::printf("%zu cenas em %s\n", catalogo.size() * 3, o.todas.c_str());
+    std::printf("%zu cenas em %s\n", amostras.size() * 3, o.todas.c_str());
     return falhas ? 1 : 0;
   }
 
   const Amostra* amostra = nullptr;
-  for (const Amostra& a : catalogo)
-    if (a.Nome == o.cena) amostra = &a;
+  for (const Amostra& a : amostras)
+    if (a.nome == o.cena) amostra = &a;
   if (!amostra) {
     std::fprintf(stderr, "previa: cena desconhecida %s (veja --lista)\n", o.cena.c_str());
     return 2;
   }
-  Estado s = amostra->Tipico;
-  if (o.t) s.T = *o.t;
-  if (o.hover) s.Hover = *o.hover;
-  if (o.pressionado) s.Pressionado = *o.pressionado;
-  if (o.foco) s.Foco = *o.foco;
+  Estado s = amostra->tipico;
+  if (o.t) s.t = *o.t;
+  if (o.hover) s.hover = *o.hover;
+  if (o.pressionado) s.pressionado = *o.pressionado;
+  if (o.foco) s.foco = *o.foco;
   for (const auto& [id, texto] : o.valores) {
-    s.Valores[id].clear();
-    amostra->Cena.Editar(s.Valores, id, texto);
+    s.valores[id].clear();
+    amostra->cena.editar(s.valores, id, texto);
   }
-  if (o.validar && amostra->Cena.Validar) s.Erros = amostra->Cena.Validar(s.Valores);
-  for (const auto& [id, msg] : o.erros) s.Erros[id] = msg;
+  if (o.validar && amostra->cena.validar) s.erros = amostra->cena.validar(s.valores);
+  for (const auto& [id, msg] : o.erros) s.erros[id] = msg;
 
-  Desenho d = Novo(amostra->Cena, o.escala);
-  return gravar(d.Quadro(s), o.saida, o.fundo, o.transparente) ? 0 : 1;
+  Desenho d = novo(amostra->cena, o.escala);
+  return gravar(d.quadro(s), o.saida, o.fundo, o.transparente) ? 0 : 1;
 }

@@ -30,36 +30,36 @@ void avisarParaSair() {
 void desfazerIntegracao() {
   // This build registers nothing with Windows (no Run value, task or shortcut yet), so undoing the
   // installation is deleting the configuration; the executable, log and crash file stay.
-  (void)sistema::Apagar(caminhoConfig());
-  Log("Tocaviso removido deste computador");
+  (void)sistema::apagar(caminhoConfig());
+  log("Tocaviso removido deste computador");
 }
 
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.push_back(Estreito(argv[i]));
+  for (int i = 1; i < argc; ++i) args.push_back(estreito(argv[i]));
 
-  static std::unique_ptr<saida> arquivoLog;
+  static std::unique_ptr<Saida> arquivoLog;
   Servicos s;
   s.escreverSaida = [](std::string_view t) { escreverConsole(false, t); };
   s.escreverErro = [](std::string_view t) { escreverConsole(true, t); };
   s.abrirLog = [](const std::string& caminho) {
-    arquivoLog = std::make_unique<saida>(caminho);
-    DefinirDestinoLog([](std::string_view linha) { arquivoLog->Write(linha); });
+    arquivoLog = std::make_unique<Saida>(caminho);
+    definirDestinoLog([](std::string_view linha) { arquivoLog->escrever(linha); });
   };
   s.listarPortas = [] { return candidatas(""); };
   s.avisarParaSair = avisarParaSair;
   s.desfazerIntegracao = desfazerIntegracao;
   // No scene window in this build: a notice is left in the log, where support staff look.
-  s.avisar = [](const std::string&, const std::string& texto) { Log(texto); };
+  s.avisar = [](const std::string&, const std::string& texto) { log(texto); };
   s.notificar = [](const std::string& numero, const Config& cfg) { return notificar(numero, cfg); };
   s.prepararQueda = [] { return prepararQuedaEm(caminhoQueda(), armarCapturaDeQueda); };
   // Until the configuration scene exists the questions go to the console; with no console (the
   // usual case for a GUI program) the answer is missing and the run ends, as when the user declines.
   s.configurar = [](App& app) { return configurarPeloConsole(app, std::cin, std::cout); };
-  s.novoDespachante = [](App& app) { return NovoDespachante(app); };
+  s.novoDespachante = [](App& app) { return novoDespachante(app); };
   s.iniciarMonitor = [](App& app, Despachante& d) { std::thread([&app, &d] { monitorar(app, d); }).detach(); };
   s.rodar = [](App&) { laco(); };
-  return Iniciar(args, s);
+  return iniciar(args, s);
 }

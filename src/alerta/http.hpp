@@ -10,10 +10,10 @@
 namespace tocaviso {
 
 // Only the start of a body is ever used: the log shows it, nothing else reads it.
-inline constexpr size_t limiteCorpoGuardado = 300;
+inline constexpr size_t kLimiteCorpoGuardado = 300;
 // Read and dropped after the kept part, so a keep-alive connection can be reused without letting a
 // server make us read forever.
-inline constexpr size_t limiteCorpoDescartado = 1048576;
+inline constexpr size_t kLimiteCorpoDescartado = 1048576;
 
 struct RespostaHttp {
   int status = 0;
@@ -26,10 +26,10 @@ struct RespostaHttp {
 class ClienteHttp {
  public:
   virtual ~ClienteHttp() = default;
-  virtual Resultado<RespostaHttp> Get(const std::string& url) = 0;
+  virtual Resultado<RespostaHttp> obter(const std::string& url) = 0;
 };
 
 // The program's one client, made on first use and kept for the whole run.
-ClienteHttp& ClientePrograma();
+ClienteHttp& clientePrograma();
 
 }  // namespace tocaviso

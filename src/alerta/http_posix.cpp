@@ -21,9 +21,9 @@ namespace tocaviso {
 namespace {
 
 using Relogio = std::chrono::steady_clock;
-constexpr std::chrono::seconds prazoTotal{10};
-constexpr int maximoRedirecionamentos = 10;
-constexpr size_t limiteCabecalho = 65536;
+constexpr std::chrono::seconds kPrazoTotal{10};
+constexpr int kMaximoRedirecionamentos = 10;
+constexpr size_t kLimiteCabecalho = 65536;
 
 class Soquete {
  public:
@@ -93,7 +93,7 @@ Resultado<Soquete> conectar(const Endereco& e, Relogio::time_point limite) {
   dica.ai_socktype = SOCK_STREAM;
   addrinfo* lista = nullptr;
   if (int r = getaddrinfo(e.host.c_str(), e.porta.c_str(), &dica, &lista); r != 0)
-    return Erro(Formatar("nome não encontrado: %s", gai_strerror(r)));
+    return Erro(formatar("nome não encontrado: %s", gai_strerror(r)));
   std::string ultimo = "sem endereço";
   for (addrinfo* a = lista; a; a = a->ai_next) {
     Soquete s(socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol));
@@ -117,7 +117,7 @@ Resultado<Soquete> conectar(const Endereco& e, Relogio::time_point limite) {
     return s;
   }
   freeaddrinfo(lista);
-  return Erro(Formatar("conexão: %s", ultimo));
+  return Erro(formatar("conexão: %s", ultimo));
 }
 
 // Reads what is there, waiting up to the deadline; 0 at the end of the stream, -1 on error/time-out.
@@ -142,7 +142,7 @@ Resultado<Resposta> umPedido(const Endereco& e, Relogio::time_point limite) {
   const int fd = s.valor().fd();
   // HTTP/1.0 keeps the body free of chunked framing, so it is the bytes as they come.
   const std::string pedido = "GET " + e.caminho + " HTTP/1.0\r\nHost: " + e.host +
-                             "\r\nUser-Agent: tocaviso/" + std::string(versaoAtual) +
+                             "\r\nUser-Agent: tocaviso/" + std::string(kVersaoAtual) +
                              "\r\nConnection: close\r\n\r\n";
   size_t enviado = 0;
   while (enviado < pedido.size()) {
@@ -151,14 +151,14 @@ Resultado<Resposta> umPedido(const Endereco& e, Relogio::time_point limite) {
       if (!esperar(fd, POLLOUT, limite)) return Erro("envio: tempo esgotado");
       continue;
     }
-    if (n < 0) return Erro(Formatar("envio: %s", std::strerror(errno)));
+    if (n < 0) return Erro(formatar("envio: %s", std::strerror(errno)));
     enviado += static_cast<size_t>(n);
   }
   std::string dados;
   char buf[4096];
   size_t fim;
   while ((fim = dados.find("\r\n\r\n")) == std::string::npos) {
-    if (dados.size() > limiteCabecalho) return Erro("resposta: cabeçalho grande demais");
+    if (dados.size() > kLimiteCabecalho) return Erro("resposta: cabeçalho grande demais");
     ssize_t n = receber(fd, buf, sizeof(buf), limite);
     if (n < 0) return Erro(restanteMs(limite) == 0 ? "resposta: tempo esgotado" : "resposta: erro de leitura");
     if (n == 0) return Erro("resposta: conexão encerrada antes do cabeçalho");
@@ -181,12 +181,12 @@ Resultado<Resposta> umPedido(const Endereco& e, Relogio::time_point limite) {
   }
   std::string corpo = dados.substr(fim + 4);
   size_t total = corpo.size();
-  if (corpo.size() > limiteCorpoGuardado) corpo.resize(limiteCorpoGuardado);
-  while (total < limiteCorpoGuardado + limiteCorpoDescartado && restanteMs(limite) > 0) {
+  if (corpo.size() > kLimiteCorpoGuardado) corpo.resize(kLimiteCorpoGuardado);
+  while (total < kLimiteCorpoGuardado + kLimiteCorpoDescartado && restanteMs(limite) > 0) {
     ssize_t n = receber(fd, buf, sizeof(buf), limite);
     if (n <= 0) break;
-    if (corpo.size() < limiteCorpoGuardado)
-      corpo.append(buf, std::min(static_cast<size_t>(n), limiteCorpoGuardado - corpo.size()));
+    if (corpo.size() < kLimiteCorpoGuardado)
+      corpo.append(buf, std::min(static_cast<size_t>(n), kLimiteCorpoGuardado - corpo.size()));
     total += static_cast<size_t>(n);
   }
   r.r.inicio = std::move(corpo);
@@ -195,26 +195,26 @@ Resultado<Resposta> umPedido(const Endereco& e, Relogio::time_point limite) {
 
 class ClientePosix final : public ClienteHttp {
  public:
-  Resultado<RespostaHttp> Get(const std::string& url) override {
-    const auto limite = Relogio::now() + prazoTotal;
+  Resultado<RespostaHttp> obter(const std::string& url) override {
+    const auto limite = Relogio::now() + kPrazoTotal;
     std::string atual = url;
     for (int saltos = 0;; ++saltos) {
       auto e = partir(atual);
-      if (!e) return Erro(Formatar("GET %s: %v", url, e.erro()));
+      if (!e) return Erro(formatar("GET %s: %v", url, e.erro()));
       auto r = umPedido(e.valor(), limite);
-      if (!r) return Erro(Formatar("GET %s: %v", url, r.erro()));
+      if (!r) return Erro(formatar("GET %s: %v", url, r.erro()));
       const int st = r.valor().r.status;
       const bool redireciona = st == 301 || st == 302 || st == 303 || st == 307 || st == 308;
       if (!redireciona || r.valor().local.empty()) return std::move(r.valor().r);
-      if (saltos >= maximoRedirecionamentos)
-        return Erro(Formatar("GET %s: redirecionamentos demais", url));
+      if (saltos >= kMaximoRedirecionamentos)
+        return Erro(formatar("GET %s: redirecionamentos demais", url));
       const std::string& local = r.valor().local;
       if (local.rfind("http://", 0) == 0 || local.rfind("https://", 0) == 0) {
         atual = local;
       } else if (!local.empty() && local[0] == '/') {
         atual = "http://" + e.valor().host + ":" + e.valor().porta + local;
       } else {
-        return Erro(Formatar("GET %s: redirecionamento sem endereço absoluto", url));
+        return Erro(formatar("GET %s: redirecionamento sem endereço absoluto", url));
       }
     }
   }
@@ -222,7 +222,7 @@ class ClientePosix final : public ClienteHttp {
 
 }  // namespace
 
-ClienteHttp& ClientePrograma() {
+ClienteHttp& clientePrograma() {
   static ClientePosix* cliente = new ClientePosix();
   return *cliente;
 }

@@ -24,8 +24,8 @@ namespace {
 using Relogio = std::chrono::steady_clock;
 
 // Connection, TLS, sending, every redirect, the response headers and the body reading together.
-constexpr std::chrono::seconds prazoTotal{10};
-constexpr DWORD maximoRedirecionamentos = 10;
+constexpr std::chrono::seconds kPrazoTotal{10};
+constexpr DWORD kMaximoRedirecionamentos = 10;
 
 // Owns one HINTERNET. WinHttpCloseHandle on a connection or request handle also releases what the
 // session pools for it, so every handle is closed exactly once, on every way out.
@@ -87,7 +87,7 @@ std::string textoErro(DWORD codigo) {
                            reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
   std::string texto;
   if (n && buf) {
-    texto = Estreito(std::wstring_view(buf, n));
+    texto = estreito(std::wstring_view(buf, n));
     while (!texto.empty() && (texto.back() == '\n' || texto.back() == '\r' || texto.back() == ' ' ||
                               texto.back() == '.'))
       texto.pop_back();
@@ -95,12 +95,12 @@ std::string textoErro(DWORD codigo) {
   if (buf) LocalFree(buf);
   if (texto.empty()) texto = textoConhecido(codigo);  // Wine's winhttp.dll carries no message table
   if (texto.empty()) texto = "erro";
-  return Formatar("%s (%d)", texto, static_cast<int>(codigo));
+  return formatar("%s (%d)", texto, static_cast<int>(codigo));
 }
 
 Erro falha(const char* etapa, const std::string& url) {
   const DWORD codigo = GetLastError();
-  return Erro(Formatar("GET %s: %s: %s", url, etapa, textoErro(codigo)));
+  return Erro(formatar("GET %s: %s: %s", url, etapa, textoErro(codigo)));
 }
 
 DWORD restanteMs(Relogio::time_point limite) {
@@ -123,7 +123,7 @@ struct Trabalho {
 // are set to what is left, and the caller enforces the total whatever WinHTTP does.
 Status executar(HINTERNET sessao, const std::string& url, Relogio::time_point limite,
                 Trabalho& trabalho) {
-  std::wstring urlLarga = Largo(url);
+  std::wstring urlLarga = largo(url);
   URL_COMPONENTS partes{};
   partes.dwStructSize = sizeof(partes);
   partes.dwSchemeLength = static_cast<DWORD>(-1);
@@ -131,10 +131,10 @@ Status executar(HINTERNET sessao, const std::string& url, Relogio::time_point li
   partes.dwUrlPathLength = static_cast<DWORD>(-1);
   partes.dwExtraInfoLength = static_cast<DWORD>(-1);
   if (!WinHttpCrackUrl(urlLarga.c_str(), static_cast<DWORD>(urlLarga.size()), 0, &partes))
-    return Erro(Formatar("GET %s: endereço inválido: %s", url, textoErro(GetLastError())));
+    return Erro(formatar("GET %s: endereço inválido: %s", url, textoErro(GetLastError())));
   if (partes.nScheme != INTERNET_SCHEME_HTTP && partes.nScheme != INTERNET_SCHEME_HTTPS)
-    return Erro(Formatar("GET %s: endereço inválido: só http e https", url));
-  if (partes.dwHostNameLength == 0) return Erro(Formatar("GET %s: endereço inválido: sem servidor", url));
+    return Erro(formatar("GET %s: endereço inválido: só http e https", url));
+  if (partes.dwHostNameLength == 0) return Erro(formatar("GET %s: endereço inválido: sem servidor", url));
   const std::wstring host(partes.lpszHostName, partes.dwHostNameLength);
   std::wstring caminho(partes.lpszUrlPath ? partes.lpszUrlPath : L"", partes.dwUrlPathLength);
   if (partes.lpszExtraInfo) caminho.append(partes.lpszExtraInfo, partes.dwExtraInfoLength);
@@ -150,7 +150,7 @@ Status executar(HINTERNET sessao, const std::string& url, Relogio::time_point li
   // Options a platform may not know are skipped: the defaults already follow redirects (10 at most).
   DWORD semCookies = WINHTTP_DISABLE_COOKIES;
   WinHttpSetOption(pedido.get(), WINHTTP_OPTION_DISABLE_FEATURE, &semCookies, sizeof(semCookies));
-  DWORD redirecionamentos = maximoRedirecionamentos;
+  DWORD redirecionamentos = kMaximoRedirecionamentos;
   WinHttpSetOption(pedido.get(), WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &redirecionamentos,
                    sizeof(redirecionamentos));
 
@@ -176,18 +176,18 @@ Status executar(HINTERNET sessao, const std::string& url, Relogio::time_point li
   // and a server that trickles its body would hold the thread long past the deadline.
   char buf[4096];
   size_t guardado = 0, descartado = 0;
-  while (guardado < limiteCorpoGuardado || descartado < limiteCorpoDescartado) {
+  while (guardado < kLimiteCorpoGuardado || descartado < kLimiteCorpoDescartado) {
     if (Relogio::now() >= limite) break;
     DWORD receber = restanteMs(limite);
     WinHttpSetOption(pedido.get(), WINHTTP_OPTION_RECEIVE_TIMEOUT, &receber, sizeof(receber));
     DWORD disponivel = 0;
     if (!WinHttpQueryDataAvailable(pedido.get(), &disponivel) || disponivel == 0) break;
-    size_t quer = guardado < limiteCorpoGuardado ? limiteCorpoGuardado - guardado
-                                                 : limiteCorpoDescartado - descartado;
+    size_t quer = guardado < kLimiteCorpoGuardado ? kLimiteCorpoGuardado - guardado
+                                                 : kLimiteCorpoDescartado - descartado;
     quer = std::min({quer, sizeof(buf), static_cast<size_t>(disponivel)});
     DWORD lidos = 0;
     if (!WinHttpReadData(pedido.get(), buf, static_cast<DWORD>(quer), &lidos) || lidos == 0) break;
-    if (guardado < limiteCorpoGuardado) {
+    if (guardado < kLimiteCorpoGuardado) {
       guardado += lidos;
       std::lock_guard trava(trabalho.mu);
       trabalho.resposta->inicio.append(buf, lidos);
@@ -195,13 +195,13 @@ Status executar(HINTERNET sessao, const std::string& url, Relogio::time_point li
       descartado += lidos;
     }
   }
-  return Sucesso();
+  return sucesso();
 }
 
 class ClienteWinHttp final : public ClienteHttp {
  public:
   ClienteWinHttp() {
-    const std::wstring agente = Largo("tocaviso/" + std::string(versaoAtual));
+    const std::wstring agente = largo("tocaviso/" + std::string(kVersaoAtual));
     HINTERNET s = WinHttpOpen(agente.c_str(), WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY,
                               WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
     if (!s) {
@@ -213,9 +213,9 @@ class ClienteWinHttp final : public ClienteHttp {
     sessao_ = std::make_shared<Internet>(s);
   }
 
-  Resultado<RespostaHttp> Get(const std::string& url) override {
-    if (!*sessao_) return Erro(Formatar("GET %s: WinHTTP indisponível: %s", url, erroAbertura_));
-    const auto limite = Relogio::now() + prazoTotal;
+  Resultado<RespostaHttp> obter(const std::string& url) override {
+    if (!*sessao_) return Erro(formatar("GET %s: WinHTTP indisponível: %s", url, erroAbertura_));
+    const auto limite = Relogio::now() + kPrazoTotal;
     auto trabalho = std::make_shared<Trabalho>();
     // WinHTTP's time-outs are per phase, and a server that trickles bytes or a chain of slow
     // redirects would outlast them; the request runs on a thread of its own so the caller gets its
@@ -232,7 +232,7 @@ class ClienteWinHttp final : public ClienteHttp {
     // At the deadline a response whose status arrived still counts, with the body read so far.
     if (trabalho->resposta) return *trabalho->resposta;
     if (trabalho->feito && trabalho->erro) return *trabalho->erro;
-    return Erro(Formatar("GET %s: tempo esgotado (%d s)", url, static_cast<int>(prazoTotal.count())));
+    return Erro(formatar("GET %s: tempo esgotado (%d s)", url, static_cast<int>(kPrazoTotal.count())));
   }
 
  private:
@@ -242,7 +242,7 @@ class ClienteWinHttp final : public ClienteHttp {
 
 }  // namespace
 
-ClienteHttp& ClientePrograma() {
+ClienteHttp& clientePrograma() {
   // Never destroyed: an alert thread may still be using it while the process ends.
   static ClienteWinHttp* cliente = new ClienteWinHttp();
   return *cliente;

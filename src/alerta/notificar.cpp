@@ -16,7 +16,7 @@ namespace {
 
 // At most three attempts: a server restarting or a flaky link usually recovers within seconds, and
 // an alert older than that no longer helps the person answering the phone.
-constexpr std::array<std::chrono::milliseconds, 2> atrasosRepeticao{std::chrono::seconds(2),
+constexpr std::array<std::chrono::milliseconds, 2> kAtrasosRepeticao{std::chrono::seconds(2),
                                                                     std::chrono::seconds(5)};
 
 void lancarThread(std::function<void()> tarefa) {
@@ -31,18 +31,18 @@ std::string juntarEspacos(std::string_view s) {
   saida.reserve(s.size());
   size_t i = 0;
   while (i < s.size()) {
-    while (i < s.size() && EhEspaco(static_cast<unsigned char>(s[i]))) ++i;
+    while (i < s.size() && ehEspaco(static_cast<unsigned char>(s[i]))) ++i;
     if (i == s.size()) break;
     if (!saida.empty()) saida.push_back(' ');
-    while (i < s.size() && !EhEspaco(static_cast<unsigned char>(s[i]))) saida.push_back(s[i++]);
+    while (i < s.size() && !ehEspaco(static_cast<unsigned char>(s[i]))) saida.push_back(s[i++]);
   }
   return saida;
 }
 
-Resultado<respostaLimpa> get(ClienteHttp& http, const std::string& url) {
-  auto r = http.Get(url);
+Resultado<RespostaLimpa> get(ClienteHttp& http, const std::string& url) {
+  auto r = http.obter(url);
   if (!r) return r.erro();
-  return respostaLimpa{r.valor().status, juntarEspacos(r.valor().inicio)};
+  return RespostaLimpa{r.valor().status, juntarEspacos(r.valor().inicio)};
 }
 
 Status notificarCom(const std::string& numero, const Config& cfg, ClienteHttp& http,
@@ -54,64 +54,64 @@ Status notificarCom(const std::string& numero, const Config& cfg, ClienteHttp& h
     if (r) {
       const int status = r.valor().status;
       if (status < 300) {
-        Logf("ok %d %s — resposta do sistema: %s", status, url, r.valor().texto);
-        return Sucesso();
+        logf("ok %d %s — resposta do sistema: %s", status, url, r.valor().texto);
+        return sucesso();
       }
-      erro.emplace(Formatar("HTTP %d em %s", status, url));
+      erro.emplace(formatar("HTTP %d em %s", status, url));
       // An unfollowed redirect or a client error will not change by asking again.
       if (status < 500) return *erro;
     } else {
       erro.emplace(r.erro());
     }
-    if (tentativa >= atrasosRepeticao.size()) return *erro;
-    esperar(atrasosRepeticao[tentativa]);
+    if (tentativa >= kAtrasosRepeticao.size()) return *erro;
+    esperar(kAtrasosRepeticao[tentativa]);
   }
 }
 
 Status notificar(const std::string& numero, const Config& cfg) {
-  return notificarCom(numero, cfg, ClientePrograma(),
+  return notificarCom(numero, cfg, clientePrograma(),
                       [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); });
 }
 
 Despachante::Despachante(App& a, Relogio agora, Avisador avisar, Lancador lancar)
-    : app(a),
+    : app_(a),
       agora_(agora ? std::move(agora) : Relogio(std::chrono::steady_clock::now)),
       avisar_(avisar ? std::move(avisar) : Avisador([](const std::string& n, const Config& c) {
         return notificar(n, c);
       })),
       lancar_(lancar ? std::move(lancar) : Lancador(lancarThread)) {}
 
-void Despachante::Chamada(const tocaviso::Chamada& c) {
-  Config cfg = app.ConfigAtual();
-  std::string numero = Normalizar(c.Numero, cfg.DDD);
+void Despachante::chamada(const tocaviso::Chamada& c) {
+  Config cfg = app_.configAtual();
+  std::string numero = normalizar(c.numero, cfg.ddd);
   if (numero.empty()) {
-    Logf("ignorado: %q não parece um telefone", c.Numero);
+    logf("ignorado: %q não parece um telefone", c.numero);
     return;
   }
   bool repetida = false;
   {
-    std::lock_guard trava(mu);
+    std::lock_guard trava(mu_);
     const Instante agora = agora_();
-    auto it = ultimo.find(numero);
-    if (it != ultimo.end()) {
-      repetida = agora - it->second < janelaRepeticao;
+    auto it = ultimo_.find(numero);
+    if (it != ultimo_.end()) {
+      repetida = agora - it->second < kJanelaRepeticao;
       // Every sighting refreshes the time, so a number that keeps arriving is alerted only once.
       it->second = agora;
     } else {
-      ultimo.emplace(numero, agora);
+      ultimo_.emplace(numero, agora);
     }
   }
   if (repetida) return;
 
-  const std::string linha = c.Linha.empty() ? std::string() : " linha " + c.Linha;
-  Logf("LIGAÇÃO de %s (%s%s)", numero, c.Origem, linha);
-  app.registrarLigacao(numero);
+  const std::string linha = c.linha.empty() ? std::string() : " linha " + c.linha;
+  logf("LIGAÇÃO de %s (%s%s)", numero, c.origem, linha);
+  app_.registrarLigacao(numero);
 
   lancar_([avisar = avisar_, numero = std::move(numero), cfg = std::move(cfg)] {
-    if (Status s = avisar(numero, cfg); !s) Logf("ERRO ao avisar ligação de %s: %v", numero, s.erro());
+    if (Status s = avisar(numero, cfg); !s) logf("ERRO ao avisar ligação de %s: %v", numero, s.erro());
   });
 }
 
-std::unique_ptr<Despachante> NovoDespachante(App& app) { return std::make_unique<Despachante>(app); }
+std::unique_ptr<Despachante> novoDespachante(App& app) { return std::make_unique<Despachante>(app); }
 
 }  // namespace tocaviso

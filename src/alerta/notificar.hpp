@@ -20,7 +20,7 @@ namespace tocaviso {
 struct Chamada;  // parser.hpp
 
 // A number seen again sooner than this is the same call reported twice (or the device repeating it).
-inline constexpr std::chrono::seconds janelaRepeticao{15};
+inline constexpr std::chrono::seconds kJanelaRepeticao{15};
 
 class Despachante {
  public:
@@ -36,18 +36,18 @@ class Despachante {
 
   // Normalises, drops repeats, logs, records the call in the App and starts the alert. Never blocks
   // on the network; may be called from any thread.
-  void Chamada(const tocaviso::Chamada& c);
+  void chamada(const tocaviso::Chamada& c);
 
  private:
-  App& app;
-  std::mutex mu;  // guards ultimo only; never held while logging or touching the App
-  std::unordered_map<std::string, Instante> ultimo;
+  App& app_;
+  std::mutex mu_;  // guards ultimo only; never held while logging or touching the App
+  std::unordered_map<std::string, Instante> ultimo_;
   Relogio agora_;
   Avisador avisar_;
   Lancador lancar_;
 };
 
-std::unique_ptr<Despachante> NovoDespachante(App& app);
+std::unique_ptr<Despachante> novoDespachante(App& app);
 
 // Sends the alert for an already normalised number; blocks through its retries and logs its own
 // success. The error is the last attempt's.
@@ -59,11 +59,11 @@ using Espera = std::function<void(std::chrono::milliseconds)>;
                                   const Espera& esperar);
 
 // One GET: status and the start of the body with white-space runs folded into single blanks.
-struct respostaLimpa {
+struct RespostaLimpa {
   int status = 0;
   std::string texto;
 };
-[[nodiscard]] Resultado<respostaLimpa> get(ClienteHttp& http, const std::string& url);
+[[nodiscard]] Resultado<RespostaLimpa> get(ClienteHttp& http, const std::string& url);
 
 // Splits at runs of white space and joins with single blanks, without blanks at either end.
 std::string juntarEspacos(std::string_view s);

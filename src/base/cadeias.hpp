@@ -7,36 +7,36 @@
 
 namespace tocaviso {
 
-inline bool EhEspaco(unsigned char c) {
+inline bool ehEspaco(unsigned char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-inline std::string_view ApararVista(std::string_view s) {
+inline std::string_view apararVista(std::string_view s) {
   size_t i = 0, j = s.size();
-  while (i < j && EhEspaco(static_cast<unsigned char>(s[i]))) ++i;
-  while (j > i && EhEspaco(static_cast<unsigned char>(s[j - 1]))) --j;
+  while (i < j && ehEspaco(static_cast<unsigned char>(s[i]))) ++i;
+  while (j > i && ehEspaco(static_cast<unsigned char>(s[j - 1]))) --j;
   return s.substr(i, j - i);
 }
 
-inline std::string Aparar(std::string_view s) { return std::string(ApararVista(s)); }
+inline std::string aparar(std::string_view s) { return std::string(apararVista(s)); }
 
-inline char MinusculaAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-inline char MaiusculaAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+inline char minusculaAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+inline char maiusculaAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-inline std::string Minusculas(std::string s) {
-  for (char& c : s) c = MinusculaAscii(c);
+inline std::string minusculas(std::string s) {
+  for (char& c : s) c = minusculaAscii(c);
   return s;
 }
 
-inline std::string Maiusculas(std::string s) {
-  for (char& c : s) c = MaiusculaAscii(c);
+inline std::string maiusculas(std::string s) {
+  for (char& c : s) c = maiusculaAscii(c);
   return s;
 }
 
-inline bool IguaisSemCaixa(std::string_view a, std::string_view b) {
+inline bool iguaisSemCaixa(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (MinusculaAscii(a[i]) != MinusculaAscii(b[i])) return false;
+    if (minusculaAscii(a[i]) != minusculaAscii(b[i])) return false;
   return true;
 }
 

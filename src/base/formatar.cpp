@@ -77,7 +77,7 @@ size_t sequenciaUtf8(std::string_view s, size_t i, uint32_t& cp) {
 
 }  // namespace
 
-std::string Citar(std::string_view s) {
+std::string citar(std::string_view s) {
   std::string r = "\"";
   char b[16];
   for (size_t i = 0; i < s.size();) {
@@ -117,7 +117,7 @@ std::string Citar(std::string_view s) {
   return r;
 }
 
-std::string FormatarLista(std::string_view f, const std::vector<ArgFormato>& args) {
+std::string formatarLista(std::string_view f, const std::vector<ArgFormato>& args) {
   std::string r;
   size_t proximo = 0;
   for (size_t i = 0; i < f.size(); ++i) {
@@ -153,7 +153,7 @@ std::string FormatarLista(std::string_view f, const std::vector<ArgFormato>& arg
     std::string s;
     switch (verbo) {
       case 's': case 'v': case 'w': case 'd': s = comoTexto(a); break;
-      case 'q': s = Citar(comoTexto(a)); break;
+      case 'q': s = citar(comoTexto(a)); break;
       case 'x': s = hex(a, false); break;
       case 'X': s = hex(a, true); break;
       default: s = std::string("%!") + verbo + "(" + comoTexto(a) + ")";

@@ -23,7 +23,7 @@ struct ArgFormato {
   ArgFormato(std::string_view s) : tipo(Tipo::Texto), texto(s) {}  // NOLINT
   ArgFormato(const std::string& s) : tipo(Tipo::Texto), texto(s) {}  // NOLINT
   ArgFormato(const char* s) : tipo(Tipo::Texto), texto(s ? s : "") {}  // NOLINT
-  ArgFormato(const Erro& e) : tipo(Tipo::Texto), texto(e.Mensagem()) {}  // NOLINT
+  ArgFormato(const Erro& e) : tipo(Tipo::Texto), texto(e.mensagem()) {}  // NOLINT
   ArgFormato(bool b) : tipo(Tipo::Booleano), inteiro(b ? 1 : 0) {}  // NOLINT
   ArgFormato(double d) : tipo(Tipo::Real), real(d) {}  // NOLINT
   template <class I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>, int> = 0>
@@ -38,15 +38,15 @@ struct ArgFormato {
   }
 };
 
-std::string FormatarLista(std::string_view formato, const std::vector<ArgFormato>& args);
+std::string formatarLista(std::string_view formato, const std::vector<ArgFormato>& args);
 
 template <class... A>
-std::string Formatar(std::string_view formato, const A&... args) {
-  return FormatarLista(formato, std::vector<ArgFormato>{ArgFormato(args)...});
+std::string formatar(std::string_view formato, const A&... args) {
+  return formatarLista(formato, std::vector<ArgFormato>{ArgFormato(args)...});
 }
 
 // A string between double quotes with backslash escapes for quotes, backslashes and every
 // non-printable character (invalid UTF-8 bytes as \xNN), as %q prints it.
-std::string Citar(std::string_view s);
+std::string citar(std::string_view s);
 
 }  // namespace tocaviso

@@ -17,8 +17,8 @@ class Erro {
   Erro(std::string mensagem, Erro causa)
       : mensagem_(std::move(mensagem)), causa_(std::make_shared<const Erro>(std::move(causa))) {}
 
-  const std::string& Mensagem() const { return mensagem_; }
-  const Erro* Causa() const { return causa_.get(); }
+  const std::string& mensagem() const { return mensagem_; }
+  const Erro* causa() const { return causa_.get(); }
 
  private:
   std::string mensagem_;
@@ -62,6 +62,6 @@ class [[nodiscard]] Resultado<void> {
 
 using Status = Resultado<void>;
 
-inline Status Sucesso() { return {}; }
+inline Status sucesso() { return {}; }
 
 }  // namespace tocaviso

@@ -5,7 +5,7 @@
 
 namespace tocaviso {
 
-std::wstring Largo(std::string_view s) {
+std::wstring largo(std::string_view s) {
   std::wstring r;
   r.reserve(s.size());
   for (size_t i = 0; i < s.size();) {
@@ -41,7 +41,7 @@ std::wstring Largo(std::string_view s) {
   return r;
 }
 
-std::string Estreito(std::wstring_view w) {
+std::string estreito(std::wstring_view w) {
   std::string r;
   r.reserve(w.size());
   for (size_t i = 0; i < w.size(); ++i) {

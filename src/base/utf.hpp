@@ -7,7 +7,7 @@
 
 namespace tocaviso {
 
-std::wstring Largo(std::string_view utf8);
-std::string Estreito(std::wstring_view utf16);
+std::wstring largo(std::string_view utf8);
+std::string estreito(std::wstring_view utf16);
 
 }  // namespace tocaviso

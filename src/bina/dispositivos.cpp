@@ -7,7 +7,7 @@
 namespace tocaviso {
 namespace {
 
-struct padroesResposta {
+struct PadroesResposta {
   boost::regex toptron{"G[0-9A-E][0-9A-F]", boost::regex::perl};
   // "." of the record must not cross a line feed, and the record must begin a line: [^\n] and \A
   // keep Boost from its multi-line defaults.
@@ -15,11 +15,11 @@ struct padroesResposta {
                      boost::regex::perl};
 };
 
-const padroesResposta& compilados() {
-  static const padroesResposta p;
+const PadroesResposta& compilados() {
+  static const PadroesResposta p;
   return p;
 }
-[[maybe_unused]] const padroesResposta& compiladosNoInicio = compilados();
+[[maybe_unused]] const PadroesResposta& compiladosNoInicio = compilados();
 
 bool contem(std::string_view bytes, const boost::regex& re) {
   try {

@@ -9,20 +9,20 @@
 namespace tocaviso {
 
 // Probes, written one at a time while identifying a port.
-inline constexpr std::string_view sondaToptron = "h";
-inline constexpr std::string_view sondaIcBox = "@CX\r\n";
-inline constexpr std::string_view sondaModem = "AT\r";
+inline constexpr std::string_view kSondaToptron = "h";
+inline constexpr std::string_view kSondaIcBox = "@CX\r\n";
+inline constexpr std::string_view kSondaModem = "AT\r";
 
 // Modem preparation, in this order, each written followed by fimComandoModem. The several caller-ID
 // commands cover the dialects of different chip makers; an error answer to one is harmless.
-inline constexpr std::array<std::string_view, 4> comandosModem = {"ATZ", "AT+VCID=1", "AT#CID=1",
+inline constexpr std::array<std::string_view, 4> kComandosModem = {"ATZ", "AT+VCID=1", "AT#CID=1",
                                                                   "AT+CLIP=1"};
-inline constexpr std::string_view fimComandoModem = "\r";
+inline constexpr std::string_view kFimComandoModem = "\r";
 
 // Toptron clock: this byte, then day of month, month, hour, minute and second as raw byte values
 // (not ASCII digits), with a pause of pausaRelogioToptronMs before each of the five.
-inline constexpr std::uint8_t comandoRelogioToptron = 0x66;  // "f"
-inline constexpr int pausaRelogioToptronMs = 5;
+inline constexpr std::uint8_t kComandoRelogioToptron = 0x66;  // "f"
+inline constexpr int kPausaRelogioToptronMs = 5;
 
 // The five value bytes that follow comandoRelogioToptron.
 inline constexpr std::array<std::uint8_t, 5> bytesRelogioToptron(int dia, int mes, int hora, int minuto,
@@ -32,7 +32,7 @@ inline constexpr std::array<std::uint8_t, 5> bytesRelogioToptron(int dia, int me
 }
 
 // IcBox line speeds in the order they are tried; the first is the model's default.
-inline constexpr std::array<int, 4> velocidadesIcBox = {57600, 115200, 9600, 28800};
+inline constexpr std::array<int, 4> kVelocidadesIcBox = {57600, 115200, 9600, 28800};
 
 // Whether the bytes read after a probe identify the device: a Toptron answers "G" with a digit or
 // A–E and a hex digit; an IcBox a one-letter status line or a 45-character record, at the start or

@@ -9,14 +9,14 @@
 namespace tocaviso {
 namespace {
 
-constexpr std::uint8_t tipoMensagemSimples = 0x04;
-constexpr std::uint8_t tipoMensagemMultipla = 0x80;
-constexpr std::uint8_t parametroNumero = 0x02;
+constexpr std::uint8_t kTipoMensagemSimples = 0x04;
+constexpr std::uint8_t kTipoMensagemMultipla = 0x80;
+constexpr std::uint8_t kParametroNumero = 0x02;
 // Shorter data cannot hold a number; longer than the format allows means the byte is not a length.
-constexpr std::size_t dadosMinimos = 3;
-constexpr std::size_t dadosMaximos = 96;
+constexpr std::size_t kDadosMinimos = 3;
+constexpr std::size_t kDadosMaximos = 96;
 // Date and time that open a single data message.
-constexpr std::size_t bytesDataHora = 8;
+constexpr std::size_t kBytesDataHora = 8;
 
 std::uint8_t byteEm(std::string_view b, std::size_t i) { return static_cast<std::uint8_t>(b[i]); }
 
@@ -35,16 +35,16 @@ bool textoPuro(std::string_view v) {
 
 }  // namespace
 
-resultadoFSK acharFSK(std::string_view b) {
+ResultadoFsk acharFSK(std::string_view b) {
   for (std::size_t i = 0; i < b.size(); ++i) {
     std::uint8_t tipo = byteEm(b, i);
-    if (tipo != tipoMensagemMultipla && tipo != tipoMensagemSimples) continue;
-    if (i + 1 == b.size()) return {i, 0, {}, resultadoFSK::incompleto};
+    if (tipo != kTipoMensagemMultipla && tipo != kTipoMensagemSimples) continue;
+    if (i + 1 == b.size()) return {i, 0, {}, ResultadoFsk::Incompleto};
     std::size_t n = byteEm(b, i + 1);
-    if (n < dadosMinimos || n > dadosMaximos) continue;
+    if (n < kDadosMinimos || n > kDadosMaximos) continue;
     if (i + n + 3 > b.size()) {
-      if (tipo == tipoMensagemMultipla || textoPuro(b.substr(i + 2))) {
-        return {i, 0, {}, resultadoFSK::incompleto};
+      if (tipo == kTipoMensagemMultipla || textoPuro(b.substr(i + 2))) {
+        return {i, 0, {}, ResultadoFsk::Incompleto};
       }
       continue;
     }
@@ -52,7 +52,7 @@ resultadoFSK acharFSK(std::string_view b) {
     for (std::size_t j = i; j < i + n + 3; ++j) soma += byteEm(b, j);
     // A failed sum only skips this type byte: a valid message may hide inside the bad one.
     if (soma % 256 != 0) continue;
-    return {i, i + n + 3, numeroFSK(b.substr(i, n + 3), true), resultadoFSK::completo};
+    return {i, i + n + 3, numeroFSK(b.substr(i, n + 3), true), ResultadoFsk::Completo};
   }
   return {};
 }
@@ -64,12 +64,12 @@ std::string numeroFSK(std::string_view m, bool comChecksum) {
   if (m.size() < k) k = m.size() - (comChecksum ? 1 : 0);
   std::string_view dados = m.substr(2, k - 2);
 
-  if (byteEm(m, 0) == tipoMensagemSimples) {
-    if (dados.size() <= bytesDataHora) return {};
-    std::string_view numero = dados.substr(bytesDataHora);
+  if (byteEm(m, 0) == kTipoMensagemSimples) {
+    if (dados.size() <= kBytesDataHora) return {};
+    std::string_view numero = dados.substr(kBytesDataHora);
     return soAlgarismos(numero) ? std::string(numero) : std::string();
   }
-  if (byteEm(m, 0) == tipoMensagemMultipla) {
+  if (byteEm(m, 0) == kTipoMensagemMultipla) {
     std::size_t d = dados.size();
     std::size_t j = 0;
     for (;;) {
@@ -77,7 +77,7 @@ std::string numeroFSK(std::string_view m, bool comChecksum) {
       std::uint8_t t = byteEm(dados, j);
       std::size_t proximo = j + 2 + byteEm(dados, j + 1);
       if (proximo > d) return {};
-      if (t == parametroNumero) {
+      if (t == kParametroNumero) {
         // A private or unavailable caller comes as a letter here: no number, hence no call.
         std::string_view valor = dados.substr(j + 2, proximo - j - 2);
         return soAlgarismos(valor) ? std::string(valor) : std::string();

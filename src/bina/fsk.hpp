@@ -8,16 +8,16 @@
 
 namespace tocaviso {
 
-struct resultadoFSK {
-  enum Desfecho { nenhum = 0, incompleto = 1, completo = 2 };
+struct ResultadoFsk {
+  enum Desfecho { Nenhum = 0, Incompleto = 1, Completo = 2 };
   std::size_t inicio = 0;  // the type byte (incompleto, completo)
   std::size_t fim = 0;     // just after the checksum (completo)
   std::string numero;      // may be empty (completo)
-  Desfecho desfecho = nenhum;
+  Desfecho desfecho = Nenhum;
 };
 
 // The first complete checksum-valid message in `bytes`, or the first place one may still be arriving.
-resultadoFSK acharFSK(std::string_view bytes);
+ResultadoFsk acharFSK(std::string_view bytes);
 
 // The caller's number carried by one message, or "" when it has none that is all digits.
 // `comChecksum` says whether the bytes end with the checksum byte.

@@ -35,7 +35,7 @@ bool telefoneBR(std::string_view c, bool estrito) {
   return !estrito || (c[2] >= '2' && c[2] <= '5');
 }
 
-std::string Normalizar(std::string_view numero, std::string_view ddd) {
+std::string normalizar(std::string_view numero, std::string_view ddd) {
   const std::string digitos = soDigitos(numero);
   std::string_view d = semZerosIniciais(digitos);
   const std::size_t n = d.size();

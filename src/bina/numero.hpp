@@ -10,7 +10,7 @@ namespace tocaviso {
 
 // Raw caller number (any characters) and the shop's default DDD (empty or two digits) to the
 // normalised national number of 8 to 11 digits, or "" when the text is not a phone number.
-std::string Normalizar(std::string_view numero, std::string_view ddd);
+std::string normalizar(std::string_view numero, std::string_view ddd);
 
 // The 67 valid Brazilian area codes, as two-digit strings.
 const std::set<std::string, std::less<>>& dddValidos();

@@ -18,7 +18,7 @@ namespace {
 #define TV_ESPACO "[\\t\\n\\f\\r ]"
 #define TV_INICIO_PALAVRA "(?<![0-9A-Za-z_])"
 
-struct padroes {
+struct Padroes {
   boost::regex toptron{
       "A[0-9A-E]([1-8])[0-9]([0-9]*)(?:C[0-9]{14})?E"
       "|B[0-9A-E][1-8][0-9]*(?:C[0-9]{14})?E"
@@ -40,22 +40,22 @@ struct padroes {
 #undef TV_ESPACO
 #undef TV_INICIO_PALAVRA
 
-const padroes& compilados() {
-  static const padroes p;
+const Padroes& compilados() {
+  static const Padroes p;
   return p;
 }
 // Compiled while the program starts, never per line; every thread then only reads them.
-[[maybe_unused]] const padroes& compiladosNoInicio = compilados();
+[[maybe_unused]] const Padroes& compiladosNoInicio = compilados();
 
-constexpr std::string_view origemToptron = "toptron";
-constexpr std::string_view origemIcBox = "icbox";
-constexpr std::string_view origemModem = "modem";
-constexpr std::string_view origemFSK = "fsk";
-constexpr std::string_view origemGenerico = "generico";
+constexpr std::string_view kOrigemToptron = "toptron";
+constexpr std::string_view kOrigemIcBox = "icbox";
+constexpr std::string_view kOrigemModem = "modem";
+constexpr std::string_view kOrigemFsk = "fsk";
+constexpr std::string_view kOrigemGenerico = "generico";
 
-constexpr std::size_t tamanhoRegistroIcBox = 45;
-constexpr std::size_t minimoGenerico = 8;
-constexpr std::size_t maximoGenerico = 14;
+constexpr std::size_t kTamanhoRegistroIcBox = 45;
+constexpr std::size_t kMinimoGenerico = 8;
+constexpr std::size_t kMaximoGenerico = 14;
 
 // Boost signals a search it gives up on (memory, complexity) with an exception; device input must
 // never end the session, so such a search counts as no match.
@@ -72,10 +72,10 @@ bool buscar(std::string_view texto, boost::cmatch& m, const boost::regex& re) {
 }
 
 std::string_view aparado(std::string_view s) {
-  constexpr std::string_view brancos = " \t\n\v\f\r";
-  std::size_t i = s.find_first_not_of(brancos);
+  constexpr std::string_view kBrancos = " \t\n\v\f\r";
+  std::size_t i = s.find_first_not_of(kBrancos);
   if (i == std::string_view::npos) return {};
-  return s.substr(i, s.find_last_not_of(brancos) - i + 1);
+  return s.substr(i, s.find_last_not_of(kBrancos) - i + 1);
 }
 
 int valorHex(char c) {
@@ -124,15 +124,15 @@ std::string soDigitos(std::string_view texto) {
 
 Parser::Parser(Modelo modelo) : modelo_(std::move(modelo)) {}
 
-Parser NovoParser(Modelo modelo) { return Parser(std::move(modelo)); }
+Parser novoParser(Modelo modelo) { return Parser(std::move(modelo)); }
 
 bool Parser::aceita(std::string_view nome) const { return modelo_ == "auto" || modelo_ == nome; }
 
-std::vector<Chamada> Parser::Feed(std::span<const std::uint8_t> bytes) {
-  return Feed(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+std::vector<Chamada> Parser::alimentar(std::span<const std::uint8_t> bytes) {
+  return alimentar(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-std::vector<Chamada> Parser::Feed(std::string_view bytes) {
+std::vector<Chamada> Parser::alimentar(std::string_view bytes) {
   pendente_.append(bytes);
   std::vector<Chamada> chamadas;
   // Consumed bytes are dropped once at the end, not after every frame or line.
@@ -144,7 +144,7 @@ std::vector<Chamada> Parser::Feed(std::string_view bytes) {
     // Toptron frames have no line end; bytes before a frame are taken with it, even a text line.
     while (buscar(resto(), m, compilados().toptron)) {
       if (*m[0].first == 'A' && m[2].length() > 0) {
-        chamadas.push_back(chamada(m[2].str(), origemToptron, m[1].str()));
+        chamadas.push_back(chamada(m[2].str(), kOrigemToptron, m[1].str()));
       }
       consumidos = static_cast<std::size_t>(m[0].second - pendente_.data());
     }
@@ -155,14 +155,14 @@ std::vector<Chamada> Parser::Feed(std::string_view bytes) {
   std::size_t limite = resto().size();
   if (aceita("generico")) {
     for (;;) {
-      resultadoFSK r = acharFSK(resto());
-      if (r.desfecho == resultadoFSK::completo) {
-        if (!r.numero.empty()) chamadas.push_back(chamada(std::move(r.numero), origemFSK));
+      ResultadoFsk r = acharFSK(resto());
+      if (r.desfecho == ResultadoFsk::Completo) {
+        if (!r.numero.empty()) chamadas.push_back(chamada(std::move(r.numero), kOrigemFsk));
         consumidos += r.fim;
         limite = resto().size();
         continue;
       }
-      if (r.desfecho == resultadoFSK::incompleto) limite = r.inicio;
+      if (r.desfecho == ResultadoFsk::Incompleto) limite = r.inicio;
       break;
     }
   }
@@ -172,7 +172,7 @@ std::vector<Chamada> Parser::Feed(std::string_view bytes) {
     std::size_t p = janela.find_first_of("\r\n");
     if (p == std::string_view::npos) {
       pendente_.erase(0, consumidos);
-      if (pendente_.size() > limitePendente) juntar(chamadas, Idle());
+      if (pendente_.size() > kLimitePendente) juntar(chamadas, ocioso());
       return chamadas;
     }
     std::string_view texto = janela.substr(0, p);
@@ -182,7 +182,7 @@ std::vector<Chamada> Parser::Feed(std::string_view bytes) {
   }
 }
 
-std::vector<Chamada> Parser::Idle() {
+std::vector<Chamada> Parser::ocioso() {
   if (pendente_.empty()) return {};
   std::string texto = std::move(pendente_);
   pendente_.clear();
@@ -190,16 +190,16 @@ std::vector<Chamada> Parser::Idle() {
 }
 
 std::vector<Chamada> Parser::linha(std::string_view texto) const {
-  const padroes& re = compilados();
+  const Padroes& re = compilados();
 
-  if (aceita("icbox") && texto.size() == tamanhoRegistroIcBox &&
+  if (aceita("icbox") && texto.size() == kTamanhoRegistroIcBox &&
       (texto[22] == 'E' || texto[22] == 'S') && std::string_view("IADP").find(texto[38]) != std::string_view::npos) {
     // A record decides by itself: only an incoming ("E") call being identified ("I") is a call;
     // outgoing calls and the other events carry numbers that are not callers.
     std::string numero = soDigitos(texto.substr(10, 12));
     if (texto[22] != 'E' || texto[38] != 'I') return {};
     if (numero.find_first_not_of('0') == std::string::npos) return {};
-    return {chamada(std::move(numero), origemIcBox)};
+    return {chamada(std::move(numero), kOrigemIcBox)};
   }
 
   texto = aparado(texto);
@@ -216,15 +216,15 @@ std::vector<Chamada> Parser::linha(std::string_view texto) const {
     // A modem passes the message on without its checksum, or with one nobody checks.
     std::string numero = numeroFSK(bytes, false);
     if (numero.empty()) return {};
-    return {chamada(std::move(numero), origemModem)};
+    return {chamada(std::move(numero), kOrigemModem)};
   }
   if (buscar(texto, m, re.chave)) {
     // "NMBR = P" or "O" is a private or unavailable caller: no digits, no call.
     std::string numero = soDigitos(std::string_view(m[1].first, static_cast<std::size_t>(m[1].length())));
     if (numero.empty()) return {};
-    return {chamada(std::move(numero), origemModem)};
+    return {chamada(std::move(numero), kOrigemModem)};
   }
-  if (buscar(texto, m, re.clip)) return {chamada(m[1].str(), origemModem)};
+  if (buscar(texto, m, re.clip)) return {chamada(m[1].str(), kOrigemModem)};
   if (buscar(texto, m, re.ignorada)) return {};
   if (modelo_ == "modem") return {};
 
@@ -234,7 +234,7 @@ std::vector<Chamada> Parser::linha(std::string_view texto) const {
     for (boost::cregex_iterator it(texto.data(), texto.data() + texto.size(), re.sequenciaDigitos), fim;
          it != fim; ++it) {
       auto tamanho = static_cast<std::size_t>((*it)[0].length());
-      if (tamanho >= minimoGenerico && tamanho <= maximoGenerico && tamanho >= melhor.size()) {
+      if (tamanho >= kMinimoGenerico && tamanho <= kMaximoGenerico && tamanho >= melhor.size()) {
         melhor = std::string_view((*it)[0].first, tamanho);
       }
     }
@@ -242,7 +242,7 @@ std::vector<Chamada> Parser::linha(std::string_view texto) const {
     return {};
   }
   if (melhor.empty()) return {};
-  return {chamada(std::string(melhor), origemGenerico)};
+  return {chamada(std::string(melhor), kOrigemGenerico)};
 }
 
 }  // namespace tocaviso

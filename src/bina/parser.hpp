@@ -18,18 +18,18 @@ namespace tocaviso {
 struct Chamada {
   // The number as the device gave it: digits only (a "+CLIP:" number may keep a leading "+"),
   // leading zeros kept, never empty.
-  std::string Numero;
+  std::string numero;
   // The device's telephone line "1" to "8" for Toptron frames; empty for every other source.
-  std::string Linha;
+  std::string linha;
   // The recogniser that found it: "toptron", "icbox", "modem", "fsk" or "generico".
-  std::string Origem;
+  std::string origem;
 
   bool operator==(const Chamada&) const = default;
 };
 
 // More pending bytes than this without a line end are flushed as one line, so a device that never
 // ends its lines cannot make the buffer grow without bound.
-inline constexpr std::size_t limitePendente = 4096;
+inline constexpr std::size_t kLimitePendente = 4096;
 
 // One parser per serial session; used by that session's thread only.
 class Parser {
@@ -39,11 +39,11 @@ class Parser {
 
   // Appends the bytes, consumes every complete frame and line, and returns the calls found:
   // Toptron calls first, then raw FSK calls, then line calls, each group in byte order.
-  std::vector<Chamada> Feed(std::string_view bytes);
-  std::vector<Chamada> Feed(std::span<const std::uint8_t> bytes);
+  std::vector<Chamada> alimentar(std::string_view bytes);
+  std::vector<Chamada> alimentar(std::span<const std::uint8_t> bytes);
 
   // After a silence on the line: everything still pending is taken as one line. Zero or one call.
-  std::vector<Chamada> Idle();
+  std::vector<Chamada> ocioso();
 
   // Whether this parser takes the formats of model `nome`.
   bool aceita(std::string_view nome) const;
@@ -59,7 +59,7 @@ class Parser {
   std::string pendente_;
 };
 
-Parser NovoParser(Modelo modelo);
+Parser novoParser(Modelo modelo);
 
 // Only the ASCII digits of `texto` (every match of the non-digit pattern removed).
 std::string soDigitos(std::string_view texto);

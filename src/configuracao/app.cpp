@@ -8,7 +8,7 @@
 #include "sistema/sistema.hpp"
 
 namespace tocaviso {
-void SinalReinicio::Postar() {
+void SinalReinicio::postar() {
   {
     std::lock_guard<std::mutex> t(mu_);
     pendente_ = true;
@@ -16,12 +16,12 @@ void SinalReinicio::Postar() {
   cv_.notify_all();
 }
 
-bool SinalReinicio::Tomar() {
+bool SinalReinicio::tomar() {
   std::lock_guard<std::mutex> t(mu_);
   return std::exchange(pendente_, false);
 }
 
-bool SinalReinicio::Esperar(std::chrono::milliseconds prazo) {
+bool SinalReinicio::esperar(std::chrono::milliseconds prazo) {
   std::unique_lock<std::mutex> t(mu_);
   if (!cv_.wait_for(t, prazo, [this] { return pendente_; })) return false;
   pendente_ = false;
@@ -30,23 +30,23 @@ bool SinalReinicio::Esperar(std::chrono::milliseconds prazo) {
 
 App::App(Config cfg, GravadorConfig gravar) : cfg_(std::move(cfg)), gravar_(std::move(gravar)) {}
 
-Config App::ConfigAtual() const {
+Config App::configAtual() const {
   std::lock_guard<std::mutex> t(mu_);
   return cfg_;
 }
 
-Status App::TrocarConfig(const std::function<void(Config&)>& mudanca) {
+Status App::trocarConfig(const std::function<void(Config&)>& mudanca) {
   Config copia;
   {
     std::lock_guard<std::mutex> t(mu_);
     mudanca(cfg_);
     copia = cfg_;
   }
-  reiniciar_.Postar();
-  return gravar_ ? gravar_(copia) : Sucesso();
+  reiniciar_.postar();
+  return gravar_ ? gravar_(copia) : sucesso();
 }
 
-EstadoApp App::Estado() const {
+EstadoApp App::estado() const {
   std::lock_guard<std::mutex> t(mu_);
   return {cfg_, conectada_, bina_, situacao_, ultima_};
 }
@@ -74,7 +74,7 @@ std::string formatarTelefone(const std::string& numero) {
 }
 
 void App::registrarLigacao(const std::string& numero) {
-  std::tm agora = sistema::Agora();
+  std::tm agora = sistema::agora();
   char hora[8];
   std::snprintf(hora, sizeof hora, "%02d:%02d", agora.tm_hour, agora.tm_min);
   std::string linha = formatarTelefone(numero) + ", às " + hora;
@@ -88,7 +88,7 @@ void App::definirCandidatas(std::optional<std::vector<Candidata>> lista, const s
   escutando_ = escutando;
 }
 
-std::pair<std::vector<Candidata>, std::string> App::Portas() const {
+std::pair<std::vector<Candidata>, std::string> App::portas() const {
   std::lock_guard<std::mutex> t(mu_);
   return {portas_, escutando_};
 }
@@ -98,34 +98,34 @@ void App::lembrarPorta(const std::string& porta, int baud) {
   bool mudou;
   {
     std::lock_guard<std::mutex> t(mu_);
-    mudou = !(porta == cfg_.UltimaPorta && baud == cfg_.UltimoBaud);
-    cfg_.UltimaPorta = porta;
-    cfg_.UltimoBaud = baud;
+    mudou = !(porta == cfg_.ultimaPorta && baud == cfg_.ultimoBaud);
+    cfg_.ultimaPorta = porta;
+    cfg_.ultimoBaud = baud;
     copia = cfg_;
   }
   if (mudou && gravar_) (void)gravar_(copia);
 }
 
-std::vector<opcaoPorta> App::opcoesDePorta() const {
-  Config cfg = ConfigAtual();
-  auto [lista, escutando] = Portas();
-  bool automatico = IguaisSemCaixa(cfg.Porta, "auto");
-  std::vector<opcaoPorta> r;
+std::vector<OpcaoPorta> App::opcoesDePorta() const {
+  Config cfg = configAtual();
+  auto [lista, escutando] = portas();
+  bool automatico = iguaisSemCaixa(cfg.porta, "auto");
+  std::vector<OpcaoPorta> r;
   r.push_back({automatico && !escutando.empty() ? "Automática — usando a " + escutando
                                                 : "Automática (o Tocaviso procura sozinho)",
                automatico, "auto"});
   bool primeiraProvavel = true;
   for (const Candidata& c : lista) {
     std::string texto;
-    if (c.Pontos <= 0) {
-      texto = c.Nome + " — " + c.Motivo;
+    if (c.pontos <= 0) {
+      texto = c.nome + " — " + c.motivo;
     } else if (primeiraProvavel) {
-      texto = c.Nome + " — provável bina (" + c.Motivo + ")";
+      texto = c.nome + " — provável bina (" + c.motivo + ")";
       primeiraProvavel = false;
     } else {
-      texto = c.Nome + " (" + c.Motivo + ")";
+      texto = c.nome + " (" + c.motivo + ")";
     }
-    r.push_back({texto, !automatico && IguaisSemCaixa(cfg.Porta, c.Nome), c.Nome});
+    r.push_back({texto, !automatico && iguaisSemCaixa(cfg.porta, c.nome), c.nome});
   }
   return r;
 }

@@ -20,11 +20,11 @@ namespace tocaviso {
 // absorbed, and the taker can poll it or wait for it with a time-out.
 class SinalReinicio {
  public:
-  void Postar();
+  void postar();
   // Takes a pending signal; false when none was pending.
-  bool Tomar();
+  bool tomar();
   // Waits up to `prazo` for a signal and takes it; false on time-out.
-  bool Esperar(std::chrono::milliseconds prazo);
+  bool esperar(std::chrono::milliseconds prazo);
 
  private:
   std::mutex mu_;
@@ -32,12 +32,12 @@ class SinalReinicio {
   bool pendente_ = false;
 };
 
-struct opcaoPorta {
-  std::string Texto;
-  bool Marcada = false;
-  std::string Porta;
+struct OpcaoPorta {
+  std::string texto;
+  bool marcada = false;
+  std::string porta;
 
-  bool operator==(const opcaoPorta&) const = default;
+  bool operator==(const OpcaoPorta&) const = default;
 };
 
 struct EstadoApp {
@@ -55,15 +55,15 @@ class App {
  public:
   explicit App(Config cfg, GravadorConfig gravar = salvarConfig);
 
-  Config ConfigAtual() const;  // the method the design calls `Config`
-  Status TrocarConfig(const std::function<void(Config&)>& mudanca);
-  EstadoApp Estado() const;
+  Config configAtual() const;  // the method the design calls `Config`
+  Status trocarConfig(const std::function<void(Config&)>& mudanca);
+  EstadoApp estado() const;
   void definirSituacao(bool conectada, const std::string& bina, const std::string& situacao);
   void registrarLigacao(const std::string& numero);
   void definirCandidatas(std::optional<std::vector<Candidata>> lista, const std::string& escutando);
-  std::pair<std::vector<Candidata>, std::string> Portas() const;
+  std::pair<std::vector<Candidata>, std::string> portas() const;
   void lembrarPorta(const std::string& porta, int baud);
-  std::vector<opcaoPorta> opcoesDePorta() const;
+  std::vector<OpcaoPorta> opcoesDePorta() const;
   // Set once by the tray, before it starts reading the status.
   void definirAoMudar(std::function<void()> aoMudar);
 

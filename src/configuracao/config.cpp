@@ -78,24 +78,24 @@ std::string textoJson(std::string_view s) {
 
 }  // namespace
 
-bool TenantValido(std::string_view t) { return casaInteiro(t, padraoTenant()); }
-bool DDDValido(std::string_view d) { return casaInteiro(d, padraoDDD()); }
+bool tenantValido(std::string_view t) { return casaInteiro(t, padraoTenant()); }
+bool dddValido(std::string_view d) { return casaInteiro(d, padraoDDD()); }
 
 Status Config::normalizar() {
-  Tenant = Minusculas(Aparar(Tenant));
-  Porta = Aparar(Porta);
-  DDD = Aparar(DDD);
-  Modelo = Minusculas(Aparar(Modelo));
-  if (Porta.empty()) Porta = "auto";
-  if (Modelo.empty()) Modelo = "auto";
-  if (!TenantValido(Tenant))
-    return Erro(Formatar("tenant inválido: %q (use o subdomínio do cliente, ex.: dev)", Tenant));
-  if (!DDD.empty() && !DDDValido(DDD))
-    return Erro(Formatar("ddd inválido: %q (use 2 dígitos, ex.: 51)", DDD));
-  if (Modelo != "auto" && Modelo != "toptron" && Modelo != "icbox" && Modelo != "modem" &&
-      Modelo != "generico")
-    return Erro(Formatar("modelo inválido: %q (use auto, toptron, icbox, modem ou generico)", Modelo));
-  return Sucesso();
+  tenant = minusculas(aparar(tenant));
+  porta = aparar(porta);
+  ddd = aparar(ddd);
+  modelo = minusculas(aparar(modelo));
+  if (porta.empty()) porta = "auto";
+  if (modelo.empty()) modelo = "auto";
+  if (!tenantValido(tenant))
+    return Erro(formatar("tenant inválido: %q (use o subdomínio do cliente, ex.: dev)", tenant));
+  if (!ddd.empty() && !dddValido(ddd))
+    return Erro(formatar("ddd inválido: %q (use 2 dígitos, ex.: 51)", ddd));
+  if (modelo != "auto" && modelo != "toptron" && modelo != "icbox" && modelo != "modem" &&
+      modelo != "generico")
+    return Erro(formatar("modelo inválido: %q (use auto, toptron, icbox, modem ou generico)", modelo));
+  return sucesso();
 }
 
 namespace {
@@ -106,22 +106,22 @@ void substituirTodos(std::string& s, std::string_view de, std::string_view para)
 }  // namespace
 
 std::string Config::urlChamada(std::string_view numero) const {
-  std::string u = URL.empty() ? "https://{tenant}." + std::string(dominioServico) + "/alertas/ligacao/{numero}" : URL;
-  substituirTodos(u, "{tenant}", Tenant);
+  std::string u = url.empty() ? "https://{tenant}." + std::string(kDominioServico) + "/alertas/ligacao/{numero}" : url;
+  substituirTodos(u, "{tenant}", tenant);
   substituirTodos(u, "{numero}", numero);
   return u;
 }
 
 std::string codificarConfig(const Config& c) {
   std::string r = "{\n";
-  r += "  \"tenant\": " + textoJson(c.Tenant) + ",\n";
-  r += "  \"porta\": " + textoJson(c.Porta) + ",\n";
-  r += "  \"modelo\": " + textoJson(c.Modelo) + ",\n";
-  r += "  \"baud\": " + std::to_string(c.Baud) + ",\n";
-  r += "  \"ddd\": " + textoJson(c.DDD) + ",\n";
-  r += "  \"url\": " + textoJson(c.URL);
-  if (!c.UltimaPorta.empty()) r += ",\n  \"ultima_porta\": " + textoJson(c.UltimaPorta);
-  if (c.UltimoBaud != 0) r += ",\n  \"ultimo_baud\": " + std::to_string(c.UltimoBaud);
+  r += "  \"tenant\": " + textoJson(c.tenant) + ",\n";
+  r += "  \"porta\": " + textoJson(c.porta) + ",\n";
+  r += "  \"modelo\": " + textoJson(c.modelo) + ",\n";
+  r += "  \"baud\": " + std::to_string(c.baud) + ",\n";
+  r += "  \"ddd\": " + textoJson(c.ddd) + ",\n";
+  r += "  \"url\": " + textoJson(c.url);
+  if (!c.ultimaPorta.empty()) r += ",\n  \"ultima_porta\": " + textoJson(c.ultimaPorta);
+  if (c.ultimoBaud != 0) r += ",\n  \"ultimo_baud\": " + std::to_string(c.ultimoBaud);
   r += "\n}\n";
   return r;
 }
@@ -131,19 +131,19 @@ Status decodificarConfig(std::string_view texto, const std::string& origem, Conf
   try {
     j = nlohmann::ordered_json::parse(texto.begin(), texto.end());
   } catch (const nlohmann::json::exception& e) {
-    return Erro(Formatar("%s inválido: %s", origem, e.what()), Erro(e.what()));
+    return Erro(formatar("%s inválido: %s", origem, e.what()), Erro(e.what()));
   }
   if (!j.is_object()) {
-    std::string m = Formatar("o conteúdo é %s, não um objeto JSON", j.type_name());
-    return Erro(Formatar("%s inválido: %s", origem, m), Erro(m));
+    std::string m = formatar("o conteúdo é %s, não um objeto JSON", j.type_name());
+    return Erro(formatar("%s inválido: %s", origem, m), Erro(m));
   }
   std::optional<Erro> primeiro;
   auto falha = [&](const std::string& chave, const char* esperado) {
     if (primeiro) return;
-    std::string m = Formatar("o campo %q deveria ser %s", chave, esperado);
-    primeiro = Erro(Formatar("%s inválido: %s", origem, m), Erro(m));
+    std::string m = formatar("o campo %q deveria ser %s", chave, esperado);
+    primeiro = Erro(formatar("%s inválido: %s", origem, m), Erro(m));
   };
-  auto texto_ = [&](const std::string& chave, const nlohmann::ordered_json& v, std::string& campo) {
+  auto lerTexto = [&](const std::string& chave, const nlohmann::ordered_json& v, std::string& campo) {
     if (v.is_null()) return;
     if (!v.is_string()) return falha(chave, "um texto");
     campo = v.get<std::string>();
@@ -162,30 +162,30 @@ Status decodificarConfig(std::string_view texto, const std::string& origem, Conf
   };
   // Key names match without regard to case; a later key wins over an earlier one of the same name.
   for (auto it = j.begin(); it != j.end(); ++it) {
-    std::string k = Minusculas(it.key());
+    std::string k = minusculas(it.key());
     const auto& v = it.value();
-    if (k == "tenant") texto_(it.key(), v, cfg.Tenant);
-    else if (k == "porta") texto_(it.key(), v, cfg.Porta);
-    else if (k == "modelo") texto_(it.key(), v, cfg.Modelo);
-    else if (k == "baud") inteiro(it.key(), v, cfg.Baud);
-    else if (k == "ddd") texto_(it.key(), v, cfg.DDD);
-    else if (k == "url") texto_(it.key(), v, cfg.URL);
-    else if (k == "ultima_porta") texto_(it.key(), v, cfg.UltimaPorta);
-    else if (k == "ultimo_baud") inteiro(it.key(), v, cfg.UltimoBaud);
+    if (k == "tenant") lerTexto(it.key(), v, cfg.tenant);
+    else if (k == "porta") lerTexto(it.key(), v, cfg.porta);
+    else if (k == "modelo") lerTexto(it.key(), v, cfg.modelo);
+    else if (k == "baud") inteiro(it.key(), v, cfg.baud);
+    else if (k == "ddd") lerTexto(it.key(), v, cfg.ddd);
+    else if (k == "url") lerTexto(it.key(), v, cfg.url);
+    else if (k == "ultima_porta") lerTexto(it.key(), v, cfg.ultimaPorta);
+    else if (k == "ultimo_baud") inteiro(it.key(), v, cfg.ultimoBaud);
   }
   if (primeiro) return *primeiro;
-  return Sucesso();
+  return sucesso();
 }
 
 std::pair<Config, std::optional<Erro>> carregarConfig() {
   Config cfg;
   const std::string principal = caminhoConfig();
   bool naoExiste = false;
-  auto dados = sistema::LerArquivo(principal, &naoExiste);
+  auto dados = sistema::lerArquivo(principal, &naoExiste);
   if (!dados && naoExiste) {
     // A file placed beside the executable (by whoever prepared the machine) is read until the
     // first save moves the configuration into the data folder.
-    dados = sistema::LerArquivo(sistema::Juntar(pastaExe(), "tocaviso.json"), &naoExiste);
+    dados = sistema::lerArquivo(sistema::juntar(pastaExe(), "tocaviso.json"), &naoExiste);
   }
   if (!dados) {
     if (naoExiste) return {cfg, std::nullopt};
@@ -199,19 +199,19 @@ std::pair<Config, std::optional<Erro>> carregarConfig() {
 
 Status salvarConfig(const Config& cfg) {
   std::lock_guard<std::mutex> trava(muGravacao());
-  return sistema::GravarSubstituindo(caminhoConfig(), codificarConfig(cfg));
+  return sistema::gravarSubstituindo(caminhoConfig(), codificarConfig(cfg));
 }
 
 std::string tenantDoNome(std::string_view caminhoExe) {
-  std::string nome = sistema::NomeBase(caminhoExe);
+  std::string nome = sistema::nomeBase(caminhoExe);
   if (size_t ponto = nome.rfind('.'); ponto != std::string::npos) nome.erase(ponto);
   boost::smatch m;
   if (!boost::regex_match(nome, m, padraoNomeExe())) return {};
-  return Minusculas(m[1].str());
+  return minusculas(m[1].str());
 }
 
 std::string tenantDoExe() {
-  auto c = sistema::CaminhoExecutavel();
+  auto c = sistema::caminhoExecutavel();
   if (!c) return {};
   return tenantDoNome(*c);
 }
@@ -221,30 +221,30 @@ Status perguntarConfig(Config& cfg, std::istream& entrada, std::ostream& saida) 
     saida << pergunta << std::flush;
     std::string linha;
     if (!std::getline(entrada, linha)) return false;
-    resposta = Aparar(linha);
+    resposta = aparar(linha);
     return true;
   };
   for (;;) {
     std::string r;
     if (!perguntar("Tenant (subdomínio do cliente, ex.: dev): ", r)) return Erro("tenant não configurado");
-    r = Minusculas(r);
-    if (TenantValido(r)) {
-      cfg.Tenant = r;
+    r = minusculas(r);
+    if (tenantValido(r)) {
+      cfg.tenant = r;
       break;
     }
     saida << "  Tenant inválido.\n";
   }
-  while (cfg.DDD.empty()) {
+  while (cfg.ddd.empty()) {
     std::string r;
     if (!perguntar("DDD padrão para ligações locais sem DDD (ex.: 51, Enter para nenhum): ", r) || r.empty())
       break;
-    if (DDDValido(r)) {
-      cfg.DDD = r;
+    if (dddValido(r)) {
+      cfg.ddd = r;
       break;
     }
     saida << "  DDD inválido.\n";
   }
-  return Sucesso();
+  return sucesso();
 }
 
 }  // namespace tocaviso

@@ -13,21 +13,21 @@
 
 namespace tocaviso {
 
-inline constexpr std::string_view versaoAtual = TOCAVISO_VERSAO;
+inline constexpr std::string_view kVersaoAtual = TOCAVISO_VERSAO;
 // The service's base domain: the alert host is "{tenant}." + dominioServico.
-inline constexpr std::string_view dominioServico = "tocaviso.brevanta.com.br";
-inline constexpr std::string_view enderecoSite = "https://www.brevanta.com.br";
-inline constexpr std::string_view enderecoAjuda = "https://www.brevanta.com.br/ajuda/instalar-o-tocaviso";
+inline constexpr std::string_view kDominioServico = "tocaviso.brevanta.com.br";
+inline constexpr std::string_view kEnderecoSite = "https://www.brevanta.com.br";
+inline constexpr std::string_view kEnderecoAjuda = "https://www.brevanta.com.br/ajuda/instalar-o-tocaviso";
 
 struct Config {
-  std::string Tenant;
-  std::string Porta = "auto";
-  tocaviso::Modelo Modelo = "auto";
-  int Baud = 0;
-  std::string DDD;
-  std::string URL;
-  std::string UltimaPorta;
-  int UltimoBaud = 0;
+  std::string tenant;
+  std::string porta = "auto";
+  tocaviso::Modelo modelo = "auto";
+  int baud = 0;
+  std::string ddd;
+  std::string url;
+  std::string ultimaPorta;
+  int ultimoBaud = 0;
 
   // Trims, lower-cases and fills defaults, then validates; the first failed check is the error.
   // The clean-up stays in the record whatever the outcome.
@@ -38,8 +38,8 @@ struct Config {
   bool operator==(const Config&) const = default;
 };
 
-bool TenantValido(std::string_view tenant);
-bool DDDValido(std::string_view ddd);
+bool tenantValido(std::string_view tenant);
+bool dddValido(std::string_view ddd);
 
 // The record read from the file, overlaid on the defaults, and the error (if any) that does not void it.
 std::pair<Config, std::optional<Erro>> carregarConfig();

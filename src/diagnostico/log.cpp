@@ -19,12 +19,12 @@ DestinoLog& destino() {
 
 }  // namespace
 
-void DefinirDestinoLog(DestinoLog d) {
+void definirDestinoLog(DestinoLog d) {
   std::lock_guard<std::mutex> trava(muLog());
   destino() = std::move(d);
 }
 
-std::string LinhaDeLog(const std::tm& q, std::string_view mensagem) {
+std::string linhaDeLog(const std::tm& q, std::string_view mensagem) {
   char prefixo[80];  // room for any int fields, so nothing is ever cut
   std::snprintf(prefixo, sizeof prefixo, "%04d/%02d/%02d %02d:%02d:%02d ", q.tm_year + 1900,
                 q.tm_mon + 1, q.tm_mday, q.tm_hour, q.tm_min, q.tm_sec);
@@ -34,30 +34,30 @@ std::string LinhaDeLog(const std::tm& q, std::string_view mensagem) {
   return linha;
 }
 
-void Log(std::string_view mensagem) {
+void log(std::string_view mensagem) {
   // Formatting and output under one lock, so lines of different threads never interleave and
   // their order in the file is the order of their timestamps.
   std::lock_guard<std::mutex> trava(muLog());
   if (!destino()) return;
-  destino()(LinhaDeLog(sistema::Agora(), mensagem));
+  destino()(linhaDeLog(sistema::agora(), mensagem));
 }
 
-size_t saida::Write(std::string_view linha) {
+size_t Saida::escrever(std::string_view linha) {
   std::lock_guard<std::mutex> trava(mu_);
-  if (f_.Aberto() && tamanho_ > limiteRotacao) {
-    (void)f_.Fechar();
+  if (f_.aberto() && tamanho_ > kLimiteRotacao) {
+    (void)f_.fechar();
     // A locked ".old" makes the rename fail: the same file is reopened below and the rotation is
     // tried again at the next line, since its size is still over the limit.
-    (void)sistema::Renomear(caminho_, caminho_ + ".old");
+    (void)sistema::renomear(caminho_, caminho_ + ".old");
   }
-  if (!f_.Aberto()) {
-    auto a = sistema::Arquivo::Abrir(caminho_, sistema::Modo::Anexar);
+  if (!f_.aberto()) {
+    auto a = sistema::Arquivo::abrir(caminho_, sistema::Modo::Anexar);
     if (!a) return linha.size();
     f_ = std::move(a.valor());
-    auto t = f_.Tamanho();
+    auto t = f_.tamanho();
     if (t) tamanho_ = t.valor();
   }
-  auto n = f_.Escrever(linha);
+  auto n = f_.escrever(linha);
   if (n) tamanho_ += static_cast<int64_t>(n.valor());
   return linha.size();
 }

@@ -14,19 +14,19 @@ namespace tocaviso {
 using DestinoLog = std::function<void(std::string_view linhaCompleta)>;
 
 // Replaces where finished lines go; nullptr drops them. Lines are handed over whole, one call each.
-void DefinirDestinoLog(DestinoLog destino);
+void definirDestinoLog(DestinoLog destino);
 
 // Logs a message: the date and time are added to its first line, and a newline when it lacks one.
-void Log(std::string_view mensagem);
+void log(std::string_view mensagem);
 
 template <class... A>
-void Logf(std::string_view formato, const A&... args) {
-  Log(Formatar(formato, args...));
+void logf(std::string_view formato, const A&... args) {
+  log(formatar(formato, args...));
 }
 
 // The finished line for a message at a given local time: "2026/12/30 14:05:09 message\n". Only the
 // first line of a multi-line message carries the prefix.
-std::string LinhaDeLog(const std::tm& quando, std::string_view mensagem);
+std::string linhaDeLog(const std::tm& quando, std::string_view mensagem);
 
 }  // namespace tocaviso
 
@@ -39,13 +39,13 @@ namespace tocaviso {
 
 // The log file writer: opens the file lazily, appends, and keeps one older generation ".old" once
 // the file passes 2 MiB. Logging never fails for the caller: every error just loses the line.
-class saida {
+class Saida {
  public:
-  static constexpr int64_t limiteRotacao = 2097152;
+  static constexpr int64_t kLimiteRotacao = 2097152;
 
-  explicit saida(std::string caminho) : caminho_(std::move(caminho)) {}
+  explicit Saida(std::string caminho) : caminho_(std::move(caminho)) {}
   // Writes one finished line; always reports the whole length written.
-  size_t Write(std::string_view linha);
+  size_t escrever(std::string_view linha);
 
  private:
   std::string caminho_;

@@ -10,7 +10,7 @@
 namespace tocaviso {
 
 std::string relatorioDeQueda(std::string_view t, const std::tm& m) {
-  std::string_view texto = ApararVista(t);
+  std::string_view texto = apararVista(t);
   if (texto.empty()) return {};
   char quando[64];
   std::snprintf(quando, sizeof quando, "às %02d/%02d %02d:%02d:%02d:\n", m.tm_mday, m.tm_mon + 1, m.tm_hour,
@@ -20,13 +20,13 @@ std::string relatorioDeQueda(std::string_view t, const std::tm& m) {
 
 std::string prepararQuedaEm(const std::string& caminho, const std::function<void(const std::string&)>& armar) {
   std::string relatorio;
-  if (auto dados = sistema::LerArquivo(caminho); dados && !dados.valor().empty()) {
-    auto hora = sistema::HoraModificacao(caminho);
-    relatorio = relatorioDeQueda(dados.valor(), sistema::HoraLocal(hora.valorOu(0)));
+  if (auto dados = sistema::lerArquivo(caminho); dados && !dados.valor().empty()) {
+    auto hora = sistema::horaModificacao(caminho);
+    relatorio = relatorioDeQueda(dados.valor(), sistema::horaLocal(hora.valorOu(0)));
   }
-  auto f = sistema::Arquivo::Abrir(caminho, sistema::Modo::CriarTruncarDono);
+  auto f = sistema::Arquivo::abrir(caminho, sistema::Modo::CriarTruncarDono);
   if (f) {
-    (void)f.valor().Fechar();
+    (void)f.valor().fechar();
     if (armar) armar(caminho);
   }
   return relatorio;

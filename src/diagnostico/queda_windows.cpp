@@ -135,7 +135,7 @@ void aoTerminar() {
 }  // namespace
 
 void armarCapturaDeQueda(const std::string& caminho) {
-  Handle h(CreateFileW(Largo(caminho).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  Handle h(CreateFileW(largo(caminho).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                        nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h) return;
   arquivoQueda = std::move(h);

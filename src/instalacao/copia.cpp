@@ -6,58 +6,58 @@
 #include "sistema/sistema.hpp"
 
 namespace tocaviso {
-Resultado<std::string> CaminhoInstalado() {
+Resultado<std::string> caminhoInstalado() {
   auto b = pastaLocal();
   if (!b) return Erro("sem LOCALAPPDATA");
-  std::string pasta = sistema::Juntar(sistema::Juntar(*b, "Programs"), "Tocaviso");
-  auto r = sistema::CriarPastas(pasta);
+  std::string pasta = sistema::juntar(sistema::juntar(*b, "Programs"), "Tocaviso");
+  auto r = sistema::criarPastas(pasta);
   if (!r) return r.erro();
-  return sistema::Juntar(pasta, "tocaviso.exe");
+  return sistema::juntar(pasta, "tocaviso.exe");
 }
 
-std::pair<std::string, std::optional<Erro>> InstalarCopia(const std::string& origem) {
-  auto d = CaminhoInstalado();
+std::pair<std::string, std::optional<Erro>> instalarCopia(const std::string& origem) {
+  auto d = caminhoInstalado();
   if (!d) return {origem, d.erro()};
   const std::string destino = d.valor();
 
-  auto absoluto = sistema::CaminhoAbsoluto(origem);
+  auto absoluto = sistema::caminhoAbsoluto(origem);
   // Exact comparison, case included: a path differing only in case is copied over itself through
   // ".novo", which is harmless.
   if (absoluto && absoluto.valor() == destino) return {destino, std::nullopt};
 
-  auto entrada = sistema::Arquivo::Abrir(origem, sistema::Modo::Leitura);
+  auto entrada = sistema::Arquivo::abrir(origem, sistema::Modo::Leitura);
   if (!entrada) return {origem, entrada.erro()};
 
   const std::string novo = destino + ".novo";
-  auto saidaNovo = sistema::Arquivo::Abrir(novo, sistema::Modo::CriarTruncarDono);
+  auto saidaNovo = sistema::Arquivo::abrir(novo, sistema::Modo::CriarTruncarDono);
   if (!saidaNovo) return {origem, saidaNovo.erro()};
 
   auto falhar = [&](Erro e) -> std::pair<std::string, std::optional<Erro>> {
-    (void)saidaNovo.valor().Fechar();
-    (void)sistema::Apagar(novo);
+    (void)saidaNovo.valor().fechar();
+    (void)sistema::apagar(novo);
     return {origem, std::move(e)};
   };
   std::string bloco(1 << 16, '\0');
   for (;;) {
-    auto n = entrada.valor().Ler(bloco.data(), bloco.size());
+    auto n = entrada.valor().ler(bloco.data(), bloco.size());
     if (!n) return falhar(n.erro());
     if (n.valor() == 0) break;
-    auto w = saidaNovo.valor().Escrever(std::string_view(bloco.data(), n.valor()));
+    auto w = saidaNovo.valor().escrever(std::string_view(bloco.data(), n.valor()));
     if (!w) return falhar(w.erro());
   }
-  if (auto f = saidaNovo.valor().Fechar(); !f) {
-    (void)sistema::Apagar(novo);
+  if (auto f = saidaNovo.valor().fechar(); !f) {
+    (void)sistema::apagar(novo);
     return {origem, f.erro()};
   }
 
   bool naoExiste = false;
-  if (auto a = sistema::Apagar(destino, &naoExiste); !a && !naoExiste) {
+  if (auto a = sistema::apagar(destino, &naoExiste); !a && !naoExiste) {
     // Most likely the installed copy is running: it can still be renamed out of the way.
-    (void)sistema::Apagar(destino + ".old");
-    (void)sistema::Renomear(destino, destino + ".old");
+    (void)sistema::apagar(destino + ".old");
+    (void)sistema::renomear(destino, destino + ".old");
   }
-  if (auto r = sistema::Renomear(novo, destino); !r) {
-    (void)sistema::Apagar(novo);
+  if (auto r = sistema::renomear(novo, destino); !r) {
+    (void)sistema::apagar(novo);
     return {origem, r.erro()};
   }
   return {destino, std::nullopt};

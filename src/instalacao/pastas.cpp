@@ -5,7 +5,7 @@
 namespace tocaviso {
 
 std::optional<std::string> pastaLocal() {
-  auto v = sistema::Ambiente("LOCALAPPDATA");
+  auto v = sistema::ambiente("LOCALAPPDATA");
   if (!v || v->empty()) return std::nullopt;
   return v;
 }
@@ -13,15 +13,15 @@ std::optional<std::string> pastaLocal() {
 std::string pastaDadosPerfil() {
   auto b = pastaLocal();
   if (!b) return {};
-  std::string pasta = sistema::Juntar(*b, "Tocaviso");
-  if (!sistema::CriarPastas(pasta)) return {};
+  std::string pasta = sistema::juntar(*b, "Tocaviso");
+  if (!sistema::criarPastas(pasta)) return {};
   return pasta;
 }
 
 std::string pastaExe() {
-  auto c = sistema::CaminhoExecutavel();
+  auto c = sistema::caminhoExecutavel();
   if (!c) return ".";
-  return sistema::Pasta(*c);
+  return sistema::pasta(*c);
 }
 
 std::string pastaDados() {
@@ -29,8 +29,8 @@ std::string pastaDados() {
   return p.empty() ? pastaExe() : p;
 }
 
-std::string caminhoConfig() { return sistema::Juntar(pastaDados(), "tocaviso.json"); }
-std::string caminhoLog() { return sistema::Juntar(pastaDados(), "tocaviso.log"); }
-std::string caminhoQueda() { return sistema::Juntar(pastaDados(), "queda.log"); }
+std::string caminhoConfig() { return sistema::juntar(pastaDados(), "tocaviso.json"); }
+std::string caminhoLog() { return sistema::juntar(pastaDados(), "tocaviso.log"); }
+std::string caminhoQueda() { return sistema::juntar(pastaDados(), "queda.log"); }
 
 }  // namespace tocaviso

@@ -23,7 +23,7 @@ void escreverConsole(bool erro, std::string_view texto) {
   if (h && h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_UNKNOWN) {
     DWORD modo = 0;
     if (GetConsoleMode(h, &modo)) {
-      std::wstring w = Largo(texto);
+      std::wstring w = largo(texto);
       WriteConsoleW(h, w.data(), static_cast<DWORD>(w.size()), &escrito, nullptr);
     } else {
       // A pipe or a file: the bytes go as UTF-8, the program's own encoding.
@@ -36,7 +36,7 @@ void escreverConsole(bool erro, std::string_view texto) {
   if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
   Handle console(CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
   if (console) {
-    std::wstring w = Largo(texto);
+    std::wstring w = largo(texto);
     WriteConsoleW(console.get(), w.data(), static_cast<DWORD>(w.size()), &escrito, nullptr);
   }
   FreeConsole();

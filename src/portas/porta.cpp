@@ -5,15 +5,15 @@ namespace {
 
 class SistemaSerialDoSistema final : public SistemaSerial {
  public:
-  Resultado<std::unique_ptr<PortaSerial>> Abrir(const std::string& nome, int baud) override {
-    return AbrirPortaSerial(nome, baud);
+  Resultado<std::unique_ptr<PortaSerial>> abrir(const std::string& nome, int baud) override {
+    return abrirPortaSerial(nome, baud);
   }
-  Resultado<std::vector<InfoPorta>> Enumerar() override { return EnumerarPortas(); }
+  Resultado<std::vector<InfoPorta>> enumerar() override { return enumerarPortas(); }
 };
 
 }  // namespace
 
-SistemaSerial& SistemaSerialReal() {
+SistemaSerial& sistemaSerialReal() {
   static SistemaSerialDoSistema s;
   return s;
 }

@@ -16,8 +16,8 @@ namespace tocaviso {
 
 // Every read, in probes and sessions alike, waits at most this long: short enough that the session
 // notices the restart signal promptly, long enough not to spin.
-inline constexpr std::chrono::milliseconds tempoLeitura{200};
-inline constexpr std::size_t tamanhoLeitura = 256;
+inline constexpr std::chrono::milliseconds kTempoLeitura{200};
+inline constexpr std::size_t kTamanhoLeitura = 256;
 
 // One open serial port, 8 data bits, no parity, 1 stop bit, DTR and RTS raised, no flow control.
 // Closed when the object goes.
@@ -25,26 +25,26 @@ class PortaSerial {
  public:
   virtual ~PortaSerial() = default;
   // Sets the line speed, with 8 data bits; the other line settings stay as they are.
-  [[nodiscard]] virtual Status DefinirModo(int baud) = 0;
+  [[nodiscard]] virtual Status definirModo(int baud) = 0;
   // A read returns at once with the bytes already there, or after `prazo` with none.
-  [[nodiscard]] virtual Status DefinirTempoLeitura(std::chrono::milliseconds prazo) = 0;
+  [[nodiscard]] virtual Status definirTempoLeitura(std::chrono::milliseconds prazo) = 0;
   // Up to n bytes; 0 after the time-out. An error means the port is gone.
-  [[nodiscard]] virtual Resultado<std::size_t> Ler(char* destino, std::size_t n) = 0;
-  [[nodiscard]] virtual Status Escrever(std::string_view bytes) = 0;
+  [[nodiscard]] virtual Resultado<std::size_t> ler(char* destino, std::size_t n) = 0;
+  [[nodiscard]] virtual Status escrever(std::string_view bytes) = 0;
 };
 
 // The system's serial ports: opening one exclusively, and listing them.
 class SistemaSerial {
  public:
   virtual ~SistemaSerial() = default;
-  [[nodiscard]] virtual Resultado<std::unique_ptr<PortaSerial>> Abrir(const std::string& nome,
+  [[nodiscard]] virtual Resultado<std::unique_ptr<PortaSerial>> abrir(const std::string& nome,
                                                                       int baud) = 0;
-  [[nodiscard]] virtual Resultado<std::vector<InfoPorta>> Enumerar() = 0;
+  [[nodiscard]] virtual Resultado<std::vector<InfoPorta>> enumerar() = 0;
 };
 
 // The system's serial port by name ("COM3", or a device path), opened exclusively at a speed.
-Resultado<std::unique_ptr<PortaSerial>> AbrirPortaSerial(const std::string& nome, int baud);
+Resultado<std::unique_ptr<PortaSerial>> abrirPortaSerial(const std::string& nome, int baud);
 // The real facility: AbrirPortaSerial and EnumerarPortas.
-SistemaSerial& SistemaSerialReal();
+SistemaSerial& sistemaSerialReal();
 
 }  // namespace tocaviso

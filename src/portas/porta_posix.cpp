@@ -16,7 +16,7 @@
 namespace tocaviso {
 namespace {
 
-Erro erroSistema(int codigo) { return Erro(sistema::MensagemDoSistema(static_cast<unsigned long>(codigo))); }
+Erro erroSistema(int codigo) { return Erro(sistema::mensagemDoSistema(static_cast<unsigned long>(codigo))); }
 
 bool constanteVelocidade(int baud, speed_t& saida) {
   switch (baud) {
@@ -39,7 +39,7 @@ class PortaPosix final : public PortaSerial {
   PortaPosix(const PortaPosix&) = delete;
   PortaPosix& operator=(const PortaPosix&) = delete;
 
-  Status DefinirModo(int baud) override {
+  Status definirModo(int baud) override {
     speed_t v;
     if (!constanteVelocidade(baud, v)) return Erro("velocidade não suportada: " + std::to_string(baud));
     termios t{};
@@ -58,15 +58,15 @@ class PortaPosix final : public PortaSerial {
     // better can be done than to go on.
     int linhas = TIOCM_DTR | TIOCM_RTS;
     (void)ioctl(fd_, TIOCMBIS, &linhas);
-    return Sucesso();
+    return sucesso();
   }
 
-  Status DefinirTempoLeitura(std::chrono::milliseconds prazo) override {
+  Status definirTempoLeitura(std::chrono::milliseconds prazo) override {
     prazo_ = prazo;
-    return Sucesso();
+    return sucesso();
   }
 
-  Resultado<size_t> Ler(char* destino, size_t n) override {
+  Resultado<size_t> ler(char* destino, size_t n) override {
     pollfd pf{fd_, POLLIN, 0};
     int r;
     do {
@@ -85,24 +85,24 @@ class PortaPosix final : public PortaSerial {
     return static_cast<size_t>(lidos);
   }
 
-  Status Escrever(std::string_view bytes) override {
+  Status escrever(std::string_view bytes) override {
     while (!bytes.empty()) {
       ssize_t e = ::write(fd_, bytes.data(), bytes.size());
       if (e < 0 && errno == EINTR) continue;
       if (e < 0) return erroSistema(errno);
       bytes.remove_prefix(static_cast<size_t>(e));
     }
-    return Sucesso();
+    return sucesso();
   }
 
  private:
   int fd_;
-  std::chrono::milliseconds prazo_ = tempoLeitura;
+  std::chrono::milliseconds prazo_ = kTempoLeitura;
 };
 
 }  // namespace
 
-Resultado<std::unique_ptr<PortaSerial>> AbrirPortaSerial(const std::string& nome, int baud) {
+Resultado<std::unique_ptr<PortaSerial>> abrirPortaSerial(const std::string& nome, int baud) {
   int fd = ::open(nome.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return erroSistema(errno);
   auto p = std::make_unique<PortaPosix>(fd);
@@ -110,7 +110,7 @@ Resultado<std::unique_ptr<PortaSerial>> AbrirPortaSerial(const std::string& nome
   // exempt from it; the lock holds for every opener that asks for it too.
   if (ioctl(fd, TIOCEXCL) != 0) return erroSistema(errno);
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) return erroSistema(errno);
-  if (Status s = p->DefinirModo(baud); !s) return s.erro();
+  if (Status s = p->definirModo(baud); !s) return s.erro();
   return std::unique_ptr<PortaSerial>(std::move(p));
 }
 

@@ -14,19 +14,19 @@
 namespace tocaviso {
 namespace {
 
-Erro erroSistema(DWORD codigo) { return Erro(sistema::MensagemDoSistema(codigo)); }
+Erro erroSistema(DWORD codigo) { return Erro(sistema::mensagemDoSistema(codigo)); }
 
 // COM1 to COM9 open by their bare names too, but COM10 and above only as \\.\COM10.
 std::wstring caminhoDispositivo(const std::string& nome) {
-  if (nome.rfind("\\\\.\\", 0) == 0) return Largo(nome);
-  return Largo("\\\\.\\" + nome);
+  if (nome.rfind("\\\\.\\", 0) == 0) return largo(nome);
+  return largo("\\\\.\\" + nome);
 }
 
 class PortaWindows final : public PortaSerial {
  public:
   explicit PortaWindows(Handle h) : h_(std::move(h)) {}
 
-  Status DefinirModo(int baud) override {
+  Status definirModo(int baud) override {
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;
     if (!GetCommState(h_.get(), &dcb)) return erroSistema(GetLastError());
@@ -52,10 +52,10 @@ class PortaWindows final : public PortaSerial {
     // until ClearCommError; unreadable bytes must reach the session instead.
     dcb.fAbortOnError = FALSE;
     if (!SetCommState(h_.get(), &dcb)) return erroSistema(GetLastError());
-    return Sucesso();
+    return sucesso();
   }
 
-  Status DefinirTempoLeitura(std::chrono::milliseconds prazo) override {
+  Status definirTempoLeitura(std::chrono::milliseconds prazo) override {
     // MAXDWORD interval and multiplier with a finite constant is the one combination in which
     // ReadFile returns at once with whatever is buffered, waits for the first byte up to the
     // constant, and returns as soon as that byte arrives.
@@ -67,10 +67,10 @@ class PortaWindows final : public PortaSerial {
     t.WriteTotalTimeoutConstant = 0;
     if (!SetCommTimeouts(h_.get(), &t)) return erroSistema(GetLastError());
     prazo_ = prazo;
-    return Sucesso();
+    return sucesso();
   }
 
-  Resultado<size_t> Ler(char* destino, size_t n) override {
+  Resultado<size_t> ler(char* destino, size_t n) override {
     // Several USB-serial drivers (and Wine over a hung-up tty) keep answering ReadFile with zero
     // bytes after the device is pulled out; the status query is what fails then. And a ReadFile
     // that is already waiting when bytes arrive may sit out its whole time-out (Wine does, and so do
@@ -88,11 +88,11 @@ class PortaWindows final : public PortaSerial {
         return static_cast<size_t>(lidos);
       }
       if (std::chrono::steady_clock::now() >= fim) return size_t{0};
-      Sleep(passoEspera);
+      Sleep(kPassoEspera);
     }
   }
 
-  Status Escrever(std::string_view bytes) override {
+  Status escrever(std::string_view bytes) override {
     while (!bytes.empty()) {
       DWORD escritos = 0;
       if (!WriteFile(h_.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &escritos, nullptr))
@@ -100,27 +100,27 @@ class PortaWindows final : public PortaSerial {
       if (escritos == 0) return Erro("nenhum byte escrito");
       bytes.remove_prefix(escritos);
     }
-    return Sucesso();
+    return sucesso();
   }
 
  private:
   // Short enough to add nothing a person notices to a call, long enough to cost no CPU.
-  static constexpr DWORD passoEspera = 5;
+  static constexpr DWORD kPassoEspera = 5;
   Handle h_;
-  std::chrono::milliseconds prazo_{tempoLeitura};
+  std::chrono::milliseconds prazo_{kTempoLeitura};
 };
 
 }  // namespace
 
-Resultado<std::unique_ptr<PortaSerial>> AbrirPortaSerial(const std::string& nome, int baud) {
+Resultado<std::unique_ptr<PortaSerial>> abrirPortaSerial(const std::string& nome, int baud) {
   // Share mode 0: a second opener (another program, or our own probe still open) gets
   // ERROR_ACCESS_DENIED instead of stealing bytes.
   Handle h(CreateFileW(caminhoDispositivo(nome).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                        OPEN_EXISTING, 0, nullptr));
   if (!h) return erroSistema(GetLastError());
   auto p = std::make_unique<PortaWindows>(std::move(h));
-  if (Status s = p->DefinirModo(baud); !s) return s.erro();
-  if (Status s = p->DefinirTempoLeitura(tempoLeitura); !s) return s.erro();
+  if (Status s = p->definirModo(baud); !s) return s.erro();
+  if (Status s = p->definirTempoLeitura(kTempoLeitura); !s) return s.erro();
   return std::unique_ptr<PortaSerial>(std::move(p));
 }
 

@@ -14,7 +14,7 @@ namespace {
 
 // Receipt printers, scales and card terminals sit on serial ports too and must never be probed: a
 // stray "h" or "AT" can make a printer feed paper. "térmica" is matched in UTF-8 as written.
-constexpr std::array<std::string_view, 20> palavrasImpressora = {
+constexpr std::array<std::string_view, 20> kPalavrasImpressora = {
     "print",  "impress", "epson", "bematech", "elgin",   "daruma",  "sweda",
     "tanca",  "jetway",  "control id", "pos-", "pos58",  "pos80",   "thermal",
     "termica", "térmica", "balan", "toledo",  "pinpad",  "gertec"};
@@ -23,7 +23,7 @@ struct Fabricante {
   std::string_view vid;
   std::string_view motivo;
 };
-constexpr std::array<Fabricante, 4> fabricantes = {{
+constexpr std::array<Fabricante, 4> kFabricantes = {{
     {"0403", "chip FTDI, o mesmo da Toptron"},
     {"1A86", "conversor USB-serial (CH340)"},
     {"067B", "conversor USB-serial (Prolific)"},
@@ -40,7 +40,7 @@ bool ehHex4(std::string_view s) {
 
 IdsUSB lerIdInstancia(std::string_view instancia) {
   IdsUSB r;
-  std::string id = Maiusculas(std::string(instancia));
+  std::string id = maiusculas(std::string(instancia));
   char separador;
   std::string_view resto;
   if (id.rfind("USB\\", 0) == 0) {
@@ -52,21 +52,21 @@ IdsUSB lerIdInstancia(std::string_view instancia) {
   } else {
     return r;
   }
-  r.USB = true;
+  r.usb = true;
   // The ids are only trusted when both stand in their places; a hub or a composite parent without
   // them is still a USB device, just of unknown make.
   if (resto.size() >= 17 && resto.substr(0, 4) == "VID_" && ehHex4(resto.substr(4, 4)) &&
       resto[8] == separador && resto.substr(9, 4) == "PID_" && ehHex4(resto.substr(13, 4))) {
-    r.VID = std::string(resto.substr(4, 4));
-    r.PID = std::string(resto.substr(13, 4));
+    r.vid = std::string(resto.substr(4, 4));
+    r.pid = std::string(resto.substr(13, 4));
   }
   return r;
 }
 
 Pontuacao pontuar(const std::string& nome, bool usb, const std::string& vid,
                   const std::string& descricao, const std::string& ultima) {
-  std::string d = Minusculas(descricao);
-  for (std::string_view p : palavrasImpressora) {
+  std::string d = minusculas(descricao);
+  for (std::string_view p : kPalavrasImpressora) {
     if (d.find(p) != std::string::npos) return {-100, "parece impressora ou balança", false};
   }
   if (d.find("bluetooth") != std::string::npos) return {-50, "Bluetooth", false};
@@ -76,17 +76,17 @@ Pontuacao pontuar(const std::string& nome, bool usb, const std::string& vid,
     r = {10, "porta serial do computador", false};
   } else {
     r = {40, "USB", true};
-    std::string v = Maiusculas(vid);
-    for (const Fabricante& f : fabricantes) {
+    std::string v = maiusculas(vid);
+    for (const Fabricante& f : kFabricantes) {
       if (v == f.vid) {
-        r.Motivo = std::string(f.motivo);
-        r.Pontos = v == "0403" ? 80 : 55;
+        r.motivo = std::string(f.motivo);
+        r.pontos = v == "0403" ? 80 : 55;
       }
     }
   }
-  if (!ultima.empty() && IguaisSemCaixa(ultima, nome)) {
-    r.Pontos += 60;
-    r.Motivo = "a bina já funcionou nesta porta";
+  if (!ultima.empty() && iguaisSemCaixa(ultima, nome)) {
+    r.pontos += 60;
+    r.motivo = "a bina já funcionou nesta porta";
   }
   return r;
 }
@@ -97,28 +97,28 @@ std::vector<Candidata> candidatasDe(const Resultado<std::vector<InfoPorta>>& lis
   if (!lista.ok()) return r;
   for (const InfoPorta& p : lista.valor()) {
     Candidata c;
-    c.Nome = p.Nome;
-    c.FTDI = IguaisSemCaixa(p.VID, "0403");
-    if (p.USB) c.Detalhe = Aparar(Formatar("USB %s:%s %s", p.VID, p.PID, p.Descricao));
-    Pontuacao s = pontuar(p.Nome, p.USB, p.VID, p.Descricao, preferida);
-    c.Pontos = s.Pontos;
-    c.Motivo = std::move(s.Motivo);
-    c.Sondavel = s.Sondavel;
+    c.nome = p.nome;
+    c.ftdi = iguaisSemCaixa(p.vid, "0403");
+    if (p.usb) c.detalhe = aparar(formatar("USB %s:%s %s", p.vid, p.pid, p.descricao));
+    Pontuacao s = pontuar(p.nome, p.usb, p.vid, p.descricao, preferida);
+    c.pontos = s.pontos;
+    c.motivo = std::move(s.motivo);
+    c.sondavel = s.sondavel;
     r.push_back(std::move(c));
   }
   std::stable_sort(r.begin(), r.end(),
-                   [](const Candidata& a, const Candidata& b) { return a.Pontos > b.Pontos; });
+                   [](const Candidata& a, const Candidata& b) { return a.pontos > b.pontos; });
   return r;
 }
 
 std::vector<Candidata> candidatas(const std::string& preferida) {
-  return candidatasDe(EnumerarPortas(), preferida);
+  return candidatasDe(enumerarPortas(), preferida);
 }
 
 std::string nomesDe(const std::vector<Candidata>& lista) {
   std::vector<std::string> nomes;
   nomes.reserve(lista.size());
-  for (const Candidata& c : lista) nomes.push_back(c.Nome);
+  for (const Candidata& c : lista) nomes.push_back(c.nome);
   std::sort(nomes.begin(), nomes.end());
   std::string r;
   for (const std::string& n : nomes) {
@@ -132,6 +132,6 @@ std::string nomesDasPortas(const EnumeradorPortas& enumerar) {
   return nomesDe(candidatasDe(enumerar(), ""));
 }
 
-std::string nomesDasPortas() { return nomesDasPortas(EnumerarPortas); }
+std::string nomesDasPortas() { return nomesDasPortas(enumerarPortas); }
 
 }  // namespace tocaviso

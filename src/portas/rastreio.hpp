@@ -14,23 +14,23 @@ namespace tocaviso {
 
 // One serial port with its score.
 struct Candidata {
-  std::string Nome;     // "COM3"
-  std::string Detalhe;  // "USB 0403:6001 USB Serial Port" for USB ports, else empty
-  int Pontos = 0;       // higher is more likely; 0 or less rules the port out
-  std::string Motivo;   // the reason for the score, shown to the user
-  bool Sondavel = false;
-  bool FTDI = false;
+  std::string nome;     // "COM3"
+  std::string detalhe;  // "USB 0403:6001 USB Serial Port" for USB ports, else empty
+  int pontos = 0;       // higher is more likely; 0 or less rules the port out
+  std::string motivo;   // the reason for the score, shown to the user
+  bool sondavel = false;
+  bool ftdi = false;
 
   bool operator==(const Candidata&) const = default;
 };
 
 // What the system tells about one serial port.
 struct InfoPorta {
-  std::string Nome;       // "COM3"
-  bool USB = false;
-  std::string VID;        // 4 hex characters from the instance id, empty when not USB
-  std::string PID;
-  std::string Descricao;  // the friendly name the system shows for the port
+  std::string nome;       // "COM3"
+  bool usb = false;
+  std::string vid;        // 4 hex characters from the instance id, empty when not USB
+  std::string pid;
+  std::string descricao;  // the friendly name the system shows for the port
 
   bool operator==(const InfoPorta&) const = default;
 };
@@ -38,16 +38,16 @@ struct InfoPorta {
 // The vendor and product ids in a device instance id, in either of the forms Windows gives a USB
 // serial port: USB\VID_1A86&PID_7523\... or, under FTDI's own bus driver, FTDIBUS\VID_0403+PID_6001+...
 struct IdsUSB {
-  bool USB = false;
-  std::string VID;  // upper case
-  std::string PID;
+  bool usb = false;
+  std::string vid;  // upper case
+  std::string pid;
 };
 IdsUSB lerIdInstancia(std::string_view instancia);
 
 struct Pontuacao {
-  int Pontos = 0;
-  std::string Motivo;
-  bool Sondavel = false;
+  int pontos = 0;
+  std::string motivo;
+  bool sondavel = false;
 
   bool operator==(const Pontuacao&) const = default;
 };
@@ -58,7 +58,7 @@ Pontuacao pontuar(const std::string& nome, bool usb, const std::string& vid,
 
 // The system's serial ports whose names begin with "COM" (on Windows), in enumeration order.
 using EnumeradorPortas = std::function<Resultado<std::vector<InfoPorta>>()>;
-Resultado<std::vector<InfoPorta>> EnumerarPortas();
+Resultado<std::vector<InfoPorta>> enumerarPortas();
 
 // Every port of an enumeration, scored, best first; ties keep enumeration order. A failed
 // enumeration counts as no port at all.

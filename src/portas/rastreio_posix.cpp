@@ -27,7 +27,7 @@ std::string maiusculas(std::string s) {
 
 }  // namespace
 
-Resultado<std::vector<InfoPorta>> EnumerarPortas() {
+Resultado<std::vector<InfoPorta>> enumerarPortas() {
   std::error_code erro;
   fs::directory_iterator it("/sys/class/tty", erro);
   if (erro) return Erro("/sys/class/tty: " + erro.message());
@@ -41,17 +41,17 @@ Resultado<std::vector<InfoPorta>> EnumerarPortas() {
     if (nome.rfind("ttyS", 0) == 0 && primeiraLinha(e.path() / "type") == "0") continue;
 
     InfoPorta p;
-    p.Nome = "/dev/" + nome;
-    p.Descricao = nome;
+    p.nome = "/dev/" + nome;
+    p.descricao = nome;
     fs::path real = fs::canonical(dispositivo, erro);
     for (fs::path d = real; !erro && !d.empty() && d != d.root_path(); d = d.parent_path()) {
       if (fs::exists(d / "idVendor", erro)) {
-        p.USB = true;
+        p.usb = true;
         // sysfs writes the ids in lower case; Windows instance ids, which the rest expects, in upper.
-        p.VID = maiusculas(primeiraLinha(d / "idVendor"));
-        p.PID = maiusculas(primeiraLinha(d / "idProduct"));
+        p.vid = maiusculas(primeiraLinha(d / "idVendor"));
+        p.pid = maiusculas(primeiraLinha(d / "idProduct"));
         std::string produto = primeiraLinha(d / "product");
-        if (!produto.empty()) p.Descricao = produto + " (" + nome + ")";
+        if (!produto.empty()) p.descricao = produto + " (" + nome + ")";
         break;
       }
     }

@@ -80,10 +80,10 @@ std::wstring lerNomeAmigavel(HDEVINFO conjunto, SP_DEVINFO_DATA& info) {
 
 }  // namespace
 
-Resultado<std::vector<InfoPorta>> EnumerarPortas() {
+Resultado<std::vector<InfoPorta>> enumerarPortas() {
   ConjuntoDispositivos conjunto(
       SetupDiGetClassDevsW(&GUID_DEVCLASS_PORTS, nullptr, nullptr, DIGCF_PRESENT));
-  if (!conjunto.valido()) return Erro(sistema::MensagemDoSistema(GetLastError()));
+  if (!conjunto.valido()) return Erro(sistema::mensagemDoSistema(GetLastError()));
 
   std::vector<InfoPorta> r;
   for (DWORD i = 0;; ++i) {
@@ -91,7 +91,7 @@ Resultado<std::vector<InfoPorta>> EnumerarPortas() {
     info.cbSize = sizeof info;
     if (!SetupDiEnumDeviceInfo(conjunto.get(), i, &info)) {
       if (GetLastError() == ERROR_NO_MORE_ITEMS) break;
-      return Erro(sistema::MensagemDoSistema(GetLastError()));
+      return Erro(sistema::mensagemDoSistema(GetLastError()));
     }
 
     // The port name lives in the device's hardware key ("Device Parameters"), not in the class key.
@@ -106,14 +106,14 @@ Resultado<std::vector<InfoPorta>> EnumerarPortas() {
 
     std::wstring instancia;
     if (!lerIdDispositivo(conjunto.get(), info, instancia)) continue;
-    IdsUSB ids = lerIdInstancia(Estreito(instancia));
+    IdsUSB ids = lerIdInstancia(estreito(instancia));
 
     InfoPorta p;
-    p.Nome = Estreito(nome);
-    p.USB = ids.USB;
-    p.VID = ids.VID;
-    p.PID = ids.PID;
-    p.Descricao = Estreito(lerNomeAmigavel(conjunto.get(), info));
+    p.nome = estreito(nome);
+    p.usb = ids.usb;
+    p.vid = ids.vid;
+    p.pid = ids.pid;
+    p.descricao = estreito(lerNomeAmigavel(conjunto.get(), info));
     r.push_back(std::move(p));
   }
   return r;

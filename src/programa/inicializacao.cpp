@@ -11,21 +11,21 @@ namespace tocaviso {
 namespace {
 
 void aplicarOpcoes(const Opcoes& o, Config& c) {
-  if (!o.tenant.empty()) c.Tenant = o.tenant;
-  if (!o.porta.empty()) c.Porta = o.porta;
-  if (!o.modelo.empty()) c.Modelo = o.modelo;
-  if (o.baud != 0) c.Baud = o.baud;
-  if (!o.ddd.empty()) c.DDD = o.ddd;
+  if (!o.tenant.empty()) c.tenant = o.tenant;
+  if (!o.porta.empty()) c.porta = o.porta;
+  if (!o.modelo.empty()) c.modelo = o.modelo;
+  if (o.baud != 0) c.baud = o.baud;
+  if (!o.ddd.empty()) c.ddd = o.ddd;
 }
 
 int testar(const std::string& valor, const Config& cfg, Servicos& s) {
-  std::string numero = Normalizar(valor, cfg.DDD);
-  if (numero.empty() || cfg.Tenant.empty()) {
-    Log("ERRO: teste precisa de um número válido e do tenant configurado");
+  std::string numero = normalizar(valor, cfg.ddd);
+  if (numero.empty() || cfg.tenant.empty()) {
+    log("ERRO: teste precisa de um número válido e do tenant configurado");
     return 1;
   }
   if (auto r = s.notificar(numero, cfg); !r) {
-    Logf("ERRO: %v", r.erro());
+    logf("ERRO: %v", r.erro());
     return 1;
   }
   return 0;
@@ -34,20 +34,20 @@ int testar(const std::string& valor, const Config& cfg, Servicos& s) {
 }  // namespace
 
 bool configurarPeloConsole(App& app, std::istream& entrada, std::ostream& saida) {
-  Config c = app.ConfigAtual();
+  Config c = app.configAtual();
   if (auto r = perguntarConfig(c, entrada, saida); !r) {
-    Logf("ERRO: %v", r.erro());
+    logf("ERRO: %v", r.erro());
     return false;
   }
-  auto r = app.TrocarConfig([&c](Config& atual) {
-    atual.Tenant = c.Tenant;
-    atual.DDD = c.DDD;
+  auto r = app.trocarConfig([&c](Config& atual) {
+    atual.tenant = c.tenant;
+    atual.ddd = c.ddd;
   });
-  if (!r) Logf("aviso: não foi possível gravar %s: %v", caminhoConfig(), r.erro());
+  if (!r) logf("aviso: não foi possível gravar %s: %v", caminhoConfig(), r.erro());
   return true;
 }
 
-int Iniciar(const std::vector<std::string>& args, Servicos& s) {
+int iniciar(const std::vector<std::string>& args, Servicos& s) {
   AnaliseOpcoes a = analisarOpcoes(args);
   if (a.resultado == AnaliseOpcoes::Resultado::Erro) {
     s.escreverErro(a.erro + "\n" + textoDeUso());
@@ -62,11 +62,11 @@ int Iniciar(const std::vector<std::string>& args, Servicos& s) {
   s.abrirLog(caminhoLog());
 
   if (o.versao) {
-    s.escreverSaida("tocaviso " + std::string(versaoAtual) + "\n");
+    s.escreverSaida("tocaviso " + std::string(kVersaoAtual) + "\n");
     return 0;
   }
   if (o.portas) {
-    for (const Candidata& c : s.listarPortas()) Logf("%s %s — nota %d (%s)", c.Nome, c.Detalhe, c.Pontos, c.Motivo);
+    for (const Candidata& c : s.listarPortas()) logf("%s %s — nota %d (%s)", c.nome, c.detalhe, c.pontos, c.motivo);
     return 0;
   }
   if (o.remover) {
@@ -77,11 +77,11 @@ int Iniciar(const std::vector<std::string>& args, Servicos& s) {
   }
 
   auto [cfg, erroCarga] = s.carregar();
-  if (erroCarga) Logf("ERRO: %v", *erroCarga);
+  if (erroCarga) logf("ERRO: %v", *erroCarga);
   aplicarOpcoes(o, cfg);
-  if (cfg.Tenant.empty()) cfg.Tenant = s.tenantDoExe();
-  if (auto r = cfg.normalizar(); !r && !cfg.Tenant.empty()) {
-    Logf("configuração inválida (%v): pedindo de novo", r.erro());
+  if (cfg.tenant.empty()) cfg.tenant = s.tenantDoExe();
+  if (auto r = cfg.normalizar(); !r && !cfg.tenant.empty()) {
+    logf("configuração inválida (%v): pedindo de novo", r.erro());
     cfg = Config{};
   }
 
@@ -89,14 +89,14 @@ int Iniciar(const std::vector<std::string>& args, Servicos& s) {
   if (!o.testar.empty()) return testar(o.testar, cfg, s);
 
   std::string queda = s.prepararQueda();
-  if (!cfg.Tenant.empty()) (void)s.salvar(cfg);
-  if (cfg.Tenant.empty()) {
+  if (!cfg.tenant.empty()) (void)s.salvar(cfg);
+  if (cfg.tenant.empty()) {
     if (o.segundoPlano || !s.configurar(app)) return 0;
   }
 
-  Config atual = app.ConfigAtual();
-  Logf("tocaviso %s — tenant=%s porta=%s modelo=%s", versaoAtual, atual.Tenant, atual.Porta, atual.Modelo);
-  if (!queda.empty()) Logf("a execução anterior caiu %s", queda);
+  Config atual = app.configAtual();
+  logf("tocaviso %s — tenant=%s porta=%s modelo=%s", kVersaoAtual, atual.tenant, atual.porta, atual.modelo);
+  if (!queda.empty()) logf("a execução anterior caiu %s", queda);
 
   std::unique_ptr<Despachante> despachante = s.novoDespachante(app);
   s.iniciarMonitor(app, *despachante);

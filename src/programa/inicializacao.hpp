@@ -46,6 +46,6 @@ struct Servicos {
 bool configurarPeloConsole(App& app, std::istream& entrada, std::ostream& saida);
 
 // Runs the program for these arguments (the program name excluded) and returns the exit status.
-int Iniciar(const std::vector<std::string>& args, Servicos& s);
+int iniciar(const std::vector<std::string>& args, Servicos& s);
 
 }  // namespace tocaviso

@@ -24,7 +24,7 @@ struct Definicao {
 };
 
 // In the order of the usage text (alphabetical, as users look options up by name).
-const Definicao definicoes[] = {
+const Definicao kDefinicoes[] = {
     {"baud", Tipo::Inteiro, "velocidade da porta (0 = automático)", nullptr, &Opcoes::baud},
     {"ddd", Tipo::Texto, "DDD padrão para números recebidos sem DDD", &Opcoes::ddd},
     {"instalado", Tipo::Booleano, "acabou de instalar: mostra o Pronto", nullptr, nullptr, &Opcoes::instalado},
@@ -41,7 +41,7 @@ const Definicao definicoes[] = {
 };
 
 const Definicao* procurar(std::string_view nome) {
-  for (const Definicao& d : definicoes)
+  for (const Definicao& d : kDefinicoes)
     if (nome == d.nome) return &d;
   return nullptr;
 }
@@ -97,7 +97,7 @@ bool lerInteiro(std::string_view v, int& r) {
 
 std::string textoDeUso() {
   std::string r = "Uso: tocaviso [opções]\n\nOpções (com um ou dois hífens; valor depois de \"=\" ou como o argumento seguinte):\n";
-  for (const Definicao& d : definicoes) {
+  for (const Definicao& d : kDefinicoes) {
     r += "  --";
     r += d.nome;
     if (d.tipo == Tipo::Texto) r += " texto";
@@ -123,7 +123,7 @@ AnaliseOpcoes analisarOpcoes(const std::vector<std::string>& args) {
     size_t hifens = arg[1] == '-' ? 2 : 1;
     if (hifens == 2 && arg.size() == 2) break;  // a lone "--"
     std::string_view nome = arg.substr(hifens);
-    if (nome.empty() || nome[0] == '-' || nome[0] == '=') return falhar(Formatar("sintaxe de opção inválida: %s", arg));
+    if (nome.empty() || nome[0] == '-' || nome[0] == '=') return falhar(formatar("sintaxe de opção inválida: %s", arg));
     std::string_view valor;
     bool temValor = false;
     if (size_t igual = nome.find('='); igual != std::string_view::npos) {
@@ -137,17 +137,17 @@ AnaliseOpcoes analisarOpcoes(const std::vector<std::string>& args) {
         a.resultado = AnaliseOpcoes::Resultado::Ajuda;
         return a;
       }
-      return falhar(Formatar("opção desconhecida: -%s", nome));
+      return falhar(formatar("opção desconhecida: -%s", nome));
     }
     if (d->tipo == Tipo::Booleano) {
       bool b = true;
       if (temValor && !lerBooleano(valor, b))
-        return falhar(Formatar("valor %q inválido para a opção -%s: use true ou false", valor, nome));
+        return falhar(formatar("valor %q inválido para a opção -%s: use true ou false", valor, nome));
       a.opcoes.*(d->booleano) = b;
       continue;
     }
     if (!temValor) {
-      if (i + 1 >= args.size()) return falhar(Formatar("a opção -%s precisa de um valor", nome));
+      if (i + 1 >= args.size()) return falhar(formatar("a opção -%s precisa de um valor", nome));
       valor = args[++i];
     }
     if (d->tipo == Tipo::Texto) {
@@ -155,7 +155,7 @@ AnaliseOpcoes analisarOpcoes(const std::vector<std::string>& args) {
     } else {
       int n = 0;
       if (!lerInteiro(valor, n))
-        return falhar(Formatar("valor %q inválido para a opção -%s: use um número inteiro", valor, nome));
+        return falhar(formatar("valor %q inválido para a opção -%s: use um número inteiro", valor, nome));
       a.opcoes.*(d->inteiro) = n;
     }
   }

@@ -8,7 +8,7 @@
 namespace tocaviso {
 namespace {
 
-constexpr std::chrono::seconds intervaloNovaTentativa{5};
+constexpr std::chrono::seconds kIntervaloNovaTentativa{5};
 
 bool ehAuto(std::string_view porta) {
   return porta.size() == 4 && std::tolower(static_cast<unsigned char>(porta[0])) == 'a' &&
@@ -19,39 +19,39 @@ bool ehAuto(std::string_view porta) {
 
 }  // namespace
 
-void Monitor::Tentativa() {
+void Monitor::tentativa() {
   // After a restart the same failure is news again and is logged once more.
   if (esquecer_) {
     ultimoLogado_.clear();
     esquecer_ = false;
   }
-  const Config cfg = a_.app.ConfigAtual();
+  const Config cfg = a_.app.configAtual();
 
-  std::optional<erroBina> erro;
-  if (ehAuto(cfg.Porta)) {
-    achado r = rastrear(a_, cfg);
+  std::optional<ErroBina> erro;
+  if (ehAuto(cfg.porta)) {
+    Achado r = rastrear(a_, cfg);
     if (r.erro) {
       erro = std::move(r.erro);
     } else {
-      a_.app.definirCandidatas(std::nullopt, r.candidata.Nome);
-      erro = sessao(a_, r.candidata.Nome, r.candidata.FTDI, r.candidata.Sondavel, r.det.has_value(),
+      a_.app.definirCandidatas(std::nullopt, r.candidata.nome);
+      erro = sessao(a_, r.candidata.nome, r.candidata.ftdi, r.candidata.sondavel, r.det.has_value(),
                     std::move(r.det), cfg);
     }
   } else {
-    a_.app.definirCandidatas(candidatasDe(a_.sistema.Enumerar(), cfg.UltimaPorta), "");
-    erro = sessao(a_, cfg.Porta, false, true, true, std::nullopt, cfg);
+    a_.app.definirCandidatas(candidatasDe(a_.sistema.enumerar(), cfg.ultimaPorta), "");
+    erro = sessao(a_, cfg.porta, false, true, true, std::nullopt, cfg);
   }
 
   a_.app.definirSituacao(false, "", erro->amigavel);
-  if (erro->EhFimDeSessao()) {
+  if (erro->ehFimDeSessao()) {
     esquecer_ = true;
     return;
   }
   if (erro->tecnico != ultimoLogado_) {
-    Logf("%s — tentando de novo a cada 5s", erro->tecnico);
+    logf("%s — tentando de novo a cada 5s", erro->tecnico);
     ultimoLogado_ = erro->tecnico;
   }
-  if (a_.relogio.EsperarReinicio(a_.app.reiniciar(), intervaloNovaTentativa)) esquecer_ = true;
+  if (a_.relogio.esperarReinicio(a_.app.reiniciar(), kIntervaloNovaTentativa)) esquecer_ = true;
 }
 
 }  // namespace tocaviso

@@ -5,9 +5,9 @@
 
 namespace tocaviso {
 void monitorar(App& app, Despachante& despachante) {
-  Monitor m(Arredores{app, [&despachante](const Chamada& c) { despachante.Chamada(c); },
-                      SistemaSerialReal(), RelogioReal()});
-  for (;;) m.Tentativa();
+  Monitor m(Arredores{app, [&despachante](const Chamada& c) { despachante.chamada(c); },
+                      sistemaSerialReal(), relogioReal()});
+  for (;;) m.tentativa();
 }
 
 }  // namespace tocaviso

@@ -9,9 +9,9 @@
 
 namespace tocaviso {
 
-const erroBina& erroBina::FimDeSessao() {
-  static const erroBina fim = [] {
-    erroBina e("configuração alterada", "Procurando a bina…");
+const ErroBina& ErroBina::fimDeSessao() {
+  static const ErroBina fim = [] {
+    ErroBina e("configuração alterada", "Procurando a bina…");
     e.sentinela_ = true;
     return e;
   }();
@@ -35,28 +35,28 @@ bool lixo(std::string_view bytes) {
 }
 
 int proximaVelocidade(int baud) {
-  auto p = std::find(rotacaoVelocidades.begin(), rotacaoVelocidades.end(), baud);
-  if (p == rotacaoVelocidades.end()) return baud;
+  auto p = std::find(kRotacaoVelocidades.begin(), kRotacaoVelocidades.end(), baud);
+  if (p == kRotacaoVelocidades.end()) return baud;
   ++p;
-  return p == rotacaoVelocidades.end() ? rotacaoVelocidades.front() : *p;
+  return p == kRotacaoVelocidades.end() ? kRotacaoVelocidades.front() : *p;
 }
 
-int velocidadeInicial(const Config& cfg, const std::optional<deteccao>& det, bool ftdi) {
-  if (cfg.Baud != 0) return cfg.Baud;
+int velocidadeInicial(const Config& cfg, const std::optional<Deteccao>& det, bool ftdi) {
+  if (cfg.baud != 0) return cfg.baud;
   if (det) return det->baud;
-  if (cfg.Modelo == "icbox") return velocidadesIcBox[0];
+  if (cfg.modelo == "icbox") return kVelocidadesIcBox[0];
   // Toptron devices and modems talk at 19200 out of the box, and an FTDI chip is most likely a Toptron.
-  if (cfg.Modelo == "toptron" || cfg.Modelo == "modem" || ftdi) return 19200;
-  if (cfg.UltimoBaud != 0) return cfg.UltimoBaud;
-  return cfg.Modelo == "generico" ? 9600 : 19200;
+  if (cfg.modelo == "toptron" || cfg.modelo == "modem" || ftdi) return 19200;
+  if (cfg.ultimoBaud != 0) return cfg.ultimoBaud;
+  return cfg.modelo == "generico" ? 9600 : 19200;
 }
 
 std::string lerPor(PortaSerial& porta, Relogio& relogio, std::chrono::milliseconds duracao) {
   std::string r;
-  const Relogio::Instante prazo = relogio.Agora() + duracao;
-  char b[tamanhoLeitura];
-  while (relogio.Agora() < prazo) {
-    Resultado<size_t> n = porta.Ler(b, sizeof b);
+  const Relogio::Instante prazo = relogio.agora() + duracao;
+  char b[kTamanhoLeitura];
+  while (relogio.agora() < prazo) {
+    Resultado<size_t> n = porta.ler(b, sizeof b);
     if (!n) break;
     r.append(b, n.valor());
   }
@@ -67,17 +67,17 @@ namespace {
 
 class RelogioSistema final : public Relogio {
  public:
-  Instante Agora() override { return std::chrono::steady_clock::now(); }
-  void Dormir(std::chrono::milliseconds d) override { std::this_thread::sleep_for(d); }
-  std::tm HoraLocal() override { return sistema::Agora(); }
-  bool EsperarReinicio(SinalReinicio& sinal, std::chrono::milliseconds prazo) override {
-    return sinal.Esperar(prazo);
+  Instante agora() override { return std::chrono::steady_clock::now(); }
+  void dormir(std::chrono::milliseconds d) override { std::this_thread::sleep_for(d); }
+  std::tm horaLocal() override { return sistema::agora(); }
+  bool esperarReinicio(SinalReinicio& sinal, std::chrono::milliseconds prazo) override {
+    return sinal.esperar(prazo);
   }
 };
 
 }  // namespace
 
-Relogio& RelogioReal() {
+Relogio& relogioReal() {
   static RelogioSistema r;
   return r;
 }

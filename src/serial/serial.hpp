@@ -32,27 +32,27 @@ class Relogio {
  public:
   using Instante = std::chrono::steady_clock::time_point;
   virtual ~Relogio() = default;
-  virtual Instante Agora() = 0;
-  virtual void Dormir(std::chrono::milliseconds d) = 0;
-  virtual std::tm HoraLocal() = 0;
+  virtual Instante agora() = 0;
+  virtual void dormir(std::chrono::milliseconds d) = 0;
+  virtual std::tm horaLocal() = 0;
   // Waits for the restart signal at most `prazo`; true when it came, and then it is taken.
-  virtual bool EsperarReinicio(SinalReinicio& sinal, std::chrono::milliseconds prazo) = 0;
+  virtual bool esperarReinicio(SinalReinicio& sinal, std::chrono::milliseconds prazo) = 0;
 };
 
 // The real clock.
-Relogio& RelogioReal();
+Relogio& relogioReal();
 
 // An error for the log (`tecnico`, also its text) and for the user (`amigavel`, the status shown).
-class erroBina {
+class ErroBina {
  public:
-  erroBina(std::string tecnico, std::string amigavel)
+  ErroBina(std::string tecnico, std::string amigavel)
       : tecnico(std::move(tecnico)), amigavel(std::move(amigavel)) {}
-  const std::string& Error() const { return tecnico; }
+  const std::string& mensagem() const { return tecnico; }
 
   // The one value that ends a session so that the loop starts over at once: the configuration
   // changed, or the ports did while unconfirmed. Known by what it is, never by its text.
-  static const erroBina& FimDeSessao();
-  bool EhFimDeSessao() const { return sentinela_; }
+  static const ErroBina& fimDeSessao();
+  bool ehFimDeSessao() const { return sentinela_; }
 
   std::string tecnico;
   std::string amigavel;
@@ -63,16 +63,16 @@ class erroBina {
 
 // What identification found on a port. `inicial` holds what the device sent at the speed handed on,
 // for the parser to see first, so a call that came during the probe is not lost.
-struct deteccao {
+struct Deteccao {
   Modelo modelo;  // "toptron", "icbox", "modem" (or "auto" straight out of identificar)
   int baud = 0;
   std::string inicial;
 
-  bool operator==(const deteccao&) const = default;
+  bool operator==(const Deteccao&) const = default;
 };
 
 // After unreadable data, the next speed to try; after the last comes the first.
-inline constexpr std::array<int, 8> rotacaoVelocidades = {9600,  1200,  2400,  4800,
+inline constexpr std::array<int, 8> kRotacaoVelocidades = {9600,  1200,  2400,  4800,
                                                           19200, 38400, 57600, 115200};
 
 // "Toptron", "IcBox", "modem", or "genérica" for any other model.
@@ -83,13 +83,13 @@ bool lixo(std::string_view bytes);
 // The speed after `baud` in the rotation; a speed outside it stays.
 int proximaVelocidade(int baud);
 // The speed a session opens its port at.
-int velocidadeInicial(const Config& cfg, const std::optional<deteccao>& det, bool ftdi);
+int velocidadeInicial(const Config& cfg, const std::optional<Deteccao>& det, bool ftdi);
 
 // Everything the port sends for `duracao` (each read may run one read time-out past it).
 std::string lerPor(PortaSerial& porta, Relogio& relogio, std::chrono::milliseconds duracao);
 // Asks each known device in turn and tells the model from its answer; "auto" when none answered.
 // The port is open at `baud`; `fixa` forbids trying other speeds.
-deteccao identificar(PortaSerial& porta, Relogio& relogio, int baud, bool fixa);
+Deteccao identificar(PortaSerial& porta, Relogio& relogio, int baud, bool fixa);
 // Sets a Toptron's clock to the local time; write errors are ignored, nothing is read.
 void acertarRelogioToptron(PortaSerial& porta, Relogio& relogio);
 
@@ -103,26 +103,26 @@ struct Arredores {
 };
 
 // Opens one port, identifies the device and closes the port again; none when nothing answered.
-std::optional<deteccao> sondar(Arredores& a, const std::string& porta, const Config& cfg);
+std::optional<Deteccao> sondar(Arredores& a, const std::string& porta, const Config& cfg);
 
 // The port the search settled on, what probing found there, or why there is no port to try.
-struct achado {
+struct Achado {
   Candidata candidata;
-  std::optional<deteccao> det;
-  std::optional<erroBina> erro;
+  std::optional<Deteccao> det;
+  std::optional<ErroBina> erro;
 };
-achado rastrear(Arredores& a, const Config& cfg);
+Achado rastrear(Arredores& a, const Config& cfg);
 
 // One serial session. Always ends with an error: the port failed to open or went away, or the
 // end-of-session value.
-erroBina sessao(Arredores& a, const std::string& porta, bool ftdi, bool sondavel, bool confirmada,
-                std::optional<deteccao> det, const Config& cfg);
+ErroBina sessao(Arredores& a, const std::string& porta, bool ftdi, bool sondavel, bool confirmada,
+                std::optional<Deteccao> det, const Config& cfg);
 
 // The monitor loop, one attempt at a time: pick a port, run a session, show why it ended, wait.
 class Monitor {
  public:
   explicit Monitor(Arredores a) : a_(a) {}
-  void Tentativa();
+  void tentativa();
 
  private:
   Arredores a_;

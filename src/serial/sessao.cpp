@@ -11,9 +11,9 @@ namespace {
 
 using std::chrono::milliseconds;
 
-constexpr milliseconds silencioParaIdle{1000};
-constexpr milliseconds intervaloListaPortas{3000};
-constexpr milliseconds escutaComandoModem{600};
+constexpr milliseconds kSilencioParaOcioso{1000};
+constexpr milliseconds kIntervaloListaPortas{3000};
+constexpr milliseconds kEscutaComandoModem{600};
 
 bool iguaisSemCaixa(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -43,7 +43,7 @@ class Sessao {
                            "A bina está conectada na " + porta_ + " (" + nome +
                                ") e pronta para avisar.");
     // Only a port the search found is worth remembering; a configured one is already known.
-    if (iguaisSemCaixa(cfg_.Porta, "auto")) a_.app.lembrarPorta(porta_, baud_);
+    if (iguaisSemCaixa(cfg_.porta, "auto")) a_.app.lembrarPorta(porta_, baud_);
   }
 
   // The first call proves the port, even one the dispatcher will drop as not a phone number.
@@ -65,49 +65,49 @@ class Sessao {
   int chamadas_ = 0;
 };
 
-void escrever(PortaSerial& porta, std::string_view bytes) { (void)porta.Escrever(bytes); }
+void escrever(PortaSerial& porta, std::string_view bytes) { (void)porta.escrever(bytes); }
 
 void prepararModem(PortaSerial& porta, Relogio& relogio, const std::string& nome) {
-  for (std::string_view comando : comandosModem) {
-    escrever(porta, std::string(comando) + std::string(fimComandoModem));
-    std::string resposta = lerPor(porta, relogio, escutaComandoModem);
-    Logf("[%s] %s -> %q", nome, comando, resposta);
+  for (std::string_view comando : kComandosModem) {
+    escrever(porta, std::string(comando) + std::string(kFimComandoModem));
+    std::string resposta = lerPor(porta, relogio, kEscutaComandoModem);
+    logf("[%s] %s -> %q", nome, comando, resposta);
   }
 }
 
 }  // namespace
 
 void acertarRelogioToptron(PortaSerial& porta, Relogio& relogio) {
-  const std::tm agora = relogio.HoraLocal();
-  escrever(porta, std::string(1, static_cast<char>(comandoRelogioToptron)));
+  const std::tm agora = relogio.horaLocal();
+  escrever(porta, std::string(1, static_cast<char>(kComandoRelogioToptron)));
   for (std::uint8_t b : bytesRelogioToptron(agora.tm_mday, agora.tm_mon + 1, agora.tm_hour,
                                             agora.tm_min, agora.tm_sec)) {
     // The device takes the value bytes one at a time and drops those that come too close together.
-    relogio.Dormir(milliseconds(pausaRelogioToptronMs));
+    relogio.dormir(milliseconds(kPausaRelogioToptronMs));
     escrever(porta, std::string(1, static_cast<char>(b)));
   }
 }
 
-erroBina sessao(Arredores& a, const std::string& porta, bool ftdi, bool sondavel, bool confirmada,
-                std::optional<deteccao> det, const Config& cfg) {
+ErroBina sessao(Arredores& a, const std::string& porta, bool ftdi, bool sondavel, bool confirmada,
+                std::optional<Deteccao> det, const Config& cfg) {
   int baud = velocidadeInicial(cfg, det, ftdi);
-  Resultado<std::unique_ptr<PortaSerial>> aberta = a.sistema.Abrir(porta, baud);
+  Resultado<std::unique_ptr<PortaSerial>> aberta = a.sistema.abrir(porta, baud);
   if (!aberta) {
-    return erroBina(Formatar("não foi possível abrir %s: %v", porta, aberta.erro()),
+    return ErroBina(formatar("não foi possível abrir %s: %v", porta, aberta.erro()),
                     "Não consegui abrir a porta " + porta +
                         ". Feche outro programa que esteja usando a bina.");
   }
   std::unique_ptr<PortaSerial> p = std::move(aberta).valor();
-  (void)p->DefinirTempoLeitura(tempoLeitura);
+  (void)p->definirTempoLeitura(kTempoLeitura);
 
-  Modelo modelo = cfg.Modelo;
+  Modelo modelo = cfg.modelo;
   std::string inicial;
-  if (cfg.Modelo == "auto") {
+  if (cfg.modelo == "auto") {
     if (det) {
       modelo = det->modelo;
       inicial = det->inicial;
     } else if (sondavel) {
-      deteccao d = identificar(*p, a.relogio, baud, cfg.Baud != 0);
+      Deteccao d = identificar(*p, a.relogio, baud, cfg.baud != 0);
       modelo = d.modelo;
       baud = d.baud;
       inicial = std::move(d.inicial);
@@ -115,8 +115,8 @@ erroBina sessao(Arredores& a, const std::string& porta, bool ftdi, bool sondavel
     confirmada = confirmada || modelo != "auto";
     // An unknown device behind a plain converter most often talks at 9600, unless it worked
     // before at another speed.
-    if (modelo == "auto" && cfg.Baud == 0 && !ftdi) baud = cfg.UltimoBaud != 0 ? cfg.UltimoBaud : 9600;
-    (void)p->DefinirModo(baud);
+    if (modelo == "auto" && cfg.baud == 0 && !ftdi) baud = cfg.ultimoBaud != 0 ? cfg.ultimoBaud : 9600;
+    (void)p->definirModo(baud);
   }
 
   // An FTDI port that answered nothing may still be a Toptron that missed the probe; setting its
@@ -127,7 +127,7 @@ erroBina sessao(Arredores& a, const std::string& porta, bool ftdi, bool sondavel
     prepararModem(*p, a.relogio, porta);
   }
 
-  Logf("[%s] monitorando: modelo=%s baud=%d confirmada=%v", porta, modelo, baud, confirmada);
+  logf("[%s] monitorando: modelo=%s baud=%d confirmada=%v", porta, modelo, baud, confirmada);
 
   Sessao s(a, porta, cfg, modelo, baud, confirmada);
   if (confirmada) {
@@ -139,46 +139,46 @@ erroBina sessao(Arredores& a, const std::string& porta, bool ftdi, bool sondavel
                               "aparecer no seu sistema, escolha outra porta no ícone perto do relógio.");
   }
 
-  Parser parser = NovoParser(modelo);
-  s.entregar(parser.Feed(inicial));
+  Parser parser = novoParser(modelo);
+  s.entregar(parser.alimentar(inicial));
 
   // Changing speed on garbage only makes sense for a device nobody told us anything about.
-  bool verificarLixo = modelo == "auto" && cfg.Baud == 0 && !ftdi;
+  bool verificarLixo = modelo == "auto" && cfg.baud == 0 && !ftdi;
 
-  auto enumerar = [&a] { return a.sistema.Enumerar(); };
+  auto enumerar = [&a] { return a.sistema.enumerar(); };
   const std::string retrato = nomesDasPortas(enumerar);
-  Relogio::Instante ultimaVerificacao = a.relogio.Agora();
+  Relogio::Instante ultimaVerificacao = a.relogio.agora();
   Relogio::Instante ultimoByte = ultimaVerificacao;
   std::string rajada;
-  char b[tamanhoLeitura];
+  char b[kTamanhoLeitura];
 
   for (;;) {
-    if (a.app.reiniciar().Tomar()) return erroBina::FimDeSessao();
+    if (a.app.reiniciar().tomar()) return ErroBina::fimDeSessao();
 
     // While unconfirmed, a device plugged in or pulled out may be the one we are looking for.
-    if (!s.confirmada() && a.relogio.Agora() - ultimaVerificacao > intervaloListaPortas) {
-      ultimaVerificacao = a.relogio.Agora();
-      if (nomesDasPortas(enumerar) != retrato) return erroBina::FimDeSessao();
+    if (!s.confirmada() && a.relogio.agora() - ultimaVerificacao > kIntervaloListaPortas) {
+      ultimaVerificacao = a.relogio.agora();
+      if (nomesDasPortas(enumerar) != retrato) return ErroBina::fimDeSessao();
     }
 
-    Resultado<size_t> n = p->Ler(b, sizeof b);
+    Resultado<size_t> n = p->ler(b, sizeof b);
     if (!n) {
-      return erroBina(Formatar("%s desconectada: %v", porta, n.erro()),
+      return ErroBina(formatar("%s desconectada: %v", porta, n.erro()),
                       "A bina foi desconectada. Confira o cabo USB.");
     }
 
     if (n.valor() > 0) {
       std::string_view chegou(b, n.valor());
-      Logf("[%s] << %q", porta, chegou);
-      ultimoByte = a.relogio.Agora();
+      logf("[%s] << %q", porta, chegou);
+      ultimoByte = a.relogio.agora();
       rajada.append(chegou);
-      s.entregar(parser.Feed(chegou));
-    } else if (!rajada.empty() && a.relogio.Agora() - ultimoByte > silencioParaIdle) {
-      s.entregar(parser.Idle());
+      s.entregar(parser.alimentar(chegou));
+    } else if (!rajada.empty() && a.relogio.agora() - ultimoByte > kSilencioParaOcioso) {
+      s.entregar(parser.ocioso());
       if (verificarLixo && s.chamadas() == 0 && lixo(rajada)) {
         s.baud() = proximaVelocidade(s.baud());
-        (void)p->DefinirModo(s.baud());
-        Logf("[%s] chegou lixo: tentando a velocidade %d na próxima ligação", porta, s.baud());
+        (void)p->definirModo(s.baud());
+        logf("[%s] chegou lixo: tentando a velocidade %d na próxima ligação", porta, s.baud());
       }
       if (s.chamadas() > 0) verificarLixo = false;
       rajada.clear();

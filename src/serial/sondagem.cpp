@@ -11,82 +11,82 @@ namespace {
 using std::chrono::milliseconds;
 
 // How long each device takes to answer its probe, with a margin.
-constexpr milliseconds escutaToptron{800};
-constexpr milliseconds escutaIcBox{1200};
-constexpr milliseconds escutaModem{1000};
+constexpr milliseconds kEscutaToptron{800};
+constexpr milliseconds kEscutaIcBox{1200};
+constexpr milliseconds kEscutaModem{1000};
 
 // The probe is a best effort: a write error just means no answer will come.
-void escrever(PortaSerial& porta, std::string_view bytes) { (void)porta.Escrever(bytes); }
+void escrever(PortaSerial& porta, std::string_view bytes) { (void)porta.escrever(bytes); }
 
 }  // namespace
 
-deteccao identificar(PortaSerial& porta, Relogio& relogio, int baud, bool fixa) {
-  escrever(porta, sondaToptron);
-  std::string coletado = lerPor(porta, relogio, escutaToptron);
+Deteccao identificar(PortaSerial& porta, Relogio& relogio, int baud, bool fixa) {
+  escrever(porta, kSondaToptron);
+  std::string coletado = lerPor(porta, relogio, kEscutaToptron);
   if (respostaToptron(coletado)) return {"toptron", baud, coletado};
 
   std::vector<int> velocidades{baud};
   if (!fixa) {
-    for (int v : velocidadesIcBox)
+    for (int v : kVelocidadesIcBox)
       if (v != baud) velocidades.push_back(v);
   }
   for (int v : velocidades) {
     // A speed the port refuses is skipped; whether the port stays usable is the driver's business.
-    if (v != baud && !porta.DefinirModo(v).ok()) continue;
-    escrever(porta, sondaIcBox);
-    std::string resposta = lerPor(porta, relogio, escutaIcBox);
+    if (v != baud && !porta.definirModo(v).ok()) continue;
+    escrever(porta, kSondaIcBox);
+    std::string resposta = lerPor(porta, relogio, kEscutaIcBox);
     if (respostaIcBox(resposta)) return {"icbox", v, resposta};
     // Only bytes read at the speed handed on can make sense to the parser.
     if (v == baud) coletado += resposta;
   }
 
-  (void)porta.DefinirModo(baud);
-  escrever(porta, sondaModem);
-  std::string resposta = lerPor(porta, relogio, escutaModem);
+  (void)porta.definirModo(baud);
+  escrever(porta, kSondaModem);
+  std::string resposta = lerPor(porta, relogio, kEscutaModem);
   if (respostaModem(resposta)) return {"modem", baud, ""};
   coletado += resposta;
   return {"auto", baud, coletado};
 }
 
-std::optional<deteccao> sondar(Arredores& a, const std::string& porta, const Config& cfg) {
-  const int baud = cfg.Baud != 0 ? cfg.Baud : 19200;
-  Resultado<std::unique_ptr<PortaSerial>> aberta = a.sistema.Abrir(porta, baud);
+std::optional<Deteccao> sondar(Arredores& a, const std::string& porta, const Config& cfg) {
+  const int baud = cfg.baud != 0 ? cfg.baud : 19200;
+  Resultado<std::unique_ptr<PortaSerial>> aberta = a.sistema.abrir(porta, baud);
   if (!aberta) return std::nullopt;
   std::unique_ptr<PortaSerial> p = std::move(aberta).valor();
-  (void)p->DefinirTempoLeitura(tempoLeitura);
-  deteccao d = identificar(*p, a.relogio, baud, cfg.Baud != 0);
+  (void)p->definirTempoLeitura(kTempoLeitura);
+  Deteccao d = identificar(*p, a.relogio, baud, cfg.baud != 0);
   p.reset();  // closed before the next candidate is opened
   if (d.modelo == "auto") return std::nullopt;
   return d;
 }
 
-achado rastrear(Arredores& a, const Config& cfg) {
-  std::vector<Candidata> todas = candidatasDe(a.sistema.Enumerar(), cfg.UltimaPorta);
+Achado rastrear(Arredores& a, const Config& cfg) {
+  std::vector<Candidata> todas = candidatasDe(a.sistema.enumerar(), cfg.ultimaPorta);
   a.app.definirCandidatas(todas, "");
 
   std::vector<Candidata> boas;
   for (const Candidata& c : todas)
-    if (c.Pontos > 0) boas.push_back(c);
+    if (c.pontos > 0) boas.push_back(c);
 
   if (boas.empty()) {
-    achado r;
+    Achado r;
     if (!todas.empty()) {
-      r.erro = erroBina("nenhuma porta com cara de bina (só impressora/Bluetooth)",
+      r.erro = ErroBina("nenhuma porta com cara de bina (só impressora/Bluetooth)",
                         "Só achei portas que parecem impressora. Se a bina estiver numa delas, escolha "
                         "a porta no ícone do Tocaviso perto do relógio.");
     } else {
-      r.erro = erroBina("nenhuma porta serial encontrada (bina conectada? driver instalado?)",
+      r.erro = ErroBina("nenhuma porta serial encontrada (bina conectada? driver instalado?)",
                         "Não achei a bina. Confira se o cabo USB está ligado no computador.");
     }
     return r;
   }
 
   // Probing takes seconds per port, so it is worth it only when there is a choice to make.
-  if (boas.size() > 1 && cfg.Modelo == "auto") {
+  if (boas.size() > 1 && cfg.modelo == "auto") {
     for (const Candidata& c : boas) {
-      if (!c.Sondavel) continue;
-      if (std::optional<deteccao> d = sondar(a, c.Nome, cfg)) {
-        Logf("rastreador: %s respondeu como %s", c.Nome, nomeModelo(d->modelo));
+      if (!c.sondavel) continue;
+      if (std::optional<Deteccao> d = sondar(a, c.nome, cfg)) {
+        logf("rastreador: %s respondeu como %s", c.nome, nomeModelo(d->modelo));
         return {c, std::move(d), std::nullopt};
       }
     }

@@ -9,6 +9,6 @@ namespace tocaviso {
 enum class Recurso { FonteMedia = 101, FonteNegrito = 102, Logo = 103 };
 
 // The bytes of a resource; empty when it is missing. The memory lives as long as the process.
-std::string_view DadosRecurso(Recurso r);
+std::string_view dadosRecurso(Recurso r);
 
 }  // namespace tocaviso

@@ -5,7 +5,7 @@
 
 namespace tocaviso {
 
-std::string_view DadosRecurso(Recurso r) {
+std::string_view dadosRecurso(Recurso r) {
   // Resource memory belongs to the loaded module: LoadResource/LockResource need no release.
   HRSRC info = FindResourceW(nullptr, MAKEINTRESOURCEW(static_cast<int>(r)), MAKEINTRESOURCEW(10));
   if (!info) return {};

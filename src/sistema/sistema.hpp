@@ -14,39 +14,39 @@
 namespace tocaviso::sistema {
 
 // The path separator of the system: '\\' on Windows, '/' elsewhere.
-char Separador();
+char separador();
 // a + separator + b, without doubling a separator already at the end of a.
-std::string Juntar(std::string_view a, std::string_view b);
+std::string juntar(std::string_view a, std::string_view b);
 // The folder part of a path (everything before the last separator; "." when there is none).
-std::string Pasta(std::string_view caminho);
+std::string pasta(std::string_view caminho);
 // The last component of a path.
-std::string NomeBase(std::string_view caminho);
+std::string nomeBase(std::string_view caminho);
 
 // Full path of the running executable, when the system can tell.
-std::optional<std::string> CaminhoExecutavel();
+std::optional<std::string> caminhoExecutavel();
 // The value of an environment variable; nullopt when unset.
-std::optional<std::string> Ambiente(const char* nome);
-Resultado<std::string> CaminhoAbsoluto(const std::string& caminho);
+std::optional<std::string> ambiente(const char* nome);
+Resultado<std::string> caminhoAbsoluto(const std::string& caminho);
 
 // Reads the whole file. *naoExiste (when given) tells "no such file" apart from other failures.
-Resultado<std::string> LerArquivo(const std::string& caminho, bool* naoExiste = nullptr);
+Resultado<std::string> lerArquivo(const std::string& caminho, bool* naoExiste = nullptr);
 // Writes into a temporary file beside the target and replaces the target in one step, so a crash or
 // power cut leaves either the old content or the new one, never a truncated file. The temporary
 // file has a fixed name (path + ".tmp"): callers must not save the same path from two threads at once.
-Status GravarSubstituindo(const std::string& caminho, std::string_view dados);
+Status gravarSubstituindo(const std::string& caminho, std::string_view dados);
 // Renames, replacing an existing target; on Windows the rename is written through to the disk.
-Status Renomear(const std::string& de, const std::string& para);
+Status renomear(const std::string& de, const std::string& para);
 // Deletes a file. *naoExiste (when given) is set when it was already missing.
-Status Apagar(const std::string& caminho, bool* naoExiste = nullptr);
+Status apagar(const std::string& caminho, bool* naoExiste = nullptr);
 // Creates a folder and its parents, owner-only where the system honours permissions.
-Status CriarPastas(const std::string& caminho);
-bool Existe(const std::string& caminho);
+Status criarPastas(const std::string& caminho);
+bool existe(const std::string& caminho);
 // Last modification time of a file, as seconds since 1970 (UTC).
-Resultado<int64_t> HoraModificacao(const std::string& caminho);
+Resultado<int64_t> horaModificacao(const std::string& caminho);
 // Local broken-down time of seconds since 1970.
-std::tm HoraLocal(int64_t segundos);
+std::tm horaLocal(int64_t segundos);
 // The current local time.
-std::tm Agora();
+std::tm agora();
 
 enum class Modo {
   Leitura,          // existing file, read only, shared with every other opener
@@ -65,22 +65,22 @@ class Arquivo {
   Arquivo(const Arquivo&) = delete;
   Arquivo& operator=(const Arquivo&) = delete;
 
-  static Resultado<Arquivo> Abrir(const std::string& caminho, Modo modo);
+  static Resultado<Arquivo> abrir(const std::string& caminho, Modo modo);
 
-  bool Aberto() const;
-  Resultado<size_t> Escrever(std::string_view dados);
+  bool aberto() const;
+  Resultado<size_t> escrever(std::string_view dados);
   // Reads up to n bytes; 0 at the end of the file.
-  Resultado<size_t> Ler(char* destino, size_t n);
-  Resultado<int64_t> Tamanho() const;
+  Resultado<size_t> ler(char* destino, size_t n);
+  Resultado<int64_t> tamanho() const;
   // Pushes written data to the disk (FlushFileBuffers / fsync).
-  Status Descarregar();
-  Status Fechar();
+  Status descarregar();
+  Status fechar();
 
  private:
   intptr_t h_ = -1;  // a HANDLE on Windows, a file descriptor elsewhere
 };
 
 // The message the system gives for its last error (GetLastError / errno), in the user's language.
-std::string MensagemDoSistema(unsigned long codigo);
+std::string mensagemDoSistema(unsigned long codigo);
 
 }  // namespace tocaviso::sistema

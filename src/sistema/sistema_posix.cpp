@@ -16,46 +16,46 @@ namespace tocaviso::sistema {
 namespace {
 
 Erro erroDe(const char* op, const std::string& caminho, int codigo) {
-  return Erro(Formatar("%s %s: %s", op, caminho, std::strerror(codigo)));
+  return Erro(formatar("%s %s: %s", op, caminho, std::strerror(codigo)));
 }
 
 }  // namespace
 
-char Separador() { return '/'; }
+char separador() { return '/'; }
 
-std::string MensagemDoSistema(unsigned long codigo) { return std::strerror(static_cast<int>(codigo)); }
+std::string mensagemDoSistema(unsigned long codigo) { return std::strerror(static_cast<int>(codigo)); }
 
-std::optional<std::string> CaminhoExecutavel() {
+std::optional<std::string> caminhoExecutavel() {
   char b[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", b, sizeof b - 1);
   if (n <= 0) return std::nullopt;
   return std::string(b, static_cast<size_t>(n));
 }
 
-std::optional<std::string> Ambiente(const char* nome) {
+std::optional<std::string> ambiente(const char* nome) {
   const char* v = std::getenv(nome);
   if (!v) return std::nullopt;
   return std::string(v);
 }
 
-Resultado<std::string> CaminhoAbsoluto(const std::string& caminho) {
+Resultado<std::string> caminhoAbsoluto(const std::string& caminho) {
   if (!caminho.empty() && caminho[0] == '/') return caminho;
   char b[PATH_MAX];
   if (!getcwd(b, sizeof b)) return erroDe("getcwd", caminho, errno);
-  return Juntar(b, caminho);
+  return juntar(b, caminho);
 }
 
-Resultado<std::string> LerArquivo(const std::string& caminho, bool* naoExiste) {
+Resultado<std::string> lerArquivo(const std::string& caminho, bool* naoExiste) {
   if (naoExiste) *naoExiste = false;
-  auto a = Arquivo::Abrir(caminho, Modo::Leitura);
+  auto a = Arquivo::abrir(caminho, Modo::Leitura);
   if (!a) {
-    if (naoExiste && !Existe(caminho) && errno == ENOENT) *naoExiste = true;
+    if (naoExiste && !existe(caminho) && errno == ENOENT) *naoExiste = true;
     return a.erro();
   }
   std::string dados;
   char b[65536];
   for (;;) {
-    auto n = a.valor().Ler(b, sizeof b);
+    auto n = a.valor().ler(b, sizeof b);
     if (!n) return n.erro();
     if (n.valor() == 0) break;
     dados.append(b, n.valor());
@@ -63,22 +63,22 @@ Resultado<std::string> LerArquivo(const std::string& caminho, bool* naoExiste) {
   return dados;
 }
 
-Status Renomear(const std::string& de, const std::string& para) {
+Status renomear(const std::string& de, const std::string& para) {
   if (std::rename(de.c_str(), para.c_str()) != 0) return erroDe("rename", de, errno);
-  return Sucesso();
+  return sucesso();
 }
 
-Status Apagar(const std::string& caminho, bool* naoExiste) {
+Status apagar(const std::string& caminho, bool* naoExiste) {
   if (naoExiste) *naoExiste = false;
   if (unlink(caminho.c_str()) != 0) {
     int e = errno;
     if (naoExiste && e == ENOENT) *naoExiste = true;
     return erroDe("remove", caminho, e);
   }
-  return Sucesso();
+  return sucesso();
 }
 
-Status CriarPastas(const std::string& caminho) {
+Status criarPastas(const std::string& caminho) {
   if (caminho.empty()) return Erro("mkdir: caminho vazio");
   std::string parcial;
   size_t i = 0;
@@ -93,30 +93,30 @@ Status CriarPastas(const std::string& caminho) {
   struct stat st {};
   if (stat(caminho.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
     return erroDe("mkdir", caminho, ENOTDIR);
-  return Sucesso();
+  return sucesso();
 }
 
-bool Existe(const std::string& caminho) {
+bool existe(const std::string& caminho) {
   struct stat st {};
   return stat(caminho.c_str(), &st) == 0;
 }
 
-Resultado<int64_t> HoraModificacao(const std::string& caminho) {
+Resultado<int64_t> horaModificacao(const std::string& caminho) {
   struct stat st {};
   if (stat(caminho.c_str(), &st) != 0) return erroDe("stat", caminho, errno);
   return static_cast<int64_t>(st.st_mtime);
 }
 
-std::tm HoraLocal(int64_t segundos) {
+std::tm horaLocal(int64_t segundos) {
   std::time_t t = static_cast<std::time_t>(segundos);
   std::tm r{};
   localtime_r(&t, &r);
   return r;
 }
 
-std::tm Agora() { return HoraLocal(static_cast<int64_t>(std::time(nullptr))); }
+std::tm agora() { return horaLocal(static_cast<int64_t>(std::time(nullptr))); }
 
-Resultado<Arquivo> Arquivo::Abrir(const std::string& caminho, Modo modo) {
+Resultado<Arquivo> Arquivo::abrir(const std::string& caminho, Modo modo) {
   int flags = O_CLOEXEC;
   mode_t permissoes = 0644;
   switch (modo) {
@@ -132,44 +132,44 @@ Resultado<Arquivo> Arquivo::Abrir(const std::string& caminho, Modo modo) {
   return a;
 }
 
-Resultado<size_t> Arquivo::Escrever(std::string_view dados) {
+Resultado<size_t> Arquivo::escrever(std::string_view dados) {
   size_t feito = 0;
   while (feito < dados.size()) {
     ssize_t n = ::write(static_cast<int>(h_), dados.data() + feito, dados.size() - feito);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return Erro(Formatar("write: %s", std::strerror(errno)));
+      return Erro(formatar("write: %s", std::strerror(errno)));
     }
     feito += static_cast<size_t>(n);
   }
   return feito;
 }
 
-Resultado<size_t> Arquivo::Ler(char* destino, size_t n) {
+Resultado<size_t> Arquivo::ler(char* destino, size_t n) {
   for (;;) {
     ssize_t r = ::read(static_cast<int>(h_), destino, n);
     if (r >= 0) return static_cast<size_t>(r);
-    if (errno != EINTR) return Erro(Formatar("read: %s", std::strerror(errno)));
+    if (errno != EINTR) return Erro(formatar("read: %s", std::strerror(errno)));
   }
 }
 
-Resultado<int64_t> Arquivo::Tamanho() const {
+Resultado<int64_t> Arquivo::tamanho() const {
   struct stat st {};
-  if (fstat(static_cast<int>(h_), &st) != 0) return Erro(Formatar("stat: %s", std::strerror(errno)));
+  if (fstat(static_cast<int>(h_), &st) != 0) return Erro(formatar("stat: %s", std::strerror(errno)));
   return static_cast<int64_t>(st.st_size);
 }
 
-Status Arquivo::Descarregar() {
-  if (::fsync(static_cast<int>(h_)) != 0) return Erro(Formatar("fsync: %s", std::strerror(errno)));
-  return Sucesso();
+Status Arquivo::descarregar() {
+  if (::fsync(static_cast<int>(h_)) != 0) return Erro(formatar("fsync: %s", std::strerror(errno)));
+  return sucesso();
 }
 
-Status Arquivo::Fechar() {
-  if (h_ < 0) return Sucesso();
+Status Arquivo::fechar() {
+  if (h_ < 0) return sucesso();
   int fd = static_cast<int>(h_);
   h_ = -1;
-  if (::close(fd) != 0) return Erro(Formatar("close: %s", std::strerror(errno)));
-  return Sucesso();
+  if (::close(fd) != 0) return Erro(formatar("close: %s", std::strerror(errno)));
+  return sucesso();
 }
 
 }  // namespace tocaviso::sistema

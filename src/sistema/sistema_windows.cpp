@@ -16,7 +16,7 @@ namespace tocaviso::sistema {
 namespace {
 
 Erro erroDe(const char* op, const std::string& caminho, DWORD codigo) {
-  return Erro(Formatar("%s %s: %s", op, caminho, MensagemDoSistema(codigo)));
+  return Erro(formatar("%s %s: %s", op, caminho, mensagemDoSistema(codigo)));
 }
 
 bool naoExisteCodigo(DWORD e) { return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND; }
@@ -33,36 +33,36 @@ int64_t segundosUnix(const FILETIME& ft) {
 
 }  // namespace
 
-char Separador() { return '\\'; }
+char separador() { return '\\'; }
 
-std::string MensagemDoSistema(unsigned long codigo) {
+std::string mensagemDoSistema(unsigned long codigo) {
   wchar_t* texto = nullptr;
   DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                FORMAT_MESSAGE_IGNORE_INSERTS,
                            nullptr, codigo, 0, reinterpret_cast<wchar_t*>(&texto), 0, nullptr);
   std::string r;
   if (n && texto) {
-    r = Estreito(std::wstring_view(texto, n));
+    r = estreito(std::wstring_view(texto, n));
     LocalFree(texto);
     while (!r.empty() && (r.back() == '\n' || r.back() == '\r' || r.back() == ' ')) r.pop_back();
   }
-  if (r.empty()) r = Formatar("erro %d do Windows", static_cast<int64_t>(codigo));
+  if (r.empty()) r = formatar("erro %d do Windows", static_cast<int64_t>(codigo));
   return r;
 }
 
-std::optional<std::string> CaminhoExecutavel() {
+std::optional<std::string> caminhoExecutavel() {
   std::vector<wchar_t> b(MAX_PATH);
   for (;;) {
     DWORD n = GetModuleFileNameW(nullptr, b.data(), static_cast<DWORD>(b.size()));
     if (n == 0) return std::nullopt;
-    if (n < b.size()) return Estreito(std::wstring_view(b.data(), n));
+    if (n < b.size()) return estreito(std::wstring_view(b.data(), n));
     if (b.size() >= 32768) return std::nullopt;
     b.resize(b.size() * 2);
   }
 }
 
-std::optional<std::string> Ambiente(const char* nome) {
-  std::wstring n = Largo(nome);
+std::optional<std::string> ambiente(const char* nome) {
+  std::wstring n = largo(nome);
   DWORD tamanho = GetEnvironmentVariableW(n.c_str(), nullptr, 0);
   if (tamanho == 0) {
     if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
@@ -71,22 +71,22 @@ std::optional<std::string> Ambiente(const char* nome) {
   std::vector<wchar_t> b(tamanho);
   DWORD lido = GetEnvironmentVariableW(n.c_str(), b.data(), tamanho);
   if (lido == 0 || lido >= tamanho) return std::string();
-  return Estreito(std::wstring_view(b.data(), lido));
+  return estreito(std::wstring_view(b.data(), lido));
 }
 
-Resultado<std::string> CaminhoAbsoluto(const std::string& caminho) {
-  std::wstring w = Largo(caminho);
+Resultado<std::string> caminhoAbsoluto(const std::string& caminho) {
+  std::wstring w = largo(caminho);
   DWORD n = GetFullPathNameW(w.c_str(), 0, nullptr, nullptr);
   if (n == 0) return erroDe("GetFullPathName", caminho, GetLastError());
   std::vector<wchar_t> b(n);
   DWORD m = GetFullPathNameW(w.c_str(), n, b.data(), nullptr);
   if (m == 0 || m >= n) return erroDe("GetFullPathName", caminho, GetLastError());
-  return Estreito(std::wstring_view(b.data(), m));
+  return estreito(std::wstring_view(b.data(), m));
 }
 
-Resultado<std::string> LerArquivo(const std::string& caminho, bool* naoExiste) {
+Resultado<std::string> lerArquivo(const std::string& caminho, bool* naoExiste) {
   if (naoExiste) *naoExiste = false;
-  Handle h(CreateFileW(Largo(caminho).c_str(), GENERIC_READ,
+  Handle h(CreateFileW(largo(caminho).c_str(), GENERIC_READ,
                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                        FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h) {
@@ -105,64 +105,64 @@ Resultado<std::string> LerArquivo(const std::string& caminho, bool* naoExiste) {
   return dados;
 }
 
-Status Renomear(const std::string& de, const std::string& para) {
+Status renomear(const std::string& de, const std::string& para) {
   // Write-through: the rename is on the disk when this returns, which the replace-by-rename of
   // the configuration relies on.
-  if (!MoveFileExW(Largo(de).c_str(), Largo(para).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+  if (!MoveFileExW(largo(de).c_str(), largo(para).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return erroDe("rename", de, GetLastError());
-  return Sucesso();
+  return sucesso();
 }
 
-Status Apagar(const std::string& caminho, bool* naoExiste) {
+Status apagar(const std::string& caminho, bool* naoExiste) {
   if (naoExiste) *naoExiste = false;
-  if (!DeleteFileW(Largo(caminho).c_str())) {
+  if (!DeleteFileW(largo(caminho).c_str())) {
     DWORD e = GetLastError();
     if (naoExiste && naoExisteCodigo(e)) *naoExiste = true;
     return erroDe("remove", caminho, e);
   }
-  return Sucesso();
+  return sucesso();
 }
 
-Status CriarPastas(const std::string& caminho) {
+Status criarPastas(const std::string& caminho) {
   if (caminho.empty()) return Erro("mkdir: caminho vazio");
-  std::wstring w = Largo(caminho);
+  std::wstring w = largo(caminho);
   DWORD atributos = GetFileAttributesW(w.c_str());
   if (atributos != INVALID_FILE_ATTRIBUTES) {
-    if (atributos & FILE_ATTRIBUTE_DIRECTORY) return Sucesso();
+    if (atributos & FILE_ATTRIBUTE_DIRECTORY) return sucesso();
     return erroDe("mkdir", caminho, ERROR_ALREADY_EXISTS);
   }
-  std::string pai = Pasta(caminho);
+  std::string pai = pasta(caminho);
   if (pai != caminho && pai != "." && !pai.empty()) {
-    auto r = CriarPastas(pai);
+    auto r = criarPastas(pai);
     if (!r) return r;
   }
   // Under the user's own profile the inherited ACL already keeps others out; there is no 0700 to ask.
   if (!CreateDirectoryW(w.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
     return erroDe("mkdir", caminho, GetLastError());
-  return Sucesso();
+  return sucesso();
 }
 
-bool Existe(const std::string& caminho) {
-  return GetFileAttributesW(Largo(caminho).c_str()) != INVALID_FILE_ATTRIBUTES;
+bool existe(const std::string& caminho) {
+  return GetFileAttributesW(largo(caminho).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-Resultado<int64_t> HoraModificacao(const std::string& caminho) {
+Resultado<int64_t> horaModificacao(const std::string& caminho) {
   WIN32_FILE_ATTRIBUTE_DATA d{};
-  if (!GetFileAttributesExW(Largo(caminho).c_str(), GetFileExInfoStandard, &d))
+  if (!GetFileAttributesExW(largo(caminho).c_str(), GetFileExInfoStandard, &d))
     return erroDe("stat", caminho, GetLastError());
   return segundosUnix(d.ftLastWriteTime);
 }
 
-std::tm HoraLocal(int64_t segundos) {
+std::tm horaLocal(int64_t segundos) {
   std::time_t t = static_cast<std::time_t>(segundos);
   std::tm r{};
   localtime_s(&r, &t);
   return r;
 }
 
-std::tm Agora() { return HoraLocal(static_cast<int64_t>(std::time(nullptr))); }
+std::tm agora() { return horaLocal(static_cast<int64_t>(std::time(nullptr))); }
 
-Resultado<Arquivo> Arquivo::Abrir(const std::string& caminho, Modo modo) {
+Resultado<Arquivo> Arquivo::abrir(const std::string& caminho, Modo modo) {
   DWORD acesso = GENERIC_WRITE, criacao = CREATE_ALWAYS;
   // Readers (Notepad, support staff) and our own rotation rename must never be locked out.
   DWORD partilha = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -172,7 +172,7 @@ Resultado<Arquivo> Arquivo::Abrir(const std::string& caminho, Modo modo) {
     case Modo::CriarTruncar:
     case Modo::CriarTruncarDono: break;
   }
-  HANDLE h = CreateFileW(Largo(caminho).c_str(), acesso, partilha, nullptr, criacao,
+  HANDLE h = CreateFileW(largo(caminho).c_str(), acesso, partilha, nullptr, criacao,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return erroDe("open", caminho, GetLastError());
   Arquivo a;
@@ -180,44 +180,44 @@ Resultado<Arquivo> Arquivo::Abrir(const std::string& caminho, Modo modo) {
   return a;
 }
 
-Resultado<size_t> Arquivo::Escrever(std::string_view dados) {
+Resultado<size_t> Arquivo::escrever(std::string_view dados) {
   size_t feito = 0;
   while (feito < dados.size()) {
     DWORD pedaco = static_cast<DWORD>(std::min<size_t>(dados.size() - feito, 1u << 30));
     DWORD escrito = 0;
     if (!WriteFile(comoHandle(h_), dados.data() + feito, pedaco, &escrito, nullptr))
-      return Erro(Formatar("write: %s", MensagemDoSistema(GetLastError())));
+      return Erro(formatar("write: %s", mensagemDoSistema(GetLastError())));
     if (escrito == 0) return Erro("write: nada foi gravado");
     feito += escrito;
   }
   return feito;
 }
 
-Resultado<size_t> Arquivo::Ler(char* destino, size_t n) {
+Resultado<size_t> Arquivo::ler(char* destino, size_t n) {
   DWORD lido = 0;
   DWORD pedaco = static_cast<DWORD>(std::min<size_t>(n, 1u << 30));
   if (!ReadFile(comoHandle(h_), destino, pedaco, &lido, nullptr))
-    return Erro(Formatar("read: %s", MensagemDoSistema(GetLastError())));
+    return Erro(formatar("read: %s", mensagemDoSistema(GetLastError())));
   return static_cast<size_t>(lido);
 }
 
-Resultado<int64_t> Arquivo::Tamanho() const {
+Resultado<int64_t> Arquivo::tamanho() const {
   LARGE_INTEGER t{};
-  if (!GetFileSizeEx(comoHandle(h_), &t)) return Erro(Formatar("stat: %s", MensagemDoSistema(GetLastError())));
+  if (!GetFileSizeEx(comoHandle(h_), &t)) return Erro(formatar("stat: %s", mensagemDoSistema(GetLastError())));
   return static_cast<int64_t>(t.QuadPart);
 }
 
-Status Arquivo::Descarregar() {
-  if (!FlushFileBuffers(comoHandle(h_))) return Erro(Formatar("flush: %s", MensagemDoSistema(GetLastError())));
-  return Sucesso();
+Status Arquivo::descarregar() {
+  if (!FlushFileBuffers(comoHandle(h_))) return Erro(formatar("flush: %s", mensagemDoSistema(GetLastError())));
+  return sucesso();
 }
 
-Status Arquivo::Fechar() {
-  if (h_ == -1) return Sucesso();
+Status Arquivo::fechar() {
+  if (h_ == -1) return sucesso();
   HANDLE h = comoHandle(h_);
   h_ = -1;
-  if (!CloseHandle(h)) return Erro(Formatar("close: %s", MensagemDoSistema(GetLastError())));
-  return Sucesso();
+  if (!CloseHandle(h)) return Erro(formatar("close: %s", mensagemDoSistema(GetLastError())));
+  return sucesso();
 }
 
 }  // namespace tocaviso::sistema

@@ -19,10 +19,10 @@ bool permitidoNoTenant(char c) {
 }
 
 std::string escaparRegex(std::string_view s) {
-  static constexpr std::string_view especiais = R"(\^$.|?*+()[]{}/-#&~ )";
+  static constexpr std::string_view kEspeciais = R"(\^$.|?*+()[]{}/-#&~ )";
   std::string r;
   for (char c : s) {
-    if (especiais.find(c) != std::string_view::npos) r += '\\';
+    if (kEspeciais.find(c) != std::string_view::npos) r += '\\';
     r += c;
   }
   return r;
@@ -84,38 +84,38 @@ std::string_view primeirosCodigos(std::string_view s, size_t n) {
   return s.substr(0, pos);
 }
 
-void Cena::Editar(MapaTexto& valores, const std::string& id, std::string_view entrada) const {
-  for (const Campo& c : Campos) {
-    if (c.ID != id) continue;
+void Cena::editar(MapaTexto& valores, const std::string& id, std::string_view entrada) const {
+  for (const Campo& c : campos) {
+    if (c.id != id) continue;
     std::string novo = valorDe(valores, id);
     novo.append(entrada);
-    if (c.Filtro) novo = c.Filtro(novo);
-    if (c.Max > 0 && contarCodigos(novo) > static_cast<size_t>(c.Max))
-      novo = std::string(primeirosCodigos(novo, static_cast<size_t>(c.Max)));
+    if (c.filtro) novo = c.filtro(novo);
+    if (c.max > 0 && contarCodigos(novo) > static_cast<size_t>(c.max))
+      novo = std::string(primeirosCodigos(novo, static_cast<size_t>(c.max)));
     valores[id] = std::move(novo);
   }
 }
 
-void Cena::Apagar(MapaTexto& valores, const std::string& id) const {
+void Cena::apagar(MapaTexto& valores, const std::string& id) const {
   auto it = valores.find(id);
   if (it == valores.end() || it->second.empty()) return;
   it->second.resize(it->second.size() - tamanhoUltimo(it->second));
 }
 
-std::string Cena::ProximoCampo(const std::string& id) const {
-  if (Campos.empty()) return {};
-  for (size_t i = 0; i < Campos.size(); ++i)
-    if (Campos[i].ID == id) return Campos[(i + 1) % Campos.size()].ID;
-  return Campos.front().ID;
+std::string Cena::proximoCampo(const std::string& id) const {
+  if (campos.empty()) return {};
+  for (size_t i = 0; i < campos.size(); ++i)
+    if (campos[i].id == id) return campos[(i + 1) % campos.size()].id;
+  return campos.front().id;
 }
 
-std::string CampoDe(std::string_view area) {
-  constexpr std::string_view prefixo = "campo:";
-  if (area.size() <= prefixo.size() || area.substr(0, prefixo.size()) != prefixo) return {};
-  return std::string(area.substr(prefixo.size()));
+std::string campoDe(std::string_view area) {
+  constexpr std::string_view kPrefixo = "campo:";
+  if (area.size() <= kPrefixo.size() || area.substr(0, kPrefixo.size()) != kPrefixo) return {};
+  return std::string(area.substr(kPrefixo.size()));
 }
 
-Filtro FiltroSubdominio(std::string_view sufixo) {
+Filtro filtroSubdominio(std::string_view sufixo) {
   // Shared by the copies of the scene: the filter travels inside every copy of the Cena.
   auto padrao = std::make_shared<const boost::regex>("([a-z0-9-]+)" + escaparRegex(sufixo));
   return [padrao](const std::string& entrada) {
@@ -140,7 +140,7 @@ Filtro FiltroSubdominio(std::string_view sufixo) {
   };
 }
 
-std::string FiltroDigitos(const std::string& texto) {
+std::string filtroDigitos(const std::string& texto) {
   std::string r;
   for (char c : texto)
     if (c >= '0' && c <= '9') r += c;
@@ -152,9 +152,9 @@ MapaTexto validarConfigurar(const MapaTexto& valores) {
   const std::string& tenant = valorDe(valores, "tenant");
   if (tenant.empty())
     erros["tenant"] = "Digite o nome do seu sistema (veja abaixo onde achar).";
-  else if (!TenantValido(tenant))
+  else if (!tenantValido(tenant))
     erros["tenant"] = "Esse nome não parece certo. Use só letras, números e hífen.";
-  if (!DDDValido(valorDe(valores, "ddd")))
+  if (!dddValido(valorDe(valores, "ddd")))
     erros["ddd"] = "Digite os 2 números do DDD da loja.";
   return erros;
 }

@@ -12,10 +12,10 @@ namespace tocaviso::visual {
 // The filter of the tenant field: whatever was typed or pasted (a whole address included) comes out
 // as just the sub-domain label, in lower case. `sufixo` is the text that follows the tenant in the
 // address (".dominio"); it is matched literally.
-Filtro FiltroSubdominio(std::string_view sufixo);
+Filtro filtroSubdominio(std::string_view sufixo);
 
 // Keeps only the decimal digits.
-std::string FiltroDigitos(const std::string& texto);
+std::string filtroDigitos(const std::string& texto);
 
 // Messages of the configuration scene by field id ("tenant", "ddd"); empty when both are valid.
 MapaTexto validarConfigurar(const MapaTexto& valores);

@@ -6,42 +6,42 @@
 
 namespace tocaviso::visual {
 
-std::vector<Amostra> Catalogo() {
-  const std::string versao(versaoAtual);
-  const std::string dominio = "." + std::string(dominioServico);
+std::vector<Amostra> catalogo() {
+  const std::string versao(kVersaoAtual);
+  const std::string dominio = "." + std::string(kDominioServico);
   const std::string endereco = "minhaloja" + dominio;
   std::vector<Amostra> r;
 
   auto com = [](double t, std::string hover, std::string foco, MapaTexto valores = {},
                 MapaTexto erros = {}) {
     Estado s;
-    s.T = t;
-    s.Hover = std::move(hover);
-    s.Foco = std::move(foco);
-    s.Valores = std::move(valores);
-    s.Erros = std::move(erros);
+    s.t = t;
+    s.hover = std::move(hover);
+    s.foco = std::move(foco);
+    s.valores = std::move(valores);
+    s.erros = std::move(erros);
     return s;
   };
 
-  const Cena configurar = CenaConfigurar(versao, dominio);
+  const Cena configurar = cenaConfigurar(versao, dominio);
   r.push_back({"configurar", configurar, com(1.3, "", "tenant")});
   r.push_back({"configurar-digitado", configurar,
                com(2.0, "sim", "ddd", {{"tenant", "minhaloja"}, {"ddd", "5"}})});
   r.push_back({"configurar-erros", configurar,
-               com(2.0, "", "tenant", {{"ddd", "05"}}, configurar.Validar({{"ddd", "05"}}))});
+               com(2.0, "", "tenant", {{"ddd", "05"}}, configurar.validar({{"ddd", "05"}}))});
   r.push_back({"configurar-longo", configurar,
                com(0.5, "campo:ddd", "tenant", {{"tenant", "nome-muito-comprido-de-uma-loja-grande"}})});
-  r.push_back({"pronto-bina", CenaPronto(versao, "Toptron na COM3 (9600)", ""), com(1.3, "ok", "")});
-  r.push_back({"pronto-porta", CenaPronto(versao, "", "COM3"), com(1.3, "ok", "")});
-  r.push_back({"pronto-nada", CenaPronto(versao, "", ""), com(1.3, "fechar", "")});
-  r.push_back({"sobre", CenaSobre(versao, endereco, "Procurando a bina nas portas USB", "", false),
+  r.push_back({"pronto-bina", cenaPronto(versao, "Toptron na COM3 (9600)", ""), com(1.3, "ok", "")});
+  r.push_back({"pronto-porta", cenaPronto(versao, "", "COM3"), com(1.3, "ok", "")});
+  r.push_back({"pronto-nada", cenaPronto(versao, "", ""), com(1.3, "fechar", "")});
+  r.push_back({"sobre", cenaSobre(versao, endereco, "Procurando a bina nas portas USB", "", false),
                com(1.3, "trocar", "")});
   r.push_back({"sobre-ligacao",
-               CenaSobre(versao, endereco, "Bina conectada na COM3", "(51) 3333-4444, hoje às 14:32", true),
+               cenaSobre(versao, endereco, "Bina conectada na COM3", "(51) 3333-4444, hoje às 14:32", true),
                com(1.3, "ok", "")});
-  r.push_back({"ajuda", CenaAjuda(versao), com(1.3, "site", "")});
+  r.push_back({"ajuda", cenaAjuda(versao), com(1.3, "site", "")});
   r.push_back({"info",
-               CenaInfo("", "O Tocaviso já está aberto. Procure o ícone perto do relógio.", versao),
+               cenaInfo("", "O Tocaviso já está aberto. Procure o ícone perto do relógio.", versao),
                com(1.3, "ok", "")});
   return r;
 }

@@ -10,12 +10,12 @@
 namespace tocaviso::visual {
 
 struct Amostra {
-  std::string Nome;  // file-name friendly: "configurar", "pronto-bina"...
-  visual::Cena Cena;
-  Estado Tipico;  // focus, hover and values a user would plausibly have on screen
+  std::string nome;  // file-name friendly: "configurar", "pronto-bina"...
+  visual::Cena cena;
+  Estado tipico;  // focus, hover and values a user would plausibly have on screen
 };
 
 // All samples, in a fixed order.
-std::vector<Amostra> Catalogo();
+std::vector<Amostra> catalogo();
 
 }  // namespace tocaviso::visual

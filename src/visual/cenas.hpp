@@ -30,90 +30,90 @@ enum Tipo : int {
 };
 
 struct Item {
-  std::string Icone;  // name understood by itemIcone ("telefone", "aviso", "mao", "check"...)
-  std::string Texto;
+  std::string icone;  // name understood by itemIcone ("telefone", "aviso", "mao", "check"...)
+  std::string texto;
 };
 
 struct Botao {
-  std::string ID;  // answer returned when the button is chosen
-  std::string Rotulo;
+  std::string id;  // answer returned when the button is chosen
+  std::string rotulo;
 };
 
 // A hint box under a field: where to find the value, with a sample address whose middle run is lit.
 struct Dica {
-  std::string Titulo;
-  std::string Texto;
-  std::string Prefixo;
-  std::string Destaque;
-  std::string Sufixo;
-  std::string Legenda;
+  std::string titulo;
+  std::string texto;
+  std::string prefixo;
+  std::string destaque;
+  std::string sufixo;
+  std::string legenda;
 };
 
 using Filtro = std::function<std::string(const std::string&)>;
 
 struct Campo {
-  std::string ID;
-  std::string Rotulo;
-  std::string Prefixo;
-  std::string Sufixo;
-  std::string Exemplo;
-  std::string Ajuda;
-  int Max = 0;          // in code points; 0 or less means no limit
-  double Largura = 0;   // logical units; 0 means the whole column (432)
-  visual::Filtro Filtro;  // applied to the whole value after each edit
-  std::optional<visual::Dica> Dica;
+  std::string id;
+  std::string rotulo;
+  std::string prefixo;
+  std::string sufixo;
+  std::string exemplo;
+  std::string ajuda;
+  int max = 0;          // in code points; 0 or less means no limit
+  double largura = 0;   // logical units; 0 means the whole column (432)
+  visual::Filtro filtro;  // applied to the whole value after each edit
+  std::optional<visual::Dica> dica;
 };
 
 using Validador = std::function<MapaTexto(const MapaTexto& valores)>;
 
 struct Cena {
-  visual::Tipo Tipo = TipoPadrao;
-  std::string Titulo;
-  std::string Texto;
-  std::vector<Item> Itens;
-  std::vector<Botao> Botoes;  // the first is primary, the second secondary; more are not shown
-  std::string Versao;
-  int Etapa = 0;  // <= 0 hidden; 1..3 current step; 5 all pulsing; 4 and above 5 all done
-  std::string Rodape;
-  bool Ajuda = false;
-  std::string Produto;
-  std::vector<std::string> Etapas;  // used only when it holds exactly three labels
-  std::vector<Campo> Campos;        // also the Tab order
-  Validador Validar;                // run when the primary button is chosen; empty result = valid
+  visual::Tipo tipo = TipoPadrao;
+  std::string titulo;
+  std::string texto;
+  std::vector<Item> itens;
+  std::vector<Botao> botoes;  // the first is primary, the second secondary; more are not shown
+  std::string versao;
+  int etapa = 0;  // <= 0 hidden; 1..3 current step; 5 all pulsing; 4 and above 5 all done
+  std::string rodape;
+  bool ajuda = false;
+  std::string produto;
+  std::vector<std::string> etapas;  // used only when it holds exactly three labels
+  std::vector<Campo> campos;        // also the Tab order
+  Validador validar;                // run when the primary button is chosen; empty result = valid
 
   // Appends typed or pasted text to a field's value, then filters and limits it.
-  void Editar(MapaTexto& valores, const std::string& id, std::string_view entrada) const;
+  void editar(MapaTexto& valores, const std::string& id, std::string_view entrada) const;
   // Removes the last code point of a field's value; no filter or limit runs.
-  void Apagar(MapaTexto& valores, const std::string& id) const;
+  void apagar(MapaTexto& valores, const std::string& id) const;
   // The field after `id` in Tab order, wrapping; the first when `id` is unknown; empty without fields.
-  std::string ProximoCampo(const std::string& id) const;
+  std::string proximoCampo(const std::string& id) const;
   // Dark tint (badge and bullet discs) and light accent (bullet icons) of the scene's style.
   std::pair<Cor, Cor> cores() const;
 };
 
 // The interaction state the scene window hands over with every frame.
 struct Estado {
-  double T = 0;  // seconds since the window was shown
-  std::string Hover;
-  std::string Pressionado;
-  MapaTexto Valores;
-  std::string Foco;
-  MapaTexto Erros;  // a missing or empty entry means no error
+  double t = 0;  // seconds since the window was shown
+  std::string hover;
+  std::string pressionado;
+  MapaTexto valores;
+  std::string foco;
+  MapaTexto erros;  // a missing or empty entry means no error
 };
 
 // A clickable rectangle in logical units; the left and top edges are inside, the right and bottom not.
 struct Area {
-  std::string ID;
-  double X = 0, Y = 0, W = 0, H = 0;
+  std::string id;
+  double x = 0, y = 0, w = 0, h = 0;
 
-  bool contem(double x, double y) const { return X <= x && x < X + W && Y <= y && y < Y + H; }
+  bool contem(double px, double py) const { return x <= px && px < x + w && y <= py && py < y + h; }
 };
 
 // The field id carried by an area id "campo:<id>"; empty for any other area.
-std::string CampoDe(std::string_view area);
+std::string campoDe(std::string_view area);
 
 // Labels of the steps of the set-up scenes; shared by them and never changed.
-extern const std::vector<std::string> etapasPadrao;
+extern const std::vector<std::string> kEtapasPadrao;
 
 // Lookup that reads a missing key as empty.
 inline const std::string& valorDe(const MapaTexto& m, const std::string& chave) {

@@ -7,43 +7,43 @@
 
 namespace tocaviso::visual {
 
-std::pair<int, int> Desenho::Tamanho() const {
-  return {static_cast<int>(std::ceil(e * W)), static_cast<int>(std::ceil(e * H))};
+std::pair<int, int> Desenho::tamanho() const {
+  return {static_cast<int>(std::ceil(e * w)), static_cast<int>(std::ceil(e * h))};
 }
 
-const Imagem& Desenho::Quadro(const Estado& estado) {
+const Imagem& Desenho::quadro(const Estado& estado) {
   if (!base) {
-    const auto [w, h] = Tamanho();
-    base = NovaImagem(w, h);
+    const auto [w, h] = tamanho();
+    base = novaImagem(w, h);
     Tela t(&*base, e, nullptr);
-    for (const op& o : ops)
+    for (const Op& o : ops)
       if (!o.animada) o.f(t, estado);
-    saida = NovaImagem(w, h);
+    saida = novaImagem(w, h);
   }
-  std::copy(base->Pix.begin(), base->Pix.end(), saida->Pix.begin());
+  std::copy(base->pix.begin(), base->pix.end(), saida->pix.begin());
   if (!cache) cache.emplace();
   Tela t(&*saida, e, &*cache);
-  for (const op& o : ops)
+  for (const Op& o : ops)
     if (o.animada) o.f(t, estado);
   return *saida;
 }
 
-std::string Desenho::AreaEm(int x, int y) const {
+std::string Desenho::areaEm(int x, int y) const {
   const double lx = x / e, ly = y / e;
   for (const Area& a : areas)
-    if (a.contem(lx, ly)) return a.ID;
+    if (a.contem(lx, ly)) return a.id;
   return {};
 }
 
-bool Desenho::NoCartao(int x, int y) const {
+bool Desenho::noCartao(int x, int y) const {
   const Area c{"", cartao[0], cartao[1], cartao[2], cartao[3]};
   return c.contem(x / e, y / e);
 }
 
-std::string Desenho::Principal() const { return cena.Botoes.empty() ? "fechar" : cena.Botoes[0].ID; }
+std::string Desenho::principal() const { return cena.botoes.empty() ? "fechar" : cena.botoes[0].id; }
 
-std::string Desenho::Secundario() const {
-  return cena.Botoes.size() < 2 ? "fechar" : cena.Botoes[1].ID;
+std::string Desenho::secundario() const {
+  return cena.botoes.size() < 2 ? "fechar" : cena.botoes[1].id;
 }
 
 }  // namespace tocaviso::visual

@@ -17,7 +17,7 @@
 namespace tocaviso::visual {
 
 // The measured geometry of one bullet row, in logical units.
-struct linha {
+struct Linha {
   double y = 0;   // top
   double h = 0;   // row height
   double ht = 0;  // height of the row's text block
@@ -28,23 +28,23 @@ struct linha {
 void linhasParcial(Tela& tela, Cor cor, const Pontos& pontos, double largura, double fracao);
 
 // The primary button's colour, also its breathing glow.
-inline constexpr Cor rosaBotao{0xFF, 0x1D, 0x97, 255};
+inline constexpr Cor kRosaBotao{0xFF, 0x1D, 0x97, 255};
 
 class Desenho {
  public:
   using Funcao = std::function<void(Tela&, const Estado&)>;
   // Fixed operations are drawn once into the static layer; animated ones on every frame, above all
   // fixed ones. So a fixed operation must not read the Estado.
-  struct op {
+  struct Op {
     bool animada = false;
     Funcao f;
   };
 
   visual::Cena cena;
   double e = 1;    // pixels per logical unit
-  double W = 540;  // logical width of the window
-  double H = 0;    // logical height: card + 60
-  std::vector<op> ops;
+  double w = 540;  // logical width of the window
+  double h = 0;    // logical height: card + 60
+  std::vector<Op> ops;
   std::vector<Area> areas;            // registration order: the first one hit wins
   std::array<double, 4> cartao{};     // x, y, width, height
   std::optional<Imagem> base;         // static layer, made on the first frame
@@ -52,18 +52,17 @@ class Desenho {
   std::optional<CacheMascaras> cache;  // masks the animated operations keep between frames
 
   // The frame for this state. The same image is returned and overwritten by every call.
-  const Imagem& Quadro(const Estado& estado);
+  const Imagem& quadro(const Estado& estado);
   // (⌈e·W⌉, ⌈e·H⌉) pixels.
-  std::pair<int, int> Tamanho() const;
+  std::pair<int, int> tamanho() const;
   // The first area containing the pixel (x, y) from the window's top-left corner; empty when none.
-  std::string AreaEm(int x, int y) const;
+  std::string areaEm(int x, int y) const;
   // Whether the pixel lies on the card (the window is dragged by it).
-  bool NoCartao(int x, int y) const;
+  bool noCartao(int x, int y) const;
   // Id of the first button, or "fechar" without buttons.
-  std::string Principal() const;
+  std::string principal() const;
   // Id of the second button, or "fechar" with fewer than two.
-  std::string Secundario() const;
-  visual::Cena Cena() const { return cena; }
+  std::string secundario() const;
 
   void fixo(Funcao f) { ops.push_back({false, std::move(f)}); }
   void animado(Funcao f) { ops.push_back({true, std::move(f)}); }
@@ -77,7 +76,7 @@ class Desenho {
 };
 
 // The scene laid out at `escala` pixels per unit; a scale below 0.5 (or not a number) is taken as 1.
-Desenho Novo(const Cena& cena, double escala);
+Desenho novo(const Cena& cena, double escala);
 
 // How a field's runs fit its box: widths in logical units at the field's 15.5 size, the value bold.
 struct Encaixe {

@@ -16,7 +16,7 @@ struct Parada {
   double pos;
   Cor cor;
 };
-constexpr std::array<Parada, 4> paradasMarca = {{
+constexpr std::array<Parada, 4> kParadasMarca = {{
     {0.05, hex(0xEAA800)},
     {0.30, hex(0xFF1D97)},
     {0.70, hex(0x8D1BFF)},
@@ -32,19 +32,19 @@ uint8_t canal(double a, double b, double t) {
 }  // namespace
 
 Cor mistura(Cor a, Cor b, double t) {
-  return {canal(a.R, b.R, t), canal(a.G, b.G, t), canal(a.B, b.B, t), canal(a.A, b.A, t)};
+  return {canal(a.r, b.r, t), canal(a.g, b.g, t), canal(a.b, b.b, t), canal(a.a, b.a, t)};
 }
 
 Cor corDaMarca(double t) {
-  if (!(t > paradasMarca[0].pos)) return paradasMarca[0].cor;  // NaN too
-  for (size_t i = 1; i < paradasMarca.size(); ++i) {
-    if (t <= paradasMarca[i].pos) {
-      const Parada& a = paradasMarca[i - 1];
-      const Parada& b = paradasMarca[i];
+  if (!(t > kParadasMarca[0].pos)) return kParadasMarca[0].cor;  // NaN too
+  for (size_t i = 1; i < kParadasMarca.size(); ++i) {
+    if (t <= kParadasMarca[i].pos) {
+      const Parada& a = kParadasMarca[i - 1];
+      const Parada& b = kParadasMarca[i];
       return mistura(a.cor, b.cor, (t - a.pos) / (b.pos - a.pos));
     }
   }
-  return paradasMarca.back().cor;
+  return kParadasMarca.back().cor;
 }
 
 TintaMarca Tela::degradeMarca(double x0, double y0, double x1, double y1, double tom) const {
@@ -64,34 +64,34 @@ Cor TintaMarca::cor(double t) const {
 void seloIcone(Tela& t, int tipo, double cx, double cy) {
   switch (tipo) {
     case 2:
-      t.poli(ambar, {{cx - 15, cy - 14}, {cx, cy - 19}, {cx + 15, cy - 14}, {cx + 15, cy - 1},
+      t.poli(kAmbar, {{cx - 15, cy - 14}, {cx, cy - 19}, {cx + 15, cy - 14}, {cx + 15, cy - 1},
                      {cx + 8, cy + 11}, {cx, cy + 17}, {cx - 8, cy + 11}, {cx - 15, cy - 1}});
-      t.linhas(branco, {{cx, cy - 9}, {cx, cy + 2}}, 3.4);
-      t.bola(branco, cx, cy + 8.5, 2.1);
+      t.linhas(kBranco, {{cx, cy - 9}, {cx, cy + 2}}, 3.4);
+      t.bola(kBranco, cx, cy + 8.5, 2.1);
       return;
     case 3:
-      t.bola(roxo, cx, cy, 17);
-      t.bola(branco, cx, cy - 7, 2.3);
-      t.linhas(branco, {{cx, cy - 1}, {cx, cy + 8}}, 3.4);
+      t.bola(kRoxo, cx, cy, 17);
+      t.bola(kBranco, cx, cy - 7, 2.3);
+      t.linhas(kBranco, {{cx, cy - 1}, {cx, cy + 8}}, 3.4);
       return;
     case 4:
     case 5:
-      telefone(t, roxo, ciano, cx, cy, 1.55);
+      telefone(t, kRoxo, kCiano, cx, cy, 1.55);
       return;
     default:
       break;
   }
-  t.ret(roxo, cx - 17, cy - 15, 34, 23, 4);
-  t.ret(branco, cx - 14, cy - 12, 28, 17, 2);
-  t.ret(roxo, cx - 3, cy + 8, 6, 5, 0);
-  t.ret(roxo, cx - 9, cy + 12, 18, 3.2, 1.6);
-  t.linhas(roxo, {{cx - 8, cy - 7}, {cx + 4, cy - 7}}, 2.4, 1);
-  t.linhas(roxo, {{cx - 8, cy - 2}, {cx + 8, cy - 2}}, 2.4, 0.5);
+  t.ret(kRoxo, cx - 17, cy - 15, 34, 23, 4);
+  t.ret(kBranco, cx - 14, cy - 12, 28, 17, 2);
+  t.ret(kRoxo, cx - 3, cy + 8, 6, 5, 0);
+  t.ret(kRoxo, cx - 9, cy + 12, 18, 3.2, 1.6);
+  t.linhas(kRoxo, {{cx - 8, cy - 7}, {cx + 4, cy - 7}}, 2.4, 1);
+  t.linhas(kRoxo, {{cx - 8, cy - 2}, {cx + 8, cy - 2}}, 2.4, 0.5);
   if (tipo == 0) {
-    t.bola(branco, cx + 14, cy + 9, 9.5);
-    t.bola(verde, cx + 14, cy + 9, 8);
-    t.linhas(branco, {{cx + 14, cy + 4.5}, {cx + 14, cy + 12.5}}, 2.2);
-    t.linhas(branco, {{cx + 10.5, cy + 9.5}, {cx + 14, cy + 13}, {cx + 17.5, cy + 9.5}}, 2.2);
+    t.bola(kBranco, cx + 14, cy + 9, 9.5);
+    t.bola(kVerde, cx + 14, cy + 9, 8);
+    t.linhas(kBranco, {{cx + 14, cy + 4.5}, {cx + 14, cy + 12.5}}, 2.2);
+    t.linhas(kBranco, {{cx + 10.5, cy + 9.5}, {cx + 14, cy + 13}, {cx + 17.5, cy + 9.5}}, 2.2);
   }
 }
 
@@ -111,8 +111,8 @@ void itemIcone(Tela& t, std::string_view nome, Cor cor, double cx, double cy, Co
     t.linhas(cor, {{cx, cy - 6}, {cx, cy + 1.5}}, 2.4);
     t.bola(cor, cx, cy + 6, 1.6);
   } else if (nome == "barra") {
-    t.ret(vermelho, cx - 9, cy - 6, 18, 7, 3.5);
-    t.bola(branco, cx - 5, cy - 2.5, 1.6);
+    t.ret(kVermelho, cx - 9, cy - 6, 18, 7, 3.5);
+    t.bola(kBranco, cx - 5, cy - 2.5, 1.6);
     t.ret(cor, cx - 9, cy + 3.5, 18, 1.8, 0.9, 0.35);
     t.ret(cor, cx - 9, cy + 7, 12, 1.8, 0.9, 0.35);
   } else if (nome == "ligar") {
@@ -164,17 +164,17 @@ void telefone(Tela& t, Cor cor, Cor corOndas, double cx, double cy, double s) {
   t.linhas(cor, {{cx + 5 * s, cy + 8.4 * s}, {cx + 8.6 * s, cy + 8.2 * s}}, 6.6 * s);
   const double e = t.e;
   double ax = cx + 0.5 * s, ay = cy - 0.5 * s;
-  for (double R : {5.2, 9.6}) {
-    auto banda = contorno(circulo(ax * e, ay * e, R * s * e), 2.1 * s * e);
+  for (double r : {5.2, 9.6}) {
+    auto banda = contorno(circulo(ax * e, ay * e, r * s * e), 2.1 * s * e);
     double xMin = (ax + 1.6 * s) * e, yMax = (ay - 1.6 * s) * e;
     // Only the upper-right quarter: each wave is the band cut by two half-planes, edges anti-aliased.
     auto onda = [=](double x, double y) { return std::max({banda(x, y), xMin - x, y - yMax}); };
-    t.preencher(onda, tintaLisa(corOndas), ax, ay - R * s - 2 * s, ax + R * s + 2 * s, ay);
+    t.preencher(onda, tintaLisa(corOndas), ax, ay - r * s - 2 * s, ax + r * s + 2 * s, ay);
   }
 }
 
 void confete(Tela& t, double tempo, double x, double y, double w, double h) {
-  static constexpr std::array<Cor, 5> cores = {hex(0xFFFFFF), hex(0xFDE68A), hex(0xBFDBFE), hex(0xFBCFE8),
+  static constexpr std::array<Cor, 5> kCores = {hex(0xFFFFFF), hex(0xFDE68A), hex(0xBFDBFE), hex(0xFBCFE8),
                                                hex(0xBBF7D0)};
   auto frac = [](double v) { return v - std::floor(v); };
   for (int i = 0; i < 26; ++i) {
@@ -191,7 +191,7 @@ void confete(Tela& t, double tempo, double x, double y, double w, double h) {
     auto canto = [&](double u, double v) {
       return Ponto{px + u * c + v * -n, py + u * n + v * c};
     };
-    t.poli(cores[i % 5],
+    t.poli(kCores[i % 5],
            {canto(-ph / 2, -pw / 2), canto(ph / 2, -pw / 2), canto(ph / 2, pw / 2), canto(-ph / 2, pw / 2)},
            0.9);
   }

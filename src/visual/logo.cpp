@@ -18,7 +18,7 @@ const ImagemLogo* imagemLogo() {
   static ImagemLogo img;
   static bool ok = false;
   std::call_once(uma, [] {
-    std::string_view d = DadosRecurso(Recurso::Logo);
+    std::string_view d = dadosRecurso(Recurso::Logo);
     if (d.empty() || d.size() > static_cast<size_t>(INT32_MAX)) return;
     int w = 0, h = 0, n = 0;
     stbi_uc* p = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(d.data()), static_cast<int>(d.size()),
@@ -50,29 +50,29 @@ Faixa faixa(int64_t total, int64_t i, int64_t n) {
 }  // namespace
 
 double Tela::logo(double x, double y, double altura) {
-  const ImagemLogo* L = imagemLogo();
-  if (!L) return 0;
+  const ImagemLogo* l = imagemLogo();
+  if (!l) return 0;
   double hd = std::round(altura * e);
   if (!(hd >= 1)) return 0;
   // Heights no screen can show are measured but never drawn (their pixel counts would overflow).
-  if (hd > 1e9) return std::floor(L->w * hd / L->h) / e;
+  if (hd > 1e9) return std::floor(l->w * hd / l->h) / e;
   int64_t hp = static_cast<int64_t>(hd);
-  int64_t wp = L->w * hp / L->h;
+  int64_t wp = l->w * hp / l->h;
   if (!img || wp <= 0) return static_cast<double>(wp) / e;
 
   double oxd = std::round(x * e), oyd = std::round(y * e);
   if (!(std::abs(oxd) < 1e12) || !(std::abs(oyd) < 1e12)) return static_cast<double>(wp) / e;
   int64_t ox = static_cast<int64_t>(oxd), oy = static_cast<int64_t>(oyd);
   // Only the target pixels that land on the image are computed.
-  int64_t i0 = std::clamp<int64_t>(img->Y0 - oy, 0, hp), i1 = std::clamp<int64_t>(img->Y1 - oy, 0, hp);
-  int64_t j0 = std::clamp<int64_t>(img->X0 - ox, 0, wp), j1 = std::clamp<int64_t>(img->X1 - ox, 0, wp);
+  int64_t i0 = std::clamp<int64_t>(img->y0 - oy, 0, hp), i1 = std::clamp<int64_t>(img->y1 - oy, 0, hp);
+  int64_t j0 = std::clamp<int64_t>(img->x0 - ox, 0, wp), j1 = std::clamp<int64_t>(img->x1 - ox, 0, wp);
   for (int64_t i = i0; i < i1; ++i) {
-    Faixa fy = faixa(L->h, i, hp);
+    Faixa fy = faixa(l->h, i, hp);
     for (int64_t j = j0; j < j1; ++j) {
-      Faixa fx = faixa(L->w, j, wp);
+      Faixa fx = faixa(l->w, j, wp);
       uint64_t sa = 0, sr = 0, sg = 0, sb = 0;
       for (int r = fy.de; r < fy.ate; ++r) {
-        const uint8_t* p = L->rgba.data() + (static_cast<size_t>(r) * L->w + fx.de) * 4;
+        const uint8_t* p = l->rgba.data() + (static_cast<size_t>(r) * l->w + fx.de) * 4;
         for (int c = fx.de; c < fx.ate; ++c, p += 4) {
           uint64_t a = p[3];
           sa += a;

@@ -6,14 +6,14 @@
 
 namespace tocaviso::visual {
 
-Imagem NovaImagem(int largura, int altura) {
+Imagem novaImagem(int largura, int altura) {
   Imagem im;
   largura = std::max(largura, 0);
   altura = std::max(altura, 0);
-  im.X1 = largura;
-  im.Y1 = altura;
-  im.Passo = largura * 4;
-  im.Pix.assign(static_cast<size_t>(im.Passo) * altura, 0);
+  im.x1 = largura;
+  im.y1 = altura;
+  im.passo = largura * 4;
+  im.pix.assign(static_cast<size_t>(im.passo) * altura, 0);
   return im;
 }
 
@@ -23,12 +23,12 @@ double Poligono::operator()(double x, double y) const {
   double s = 1;
   double d2 = std::numeric_limits<double>::infinity();
   for (size_t i = 0, j = n - 1; i < n; j = i, ++i) {
-    double ex = v[j].X - v[i].X, ey = v[j].Y - v[i].Y;
-    double wx = x - v[i].X, wy = y - v[i].Y;
+    double ex = v[j].x - v[i].x, ey = v[j].y - v[i].y;
+    double wx = x - v[i].x, wy = y - v[i].y;
     double t = clamp((wx * ex + wy * ey) / (ex * ex + ey * ey + 1e-9), 0, 1);
     double bx = wx - ex * t, by = wy - ey * t;
     d2 = std::min(d2, bx * bx + by * by);
-    bool c1 = y >= v[i].Y, c2 = y < v[j].Y, c3 = ex * wy > ey * wx;
+    bool c1 = y >= v[i].y, c2 = y < v[j].y, c3 = ex * wy > ey * wx;
     if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
   }
   return s * std::sqrt(d2);
@@ -49,12 +49,12 @@ Tela::Caixa Tela::caixaDispositivo(double x0, double y0, double x1, double y1) c
   if (!img) return {};
   double a = std::floor(x0 * e) - 1, b = std::ceil(x1 * e) + 1;
   double c = std::floor(y0 * e) - 1, d = std::ceil(y1 * e) + 1;
-  if (std::isnan(a) || std::isnan(b) || std::isnan(c) || std::isnan(d)) return {img->X0, img->Y0, img->X0, img->Y0};
+  if (std::isnan(a) || std::isnan(b) || std::isnan(c) || std::isnan(d)) return {img->x0, img->y0, img->x0, img->y0};
   Caixa k;
-  k.x0 = limitar(a, img->X0, img->X1);
-  k.x1 = std::max(k.x0, limitar(b, img->X0, img->X1));
-  k.y0 = limitar(c, img->Y0, img->Y1);
-  k.y1 = std::max(k.y0, limitar(d, img->Y0, img->Y1));
+  k.x0 = limitar(a, img->x0, img->x1);
+  k.x1 = std::max(k.x0, limitar(b, img->x0, img->x1));
+  k.y0 = limitar(c, img->y0, img->y1);
+  k.y1 = std::max(k.y0, limitar(d, img->y0, img->y1));
   return k;
 }
 
@@ -72,15 +72,15 @@ void Tela::linhas(Cor cor, const Pontos& pontos, double largura, double opacidad
   if (pontos.size() < 2) return;
   Tracos f;
   f.partes.reserve(pontos.size() - 1);
-  double x0 = pontos[0].X, y0 = pontos[0].Y, x1 = x0, y1 = y0;
+  double x0 = pontos[0].x, y0 = pontos[0].y, x1 = x0, y1 = y0;
   for (size_t i = 1; i < pontos.size(); ++i) {
     const Ponto& a = pontos[i - 1];
     const Ponto& b = pontos[i];
-    f.partes.emplace_back(a.X * e, a.Y * e, b.X * e, b.Y * e, largura * e);
-    x0 = std::min(x0, b.X);
-    y0 = std::min(y0, b.Y);
-    x1 = std::max(x1, b.X);
-    y1 = std::max(y1, b.Y);
+    f.partes.emplace_back(a.x * e, a.y * e, b.x * e, b.y * e, largura * e);
+    x0 = std::min(x0, b.x);
+    y0 = std::min(y0, b.y);
+    x1 = std::max(x1, b.x);
+    y1 = std::max(y1, b.y);
   }
   preencher(f, tintaLisa(cor), x0 - largura, y0 - largura, x1 + largura, y1 + largura, opacidade);
 }
@@ -89,13 +89,13 @@ void Tela::poli(Cor cor, const Pontos& pontos, double opacidade) {
   if (pontos.empty()) return;
   Poligono f;
   f.v.reserve(pontos.size());
-  double x0 = pontos[0].X, y0 = pontos[0].Y, x1 = x0, y1 = y0;
+  double x0 = pontos[0].x, y0 = pontos[0].y, x1 = x0, y1 = y0;
   for (const Ponto& p : pontos) {
-    f.v.push_back({p.X * e, p.Y * e});
-    x0 = std::min(x0, p.X);
-    y0 = std::min(y0, p.Y);
-    x1 = std::max(x1, p.X);
-    y1 = std::max(y1, p.Y);
+    f.v.push_back({p.x * e, p.y * e});
+    x0 = std::min(x0, p.x);
+    y0 = std::min(y0, p.y);
+    x1 = std::max(x1, p.x);
+    y1 = std::max(y1, p.y);
   }
   preencher(f, tintaLisa(cor), x0, y0, x1, y1, opacidade);
 }

@@ -25,7 +25,7 @@ namespace tocaviso::visual {
 
 // A straight (not premultiplied) colour: the alpha only scales the colour when it is blended.
 struct Cor {
-  uint8_t R = 0, G = 0, B = 0, A = 0;
+  uint8_t r = 0, g = 0, b = 0, a = 0;
   friend bool operator==(Cor, Cor) = default;
 };
 
@@ -34,28 +34,28 @@ struct Cor {
 // A), which is what UpdateLayeredWindow expects; the canvas keeps it so on every write.
 // The pixel rectangle runs from (X0, Y0) included to (X1, Y1) excluded and bounds every write.
 struct Imagem {
-  std::vector<uint8_t> Pix;
-  int Passo = 0;  // bytes from the start of one row to the next
-  int X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
+  std::vector<uint8_t> pix;
+  int passo = 0;  // bytes from the start of one row to the next
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 
-  int Largura() const { return X1 - X0; }
-  int Altura() const { return Y1 - Y0; }
-  bool Contem(int x, int y) const { return x >= X0 && x < X1 && y >= Y0 && y < Y1; }
+  int largura() const { return x1 - x0; }
+  int altura() const { return y1 - y0; }
+  bool contem(int x, int y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
   // The pixel's four bytes; (x, y) must lie inside the rectangle.
-  uint8_t* Em(int x, int y) {
-    return Pix.data() + static_cast<size_t>(y - Y0) * Passo + static_cast<size_t>(x - X0) * 4;
+  uint8_t* em(int x, int y) {
+    return pix.data() + static_cast<size_t>(y - y0) * passo + static_cast<size_t>(x - x0) * 4;
   }
-  const uint8_t* Em(int x, int y) const {
-    return Pix.data() + static_cast<size_t>(y - Y0) * Passo + static_cast<size_t>(x - X0) * 4;
+  const uint8_t* em(int x, int y) const {
+    return pix.data() + static_cast<size_t>(y - y0) * passo + static_cast<size_t>(x - x0) * 4;
   }
 };
 
 // A transparent image of that size with its rectangle at (0, 0); negative sizes give an empty image.
-Imagem NovaImagem(int largura, int altura);
+Imagem novaImagem(int largura, int altura);
 
 // A point of a point list, in layout units.
 struct Ponto {
-  double X = 0, Y = 0;
+  double x = 0, y = 0;
 };
 using Pontos = std::vector<Ponto>;
 
@@ -155,14 +155,14 @@ auto contorno(F f, double t) {
 // The brand gradient along a segment (made by Tela::degradeMarca). Fills visit the same positions row
 // after row, so it remembers the colour of each position along the segment it has computed.
 struct TintaMarca {
-  double ax, ay, dx, dy, L, tom;
+  double ax, ay, dx, dy, l, tom;
   struct Memo {
     double t[1024];
     Cor cor[1024];
   };
   std::shared_ptr<Memo> memo;  // shared by copies: a paint belongs to one thread's frame
   Cor operator()(double px, double py) const {
-    double t = clamp(((px - ax) * dx + (py - ay) * dy) / L, 0, 1);
+    double t = clamp(((px - ax) * dx + (py - ay) * dy) / l, 0, 1);
     size_t i = static_cast<size_t>(t * 1023);
     if (memo->t[i] != t) {
       memo->t[i] = t;
@@ -197,7 +197,7 @@ class Tela {
     Caixa c = caixaDispositivo(x0, y0, x1, y1);
     for (int y = c.y0; y < c.y1; ++y) {
       double py = y + 0.5;
-      uint8_t* linha = c.x1 > c.x0 ? img->Em(c.x0, y) : nullptr;
+      uint8_t* linha = c.x1 > c.x0 ? img->em(c.x0, y) : nullptr;
       for (int x = c.x0; x < c.x1; ++x) {
         double px = x + 0.5;
         double cob = 0.5 - forma(px, py);
@@ -241,15 +241,15 @@ class Tela {
   template <class P>
   void aplicar(const Mascara& m, const P& tinta, double opacidade = 1) {
     if (!img || !(opacidade > 0)) return;
-    int j0 = std::max(0, img->X0 - m.x0), j1 = std::min(m.w, img->X1 - m.x0);
-    int i0 = std::max(0, img->Y0 - m.y0), i1 = std::min(m.h, img->Y1 - m.y0);
+    int j0 = std::max(0, img->x0 - m.x0), j1 = std::min(m.w, img->x1 - m.x0);
+    int i0 = std::max(0, img->y0 - m.y0), i1 = std::min(m.h, img->y1 - m.y0);
     const float* cob = m.cob.data();
     const int mw = m.w, mx0 = m.x0;
     for (int i = i0; i < i1; ++i) {
       const float* linha = cob + static_cast<size_t>(i) * mw;
       int y = m.y0 + i;
       double py = y + 0.5;
-      uint8_t* pixels = j1 > j0 ? img->Em(mx0 + j0, y) : nullptr;
+      uint8_t* pixels = j1 > j0 ? img->em(mx0 + j0, y) : nullptr;
       for (int j = j0; j < j1; ++j) {
         float a = linha[j];
         if (!(a > 0)) continue;
@@ -260,7 +260,7 @@ class Tela {
 
   // Blends one device pixel source-over; pixels outside the image (or without one) are left alone.
   void misturar(int x, int y, Cor cor, double cobertura) {
-    if (img && img->Contem(x, y)) misturarDentro(x, y, cor, cobertura);
+    if (img && img->contem(x, y)) misturarDentro(x, y, cor, cobertura);
   }
 
   // ---- Operations in layout units
@@ -317,13 +317,13 @@ class Tela {
   // one, or for NaN bounds).
   Caixa caixaDispositivo(double x0, double y0, double x1, double y1) const;
 
-  void misturarDentro(int x, int y, Cor cor, double cobertura) { misturarEm(img->Em(x, y), cor, cobertura); }
+  void misturarDentro(int x, int y, Cor cor, double cobertura) { misturarEm(img->em(x, y), cor, cobertura); }
 
   static void misturarEm(uint8_t* p, Cor cor, double cobertura) {
-    double k = alfas().v[cor.A] * cobertura;
+    double k = alfas().v[cor.a] * cobertura;
     if (!(k > 0)) return;
     if (k >= 1) {  // what the formula gives at k = 1, without the arithmetic
-      p[0] = cor.R, p[1] = cor.G, p[2] = cor.B, p[3] = 255;
+      p[0] = cor.r, p[1] = cor.g, p[2] = cor.b, p[3] = 255;
       return;
     }
     double q = 1 - k;
@@ -337,8 +337,8 @@ class Tela {
     __m128d rg = _mm_cvtepi32_pd(c32);
     __m128d ba = _mm_cvtepi32_pd(_mm_shuffle_epi32(c32, _MM_SHUFFLE(3, 2, 3, 2)));
     const __m128d vq = _mm_set1_pd(q), vk = _mm_set1_pd(k), meio = _mm_set1_pd(0.5);
-    rg = _mm_add_pd(_mm_add_pd(_mm_mul_pd(rg, vq), _mm_mul_pd(_mm_set_pd(cor.G, cor.R), vk)), meio);
-    ba = _mm_add_pd(_mm_add_pd(_mm_mul_pd(ba, vq), _mm_mul_pd(_mm_set_pd(255, cor.B), vk)), meio);
+    rg = _mm_add_pd(_mm_add_pd(_mm_mul_pd(rg, vq), _mm_mul_pd(_mm_set_pd(cor.g, cor.r), vk)), meio);
+    ba = _mm_add_pd(_mm_add_pd(_mm_mul_pd(ba, vq), _mm_mul_pd(_mm_set_pd(255, cor.b), vk)), meio);
     __m128i i32 = _mm_unpacklo_epi64(_mm_cvttpd_epi32(rg), _mm_cvttpd_epi32(ba));
     __m128i i16 = _mm_packs_epi32(i32, i32);
     v = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(i16, i16)));
@@ -359,8 +359,8 @@ class Tela {
     }
   };
   static const TabelaAlfas& alfas() {
-    static constexpr TabelaAlfas t;
-    return t;
+    static constexpr TabelaAlfas kT;
+    return kT;
   }
 
   Mascara avulsa_;

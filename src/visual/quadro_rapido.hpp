@@ -39,8 +39,8 @@ void aplicarRapido(Tela& t, const Mascara& m, const P& tinta, double opacidade =
   if (!t.img || !(opacidade > 0)) return;
   Imagem& img = *t.img;
   const bool cheia = opacidade >= 1;
-  const int j0 = std::max(0, img.X0 - m.x0), j1 = std::min(m.w, img.X1 - m.x0);
-  const int i0 = std::max(0, img.Y0 - m.y0), i1 = std::min(m.h, img.Y1 - m.y0);
+  const int j0 = std::max(0, img.x0 - m.x0), j1 = std::min(m.w, img.x1 - m.x0);
+  const int i0 = std::max(0, img.y0 - m.y0), i1 = std::min(m.h, img.y1 - m.y0);
   for (int i = i0; i < i1; ++i) {
     const float* linha = m.cob.data() + static_cast<size_t>(i) * m.w;
     const int y = m.y0 + i;
@@ -49,11 +49,11 @@ void aplicarRapido(Tela& t, const Mascara& m, const P& tinta, double opacidade =
       if (!(a > 0)) continue;
       const int x = m.x0 + j;
       const Cor c = tinta(x + 0.5, y + 0.5);
-      if (cheia && a >= 1 && c.A == 255) {
-        uint8_t* p = img.Em(x, y);
-        p[0] = c.R;
-        p[1] = c.G;
-        p[2] = c.B;
+      if (cheia && a >= 1 && c.a == 255) {
+        uint8_t* p = img.em(x, y);
+        p[0] = c.r;
+        p[1] = c.g;
+        p[2] = c.b;
         p[3] = 255;
       } else {
         t.misturar(x, y, c, a * opacidade);

@@ -28,7 +28,7 @@ Fontes& fontes() {
 
 // Beyond this a face's glyph bitmaps would be absurd; such a size gets no face instead of a huge
 // allocation. Real text stays well under it at any display scale.
-constexpr double maiorPx = 2048;
+constexpr double kMaiorPx = 2048;
 
 struct CacheFaces {
   std::mutex mutex;
@@ -98,7 +98,7 @@ void carregarFontes() {
     Fontes& f = fontes();
     const Recurso recursos[2] = {Recurso::FonteMedia, Recurso::FonteNegrito};
     for (int i = 0; i < 2; ++i) {
-      std::string_view d = DadosRecurso(recursos[i]);
+      std::string_view d = dadosRecurso(recursos[i]);
       if (d.size() < 12) continue;
       auto p = reinterpret_cast<const unsigned char*>(d.data());
       int deslocamento = stbtt_GetFontOffsetForIndex(p, 0);
@@ -110,7 +110,7 @@ void carregarFontes() {
 
 Face* face(bool forte, double px) {
   carregarFontes();
-  if (!(px > 0) || px > maiorPx) return nullptr;
+  if (!(px > 0) || px > kMaiorPx) return nullptr;
   long k = std::lround(4 * px);
   if (k <= 0) return nullptr;
   int peso = forte ? 1 : 0;
@@ -145,13 +145,13 @@ int descendenteDe(const stbtt_fontinfo* f, int quartos) {
 
 }  // namespace
 
-Face::Face(const stbtt_fontinfo* fonte, bool forte_, int quartos_)
-    : forte(forte_),
-      quartos(quartos_),
-      ascendente(ascendenteDe(fonte, quartos_)),
-      descendente(descendenteDe(fonte, quartos_)),
+Face::Face(const stbtt_fontinfo* fonte, bool forte, int quartos)
+    : forte(forte),
+      quartos(quartos),
+      ascendente(ascendenteDe(fonte, quartos)),
+      descendente(descendenteDe(fonte, quartos)),
       fonte_(fonte),
-      escala_(stbtt_ScaleForMappingEmToPixels(fonte, static_cast<float>(quartos_ / 4.0))) {}
+      escala_(stbtt_ScaleForMappingEmToPixels(fonte, static_cast<float>(quartos / 4.0))) {}
 
 int Face::escalar(int unidades) const { return escalarUnidades(fonte_, quartos, unidades); }
 
@@ -213,13 +213,13 @@ int64_t Face::avanco(std::string_view s) {
 }
 
 void Face::desenhar(Tela& tela, std::string_view s, int64_t x64, int64_t y64, Cor cor) {
-  if (!tela.img || cor.A == 0) return;
+  if (!tela.img || cor.a == 0) return;
   const Imagem& im = *tela.img;
   std::lock_guard trava(mutex_);
   int anterior = -1;
   int64_t py = y64 >> 6;
   int fy = static_cast<int>(y64 & 63);
-  if (py > im.Y1 + quartos || py < im.Y0 - quartos) return;
+  if (py > im.y1 + quartos || py < im.y0 - quartos) return;
   for (size_t i = 0; i < s.size();) {
     Glifo g = glifo(proximoPonto(s, i));
     if (anterior >= 0) x64 += kern(anterior, g.indice);
@@ -229,13 +229,13 @@ void Face::desenhar(Tela& tela, std::string_view s, int64_t x64, int64_t y64, Co
     x64 += g.avanco;
     // A glyph reaches at most a few ems from its origin (quartos pixels is four ems): one wholly off
     // the image is not rasterised at all.
-    if (px > im.X1 + quartos || px < im.X0 - quartos) continue;
+    if (px > im.x1 + quartos || px < im.x0 - quartos) continue;
     const Bitmap& b = bitmap(g.indice, fx, fy);
     int64_t gx = px + b.x0, gy = py + b.y0;
-    int j0 = static_cast<int>(std::clamp<int64_t>(im.X0 - gx, 0, b.w));
-    int j1 = static_cast<int>(std::clamp<int64_t>(im.X1 - gx, 0, b.w));
-    int i0 = static_cast<int>(std::clamp<int64_t>(im.Y0 - gy, 0, b.h));
-    int i1 = static_cast<int>(std::clamp<int64_t>(im.Y1 - gy, 0, b.h));
+    int j0 = static_cast<int>(std::clamp<int64_t>(im.x0 - gx, 0, b.w));
+    int j1 = static_cast<int>(std::clamp<int64_t>(im.x1 - gx, 0, b.w));
+    int i0 = static_cast<int>(std::clamp<int64_t>(im.y0 - gy, 0, b.h));
+    int i1 = static_cast<int>(std::clamp<int64_t>(im.y1 - gy, 0, b.h));
     for (int r = i0; r < i1; ++r) {
       const uint8_t* linha = b.cob.data() + static_cast<size_t>(r) * b.w;
       for (int c = j0; c < j1; ++c) {

@@ -17,8 +17,8 @@ namespace tocaviso::visual {
 
 // A font choice as the layout passes it around: size in layout units and weight.
 struct Fonte {
-  double Px = 0;
-  bool Forte = false;
+  double px = 0;
+  bool forte = false;
 };
 
 // One font at one size (in quarter pixels), unhinted, placed by advance width and pair kerning.

@@ -5,128 +5,128 @@
 
 namespace tocaviso::visual {
 
-const std::vector<std::string> etapasPadrao = {"Seu sistema", "Bina", "Pronto!"};
+const std::vector<std::string> kEtapasPadrao = {"Seu sistema", "Bina", "Pronto!"};
 
 namespace {
 
-constexpr const char* produto = "Tocaviso";
-constexpr const char* rodapePrivacidade = "Só envia o número de quem liga";
+constexpr const char* kProduto = "Tocaviso";
+constexpr const char* kRodapePrivacidade = "Só envia o número de quem liga";
 
 Cena base(Tipo tipo, const std::string& versao) {
   Cena c;
-  c.Tipo = tipo;
-  c.Versao = versao;
-  c.Produto = produto;
+  c.tipo = tipo;
+  c.versao = versao;
+  c.produto = kProduto;
   return c;
 }
 
 }  // namespace
 
-Cena CenaConfigurar(const std::string& versao, const std::string& dominio) {
+Cena cenaConfigurar(const std::string& versao, const std::string& dominio) {
   Cena c = base(TipoConfigurar, versao);
-  c.Titulo = "Conectar a bina ao seu sistema";
-  c.Texto = "Quando o telefone tocar, quem está ligando aparece na tela do seu sistema.";
-  c.Etapa = 1;
-  c.Etapas = etapasPadrao;
-  c.Rodape = rodapePrivacidade;
-  c.Ajuda = true;
+  c.titulo = "Conectar a bina ao seu sistema";
+  c.texto = "Quando o telefone tocar, quem está ligando aparece na tela do seu sistema.";
+  c.etapa = 1;
+  c.etapas = kEtapasPadrao;
+  c.rodape = kRodapePrivacidade;
+  c.ajuda = true;
 
   Campo tenant;
-  tenant.ID = "tenant";
-  tenant.Rotulo = "Endereço do seu sistema";
-  tenant.Prefixo = "https://";
-  tenant.Sufixo = dominio;
-  tenant.Exemplo = "minhaloja";
-  tenant.Ajuda = "Digite só o nome. Se colar o endereço inteiro, eu separo.";
-  tenant.Max = 40;
-  tenant.Filtro = FiltroSubdominio(dominio);
-  tenant.Dica = Dica{
-      .Titulo = "Onde eu acho esse nome?",
-      .Texto = "Abra o seu sistema no navegador e olhe o endereço, lá em cima. É o nome que vem logo "
+  tenant.id = "tenant";
+  tenant.rotulo = "Endereço do seu sistema";
+  tenant.prefixo = "https://";
+  tenant.sufixo = dominio;
+  tenant.exemplo = "minhaloja";
+  tenant.ajuda = "Digite só o nome. Se colar o endereço inteiro, eu separo.";
+  tenant.max = 40;
+  tenant.filtro = filtroSubdominio(dominio);
+  tenant.dica = Dica{
+      .titulo = "Onde eu acho esse nome?",
+      .texto = "Abra o seu sistema no navegador e olhe o endereço, lá em cima. É o nome que vem logo "
                "depois de https://",
-      .Prefixo = "https://",
-      .Destaque = "minhaloja",
-      .Sufixo = dominio + "/…",
-      .Legenda = "é este nome",
+      .prefixo = "https://",
+      .destaque = "minhaloja",
+      .sufixo = dominio + "/…",
+      .legenda = "é este nome",
   };
 
   Campo ddd;
-  ddd.ID = "ddd";
-  ddd.Rotulo = "DDD da loja";
-  ddd.Exemplo = "51";
-  ddd.Ajuda = "Para quando alguém da sua cidade liga e o número chega sem o DDD.";
-  ddd.Max = 2;
-  ddd.Largura = 92;
-  ddd.Filtro = FiltroDigitos;
+  ddd.id = "ddd";
+  ddd.rotulo = "DDD da loja";
+  ddd.exemplo = "51";
+  ddd.ajuda = "Para quando alguém da sua cidade liga e o número chega sem o DDD.";
+  ddd.max = 2;
+  ddd.largura = 92;
+  ddd.filtro = filtroDigitos;
 
-  c.Campos = {std::move(tenant), std::move(ddd)};
-  c.Validar = validarConfigurar;
-  c.Botoes = {{"sim", "Conectar"}, {"nao", "Agora não"}};
+  c.campos = {std::move(tenant), std::move(ddd)};
+  c.validar = validarConfigurar;
+  c.botoes = {{"sim", "Conectar"}, {"nao", "Agora não"}};
   return c;
 }
 
-Cena CenaPronto(const std::string& versao, const std::string& bina, const std::string& porta) {
+Cena cenaPronto(const std::string& versao, const std::string& bina, const std::string& porta) {
   const Item fecho{"mao",
                    "O Tocaviso fica perto do relógio, abre sozinho com o computador e volta sozinho se "
                    "for fechado."};
   Cena c;
   if (!bina.empty()) {
     c = base(TipoSucesso, versao);
-    c.Titulo = "Pronto! Está tudo certo";
-    c.Texto = "Faça uma ligação de teste para a loja: o número de quem liga vai aparecer no seu sistema.";
-    c.Etapa = 4;
-    c.Rodape = rodapePrivacidade;
-    c.Itens = {{"telefone", "Bina encontrada: " + bina + "."}, fecho};
+    c.titulo = "Pronto! Está tudo certo";
+    c.texto = "Faça uma ligação de teste para a loja: o número de quem liga vai aparecer no seu sistema.";
+    c.etapa = 4;
+    c.rodape = kRodapePrivacidade;
+    c.itens = {{"telefone", "Bina encontrada: " + bina + "."}, fecho};
   } else if (!porta.empty()) {
     c = base(TipoPadrao, versao);
-    c.Titulo = "Agora faça uma ligação de teste";
-    c.Texto = "O endereço está salvo e eu já estou escutando a porta " + porta +
+    c.titulo = "Agora faça uma ligação de teste";
+    c.texto = "O endereço está salvo e eu já estou escutando a porta " + porta +
               ", a mais provável de ser a bina.";
-    c.Etapa = 2;
-    c.Itens = {
+    c.etapa = 2;
+    c.itens = {
         {"telefone", "Ligue para a loja de outro telefone: o número deve aparecer no seu sistema."},
         {"aviso",
          "Não apareceu? Clique no ícone do Tocaviso perto do relógio e escolha outra porta da bina."},
         fecho};
   } else {
     c = base(TipoAlerta, versao);
-    c.Titulo = "Falta achar a bina";
-    c.Texto = "O endereço está salvo. Agora confira se a bina está ligada no computador pelo cabo USB.";
-    c.Etapa = 2;
-    c.Itens = {{"aviso",
+    c.titulo = "Falta achar a bina";
+    c.texto = "O endereço está salvo. Agora confira se a bina está ligada no computador pelo cabo USB.";
+    c.etapa = 2;
+    c.itens = {{"aviso",
                 "Eu continuo procurando sozinho: assim que a bina aparecer, começo a avisar o seu "
                 "sistema."},
                fecho};
   }
-  c.Etapas = etapasPadrao;
-  c.Ajuda = true;
-  c.Botoes = {{"ok", "Entendi"}};
+  c.etapas = kEtapasPadrao;
+  c.ajuda = true;
+  c.botoes = {{"ok", "Entendi"}};
   return c;
 }
 
-Cena CenaSobre(const std::string& versao, const std::string& endereco, const std::string& situacao,
+Cena cenaSobre(const std::string& versao, const std::string& endereco, const std::string& situacao,
                const std::string& ultimaLigacao, bool binaAtiva) {
   Cena c = base(TipoSobre, versao);
-  c.Titulo = "Tocaviso está ligado";
-  c.Texto = "O programa da Brevanta que lê a bina e mostra, no seu sistema, quem está ligando para a "
+  c.titulo = "Tocaviso está ligado";
+  c.texto = "O programa da Brevanta que lê a bina e mostra, no seu sistema, quem está ligando para a "
             "loja.";
-  c.Ajuda = true;
-  c.Itens.push_back({binaAtiva ? "telefone" : "aviso", situacao});
-  c.Itens.push_back({"check", "Avisa o sistema " + endereco});
-  if (!ultimaLigacao.empty()) c.Itens.push_back({"check", "Última ligação: " + ultimaLigacao});
-  c.Itens.push_back(
+  c.ajuda = true;
+  c.itens.push_back({binaAtiva ? "telefone" : "aviso", situacao});
+  c.itens.push_back({"check", "Avisa o sistema " + endereco});
+  if (!ultimaLigacao.empty()) c.itens.push_back({"check", "Última ligação: " + ultimaLigacao});
+  c.itens.push_back(
       {"mao", "Fica perto do relógio, abre sozinho com o computador e volta sozinho se for fechado."});
-  c.Botoes = {{"ok", "Fechar"}, {"trocar", "Trocar o endereço"}};
+  c.botoes = {{"ok", "Fechar"}, {"trocar", "Trocar o endereço"}};
   return c;
 }
 
-Cena CenaAjuda(const std::string& versao) {
+Cena cenaAjuda(const std::string& versao) {
   Cena c = base(TipoInfo, versao);
-  c.Titulo = "Como o Tocaviso funciona";
-  c.Texto = "Ele mostra, no seu sistema, quem está ligando para a loja — antes mesmo de você atender.";
-  c.Etapa = 5;
-  c.Etapas = {"Telefone toca", "A bina lê", "Aparece na tela"};
-  c.Itens = {
+  c.titulo = "Como o Tocaviso funciona";
+  c.texto = "Ele mostra, no seu sistema, quem está ligando para a loja — antes mesmo de você atender.";
+  c.etapa = 5;
+  c.etapas = {"Telefone toca", "A bina lê", "Aparece na tela"};
+  c.itens = {
       {"telefone",
        "A bina fica ligada no fio do telefone e no USB do computador. Quando alguém liga, ela lê o "
        "número."},
@@ -140,16 +140,16 @@ Cena CenaAjuda(const std::string& versao) {
        "O número não apareceu? Confira o cabo da bina e fale com o suporte: a bina precisa estar "
        "ativada no seu sistema."},
   };
-  c.Botoes = {{"ok", "Entendi"}, {"site", "Ver o passo a passo com fotos"}};
+  c.botoes = {{"ok", "Entendi"}, {"site", "Ver o passo a passo com fotos"}};
   return c;
 }
 
-Cena CenaInfo(const std::string& titulo, const std::string& mensagem, const std::string& versao) {
+Cena cenaInfo(const std::string& titulo, const std::string& mensagem, const std::string& versao) {
   Cena c = base(TipoInfo, versao);
-  c.Titulo = titulo.empty() ? "Tocaviso" : titulo;
-  c.Texto = mensagem;
-  c.Ajuda = true;
-  c.Botoes = {{"ok", "Ok"}};
+  c.titulo = titulo.empty() ? "Tocaviso" : titulo;
+  c.texto = mensagem;
+  c.ajuda = true;
+  c.botoes = {{"ok", "Ok"}};
   return c;
 }
 

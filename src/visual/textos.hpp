@@ -9,14 +9,14 @@
 namespace tocaviso::visual {
 
 // `dominio` is what follows the tenant in the address, dot included ("." + dominioServico).
-Cena CenaConfigurar(const std::string& versao, const std::string& dominio);
+Cena cenaConfigurar(const std::string& versao, const std::string& dominio);
 // `bina` describes the identified device (empty when none); `porta` is the port being listened to
 // while no device was identified yet (empty when there is none).
-Cena CenaPronto(const std::string& versao, const std::string& bina, const std::string& porta);
+Cena cenaPronto(const std::string& versao, const std::string& bina, const std::string& porta);
 // `endereco` is the customer's full host name; `ultimaLigacao` is empty when no call came yet.
-Cena CenaSobre(const std::string& versao, const std::string& endereco, const std::string& situacao,
+Cena cenaSobre(const std::string& versao, const std::string& endereco, const std::string& situacao,
                const std::string& ultimaLigacao, bool binaAtiva);
-Cena CenaAjuda(const std::string& versao);
-Cena CenaInfo(const std::string& titulo, const std::string& mensagem, const std::string& versao);
+Cena cenaAjuda(const std::string& versao);
+Cena cenaInfo(const std::string& titulo, const std::string& mensagem, const std::string& versao);
 
 }  // namespace tocaviso::visual

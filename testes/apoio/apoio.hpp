@@ -53,7 +53,7 @@ class VariavelTemporaria {
 class CapturaLog {
  public:
   CapturaLog() {
-    DefinirDestinoLog([this](std::string_view linha) {
+    definirDestinoLog([this](std::string_view linha) {
       std::lock_guard<std::mutex> t(mu_);
       // Only the first line carries "2026/12/30 14:05:09 "; continuation lines are kept as they are.
       std::string s(linha.substr(20));
@@ -63,7 +63,7 @@ class CapturaLog {
       linhas_.push_back(s.substr(i));
     });
   }
-  ~CapturaLog() { DefinirDestinoLog(nullptr); }
+  ~CapturaLog() { definirDestinoLog(nullptr); }
   std::vector<std::string> linhas() const {
     std::lock_guard<std::mutex> t(mu_);
     return linhas_;

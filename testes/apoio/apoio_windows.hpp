@@ -17,11 +17,11 @@ class PastaAcentuada {
   PastaAcentuada() {
     wchar_t base[MAX_PATH];
     GetTempPathW(MAX_PATH, base);
-    caminho_ = Estreito(base) + "Usuário-Ação-" + std::to_string(GetCurrentProcessId()) + "-" +
+    caminho_ = estreito(base) + "Usuário-Ação-" + std::to_string(GetCurrentProcessId()) + "-" +
                std::to_string(contador()++);
-    (void)sistema::CriarPastas(caminho_);
+    (void)sistema::criarPastas(caminho_);
   }
-  ~PastaAcentuada() { apagarArvore(Largo(caminho_)); }
+  ~PastaAcentuada() { apagarArvore(largo(caminho_)); }
   const std::string& caminho() const { return caminho_; }
   std::string em(const std::string& nome) const { return caminho_ + "\\" + nome; }
 
@@ -48,28 +48,28 @@ class PastaAcentuada {
   std::string caminho_;
 };
 
-inline std::string ler(const std::string& caminho) { return sistema::LerArquivo(caminho).valorOu("<ilegível>"); }
+inline std::string ler(const std::string& caminho) { return sistema::lerArquivo(caminho).valorOu("<ilegível>"); }
 
 inline void gravar(const std::string& caminho, const std::string& dados) {
-  (void)sistema::GravarSubstituindo(caminho, dados);
+  (void)sistema::gravarSubstituindo(caminho, dados);
 }
 
 inline int64_t tamanho(const std::string& caminho) {
   WIN32_FILE_ATTRIBUTE_DATA d{};
-  if (!GetFileAttributesExW(Largo(caminho).c_str(), GetFileExInfoStandard, &d)) return -1;
+  if (!GetFileAttributesExW(largo(caminho).c_str(), GetFileExInfoStandard, &d)) return -1;
   return (static_cast<int64_t>(d.nFileSizeHigh) << 32) | d.nFileSizeLow;
 }
 
 // Opens a file the way another program would, with the sharing it chooses.
 inline Handle abrirComPartilha(const std::string& caminho, DWORD partilha) {
-  return Handle(CreateFileW(Largo(caminho).c_str(), GENERIC_READ, partilha, nullptr, OPEN_EXISTING,
+  return Handle(CreateFileW(largo(caminho).c_str(), GENERIC_READ, partilha, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 // Starts `exe` with these arguments (already quoted as needed) and no standard handles, so a child's
 // own error output does not clutter the test output. Returns the process handle, empty on failure.
 inline Handle iniciarProcesso(const std::string& exe, const std::wstring& argumentos) {
-  std::wstring linha = L"\"" + Largo(exe) + L"\" " + argumentos;
+  std::wstring linha = L"\"" + largo(exe) + L"\" " + argumentos;
   STARTUPINFOW si{};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;
@@ -85,7 +85,7 @@ class VariavelTemporaria {
     wchar_t b[32768];
     DWORD n = GetEnvironmentVariableW(nome, b, 32768);
     if (n > 0 && n < 32768) antigo_ = std::wstring(b, n), tinha_ = true;
-    SetEnvironmentVariableW(nome, Largo(valor).c_str());
+    SetEnvironmentVariableW(nome, largo(valor).c_str());
   }
   ~VariavelTemporaria() { SetEnvironmentVariableW(nome_, tinha_ ? antigo_.c_str() : nullptr); }
 

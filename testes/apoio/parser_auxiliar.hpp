@@ -28,7 +28,7 @@ inline std::string bytesHex(std::string_view hex) {
 }
 
 inline void PrintTo(const Chamada& c, std::ostream* os) {
-  *os << "{" << c.Numero << ", " << c.Linha << ", " << c.Origem << "}";
+  *os << "{" << c.numero << ", " << c.linha << ", " << c.origem << "}";
 }
 
 }  // namespace tocaviso

@@ -23,21 +23,21 @@ using std::chrono::milliseconds;
 
 class RelogioFalso final : public Relogio {
  public:
-  Instante Agora() override { return agora_; }
-  void Dormir(milliseconds d) override { avancarAte(agora_ + d); }
-  std::tm HoraLocal() override { return hora; }
-  bool EsperarReinicio(SinalReinicio& sinal, milliseconds prazo) override {
+  Instante agora() override { return agora_; }
+  void dormir(milliseconds d) override { avancarAte(agora_ + d); }
+  std::tm horaLocal() override { return hora; }
+  bool esperarReinicio(SinalReinicio& sinal, milliseconds prazo) override {
     const Instante fim = agora_ + prazo;
     // Wakes when an event posts the signal, like a condition variable would.
     while (agora_ < fim) {
       avancarAte(std::min(fim, proximoEvento()));
-      if (sinal.Tomar()) return true;
+      if (sinal.tomar()) return true;
     }
-    return sinal.Tomar();
+    return sinal.tomar();
   }
 
   // Runs `acao` when the clock reaches `depois` from now.
-  void Agendar(milliseconds depois, std::function<void()> acao) {
+  void agendar(milliseconds depois, std::function<void()> acao) {
     eventos_.emplace(agora_ + depois, std::move(acao));
   }
   Instante proximoEvento() const {
@@ -90,12 +90,12 @@ struct Linha {
   std::function<void(Linha&, std::string_view)> aoEscrever;
 
   // The device sends `bytes` after `depois`.
-  void Enviar(std::string bytes, milliseconds depois = 0ms) {
+  void enviar(std::string bytes, milliseconds depois = 0ms) {
     if (depois == 0ms) {
       recebido += bytes;
       return;
     }
-    relogio->Agendar(depois, [this, b = std::move(bytes)] { recebido += b; });
+    relogio->agendar(depois, [this, b = std::move(bytes)] { recebido += b; });
   }
   std::string tudoEscrito() const {
     std::string r;
@@ -112,23 +112,23 @@ class PortaFalsa final : public PortaSerial {
   }
   ~PortaFalsa() override { l_.aberta = false; }
 
-  Status DefinirModo(int baud) override {
+  Status definirModo(int baud) override {
     l_.modos.push_back(baud);
     for (int v : l_.modosRecusados)
       if (v == baud) return Erro("velocidade recusada");
     l_.baud = baud;
-    return Sucesso();
+    return sucesso();
   }
-  Status DefinirTempoLeitura(milliseconds prazo) override {
+  Status definirTempoLeitura(milliseconds prazo) override {
     prazo_ = prazo;
-    return Sucesso();
+    return sucesso();
   }
-  Resultado<size_t> Ler(char* destino, size_t n) override {
+  Resultado<size_t> ler(char* destino, size_t n) override {
     ++l_.leituras;
     // A session that should have ended but did not fails its test instead of hanging it.
     if (r_.decorrido() > std::chrono::hours(1)) return Erro("o teste passou de uma hora");
-    const auto fim = r_.Agora() + prazo_;
-    while (l_.recebido.empty() && !l_.arrancada && r_.Agora() < fim)
+    const auto fim = r_.agora() + prazo_;
+    while (l_.recebido.empty() && !l_.arrancada && r_.agora() < fim)
       r_.avancarAte(std::min(fim, r_.proximoEvento()));
     if (l_.arrancada) return Erro("O dispositivo não está conectado.");
     size_t k = std::min(n, l_.recebido.size());
@@ -136,11 +136,11 @@ class PortaFalsa final : public PortaSerial {
     l_.recebido.erase(0, k);
     return k;
   }
-  Status Escrever(std::string_view bytes) override {
+  Status escrever(std::string_view bytes) override {
     if (l_.arrancada) return Erro("O dispositivo não está conectado.");
     l_.escritas.push_back({std::string(bytes), l_.baud, r_.decorrido()});
     if (l_.aoEscrever) l_.aoEscrever(l_, bytes);
-    return Sucesso();
+    return sucesso();
   }
 
  private:
@@ -154,21 +154,21 @@ class SistemaFalso final : public SistemaSerial {
   explicit SistemaFalso(RelogioFalso& r) : r_(r) {}
 
   // A port present in the enumeration, with a device (silent unless given a reaction).
-  Linha& Conectar(const InfoPorta& info) {
+  Linha& conectar(const InfoPorta& info) {
     portas.push_back(info);
-    auto& l = linhas_[info.Nome];
+    auto& l = linhas_[info.nome];
     if (!l) l = std::make_unique<Linha>();
     l->relogio = &r_;
-    l->nome = info.Nome;
+    l->nome = info.nome;
     return *l;
   }
-  void Desconectar(const std::string& nome) {
-    std::erase_if(portas, [&](const InfoPorta& p) { return p.Nome == nome; });
+  void desconectar(const std::string& nome) {
+    std::erase_if(portas, [&](const InfoPorta& p) { return p.nome == nome; });
     if (auto it = linhas_.find(nome); it != linhas_.end()) it->second->arrancada = true;
   }
   Linha& linha(const std::string& nome) { return *linhas_.at(nome); }
 
-  Resultado<std::unique_ptr<PortaSerial>> Abrir(const std::string& nome, int baud) override {
+  Resultado<std::unique_ptr<PortaSerial>> abrir(const std::string& nome, int baud) override {
     aberturas.push_back({nome, baud});
     auto it = linhas_.find(nome);
     if (it == linhas_.end() || it->second->arrancada)
@@ -180,7 +180,7 @@ class SistemaFalso final : public SistemaSerial {
     l.baud = baud;
     return std::unique_ptr<PortaSerial>(std::make_unique<PortaFalsa>(l, r_));
   }
-  Resultado<std::vector<InfoPorta>> Enumerar() override {
+  Resultado<std::vector<InfoPorta>> enumerar() override {
     ++enumeracoes;
     return portas;
   }
@@ -198,17 +198,17 @@ class SistemaFalso final : public SistemaSerial {
 // Devices that answer their probe only at their own speed, as real ones do.
 inline std::function<void(Linha&, std::string_view)> toptronEm(int baud) {
   return [baud](Linha& l, std::string_view b) {
-    if (b == "h" && l.baud == baud) l.Enviar("G01", 50ms);
+    if (b == "h" && l.baud == baud) l.enviar("G01", 50ms);
   };
 }
 inline std::function<void(Linha&, std::string_view)> icboxEm(int baud) {
   return [baud](Linha& l, std::string_view b) {
-    if (b == "@CX\r\n" && l.baud == baud) l.Enviar("I\r\n", 100ms);
+    if (b == "@CX\r\n" && l.baud == baud) l.enviar("I\r\n", 100ms);
   };
 }
 inline std::function<void(Linha&, std::string_view)> modem() {
   return [](Linha& l, std::string_view b) {
-    if (b.size() >= 3 && b.substr(0, 2) == "AT" && b.back() == '\r') l.Enviar("\r\nOK\r\n", 30ms);
+    if (b.size() >= 3 && b.substr(0, 2) == "AT" && b.back() == '\r') l.enviar("\r\nOK\r\n", 30ms);
   };
 }
 
@@ -225,18 +225,18 @@ class Cenario {
   explicit Cenario(Config cfg = {})
       : app(std::move(cfg), [this](const Config& c) {
           salvas.push_back(c);
-          return Sucesso();
+          return sucesso();
         }),
         sistema(relogio) {
-    DefinirDestinoLog([this](std::string_view l) {
+    definirDestinoLog([this](std::string_view l) {
       // "2026/12/30 14:05:09 " is 20 bytes.
       std::string s(l.size() > 20 ? l.substr(20) : l);
       if (!s.empty() && s.back() == '\n') s.pop_back();
       logs.push_back(std::move(s));
     });
-    app.definirAoMudar([this] { estados.push_back(app.Estado()); });
+    app.definirAoMudar([this] { estados.push_back(app.estado()); });
   }
-  ~Cenario() { DefinirDestinoLog(nullptr); }
+  ~Cenario() { definirDestinoLog(nullptr); }
 
   Arredores arredores() {
     return Arredores{app, [this](const Chamada& c) { chamadas.push_back({c, relogio.decorrido()}); },

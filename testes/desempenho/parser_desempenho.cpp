@@ -11,8 +11,8 @@
 namespace tocaviso {
 namespace {
 
-constexpr std::size_t tamanhoLeitura = 256;
-constexpr std::size_t tamanhoFluxo = 64 * 1024;
+constexpr std::size_t kTamanhoLeitura = 256;
+constexpr std::size_t kTamanhoFluxo = 64 * 1024;
 
 std::string bytes(std::initializer_list<int> v) {
   std::string s;
@@ -40,7 +40,7 @@ std::string saidaGenerico() {
 
 std::string repetir(const std::string& unidade) {
   std::string s;
-  while (s.size() < tamanhoFluxo) s += unidade;
+  while (s.size() < kTamanhoFluxo) s += unidade;
   return s;
 }
 
@@ -48,10 +48,10 @@ void fluxo(benchmark::State& estado, const char* modelo, const std::string& entr
   std::size_t chamadas = 0;
   for (auto _ : estado) {
     Parser p(modelo);
-    for (std::size_t i = 0; i < entrada.size(); i += tamanhoLeitura) {
-      chamadas += p.Feed(std::string_view(entrada).substr(i, tamanhoLeitura)).size();
+    for (std::size_t i = 0; i < entrada.size(); i += kTamanhoLeitura) {
+      chamadas += p.alimentar(std::string_view(entrada).substr(i, kTamanhoLeitura)).size();
     }
-    chamadas += p.Idle().size();
+    chamadas += p.ocioso().size();
     benchmark::DoNotOptimize(chamadas);
   }
   estado.SetBytesProcessed(static_cast<std::int64_t>(estado.iterations() * entrada.size()));
@@ -70,15 +70,15 @@ BENCHMARK_CAPTURE(fluxo, auto_misto, "auto",
 // flush, the most a read ever has to scan.
 void pendenteCheio(benchmark::State& estado, const char* modelo, const std::string& unidade) {
   std::string semFim;
-  while (semFim.size() < limitePendente) semFim += unidade;
+  while (semFim.size() < kLimitePendente) semFim += unidade;
   Parser base(modelo);
-  (void)base.Feed(std::string_view(semFim).substr(0, limitePendente - tamanhoLeitura));
-  const std::string leitura = semFim.substr(0, tamanhoLeitura);
+  (void)base.alimentar(std::string_view(semFim).substr(0, kLimitePendente - kTamanhoLeitura));
+  const std::string leitura = semFim.substr(0, kTamanhoLeitura);
   for (auto _ : estado) {
     Parser p = base;
-    benchmark::DoNotOptimize(p.Feed(leitura));
+    benchmark::DoNotOptimize(p.alimentar(leitura));
   }
-  estado.SetBytesProcessed(static_cast<std::int64_t>(estado.iterations() * tamanhoLeitura));
+  estado.SetBytesProcessed(static_cast<std::int64_t>(estado.iterations() * kTamanhoLeitura));
 }
 
 BENCHMARK_CAPTURE(pendenteCheio, auto_texto, "auto", std::string("sem fim de linha nenhum, so texto "));
@@ -88,14 +88,14 @@ BENCHMARK_CAPTURE(pendenteCheio, auto_quaseQuadros, "auto",
                       bytes({0x80, 0x03, 0x02, 0x01, 0x31, 0x00, 0x04, 0x05, 0x01}));
 BENCHMARK_CAPTURE(pendenteCheio, toptron_digitos, "toptron", std::string("A01") + std::string(60, '1'));
 
-void normalizar(benchmark::State& estado) {
+void medirNormalizar(benchmark::State& estado) {
   const char* numeros[] = {"(51) 3333-4444", "+55 51 99999-8888", "0 21 51 3333-4444", "3333-4444",
                            "12345678901234"};
   std::size_t i = 0;
-  for (auto _ : estado) benchmark::DoNotOptimize(Normalizar(numeros[i++ % 5], "51"));
+  for (auto _ : estado) benchmark::DoNotOptimize(normalizar(numeros[i++ % 5], "51"));
   estado.SetItemsProcessed(estado.iterations());
 }
-BENCHMARK(normalizar);
+BENCHMARK(medirNormalizar);
 
 }  // namespace
 }  // namespace tocaviso

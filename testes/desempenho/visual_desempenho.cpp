@@ -12,23 +12,23 @@ using namespace tocaviso::visual;
 
 void quadro(benchmark::State& estado, const std::string& nome, double escala) {
   Amostra amostra;
-  for (auto& a : Catalogo())
-    if (a.Nome == nome) amostra = a;
-  Desenho d = Novo(amostra.Cena, escala);
+  for (auto& a : catalogo())
+    if (a.nome == nome) amostra = a;
+  Desenho d = novo(amostra.cena, escala);
   Estado s;
-  s.Hover = d.Principal();
-  if (!amostra.Cena.Campos.empty()) s.Foco = amostra.Cena.Campos.front().ID;
-  s.Valores = amostra.Tipico.Valores;
-  benchmark::DoNotOptimize(d.Quadro(s).Pix.data());
+  s.hover = d.principal();
+  if (!amostra.cena.campos.empty()) s.foco = amostra.cena.campos.front().id;
+  s.valores = amostra.tipico.valores;
+  benchmark::DoNotOptimize(d.quadro(s).pix.data());
   for (auto _ : estado) {
-    s.T += 0.04;
-    benchmark::DoNotOptimize(d.Quadro(s).Pix.data());
+    s.t += 0.04;
+    benchmark::DoNotOptimize(d.quadro(s).pix.data());
   }
-  const auto [w, h] = d.Tamanho();
+  const auto [w, h] = d.tamanho();
   estado.counters["pixels"] = static_cast<double>(w) * h;
 }
 
-const bool registrados = [] {
+const bool kRegistrados = [] {
   for (const char* nome : {"configurar", "pronto-bina", "pronto-porta", "pronto-nada", "sobre-ligacao",
                            "ajuda", "info"})
     for (double e : {1.0, 1.5, 2.0})

@@ -18,11 +18,11 @@ void conferirNumero(const std::string& n) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
   if (tamanho > 8 * 1024) return 0;
   std::string_view b(reinterpret_cast<const char*>(dados), tamanho);
-  tocaviso::resultadoFSK r = tocaviso::acharFSK(b);
-  if (r.desfecho == tocaviso::resultadoFSK::completo) {
+  tocaviso::ResultadoFsk r = tocaviso::acharFSK(b);
+  if (r.desfecho == tocaviso::ResultadoFsk::Completo) {
     if (r.fim > b.size() || r.fim < r.inicio + 6 || r.fim > r.inicio + 99) std::abort();
     conferirNumero(r.numero);
-  } else if (r.desfecho == tocaviso::resultadoFSK::incompleto) {
+  } else if (r.desfecho == tocaviso::ResultadoFsk::Incompleto) {
     if (r.inicio >= b.size() || b.size() - r.inicio > 99) std::abort();
   }
   conferirNumero(tocaviso::numeroFSK(b, true));

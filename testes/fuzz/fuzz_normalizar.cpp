@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
   static const char* const ddds[] = {"", "11", "51", "99"};
   std::string_view numero(reinterpret_cast<const char*>(dados) + 1, tamanho - 1);
   std::string_view ddd = ddds[dados[0] % 4];
-  std::string r = tocaviso::Normalizar(numero, ddd);
+  std::string r = tocaviso::normalizar(numero, ddd);
   if (r.empty()) return 0;
   if (r.size() < 8 || r.size() > 11) std::abort();
   for (char c : r) {

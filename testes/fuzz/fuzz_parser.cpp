@@ -17,14 +17,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
   while (!resto.empty()) {
     semente = semente * 1103515245u + 12345u;
     std::size_t n = std::min<std::size_t>(resto.size(), 1 + (semente >> 16) % 256);
-    for (const auto& c : p.Feed(resto.substr(0, n))) {
-      if (c.Numero.empty()) std::abort();
+    for (const auto& c : p.alimentar(resto.substr(0, n))) {
+      if (c.numero.empty()) std::abort();
     }
-    if (p.pendentes() > tocaviso::limitePendente) std::abort();
+    if (p.pendentes() > tocaviso::kLimitePendente) std::abort();
     resto.remove_prefix(n);
   }
-  for (const auto& c : p.Idle()) {
-    if (c.Numero.empty()) std::abort();
+  for (const auto& c : p.ocioso()) {
+    if (c.numero.empty()) std::abort();
   }
   if (p.pendentes() != 0) std::abort();
   return 0;

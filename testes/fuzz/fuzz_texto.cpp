@@ -14,11 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
   double e = 0.5 + dados[0] / 64.0, px = dados[1] / 4.0, maximo = dados[2] * 2.0 - 20;
   int alinhamento = dados[3] % 3;
   std::string_view s(reinterpret_cast<const char*>(dados + 4), tamanho - 4);
-  Imagem im = NovaImagem(64, 48);
+  Imagem im = novaImagem(64, 48);
   Tela tela(&im, e), medida(nullptr, e);
   double h = tela.texto(s, dados[0] & 1, alinhamento, Cor{255, 255, 255, 255}, px, -5, -3, maximo, 1.4);
   if (h != medida.texto(s, dados[0] & 1, alinhamento, Cor{255, 255, 255, 255}, px, -5, -3, maximo, 1.4)) std::abort();
-  for (std::size_t i = 0; i < im.Pix.size(); i += 4)
-    if (im.Pix[i] > im.Pix[i + 3]) std::abort();  // premultiplied
+  for (std::size_t i = 0; i < im.pix.size(); i += 4)
+    if (im.pix[i] > im.pix[i + 3]) std::abort();  // premultiplied
   return 0;
 }

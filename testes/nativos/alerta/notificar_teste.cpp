@@ -30,7 +30,7 @@ using namespace std::chrono_literals;
 class CapturaLog {
  public:
   CapturaLog() {
-    DefinirDestinoLog([this](std::string_view l) {
+    definirDestinoLog([this](std::string_view l) {
       std::lock_guard t(mu_);
       std::string s(l);
       // Drop the "YYYY/MM/DD HH:MM:SS " prefix and the newline: tests compare messages.
@@ -39,7 +39,7 @@ class CapturaLog {
       linhas_.push_back(std::move(s));
     });
   }
-  ~CapturaLog() { DefinirDestinoLog(nullptr); }
+  ~CapturaLog() { definirDestinoLog(nullptr); }
   std::vector<std::string> linhas() {
     std::lock_guard t(mu_);
     return linhas_;
@@ -52,9 +52,9 @@ class CapturaLog {
 
 Config configTeste() {
   Config c;
-  c.Tenant = "loja";
-  c.DDD = "11";
-  c.URL = "http://127.0.0.1:8080/alertas/ligacao/{numero}";
+  c.tenant = "loja";
+  c.ddd = "11";
+  c.url = "http://127.0.0.1:8080/alertas/ligacao/{numero}";
   return c;
 }
 
@@ -65,13 +65,13 @@ struct Aviso {
 
 // A dispatcher whose clock the test moves and whose alerts run inline and are only recorded.
 struct Bancada {
-  App app{configTeste(), [](const Config&) { return Sucesso(); }};
+  App app{configTeste(), [](const Config&) { return sucesso(); }};
   Despachante::Instante t0 = Despachante::Instante{} + 1000h;
   Despachante::Instante agora = t0;
   std::vector<Aviso> avisos;
   std::vector<std::function<void()>> adiados;
   bool adiar = false;
-  Status resultadoAviso = Sucesso();
+  Status resultadoAviso = sucesso();
   Despachante d{app, [this] { return agora; },
                 [this](const std::string& n, const Config& c) {
                   avisos.push_back({n, c});
@@ -88,7 +88,7 @@ struct Bancada {
   void em(std::chrono::milliseconds t, const std::string& numero, const std::string& linha = "",
           const std::string& origem = "modem") {
     agora = t0 + t;
-    d.Chamada(tocaviso::Chamada{numero, linha, origem});
+    d.chamada(tocaviso::Chamada{numero, linha, origem});
   }
 };
 
@@ -143,7 +143,7 @@ TEST(Despachante, LinhasDeLogERegistroNoApp) {
                               "LIGAÇÃO de 1155556666 (toptron linha 2)",
                               "ignorado: \"123\" não parece um telefone",
                           }));
-  EXPECT_NE(b.app.Estado().ultima.find("5555-6666"), std::string::npos) << b.app.Estado().ultima;
+  EXPECT_NE(b.app.estado().ultima.find("5555-6666"), std::string::npos) << b.app.estado().ultima;
 }
 
 TEST(Despachante, NaoTelefoneNaoRegistraNadaNoApp) {
@@ -151,7 +151,7 @@ TEST(Despachante, NaoTelefoneNaoRegistraNadaNoApp) {
   Bancada b;
   b.em(0s, "12\"3", "", "generico");
   EXPECT_TRUE(b.avisos.empty());
-  EXPECT_EQ(b.app.Estado().ultima, "");
+  EXPECT_EQ(b.app.estado().ultima, "");
   ASSERT_EQ(log.linhas().size(), 1u);
   EXPECT_EQ(log.linhas()[0], "ignorado: \"12\\\"3\" não parece um telefone");
 }
@@ -162,14 +162,14 @@ TEST(Despachante, AvisoLevaCopiaDaConfigDoMomentoDaLigacao) {
   b.em(0s, "33334444");
   ASSERT_EQ(b.adiados.size(), 1u);
   // A change made while the alert is still queued must not reach it.
-  ASSERT_TRUE(b.app.TrocarConfig([](Config& c) {
-    c.URL = "http://127.0.0.1:9/outro/{numero}";
-    c.DDD = "21";
+  ASSERT_TRUE(b.app.trocarConfig([](Config& c) {
+    c.url = "http://127.0.0.1:9/outro/{numero}";
+    c.ddd = "21";
   }));
   b.adiados[0]();
   ASSERT_EQ(b.avisos.size(), 1u);
   EXPECT_EQ(b.avisos[0].numero, "1133334444");
-  EXPECT_EQ(b.avisos[0].cfg.URL, "http://127.0.0.1:8080/alertas/ligacao/{numero}");
+  EXPECT_EQ(b.avisos[0].cfg.url, "http://127.0.0.1:8080/alertas/ligacao/{numero}");
   // The next call sees the new configuration.
   b.em(1s, "33334444");
   ASSERT_EQ(b.adiados.size(), 2u);
@@ -186,25 +186,25 @@ TEST(Despachante, FalhaDoAvisoVaiParaOLog) {
 }
 
 TEST(Despachante, ChamadasSimultaneasDeVariasThreadsDaoUmAviso) {
-  App app{configTeste(), [](const Config&) { return Sucesso(); }};
+  App app{configTeste(), [](const Config&) { return sucesso(); }};
   std::atomic<int> avisos{0};
   Despachante d{app, {},
                 [&](const std::string&, const Config&) {
                   ++avisos;
-                  return Sucesso();
+                  return sucesso();
                 },
                 [](std::function<void()> f) { f(); }};
   std::vector<std::thread> ts;
   for (int i = 0; i < 8; ++i)
     ts.emplace_back([&] {
-      for (int k = 0; k < 50; ++k) d.Chamada(tocaviso::Chamada{"1133334444", "", "modem"});
+      for (int k = 0; k < 50; ++k) d.chamada(tocaviso::Chamada{"1133334444", "", "modem"});
     });
   for (auto& t : ts) t.join();
   EXPECT_EQ(avisos.load(), 1);
 }
 
 TEST(Despachante, LancadorPadraoNaoBloqueiaQuemChama) {
-  App app{configTeste(), [](const Config&) { return Sucesso(); }};
+  App app{configTeste(), [](const Config&) { return sucesso(); }};
   std::mutex mu;
   std::condition_variable cv;
   bool liberar = false, terminou = false;
@@ -214,9 +214,9 @@ TEST(Despachante, LancadorPadraoNaoBloqueiaQuemChama) {
                   cv.wait(t, [&] { return liberar; });
                   terminou = true;
                   cv.notify_all();
-                  return Sucesso();
+                  return sucesso();
                 }};
-  d.Chamada(tocaviso::Chamada{"1133334444", "", "modem"});  // returns while the alert is blocked
+  d.chamada(tocaviso::Chamada{"1133334444", "", "modem"});  // returns while the alert is blocked
   std::unique_lock t(mu);
   EXPECT_FALSE(terminou);
   liberar = true;
@@ -228,7 +228,7 @@ TEST(Despachante, LancadorPadraoNaoBloqueiaQuemChama) {
 class ClienteRoteiro : public ClienteHttp {
  public:
   explicit ClienteRoteiro(std::deque<Resultado<RespostaHttp>> r) : roteiro(std::move(r)) {}
-  Resultado<RespostaHttp> Get(const std::string& url) override {
+  Resultado<RespostaHttp> obter(const std::string& url) override {
     pedidos.push_back(url);
     if (roteiro.empty()) return Erro("roteiro acabou");
     auto r = roteiro.front();
@@ -275,7 +275,7 @@ TEST(Notificar, AgendaDeTentativasEStatusFinais) {
     EXPECT_EQ(esperas, c.esperas);
     if (c.erro) {
       ASSERT_FALSE(s.ok());
-      EXPECT_EQ(s.erro().Mensagem(), c.erro);
+      EXPECT_EQ(s.erro().mensagem(), c.erro);
     } else {
       EXPECT_TRUE(s.ok());
     }
@@ -289,10 +289,10 @@ TEST(Notificar, SucessoLogaStatusURLERespostaEmUmaLinha) {
   corpo.resize(300);
   ClienteRoteiro cli({st(200, corpo)});
   Config c = configTeste();
-  c.URL = "";  // the default address, from the tenant
+  c.url = "";  // the default address, from the tenant
   ASSERT_TRUE(notificarCom("51999887766", c, cli, [](auto) {}));
   ASSERT_EQ(cli.pedidos.size(), 1u);
-  EXPECT_EQ(cli.pedidos[0], "https://loja." + std::string(dominioServico) + "/alertas/ligacao/51999887766");
+  EXPECT_EQ(cli.pedidos[0], "https://loja." + std::string(kDominioServico) + "/alertas/ligacao/51999887766");
   ASSERT_EQ(log.linhas().size(), 1u);
   const std::string esperado = "ok 200 " + cli.pedidos[0] + " — resposta do sistema: <html> <body> Cliente Fulano </body> " +
                                std::string(300 - corpo.find("xx"), 'x');
@@ -343,12 +343,12 @@ TEST(ClientePosix, SegueRedirecionamentoEGuardaSoOInicio) {
       close(c);
     }
   });
-  auto r = ClientePrograma().Get("http://127.0.0.1:" + std::to_string(porta) + "/alertas/ligacao/1133334444");
+  auto r = clientePrograma().obter("http://127.0.0.1:" + std::to_string(porta) + "/alertas/ligacao/1133334444");
   servidor.join();
   close(escuta);
-  ASSERT_TRUE(r.ok()) << r.erro().Mensagem();
+  ASSERT_TRUE(r.ok()) << r.erro().mensagem();
   EXPECT_EQ(r.valor().status, 200);
-  EXPECT_EQ(r.valor().inicio, std::string(limiteCorpoGuardado, 'a'));
+  EXPECT_EQ(r.valor().inicio, std::string(kLimiteCorpoGuardado, 'a'));
   ASSERT_EQ(pedidos.size(), 2u);
   EXPECT_EQ(pedidos[0].rfind("GET /alertas/ligacao/1133334444 HTTP/1.0\r\n", 0), 0u) << pedidos[0];
   EXPECT_NE(pedidos[0].find("\r\nUser-Agent: tocaviso/1.3.0\r\n"), std::string::npos);
@@ -356,12 +356,12 @@ TEST(ClientePosix, SegueRedirecionamentoEGuardaSoOInicio) {
 }
 
 TEST(ClientePosix, EnderecoInvalidoEConexaoRecusadaSaoErros) {
-  EXPECT_FALSE(ClientePrograma().Get("ftp://127.0.0.1/x").ok());
-  EXPECT_FALSE(ClientePrograma().Get("http:///x").ok());
+  EXPECT_FALSE(clientePrograma().obter("ftp://127.0.0.1/x").ok());
+  EXPECT_FALSE(clientePrograma().obter("http:///x").ok());
   // Port 1 on loopback: nothing listens there on a test machine.
-  auto r = ClientePrograma().Get("http://127.0.0.1:1/x");
+  auto r = clientePrograma().obter("http://127.0.0.1:1/x");
   ASSERT_FALSE(r.ok());
-  EXPECT_NE(r.erro().Mensagem().find("http://127.0.0.1:1/x"), std::string::npos);
+  EXPECT_NE(r.erro().mensagem().find("http://127.0.0.1:1/x"), std::string::npos);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 namespace tocaviso {
 namespace {
 
-const std::string registro = "0123456789001133334444EXXXXXXXXXXXXXXXIYYYYYY";
+const std::string kRegistro = "0123456789001133334444EXXXXXXXXXXXXXXXIYYYYYY";
 
 TEST(ParserRespostas, Toptron) {
   EXPECT_TRUE(respostaToptron("G1A"));
@@ -21,16 +21,16 @@ TEST(ParserRespostas, Toptron) {
 TEST(ParserRespostas, IcBox) {
   EXPECT_TRUE(respostaIcBox("I\r\n"));
   EXPECT_TRUE(respostaIcBox("lixo\nO\r\n"));
-  EXPECT_TRUE(respostaIcBox(registro + "\r\n"));
-  EXPECT_TRUE(respostaIcBox("F\r\n" + registro + "\r\n"));
+  EXPECT_TRUE(respostaIcBox(kRegistro + "\r\n"));
+  EXPECT_TRUE(respostaIcBox("F\r\n" + kRegistro + "\r\n"));
   EXPECT_FALSE(respostaIcBox("xI\r\n"));     // must begin the answer or follow a line feed
   EXPECT_FALSE(respostaIcBox("\rI\r\n"));    // a CR alone does not start a line here
   EXPECT_FALSE(respostaIcBox("I\n"));
-  EXPECT_FALSE(respostaIcBox("x" + registro + "\r\n"));
-  std::string comLf = registro;
+  EXPECT_FALSE(respostaIcBox("x" + kRegistro + "\r\n"));
+  std::string comLf = kRegistro;
   comLf[5] = '\n';  // a record cannot span a line feed
   EXPECT_FALSE(respostaIcBox(comLf + "\r\n"));
-  std::string outroEvento = registro;
+  std::string outroEvento = kRegistro;
   outroEvento[38] = 'X';
   EXPECT_FALSE(respostaIcBox(outroEvento + "\r\n"));
 }
@@ -43,7 +43,7 @@ TEST(ParserRespostas, Modem) {
 
 TEST(ParserComandos, RelogioToptronEmBytesCrus) {
   // 5 March, 09:07:02 → 05 03 09 07 02 after the command byte "f".
-  EXPECT_EQ(comandoRelogioToptron, 'f');
+  EXPECT_EQ(kComandoRelogioToptron, 'f');
   auto b = bytesRelogioToptron(5, 3, 9, 7, 2);
   EXPECT_EQ(std::vector<int>(b.begin(), b.end()), (std::vector<int>{5, 3, 9, 7, 2}));
 }

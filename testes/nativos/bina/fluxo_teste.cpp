@@ -20,7 +20,7 @@ Chamada de(std::string numero, std::string origem) { return {std::move(numero), 
 Chamadas alimentar(Parser& p, const std::vector<std::string>& pedacos) {
   Chamadas todas;
   for (const auto& pedaco : pedacos) {
-    for (auto& c : p.Feed(pedaco)) todas.push_back(std::move(c));
+    for (auto& c : p.alimentar(pedaco)) todas.push_back(std::move(c));
   }
   return todas;
 }
@@ -47,9 +47,9 @@ void conferirDivisoes(const Modelo& modelo, const std::string& bytes, const Cham
   EXPECT_EQ(alimentar(modelo, umAUm), esperado) << "um byte por vez";
 }
 
-const std::string registroIcBox = "0123456789001133334444EXXXXXXXXXXXXXXXIYYYYYY";
-const std::string fskSimples = bytesHex("04 12 30 33 31 35 31 34 31 32 31 31 33 33 33 33 34 34 34 34 5B");
-const std::string fskMultipla =
+const std::string kRegistroIcBox = "0123456789001133334444EXXXXXXXXXXXXXXXIYYYYYY";
+const std::string kFskSimples = bytesHex("04 12 30 33 31 35 31 34 31 32 31 31 33 33 33 33 34 34 34 34 5B");
+const std::string kFskMultipla =
     bytesHex("80 16 01 08 30 33 31 35 31 34 31 32 02 0A 31 31 33 33 33 33 34 34 34 34 C6");
 
 std::string comPosicao(std::string s, std::size_t pos, char c) {
@@ -57,17 +57,17 @@ std::string comPosicao(std::string s, std::size_t pos, char c) {
   return s;
 }
 
-struct exemplo {
+struct Exemplo {
   const char* nome;
   Modelo modelo;
   std::vector<std::string> pedacos;
   Chamadas esperado;
 };
 
-class ParserExemplos : public testing::TestWithParam<exemplo> {};
+class ParserExemplos : public testing::TestWithParam<Exemplo> {};
 
 TEST_P(ParserExemplos, InteiroEmPedacosEEmCadaDivisao) {
-  const exemplo& e = GetParam();
+  const Exemplo& e = GetParam();
   EXPECT_EQ(alimentar(e.modelo, e.pedacos), e.esperado);
   conferirDivisoes(e.modelo, juntos(e.pedacos), e.esperado);
 }
@@ -75,85 +75,85 @@ TEST_P(ParserExemplos, InteiroEmPedacosEEmCadaDivisao) {
 INSTANTIATE_TEST_SUITE_P(
     ParserDispositivos, ParserExemplos,
     testing::Values(
-        exemplo{"toptronA", "toptron", {"A0111133334444E"}, {toptron("1133334444", "1")}},
-        exemplo{"toptronComDataHora", "toptron", {"A0211133334444C15031412000000E"},
+        Exemplo{"toptronA", "toptron", {"A0111133334444E"}, {toptron("1133334444", "1")}},
+        Exemplo{"toptronComDataHora", "toptron", {"A0211133334444C15031412000000E"},
                 {toptron("1133334444", "2")}},
-        exemplo{"toptronEmDoisPedacos", "toptron", {"A01111333", "34444E"}, {toptron("1133334444", "1")}},
-        exemplo{"toptronBSilencioso", "toptron", {"B0211133334444EA0311122223333E"},
+        Exemplo{"toptronEmDoisPedacos", "toptron", {"A01111333", "34444E"}, {toptron("1133334444", "1")}},
+        Exemplo{"toptronBSilencioso", "toptron", {"B0211133334444EA0311122223333E"},
                 {toptron("1122223333", "3")}},
-        exemplo{"toptronHeI", "toptron", {"xyzH0123456789ABCDEF@@@I025"}, {}},
-        exemplo{"toptronNumeroVazio", "toptron", {"A011E"}, {}},
-        exemplo{"icbox", "icbox", {registroIcBox + "\r\n"}, {de("001133334444", "icbox")}},
-        exemplo{"icboxSaida", "icbox", {comPosicao(registroIcBox, 22, 'S') + "\r\n"}, {}},
-        exemplo{"modemNMBR", "modem",
+        Exemplo{"toptronHeI", "toptron", {"xyzH0123456789ABCDEF@@@I025"}, {}},
+        Exemplo{"toptronNumeroVazio", "toptron", {"A011E"}, {}},
+        Exemplo{"icbox", "icbox", {kRegistroIcBox + "\r\n"}, {de("001133334444", "icbox")}},
+        Exemplo{"icboxSaida", "icbox", {comPosicao(kRegistroIcBox, 22, 'S') + "\r\n"}, {}},
+        Exemplo{"modemNMBR", "modem",
                 {"RING\r\n\r\nDATE = 0315\r\nTIME = 1412\r\nNMBR = 1133334444\r\nNAME = FULANO\r\n"},
                 {de("1133334444", "modem")}},
-        exemplo{"modemCLIPInternacional", "modem", {"+CLIP: \"+551133334444\",145\r\n"},
+        Exemplo{"modemCLIPInternacional", "modem", {"+CLIP: \"+551133334444\",145\r\n"},
                 {de("+551133334444", "modem")}},
-        exemplo{"modemMESG", "modem", {"MESG = 801601083033313531343132020A31313333333334343434C6\r\n"},
+        Exemplo{"modemMESG", "modem", {"MESG = 801601083033313531343132020A31313333333334343434C6\r\n"},
                 {de("1133334444", "modem")}},
-        exemplo{"modemSoDigitos", "modem", {"1133334444\r\n"}, {}},
-        exemplo{"genericoFSK", "generico", {fskSimples}, {de("1133334444", "fsk")}},
-        exemplo{"genericoFSKEmDoisPedacos", "generico", {fskSimples.substr(0, 9), fskSimples.substr(9)},
+        Exemplo{"modemSoDigitos", "modem", {"1133334444\r\n"}, {}},
+        Exemplo{"genericoFSK", "generico", {kFskSimples}, {de("1133334444", "fsk")}},
+        Exemplo{"genericoFSKEmDoisPedacos", "generico", {kFskSimples.substr(0, 9), kFskSimples.substr(9)},
                 {de("1133334444", "fsk")}},
-        exemplo{"genericoTexto", "generico", {"Chamada 1133334444 em 15/03\r\n"}, {de("1133334444", "generico")}},
-        exemplo{"genericoUltimoDosMaiores", "generico", {"12345678 e 87654321\r\n"},
+        Exemplo{"genericoTexto", "generico", {"Chamada 1133334444 em 15/03\r\n"}, {de("1133334444", "generico")}},
+        Exemplo{"genericoUltimoDosMaiores", "generico", {"12345678 e 87654321\r\n"},
                 {de("87654321", "generico")}},
-        exemplo{"genericoCurtoDemais", "generico", {"Tel (11)3333-4444\r\n"}, {}},
-        exemplo{"genericoDDN", "generico", {"DDN_NMBR = 1133334444\r\n"}, {}},
-        exemplo{"autoFSKEntreTexto", "auto", {"lixo ## " + fskMultipla + "fim\r\n"}, {de("1133334444", "fsk")}},
-        exemplo{"modemCallerNumber", "modem", {"CALLER NUMBER: (11) 3333-4444\r\n"}, {de("1133334444", "modem")}},
-        exemplo{"modemCLIPNacional", "modem", {"+CLIP: \"1133334444\",129\r\n"}, {de("1133334444", "modem")}}),
-    [](const testing::TestParamInfo<exemplo>& i) { return std::string(i.param.nome); });
+        Exemplo{"genericoCurtoDemais", "generico", {"Tel (11)3333-4444\r\n"}, {}},
+        Exemplo{"genericoDDN", "generico", {"DDN_NMBR = 1133334444\r\n"}, {}},
+        Exemplo{"autoFSKEntreTexto", "auto", {"lixo ## " + kFskMultipla + "fim\r\n"}, {de("1133334444", "fsk")}},
+        Exemplo{"modemCallerNumber", "modem", {"CALLER NUMBER: (11) 3333-4444\r\n"}, {de("1133334444", "modem")}},
+        Exemplo{"modemCLIPNacional", "modem", {"+CLIP: \"1133334444\",129\r\n"}, {de("1133334444", "modem")}}),
+    [](const testing::TestParamInfo<Exemplo>& i) { return std::string(i.param.nome); });
 
 // Variants of the modem lines: keys, case, word boundaries, and the order of the rules.
 INSTANTIATE_TEST_SUITE_P(
     ParserLinhasDeModem, ParserExemplos,
     testing::Values(
-        exemplo{"minusculas", "modem", {"nmbr=1133334444\r\ncaller id : 2133334444\r\ncid:3133334444\r\n"},
+        Exemplo{"minusculas", "modem", {"nmbr=1133334444\r\ncaller id : 2133334444\r\ncid:3133334444\r\n"},
                 {de("1133334444", "modem"), de("2133334444", "modem"), de("3133334444", "modem")}},
-        exemplo{"clid", "modem", {"CLID = 4133334444\n"}, {de("4133334444", "modem")}},
-        exemplo{"mesgMinusculo", "modem", {"mesg=801601083033313531343132020a31313333333334343434c6\r"},
+        Exemplo{"clid", "modem", {"CLID = 4133334444\n"}, {de("4133334444", "modem")}},
+        Exemplo{"mesgMinusculo", "modem", {"mesg=801601083033313531343132020a31313333333334343434c6\r"},
                 {de("1133334444", "modem")}},
         // An odd count of hex digits: the last one is dropped.
-        exemplo{"mesgImpar", "modem", {"MESG = 801601083033313531343132020A31313333333334343434C6F\r\n"},
+        Exemplo{"mesgImpar", "modem", {"MESG = 801601083033313531343132020A31313333333334343434C6F\r\n"},
                 {de("1133334444", "modem")}},
-        exemplo{"mesgSemNumero", "modem", {"MESG = 0408303331353134313200\r\n"}, {}},
+        Exemplo{"mesgSemNumero", "modem", {"MESG = 0408303331353134313200\r\n"}, {}},
         // A private caller: the key is there, the number is a letter, and nothing later in the line
         // may stand in for it.
-        exemplo{"numeroPrivado", "auto", {"NMBR = P\r\n"}, {}},
-        exemplo{"chaveColadaEmPalavra", "modem", {"XNMBR = 1133334444\r\n"}, {}},
-        exemplo{"clipSemLimite", "modem", {"+CLIP: \"123456789012345678901\",129\r\n"},
+        Exemplo{"numeroPrivado", "auto", {"NMBR = P\r\n"}, {}},
+        Exemplo{"chaveColadaEmPalavra", "modem", {"XNMBR = 1133334444\r\n"}, {}},
+        Exemplo{"clipSemLimite", "modem", {"+CLIP: \"123456789012345678901\",129\r\n"},
                 {de("123456789012345678901", "modem")}},
-        exemplo{"clipSemAspas", "modem", {"+clip:   5133334444,129\r\n"}, {de("5133334444", "modem")}},
-        exemplo{"ignoradaMesmoComDigitos", "auto", {"  DATE : 20260315 1412\r\n"}, {}},
-        exemplo{"crELfSozinhos", "modem", {"NMBR=1\rNMBR=2\n\n\rNMBR=3\r\n"},
+        Exemplo{"clipSemAspas", "modem", {"+clip:   5133334444,129\r\n"}, {de("5133334444", "modem")}},
+        Exemplo{"ignoradaMesmoComDigitos", "auto", {"  DATE : 20260315 1412\r\n"}, {}},
+        Exemplo{"crELfSozinhos", "modem", {"NMBR=1\rNMBR=2\n\n\rNMBR=3\r\n"},
                 {de("1", "modem"), de("2", "modem"), de("3", "modem")}}),
-    [](const testing::TestParamInfo<exemplo>& i) { return std::string(i.param.nome); });
+    [](const testing::TestParamInfo<Exemplo>& i) { return std::string(i.param.nome); });
 
 // Input broken half-way: the good parts still give their calls and the bad ones nothing.
 INSTANTIATE_TEST_SUITE_P(
     ParserMeioQuebrado, ParserExemplos,
     testing::Values(
-        exemplo{"toptronQuebradoAntesDeUmBom", "toptron", {std::string("A0111\x00\xff", 7) + "A0211133334444E"},
+        Exemplo{"toptronQuebradoAntesDeUmBom", "toptron", {std::string("A0111\x00\xff", 7) + "A0211133334444E"},
                 {toptron("1133334444", "2")}},
-        exemplo{"fskCorrompidaAntesDeUmaBoa", "generico",
-                {fskSimples.substr(0, 20) + "\x01" + fskMultipla}, {de("1133334444", "fsk")}},
-        exemplo{"mesgCurtoDemais", "modem", {"MESG = 8016010830\r\nNMBR = 1133334444\r\n"}, {de("1133334444", "modem")}},
-        exemplo{"registroCurto", "icbox", {registroIcBox.substr(1) + "\r\n" + registroIcBox + "\r\n"},
+        Exemplo{"fskCorrompidaAntesDeUmaBoa", "generico",
+                {kFskSimples.substr(0, 20) + "\x01" + kFskMultipla}, {de("1133334444", "fsk")}},
+        Exemplo{"mesgCurtoDemais", "modem", {"MESG = 8016010830\r\nNMBR = 1133334444\r\n"}, {de("1133334444", "modem")}},
+        Exemplo{"registroCurto", "icbox", {kRegistroIcBox.substr(1) + "\r\n" + kRegistroIcBox + "\r\n"},
                 {de("001133334444", "icbox")}},
-        exemplo{"icboxZeros", "icbox", {"0123456789000000000000EXXXXXXXXXXXXXXXIYYYYYY\r\n"}, {}},
-        exemplo{"icboxSoLetras", "icbox", {"0123456789ABCDEFGHIJKLEXXXXXXXXXXXXXXXIYYYYYY\r\n"}, {}},
-        exemplo{"quinzeDigitos", "generico", {"Fone 123456789012345\r\n"}, {}},
-        exemplo{"bytesDeControleEmVolta", "generico", {std::string("\x01\x02 1133334444 \x7f\x1b\r\n")},
+        Exemplo{"icboxZeros", "icbox", {"0123456789000000000000EXXXXXXXXXXXXXXXIYYYYYY\r\n"}, {}},
+        Exemplo{"icboxSoLetras", "icbox", {"0123456789ABCDEFGHIJKLEXXXXXXXXXXXXXXXIYYYYYY\r\n"}, {}},
+        Exemplo{"quinzeDigitos", "generico", {"Fone 123456789012345\r\n"}, {}},
+        Exemplo{"bytesDeControleEmVolta", "generico", {std::string("\x01\x02 1133334444 \x7f\x1b\r\n")},
                 {de("1133334444", "generico")}}),
-    [](const testing::TestParamInfo<exemplo>& i) { return std::string(i.param.nome); });
+    [](const testing::TestParamInfo<Exemplo>& i) { return std::string(i.param.nome); });
 
 TEST(ParserModelos, CadaModeloRodaSoSeusReconhecedores) {
   const std::vector<std::pair<std::string, Chamada>> entradas = {
       {"A0111133334444E", toptron("1133334444", "1")},
-      {fskSimples, de("1133334444", "fsk")},
-      {registroIcBox + "\r\n", de("001133334444", "icbox")},
+      {kFskSimples, de("1133334444", "fsk")},
+      {kRegistroIcBox + "\r\n", de("001133334444", "icbox")},
       {"NMBR = 2133334444\r\n", de("2133334444", "modem")},
       {"Fone 3133334444\r\n", de("3133334444", "generico")},
   };
@@ -174,7 +174,7 @@ TEST(ParserModelos, CadaModeloRodaSoSeusReconhecedores) {
 
 TEST(ParserOrdem, ToptronDepoisFSKDepoisLinhas) {
   Parser p("auto");
-  Chamadas c = p.Feed("A0111133334444E" + fskMultipla + "NMBR = 2133334444\r\n");
+  Chamadas c = p.alimentar("A0111133334444E" + kFskMultipla + "NMBR = 2133334444\r\n");
   EXPECT_EQ(c, (Chamadas{toptron("1133334444", "1"), de("1133334444", "fsk"), de("2133334444", "modem")}));
   EXPECT_EQ(p.pendentes(), 0u);
 }
@@ -190,15 +190,15 @@ TEST(ParserToptron, LinhaDeTextoSomeComOQuadroNoMesmoPedaco) {
 
 TEST(ParserToptron, IdlePerdeQuadroPelaMetade) {
   Parser p("toptron");
-  EXPECT_TRUE(p.Feed("A01111333").empty());
-  EXPECT_TRUE(p.Idle().empty());
+  EXPECT_TRUE(p.alimentar("A01111333").empty());
+  EXPECT_TRUE(p.ocioso().empty());
   EXPECT_EQ(p.pendentes(), 0u);
-  EXPECT_TRUE(p.Feed("34444E").empty());
+  EXPECT_TRUE(p.alimentar("34444E").empty());
 }
 
 TEST(ParserToptron, TudoConsumidoSemChamada) {
   Parser p("toptron");
-  EXPECT_TRUE(p.Feed("xyzH0123456789ABCDEF@@@I025").empty());
+  EXPECT_TRUE(p.alimentar("xyzH0123456789ABCDEF@@@I025").empty());
   EXPECT_EQ(p.pendentes(), 0u);
 }
 
@@ -211,10 +211,10 @@ TEST(ParserIcBox, RegistroDeSaidaNoAutoNaoViraGenerico) {
 
 TEST(ParserIdle, LinhaSemTerminador) {
   Parser p("generico");
-  EXPECT_TRUE(p.Feed("Chamada 1133334444").empty());
-  EXPECT_EQ(p.Idle(), (Chamadas{de("1133334444", "generico")}));
+  EXPECT_TRUE(p.alimentar("Chamada 1133334444").empty());
+  EXPECT_EQ(p.ocioso(), (Chamadas{de("1133334444", "generico")}));
   EXPECT_EQ(p.pendentes(), 0u);
-  EXPECT_TRUE(p.Idle().empty());
+  EXPECT_TRUE(p.ocioso().empty());
 }
 
 TEST(ParserLimite, CincoMilBytesSemFimDeLinha) {
@@ -224,15 +224,15 @@ TEST(ParserLimite, CincoMilBytesSemFimDeLinha) {
     Chamadas achadas;
     std::size_t antes = 0;
     for (std::size_t i = 0; i < longo.size(); i += 256) {
-      auto c = p.Feed(longo.substr(i, 256));
+      auto c = p.alimentar(longo.substr(i, 256));
       // The call comes in the very read that pushes the buffer past the limit, and it empties it.
       if (!c.empty()) {
-        EXPECT_GT(antes + std::min<std::size_t>(256, longo.size() - i), limitePendente) << modelo;
+        EXPECT_GT(antes + std::min<std::size_t>(256, longo.size() - i), kLimitePendente) << modelo;
         EXPECT_EQ(p.pendentes(), 0u);
       }
       for (auto& x : c) achadas.push_back(x);
       antes = p.pendentes();
-      EXPECT_LE(p.pendentes(), limitePendente);
+      EXPECT_LE(p.pendentes(), kLimitePendente);
     }
     EXPECT_EQ(achadas, (Chamadas{de("1133334444", "generico")})) << modelo;
   }
@@ -243,13 +243,13 @@ TEST(ParserFSK, MensagemIncompletaSeguraALinhaAte99Bytes) {
   std::string dados = "Fone 1133334444\r\n";
   dados.resize(96, ' ');
   const std::string quadro = "\x80\x60" + dados + "Z";
-  ASSERT_NE(acharFSK(quadro).desfecho, resultadoFSK::completo) << "the checksum must be wrong";
+  ASSERT_NE(acharFSK(quadro).desfecho, ResultadoFsk::Completo) << "the checksum must be wrong";
   for (const Modelo modelo : {"auto", "generico"}) {
     Parser p(modelo);
-    EXPECT_TRUE(p.Feed(quadro.substr(0, 30)).empty()) << modelo;
-    EXPECT_TRUE(p.Feed(quadro.substr(30, 50)).empty()) << modelo;
+    EXPECT_TRUE(p.alimentar(quadro.substr(0, 30)).empty()) << modelo;
+    EXPECT_TRUE(p.alimentar(quadro.substr(30, 50)).empty()) << modelo;
     // Complete now; the checksum fails, so the bytes are plain lines after all.
-    EXPECT_EQ(p.Feed(quadro.substr(80) + "\r\n"), (Chamadas{de("1133334444", "generico")})) << modelo;
+    EXPECT_EQ(p.alimentar(quadro.substr(80) + "\r\n"), (Chamadas{de("1133334444", "generico")})) << modelo;
     EXPECT_EQ(p.pendentes(), 0u);
   }
   // The other models split lines at once.
@@ -258,9 +258,9 @@ TEST(ParserFSK, MensagemIncompletaSeguraALinhaAte99Bytes) {
 
 TEST(ParserFSK, TipoSozinhoNoFimSeguraOResto) {
   Parser p("generico");
-  EXPECT_EQ(p.Feed("Fone 1133334444\r\nFone 2133334444\x04"), (Chamadas{de("1133334444", "generico")}));
+  EXPECT_EQ(p.alimentar("Fone 1133334444\r\nFone 2133334444\x04"), (Chamadas{de("1133334444", "generico")}));
   EXPECT_EQ(p.pendentes(), 16u);
-  EXPECT_EQ(p.Feed("\r\n"), (Chamadas{de("2133334444", "generico")}));
+  EXPECT_EQ(p.alimentar("\r\n"), (Chamadas{de("2133334444", "generico")}));
 }
 
 TEST(ParserLimite, EntradaAleatoriaNuncaPassaDoLimite) {
@@ -271,10 +271,10 @@ TEST(ParserLimite, EntradaAleatoriaNuncaPassaDoLimite) {
       std::string pedaco(1 + gerador() % 256, '\0');
       // Mostly bytes without line ends, some made of device-looking characters.
       for (char& c : pedaco) c = (i % 3 == 0) ? "A0123456789EBCHI@\x80\x04"[gerador() % 19] : static_cast<char>(gerador());
-      for (const auto& c : p.Feed(pedaco)) EXPECT_FALSE(c.Numero.empty());
-      EXPECT_LE(p.pendentes(), limitePendente) << modelo;
+      for (const auto& c : p.alimentar(pedaco)) EXPECT_FALSE(c.numero.empty());
+      EXPECT_LE(p.pendentes(), kLimitePendente) << modelo;
     }
-    p.Idle();
+    p.ocioso();
     EXPECT_EQ(p.pendentes(), 0u);
   }
 }
@@ -282,7 +282,7 @@ TEST(ParserLimite, EntradaAleatoriaNuncaPassaDoLimite) {
 TEST(ParserFeed, BytesSemSinal) {
   Parser p("modem");
   const std::vector<std::uint8_t> bytes = {'N', 'M', 'B', 'R', '=', '1', '2', '\r'};
-  EXPECT_EQ(p.Feed(std::span<const std::uint8_t>(bytes)), (Chamadas{de("12", "modem")}));
+  EXPECT_EQ(p.alimentar(std::span<const std::uint8_t>(bytes)), (Chamadas{de("12", "modem")}));
 }
 
 }  // namespace

@@ -7,68 +7,68 @@
 namespace tocaviso {
 namespace {
 
-struct casoNormalizar {
+struct CasoNormalizar {
   const char* bruto;
   const char* ddd;
   const char* esperado;
 };
 
-class NormalizarTabela : public testing::TestWithParam<casoNormalizar> {};
+class NormalizarTabela : public testing::TestWithParam<CasoNormalizar> {};
 
 TEST_P(NormalizarTabela, Resultado) {
-  const casoNormalizar& c = GetParam();
-  EXPECT_EQ(tocaviso::Normalizar(c.bruto, c.ddd), c.esperado) << "bruto=" << c.bruto << " ddd=" << c.ddd;
+  const CasoNormalizar& c = GetParam();
+  EXPECT_EQ(tocaviso::normalizar(c.bruto, c.ddd), c.esperado) << "bruto=" << c.bruto << " ddd=" << c.ddd;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     NormalizarExemplos, NormalizarTabela,
-    testing::Values(casoNormalizar{"(51) 3333-4444", "", "5133334444"},
-                    casoNormalizar{"(51) 99999-8888", "", "51999998888"},
-                    casoNormalizar{"3333-4444", "51", "5133334444"},
-                    casoNormalizar{"99999-8888", "51", "51999998888"},
-                    casoNormalizar{"3333-4444", "", "33334444"},
-                    casoNormalizar{"+55 51 99999-8888", "", "51999998888"},
-                    casoNormalizar{"0 21 51 3333-4444", "", "5133334444"},
-                    casoNormalizar{"015 51 99999 8888", "", "51999998888"},
-                    casoNormalizar{"15133334444", "", "5133334444"},
-                    casoNormalizar{"(11) 6666-7777", "", "1166667777"},
-                    casoNormalizar{"55 1 8888-7777", "", "5188887777"},
-                    casoNormalizar{"5571 3333 4444", "", "7133334444"},
-                    casoNormalizar{"0800 123 4567", "", "8001234567"},
-                    casoNormalizar{"(20) 93333-4444", "", "20933334444"},
-                    casoNormalizar{"190", "", ""},
-                    casoNormalizar{"123 4567", "51", ""},
-                    casoNormalizar{"", "11", ""},
-                    casoNormalizar{"PRIVADO", "", ""},
-                    casoNormalizar{"12345678901234", "", ""}));
+    testing::Values(CasoNormalizar{"(51) 3333-4444", "", "5133334444"},
+                    CasoNormalizar{"(51) 99999-8888", "", "51999998888"},
+                    CasoNormalizar{"3333-4444", "51", "5133334444"},
+                    CasoNormalizar{"99999-8888", "51", "51999998888"},
+                    CasoNormalizar{"3333-4444", "", "33334444"},
+                    CasoNormalizar{"+55 51 99999-8888", "", "51999998888"},
+                    CasoNormalizar{"0 21 51 3333-4444", "", "5133334444"},
+                    CasoNormalizar{"015 51 99999 8888", "", "51999998888"},
+                    CasoNormalizar{"15133334444", "", "5133334444"},
+                    CasoNormalizar{"(11) 6666-7777", "", "1166667777"},
+                    CasoNormalizar{"55 1 8888-7777", "", "5188887777"},
+                    CasoNormalizar{"5571 3333 4444", "", "7133334444"},
+                    CasoNormalizar{"0800 123 4567", "", "8001234567"},
+                    CasoNormalizar{"(20) 93333-4444", "", "20933334444"},
+                    CasoNormalizar{"190", "", ""},
+                    CasoNormalizar{"123 4567", "51", ""},
+                    CasoNormalizar{"", "11", ""},
+                    CasoNormalizar{"PRIVADO", "", ""},
+                    CasoNormalizar{"12345678901234", "", ""}));
 
 INSTANTIATE_TEST_SUITE_P(
     NormalizarBordas, NormalizarTabela,
     testing::Values(
         // The long-distance 0 in front changes nothing.
-        casoNormalizar{"0 51 3333-4444", "", "5133334444"},
-        casoNormalizar{"051999998888", "11", "51999998888"},
+        CasoNormalizar{"0 51 3333-4444", "", "5133334444"},
+        CasoNormalizar{"051999998888", "11", "51999998888"},
         // With a default DDD any 8 or 9 digits get it, even 9 digits not beginning with 9.
-        casoNormalizar{"123456789", "11", "11123456789"},
-        casoNormalizar{"12345678", "11", "1112345678"},
-        casoNormalizar{"123456789", "", "123456789"},
+        CasoNormalizar{"123456789", "11", "11123456789"},
+        CasoNormalizar{"12345678", "11", "1112345678"},
+        CasoNormalizar{"123456789", "", "123456789"},
         // Every cut fails: the 12 digits lose their first two and may then begin with 0.
-        casoNormalizar{"21 05 3333 4444", "", "0533334444"},
-        casoNormalizar{"9920933334444", "", "20933334444"},
+        CasoNormalizar{"21 05 3333 4444", "", "0533334444"},
+        CasoNormalizar{"9920933334444", "", "20933334444"},
         // Third digit 0 or 1 only in the lenient pass, and only when no candidate is strict.
-        casoNormalizar{"5110334444", "", "5110334444"},
-        casoNormalizar{"51 5110334444", "", "5110334444"},
-        casoNormalizar{"211966667777", "", "11966667777"},
+        CasoNormalizar{"5110334444", "", "5110334444"},
+        CasoNormalizar{"51 5110334444", "", "5110334444"},
+        CasoNormalizar{"211966667777", "", "11966667777"},
         // Both cuts would pass: the cut of 2 (a country code) is tried before the cut of 1.
-        casoNormalizar{"511933334444", "", "1933334444"},
+        CasoNormalizar{"511933334444", "", "1933334444"},
         // 14 digits: only the cut of 3 leaves 11.
-        casoNormalizar{"123 51 99999 8888", "", "51999998888"},
-        casoNormalizar{"12345678901234567890", "", ""},
+        CasoNormalizar{"123 51 99999 8888", "", "51999998888"},
+        CasoNormalizar{"12345678901234567890", "", ""},
         // Letters, "+", blanks, brackets, hyphens and dots are not part of the number; nor are
         // digits outside ASCII (here a superscript two and an Arabic-Indic five, in UTF-8).
-        casoNormalizar{"tel.: +55 (51) 3333-4444 ramal", "", "5133334444"},
-        casoNormalizar{"\xC2\xB2" "5133334444\xD9\xA5", "", "5133334444"},
-        casoNormalizar{"0000", "51", ""}));
+        CasoNormalizar{"tel.: +55 (51) 3333-4444 ramal", "", "5133334444"},
+        CasoNormalizar{"\xC2\xB2" "5133334444\xD9\xA5", "", "5133334444"},
+        CasoNormalizar{"0000", "51", ""}));
 
 TEST(NormalizarTelefoneBR, RegrasDoCandidato) {
   EXPECT_EQ(dddValidos().size(), 67u);

@@ -13,7 +13,7 @@ struct Gravacoes {
   GravadorConfig gravador() {
     return [this](const Config& c) {
       feitas.push_back(c);
-      return Sucesso();
+      return sucesso();
     };
   }
 };
@@ -32,37 +32,37 @@ TEST(AppTelefone, FormatosDoNumeroMostrado) {
 TEST(AppTelefone, UltimaLigacaoTrazAHora) {
   App app(Config{}, nullptr);
   app.registrarLigacao("51999887766");
-  std::string u = app.Estado().ultima;
+  std::string u = app.estado().ultima;
   EXPECT_TRUE(boost::regex_match(u, boost::regex("51 99988-7766, às [0-2][0-9]:[0-5][0-9]"))) << u;
 }
 
 TEST(AppConfig, DuasTrocasAntesDoLacoDeixamUmSinalComAConfigMaisNova) {
   Gravacoes g;
   App app(Config{}, g.gravador());
-  ASSERT_TRUE(app.TrocarConfig([](Config& c) { c.Tenant = "a"; }).ok());
-  ASSERT_TRUE(app.TrocarConfig([](Config& c) { c.DDD = "51"; }).ok());
-  EXPECT_TRUE(app.reiniciar().Tomar());
-  EXPECT_FALSE(app.reiniciar().Tomar());
-  EXPECT_EQ(app.ConfigAtual().Tenant, "a");
-  EXPECT_EQ(app.ConfigAtual().DDD, "51");
+  ASSERT_TRUE(app.trocarConfig([](Config& c) { c.tenant = "a"; }).ok());
+  ASSERT_TRUE(app.trocarConfig([](Config& c) { c.ddd = "51"; }).ok());
+  EXPECT_TRUE(app.reiniciar().tomar());
+  EXPECT_FALSE(app.reiniciar().tomar());
+  EXPECT_EQ(app.configAtual().tenant, "a");
+  EXPECT_EQ(app.configAtual().ddd, "51");
   ASSERT_EQ(g.feitas.size(), 2u);
-  EXPECT_EQ(g.feitas[1].DDD, "51");
+  EXPECT_EQ(g.feitas[1].ddd, "51");
 }
 
 TEST(AppConfig, FalhaAoGravarVoltaMasAMudancaValeEOSinalSai) {
   App app(Config{}, [](const Config&) { return Status(Erro("disco cheio")); });
-  auto r = app.TrocarConfig([](Config& c) { c.Porta = "COM7"; });
+  auto r = app.trocarConfig([](Config& c) { c.porta = "COM7"; });
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.erro().Mensagem(), "disco cheio");
-  EXPECT_EQ(app.ConfigAtual().Porta, "COM7");
-  EXPECT_TRUE(app.reiniciar().Esperar(std::chrono::milliseconds(0)));
+  EXPECT_EQ(r.erro().mensagem(), "disco cheio");
+  EXPECT_EQ(app.configAtual().porta, "COM7");
+  EXPECT_TRUE(app.reiniciar().esperar(std::chrono::milliseconds(0)));
 }
 
 TEST(AppConfig, EsperaDoSinalVenceOPrazoOuAcordaComOPost) {
   App app(Config{}, nullptr);
-  EXPECT_FALSE(app.reiniciar().Esperar(std::chrono::milliseconds(5)));
-  std::thread t([&] { app.reiniciar().Postar(); });
-  EXPECT_TRUE(app.reiniciar().Esperar(std::chrono::seconds(10)));
+  EXPECT_FALSE(app.reiniciar().esperar(std::chrono::milliseconds(5)));
+  std::thread t([&] { app.reiniciar().postar(); });
+  EXPECT_TRUE(app.reiniciar().esperar(std::chrono::seconds(10)));
   t.join();
 }
 
@@ -75,8 +75,8 @@ TEST(AppPorta, LembrarPortaGravaSoQuandoMuda) {
   app.lembrarPorta("COM3", 1200);
   app.lembrarPorta("com3", 1200);  // case counts
   EXPECT_EQ(g.feitas.size(), 3u);
-  EXPECT_FALSE(app.reiniciar().Tomar());
-  EXPECT_EQ(app.ConfigAtual().UltimaPorta, "com3");
+  EXPECT_FALSE(app.reiniciar().tomar());
+  EXPECT_EQ(app.configAtual().ultimaPorta, "com3");
 }
 
 TEST(AppSituacao, AoMudarDepoisDeSoltarATrava) {
@@ -86,7 +86,7 @@ TEST(AppSituacao, AoMudarDepoisDeSoltarATrava) {
   std::string visto;
   app.definirAoMudar([&] {
     ++chamadas;
-    visto = app.Estado().situacao;  // re-entering the App must not deadlock
+    visto = app.estado().situacao;  // re-entering the App must not deadlock
   });
   app.definirSituacao(false, "", "A bina foi desconectada");
   EXPECT_EQ(chamadas, 1);
@@ -99,16 +99,16 @@ TEST(AppPortas, CandidatasSemListaMantemAAnterior) {
   App app(Config{}, nullptr);
   app.definirCandidatas(std::vector<Candidata>{{"COM3", "", 80, "chip FTDI", true, true}}, "");
   app.definirCandidatas(std::nullopt, "COM3");
-  auto [lista, escutando] = app.Portas();
+  auto [lista, escutando] = app.portas();
   EXPECT_EQ(lista.size(), 1u);
   EXPECT_EQ(escutando, "COM3");
   app.definirCandidatas(std::vector<Candidata>{}, "");
-  EXPECT_TRUE(app.Portas().first.empty());
+  EXPECT_TRUE(app.portas().first.empty());
 }
 
-std::vector<std::string> textos(const std::vector<opcaoPorta>& v) {
+std::vector<std::string> textos(const std::vector<OpcaoPorta>& v) {
   std::vector<std::string> r;
-  for (const auto& o : v) r.push_back((o.Marcada ? "[x] " : "[ ] ") + o.Texto + " => " + o.Porta);
+  for (const auto& o : v) r.push_back((o.marcada ? "[x] " : "[ ] ") + o.texto + " => " + o.porta);
   return r;
 }
 
@@ -135,7 +135,7 @@ TEST(AppPortas, OpcoesDoMenu) {
   };
   for (const auto& c : casos) {
     Config cfg;
-    cfg.Porta = c.porta;
+    cfg.porta = c.porta;
     App app(cfg, nullptr);
     app.definirCandidatas(c.lista, c.escutando);
     EXPECT_EQ(textos(app.opcoesDePorta()), c.esperado) << c.porta;

@@ -11,8 +11,8 @@ namespace {
 
 TEST(ConfigFormato, GravaSeisChavesNaOrdemComRecuoDeDoisEspacos) {
   Config c;
-  c.Tenant = "minhaloja";
-  c.DDD = "51";
+  c.tenant = "minhaloja";
+  c.ddd = "51";
   EXPECT_EQ(codificarConfig(c),
             "{\n"
             "  \"tenant\": \"minhaloja\",\n"
@@ -26,10 +26,10 @@ TEST(ConfigFormato, GravaSeisChavesNaOrdemComRecuoDeDoisEspacos) {
 
 TEST(ConfigFormato, ChavesOpcionaisEEscapesHtml) {
   Config c;
-  c.Tenant = "x";
-  c.URL = "http://h/a?b=1&c=<d>\"\\";
-  c.UltimaPorta = "COM4";
-  c.UltimoBaud = 9600;
+  c.tenant = "x";
+  c.url = "http://h/a?b=1&c=<d>\"\\";
+  c.ultimaPorta = "COM4";
+  c.ultimoBaud = 9600;
   EXPECT_EQ(codificarConfig(c),
             "{\n"
             "  \"tenant\": \"x\",\n"
@@ -49,10 +49,10 @@ TEST(ConfigFormato, ChavesOpcionaisEEscapesHtml) {
 TEST(ConfigFormato, LeituraIgnoraCaixaDasChavesEChavesDesconhecidas) {
   Config c;
   ASSERT_TRUE(decodificarConfig(R"({"TENANT":"Loja","Porta":"COM3","extra":[1,2],"BAUD":4800})", "f", c).ok());
-  EXPECT_EQ(c.Tenant, "Loja");
-  EXPECT_EQ(c.Porta, "COM3");
-  EXPECT_EQ(c.Modelo, "auto");
-  EXPECT_EQ(c.Baud, 4800);
+  EXPECT_EQ(c.tenant, "Loja");
+  EXPECT_EQ(c.porta, "COM3");
+  EXPECT_EQ(c.modelo, "auto");
+  EXPECT_EQ(c.baud, 4800);
 }
 
 TEST(ConfigFormato, JsonInvalidoNomeiaOArquivo) {
@@ -63,8 +63,8 @@ TEST(ConfigFormato, JsonInvalidoNomeiaOArquivo) {
     Config c;
     auto r = decodificarConfig(caso.texto, "C:\\dados\\tocaviso.json", c);
     ASSERT_FALSE(r.ok()) << caso.texto;
-    EXPECT_EQ(r.erro().Mensagem().rfind("C:\\dados\\tocaviso.json inválido: ", 0), 0u) << r.erro().Mensagem();
-    ASSERT_NE(r.erro().Causa(), nullptr);
+    EXPECT_EQ(r.erro().mensagem().rfind("C:\\dados\\tocaviso.json inválido: ", 0), 0u) << r.erro().mensagem();
+    ASSERT_NE(r.erro().causa(), nullptr);
   }
 }
 
@@ -86,8 +86,8 @@ TEST_F(ConfigArquivo, MarcaDeOrdemDeBytesEIgnorada) {
   teste::gravar(arquivo(), "\xEF\xBB\xBF{\"tenant\": \"loja\", \"ddd\": \"11\"}");
   auto [c, erro] = carregarConfig();
   EXPECT_FALSE(erro.has_value());
-  EXPECT_EQ(c.Tenant, "loja");
-  EXPECT_EQ(c.DDD, "11");
+  EXPECT_EQ(c.tenant, "loja");
+  EXPECT_EQ(c.ddd, "11");
 }
 
 TEST_F(ConfigArquivo, ArquivoIlegivelDaOPadraoComOErro) {
@@ -99,9 +99,9 @@ TEST_F(ConfigArquivo, ArquivoIlegivelDaOPadraoComOErro) {
 
 TEST_F(ConfigArquivo, GravacaoSubstituiInteiroENaoDeixaTemporario) {
   Config c;
-  c.Tenant = "um-nome-bem-comprido-para-o-arquivo";
+  c.tenant = "um-nome-bem-comprido-para-o-arquivo";
   ASSERT_TRUE(salvarConfig(c).ok());
-  c.Tenant = "b";
+  c.tenant = "b";
   ASSERT_TRUE(salvarConfig(c).ok());
   EXPECT_EQ(teste::ler(arquivo()), codificarConfig(c));
   EXPECT_FALSE(std::filesystem::exists(arquivo() + ".tmp"));
@@ -113,35 +113,35 @@ TEST_F(ConfigArquivo, GravacoesDeVariasThreadsNuncaSeMisturam) {
     ts.emplace_back([i] {
       for (int k = 0; k < 25; ++k) {
         Config c;
-        c.Tenant = "loja" + std::to_string(i);
-        c.UltimoBaud = k;
+        c.tenant = "loja" + std::to_string(i);
+        c.ultimoBaud = k;
         (void)salvarConfig(c);
       }
     });
   for (auto& t : ts) t.join();
   Config lido;
   ASSERT_TRUE(decodificarConfig(teste::ler(arquivo()), "f", lido).ok());
-  EXPECT_EQ(lido.UltimoBaud, 24);
+  EXPECT_EQ(lido.ultimoBaud, 24);
 }
 
 TEST(ConfigNormalizar, LimpaCaixaEEspacosEPreencheOPadrao) {
   Config c;
-  c.Tenant = "  MinhaLoja ";
-  c.Porta = "  com3 ";
-  c.Modelo = " TopTron";
-  c.DDD = " 51 ";
+  c.tenant = "  MinhaLoja ";
+  c.porta = "  com3 ";
+  c.modelo = " TopTron";
+  c.ddd = " 51 ";
   ASSERT_TRUE(c.normalizar().ok());
-  EXPECT_EQ(c.Tenant, "minhaloja");
-  EXPECT_EQ(c.Porta, "com3");
-  EXPECT_EQ(c.Modelo, "toptron");
-  EXPECT_EQ(c.DDD, "51");
+  EXPECT_EQ(c.tenant, "minhaloja");
+  EXPECT_EQ(c.porta, "com3");
+  EXPECT_EQ(c.modelo, "toptron");
+  EXPECT_EQ(c.ddd, "51");
   Config vazio;
-  vazio.Tenant = "a";
-  vazio.Porta = "";
-  vazio.Modelo = "";
+  vazio.tenant = "a";
+  vazio.porta = "";
+  vazio.modelo = "";
   ASSERT_TRUE(vazio.normalizar().ok());
-  EXPECT_EQ(vazio.Porta, "auto");
-  EXPECT_EQ(vazio.Modelo, "auto");
+  EXPECT_EQ(vazio.porta, "auto");
+  EXPECT_EQ(vazio.modelo, "auto");
 }
 
 TEST(ConfigNormalizar, MensagensDeValidacao) {
@@ -166,21 +166,21 @@ TEST(ConfigNormalizar, MensagensDeValidacao) {
   };
   for (const auto& caso : casos) {
     Config c;
-    c.Tenant = caso.tenant;
-    c.DDD = caso.ddd;
-    c.Modelo = caso.modelo;
+    c.tenant = caso.tenant;
+    c.ddd = caso.ddd;
+    c.modelo = caso.modelo;
     auto r = c.normalizar();
-    EXPECT_EQ(r.ok() ? "" : r.erro().Mensagem(), caso.erro) << caso.tenant << "/" << caso.ddd;
+    EXPECT_EQ(r.ok() ? "" : r.erro().mensagem(), caso.erro) << caso.tenant << "/" << caso.ddd;
   }
 }
 
 TEST(ConfigUrl, ModeloPadraoEModeloProprio) {
   Config c;
-  c.Tenant = "loja";
-  EXPECT_EQ(c.urlChamada("51999887766"), "https://loja." + std::string(dominioServico) + "/alertas/ligacao/51999887766");
-  c.URL = "http://127.0.0.1:8080/{tenant}/{numero}?n={numero}";
+  c.tenant = "loja";
+  EXPECT_EQ(c.urlChamada("51999887766"), "https://loja." + std::string(kDominioServico) + "/alertas/ligacao/51999887766");
+  c.url = "http://127.0.0.1:8080/{tenant}/{numero}?n={numero}";
   EXPECT_EQ(c.urlChamada("1133334444"), "http://127.0.0.1:8080/loja/1133334444?n=1133334444");
-  c.URL = "http://fixo/";
+  c.url = "http://fixo/";
   EXPECT_EQ(c.urlChamada("1133334444"), "http://fixo/");
 }
 
@@ -215,16 +215,16 @@ TEST(ConfigConsole, PerguntasComEntradaRedirecionada) {
   };
   for (const auto& caso : casos) {
     Config c;
-    c.DDD = caso.ddd0;
+    c.ddd = caso.ddd0;
     std::istringstream in(caso.entrada);
     std::ostringstream out;
     auto r = perguntarConfig(c, in, out);
     EXPECT_EQ(r.ok(), caso.ok) << caso.entrada;
     if (!r.ok()) {
-      EXPECT_EQ(r.erro().Mensagem(), "tenant não configurado");
+      EXPECT_EQ(r.erro().mensagem(), "tenant não configurado");
     }
-    EXPECT_EQ(c.Tenant, caso.tenant);
-    EXPECT_EQ(c.DDD, caso.ddd);
+    EXPECT_EQ(c.tenant, caso.tenant);
+    EXPECT_EQ(c.ddd, caso.ddd);
   }
   Config c;
   std::istringstream in("-ruim\nloja\n5\n\n");

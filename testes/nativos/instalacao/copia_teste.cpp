@@ -20,7 +20,7 @@ class Instalacao : public ::testing::Test {
 };
 
 TEST_F(Instalacao, CaminhosSobLocalAppData) {
-  auto c = CaminhoInstalado();
+  auto c = caminhoInstalado();
   ASSERT_TRUE(c.ok());
   EXPECT_EQ(c.valor(), instalado());
   EXPECT_TRUE(std::filesystem::is_directory(pasta.caminho() + "/Programs/Tocaviso"));
@@ -31,32 +31,32 @@ TEST_F(Instalacao, CaminhosSobLocalAppData) {
 TEST(InstalacaoSemVariavel, FalhaSemEfeitos) {
   for (std::optional<std::string> valor : {std::optional<std::string>(), std::optional<std::string>("")}) {
     teste::VariavelTemporaria local{"LOCALAPPDATA", valor};
-    auto c = CaminhoInstalado();
+    auto c = caminhoInstalado();
     ASSERT_FALSE(c.ok());
-    EXPECT_EQ(c.erro().Mensagem(), "sem LOCALAPPDATA");
+    EXPECT_EQ(c.erro().mensagem(), "sem LOCALAPPDATA");
     EXPECT_EQ(pastaDadosPerfil(), "");
-    auto [caminho, erro] = InstalarCopia("/tmp/x.exe");
+    auto [caminho, erro] = instalarCopia("/tmp/x.exe");
     EXPECT_EQ(caminho, "/tmp/x.exe");
     ASSERT_TRUE(erro.has_value());
   }
 }
 
 TEST_F(Instalacao, CopiaPoeDeLadoOAntigoEApagaOOldVelho) {
-  ASSERT_TRUE(CaminhoInstalado().ok());
+  ASSERT_TRUE(caminhoInstalado().ok());
   teste::gravar(instalado(), "programa velho");
   teste::gravar(instalado() + ".old", "de uma troca anterior");
-  auto [caminho, erro] = InstalarCopia(origem());
-  ASSERT_FALSE(erro.has_value()) << erro->Mensagem();
+  auto [caminho, erro] = instalarCopia(origem());
+  ASSERT_FALSE(erro.has_value()) << erro->mensagem();
   EXPECT_EQ(caminho, instalado());
   EXPECT_EQ(teste::ler(instalado()), "programa novo");
   EXPECT_FALSE(std::filesystem::exists(instalado() + ".novo"));
 }
 
 TEST_F(Instalacao, OProprioInstaladoNaoTocaEmNada) {
-  ASSERT_TRUE(CaminhoInstalado().ok());
+  ASSERT_TRUE(caminhoInstalado().ok());
   teste::gravar(instalado(), "eu mesmo");
   auto antes = std::filesystem::last_write_time(instalado());
-  auto [caminho, erro] = InstalarCopia(instalado());
+  auto [caminho, erro] = instalarCopia(instalado());
   EXPECT_FALSE(erro.has_value());
   EXPECT_EQ(caminho, instalado());
   EXPECT_EQ(std::filesystem::last_write_time(instalado()), antes);
@@ -64,18 +64,18 @@ TEST_F(Instalacao, OProprioInstaladoNaoTocaEmNada) {
 }
 
 TEST_F(Instalacao, FalhaNoMeioVoltaComAOrigemSemNovoEComOInstaladoIntacto) {
-  ASSERT_TRUE(CaminhoInstalado().ok());
+  ASSERT_TRUE(caminhoInstalado().ok());
   teste::gravar(instalado(), "programa velho");
   // A folder opens for reading but fails at the first read: the copy breaks half way.
   std::string quebrado = pasta.em("Downloads/quebrado.exe");
   std::filesystem::create_directories(quebrado);
-  auto [caminho, erro] = InstalarCopia(quebrado);
+  auto [caminho, erro] = instalarCopia(quebrado);
   EXPECT_EQ(caminho, quebrado);
   ASSERT_TRUE(erro.has_value());
   EXPECT_FALSE(std::filesystem::exists(instalado() + ".novo"));
   EXPECT_EQ(teste::ler(instalado()), "programa velho");
 
-  auto [c2, e2] = InstalarCopia(pasta.em("nao-existe.exe"));
+  auto [c2, e2] = instalarCopia(pasta.em("nao-existe.exe"));
   EXPECT_EQ(c2, pasta.em("nao-existe.exe"));
   EXPECT_TRUE(e2.has_value());
 }

@@ -74,15 +74,15 @@ TEST(RastreioCandidatas, OrdenaPorPontosMantendoAOrdemDosEmpates) {
   std::vector<Candidata> r = candidatasDe(lista, "");
   ASSERT_EQ(r.size(), 5u);
   std::vector<std::string> nomes;
-  for (const Candidata& c : r) nomes.push_back(c.Nome);
+  for (const Candidata& c : r) nomes.push_back(c.nome);
   EXPECT_EQ(nomes, (std::vector<std::string>{"COM3", "COM4", "COM9", "COM1", "COM6"}));
 
   EXPECT_EQ(r[0], (Candidata{"COM3", "USB 0403:6001 USB Serial Port (COM3)", 80,
                              "chip FTDI, o mesmo da Toptron", true, true}));
-  EXPECT_EQ(r[1].Detalhe, "USB 1A86:7523 USB-SERIAL CH340 (COM4)");
-  EXPECT_FALSE(r[1].FTDI);
-  EXPECT_EQ(r[3].Detalhe, "");  // not USB
-  EXPECT_EQ(r[4].Pontos, -100);
+  EXPECT_EQ(r[1].detalhe, "USB 1A86:7523 USB-SERIAL CH340 (COM4)");
+  EXPECT_FALSE(r[1].ftdi);
+  EXPECT_EQ(r[3].detalhe, "");  // not USB
+  EXPECT_EQ(r[4].pontos, -100);
 }
 
 TEST(RastreioCandidatas, FtdiValeQualquerQueSejaOsPontos) {
@@ -90,11 +90,11 @@ TEST(RastreioCandidatas, FtdiValeQualquerQueSejaOsPontos) {
                                   {"COM1", false, "", "", "Communications Port"}};
   std::vector<Candidata> r = candidatasDe(lista, "");
   ASSERT_EQ(r.size(), 2u);
-  EXPECT_EQ(r[1].Nome, "COM2");
-  EXPECT_EQ(r[1].Pontos, -100);
-  EXPECT_TRUE(r[1].FTDI);
-  EXPECT_FALSE(r[1].Sondavel);
-  EXPECT_FALSE(r[0].FTDI);
+  EXPECT_EQ(r[1].nome, "COM2");
+  EXPECT_EQ(r[1].pontos, -100);
+  EXPECT_TRUE(r[1].ftdi);
+  EXPECT_FALSE(r[1].sondavel);
+  EXPECT_FALSE(r[0].ftdi);
 }
 
 TEST(RastreioCandidatas, EnumeracaoQueFalhaEhNenhumaPorta) {
@@ -136,9 +136,9 @@ TEST(RastreioInstancia, LeIdsDasDuasFormas) {
   };
   for (const CasoInstancia& c : casos) {
     IdsUSB r = lerIdInstancia(c.id);
-    EXPECT_EQ(r.USB, c.esperado.USB) << c.id;
-    EXPECT_EQ(r.VID, c.esperado.VID) << c.id;
-    EXPECT_EQ(r.PID, c.esperado.PID) << c.id;
+    EXPECT_EQ(r.usb, c.esperado.usb) << c.id;
+    EXPECT_EQ(r.vid, c.esperado.vid) << c.id;
+    EXPECT_EQ(r.pid, c.esperado.pid) << c.id;
   }
 }
 

@@ -107,11 +107,11 @@ class Inicio : public ::testing::Test {
     s.salvar = [this](const Config& c) {
       passos.push_back("salvar");
       salvas.push_back(c);
-      return Sucesso();
+      return sucesso();
     };
     s.tenantDoExe = [this] { return tenantNome; };
   }
-  int rodar(std::vector<std::string> args) { return Iniciar(args, s); }
+  int rodar(std::vector<std::string> args) { return iniciar(args, s); }
 };
 
 TEST_F(Inicio, OpcaoDesconhecidaSai2SemNadaMais) {
@@ -151,12 +151,12 @@ TEST_F(Inicio, RemoverAvisaACopiaEmUsoDesfazEMostraOAviso) {
 }
 
 TEST_F(Inicio, TestarEnviaComONumeroNormalizadoEOTenant) {
-  noArquivo.Tenant = "loja";
-  noArquivo.DDD = "51";
+  noArquivo.tenant = "loja";
+  noArquivo.ddd = "51";
   EXPECT_EQ(rodar({"--testar", "3333-4444"}), 0);
   ASSERT_EQ(notificados.size(), 1u);
   EXPECT_EQ(notificados[0].first, "5133334444");
-  EXPECT_EQ(notificados[0].second.Tenant, "loja");
+  EXPECT_EQ(notificados[0].second.tenant, "loja");
   // a one-shot run touches neither the crash file nor the configuration
   EXPECT_EQ(std::count(passos.begin(), passos.end(), "queda"), 0);
   EXPECT_TRUE(salvas.empty());
@@ -167,31 +167,31 @@ TEST_F(Inicio, TestarEnviaComONumeroNormalizadoEOTenant) {
 }
 
 TEST_F(Inicio, TestarSemNumeroValidoOuSemTenantSai1SemRede) {
-  noArquivo.Tenant = "loja";
+  noArquivo.tenant = "loja";
   EXPECT_EQ(rodar({"--testar=123"}), 1);
-  noArquivo.Tenant = "";
+  noArquivo.tenant = "";
   EXPECT_EQ(rodar({"--testar=5133334444"}), 1);
   EXPECT_TRUE(notificados.empty());
   EXPECT_EQ(log.linhas(), (std::vector<std::string>(2, "ERRO: teste precisa de um número válido e do tenant configurado")));
 }
 
 TEST_F(Inicio, TestarVazioSobeOResidente) {
-  noArquivo.Tenant = "loja";
+  noArquivo.tenant = "loja";
   EXPECT_EQ(rodar({"--testar="}), 0);
   EXPECT_TRUE(notificados.empty());
   EXPECT_EQ(passos.back(), "rodar");
 }
 
 TEST_F(Inicio, ResidenteNaOrdemComAsSobreposicoesGravadas) {
-  noArquivo.Porta = "COM2";
-  noArquivo.Baud = 4800;
+  noArquivo.porta = "COM2";
+  noArquivo.baud = 4800;
   EXPECT_EQ(rodar({"--tenant=MinhaLoja", "--ddd", "51", "--baud=0", "--porta="}), 0);
   EXPECT_EQ(passos, (std::vector<std::string>{"queda", "salvar", "despachante", "monitor", "rodar"}));
   ASSERT_EQ(salvas.size(), 1u);
-  EXPECT_EQ(salvas[0].Tenant, "minhaloja");
-  EXPECT_EQ(salvas[0].DDD, "51");
-  EXPECT_EQ(salvas[0].Porta, "COM2");
-  EXPECT_EQ(salvas[0].Baud, 4800);
+  EXPECT_EQ(salvas[0].tenant, "minhaloja");
+  EXPECT_EQ(salvas[0].ddd, "51");
+  EXPECT_EQ(salvas[0].porta, "COM2");
+  EXPECT_EQ(salvas[0].baud, 4800);
   EXPECT_EQ(log.linhas(), std::vector<std::string>{"tocaviso 1.3.0 — tenant=minhaloja porta=COM2 modelo=auto"});
 }
 
@@ -199,12 +199,12 @@ TEST_F(Inicio, TenantDoNomeDoExecutavelQuandoNaoHaOutro) {
   tenantNome = "lojadonome";
   EXPECT_EQ(rodar({}), 0);
   ASSERT_EQ(salvas.size(), 1u);
-  EXPECT_EQ(salvas[0].Tenant, "lojadonome");
+  EXPECT_EQ(salvas[0].tenant, "lojadonome");
 }
 
 TEST_F(Inicio, ConfiguracaoInvalidaVoltaAoPadraoEPedeDeNovo) {
-  noArquivo.DDD = "11";
-  noArquivo.Porta = "COM3";
+  noArquivo.ddd = "11";
+  noArquivo.porta = "COM3";
   EXPECT_EQ(rodar({"--tenant=-loja", "--segundo-plano"}), 0);
   EXPECT_EQ(log.linhas().front(),
             "configuração inválida (tenant inválido: \"-loja\" (use o subdomínio do cliente, ex.: dev)): pedindo de novo");
@@ -219,7 +219,7 @@ TEST_F(Inicio, SemTenantPerguntaESegueComOTenantDado) {
   s.configurar = [&](App& app) { return configurarPeloConsole(app, entrada, perguntas); };
   EXPECT_EQ(rodar({}), 0);
   ASSERT_EQ(salvas.size(), 1u);
-  EXPECT_EQ(salvas[0].Tenant, "minhaloja");
+  EXPECT_EQ(salvas[0].tenant, "minhaloja");
   EXPECT_EQ(log.linhas().back(), "tocaviso 1.3.0 — tenant=minhaloja porta=auto modelo=auto");
   EXPECT_EQ(passos.back(), "rodar");
 }
@@ -234,7 +234,7 @@ TEST_F(Inicio, SemTenantESemRespostaTerminaSemSubir) {
 }
 
 TEST_F(Inicio, ErroDeCargaEQuedaAnteriorVaoParaOLog) {
-  noArquivo.Tenant = "loja";
+  noArquivo.tenant = "loja";
   erroCarga = Erro("C:\\x\\tocaviso.json inválido: ruim");
   s.prepararQueda = [] { return std::string("às 29/12 10:00:00:\nexceção 0xC0000005"); };
   EXPECT_EQ(rodar({}), 0);

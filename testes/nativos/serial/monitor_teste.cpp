@@ -9,7 +9,7 @@ namespace {
 
 using namespace teste;
 
-const char* const semPortas =
+const char* const kSemPortas =
     "nenhuma porta serial encontrada (bina conectada? driver instalado?) — tentando de novo a cada 5s";
 
 class MonitorTeste : public ::testing::Test {
@@ -20,9 +20,9 @@ class MonitorTeste : public ::testing::Test {
 };
 
 TEST_F(MonitorTeste, MesmoErroLogadoUmaVezMasSituacaoSempre) {
-  for (int i = 0; i < 3; ++i) m.Tentativa();
+  for (int i = 0; i < 3; ++i) m.tentativa();
 
-  EXPECT_EQ(c.contarLogs(semPortas), 1);
+  EXPECT_EQ(c.contarLogs(kSemPortas), 1);
   ASSERT_EQ(c.estados.size(), 3u);
   for (const EstadoApp& e : c.estados) {
     EXPECT_FALSE(e.conectada);
@@ -32,35 +32,35 @@ TEST_F(MonitorTeste, MesmoErroLogadoUmaVezMasSituacaoSempre) {
 }
 
 TEST_F(MonitorTeste, ReinicioDuranteAEsperaTentaJaELogaDeNovo) {
-  m.Tentativa();
-  c.relogio.Agendar(1000ms, [this] { c.app.reiniciar().Postar(); });
-  m.Tentativa();
+  m.tentativa();
+  c.relogio.agendar(1000ms, [this] { c.app.reiniciar().postar(); });
+  m.tentativa();
   EXPECT_EQ(c.relogio.decorrido(), 5000ms + 1000ms);  // the wait was cut short
-  EXPECT_EQ(c.contarLogs(semPortas), 1);
-  m.Tentativa();
-  EXPECT_EQ(c.contarLogs(semPortas), 2);
+  EXPECT_EQ(c.contarLogs(kSemPortas), 1);
+  m.tentativa();
+  EXPECT_EQ(c.contarLogs(kSemPortas), 2);
 }
 
 TEST_F(MonitorTeste, ErroDiferenteEhLogado) {
-  m.Tentativa();
-  c.sistema.Conectar(usb("COM6", "04B8", "EPSON TM-T20 Receipt (COM6)"));
-  m.Tentativa();
+  m.tentativa();
+  c.sistema.conectar(usb("COM6", "04B8", "EPSON TM-T20 Receipt (COM6)"));
+  m.tentativa();
   c.sistema.portas.clear();
-  m.Tentativa();
-  EXPECT_EQ(c.contarLogs(semPortas), 2);
+  m.tentativa();
+  EXPECT_EQ(c.contarLogs(kSemPortas), 2);
   EXPECT_EQ(c.contarLogs("nenhuma porta com cara de bina (só impressora/Bluetooth) — tentando de novo a "
                          "cada 5s"),
             1);
 }
 
 TEST_F(MonitorTeste, PortaAutomaticaEscutadaAteOFimDaSessao) {
-  Linha& l = c.sistema.Conectar(usb("COM7", "2341", "Arduino (COM7)"));
-  c.relogio.Agendar(10000ms, [this] { c.sistema.Desconectar("COM7"); });
+  Linha& l = c.sistema.conectar(usb("COM7", "2341", "Arduino (COM7)"));
+  c.relogio.agendar(10000ms, [this] { c.sistema.desconectar("COM7"); });
 
-  m.Tentativa();
+  m.tentativa();
 
   // The search published the list, the session the port it listened to.
-  auto [lista, escutando] = c.app.Portas();
+  auto [lista, escutando] = c.app.portas();
   ASSERT_EQ(lista.size(), 1u);
   EXPECT_EQ(escutando, "COM7");
   EXPECT_EQ(l.aberturas, 1);
@@ -73,54 +73,54 @@ TEST_F(MonitorTeste, PortaAutomaticaEscutadaAteOFimDaSessao) {
 }
 
 TEST_F(MonitorTeste, PortaNovaDuranteAEscutaRecomecaSemEsperarNemLogar) {
-  c.sistema.Conectar(usb("COM7", "2341", "Arduino (COM7)"));
+  c.sistema.conectar(usb("COM7", "2341", "Arduino (COM7)"));
   // After the 7.8 s of identification on COM7, when the session is listening.
-  c.relogio.Agendar(9000ms, [this] {
-    c.sistema.Conectar(usb("COM3", "0403", "USB Serial Port (COM3)")).aoEscrever = toptronEm(19200);
+  c.relogio.agendar(9000ms, [this] {
+    c.sistema.conectar(usb("COM3", "0403", "USB Serial Port (COM3)")).aoEscrever = toptronEm(19200);
   });
 
-  m.Tentativa();
+  m.tentativa();
   const milliseconds fimDaPrimeira = c.relogio.decorrido();
   EXPECT_EQ(c.estados.back().situacao, "Procurando a bina…");
   EXPECT_EQ(c.contarLogs("tentando de novo"), 0);
 
   // The next attempt finds the Toptron just plugged in, at once.
-  c.relogio.Agendar(3000ms, [this] { c.app.reiniciar().Postar(); });
-  m.Tentativa();
+  c.relogio.agendar(3000ms, [this] { c.app.reiniciar().postar(); });
+  m.tentativa();
   EXPECT_EQ(c.contarLogs("rastreador: COM3 respondeu como Toptron"), 1);
   EXPECT_EQ(c.sistema.aberturas.back(), (std::pair<std::string, int>{"COM3", 19200}));
-  EXPECT_LT(c.relogio.decorrido() - fimDaPrimeira, 3000ms + tempoLeitura * 2);
+  EXPECT_LT(c.relogio.decorrido() - fimDaPrimeira, 3000ms + kTempoLeitura * 2);
   bool conectou = false;
   for (const EstadoApp& e : c.estados) conectou |= e.conectada && e.bina == "COM3, Toptron";
   EXPECT_TRUE(conectou);
   ASSERT_FALSE(c.salvas.empty());
-  EXPECT_EQ(c.salvas.back().UltimaPorta, "COM3");
-  EXPECT_EQ(c.salvas.back().UltimoBaud, 19200);
+  EXPECT_EQ(c.salvas.back().ultimaPorta, "COM3");
+  EXPECT_EQ(c.salvas.back().ultimoBaud, 19200);
 }
 
 class MonitorPortaConfigurada : public MonitorTeste {
  protected:
   static Config cfg() {
     Config c;
-    c.Porta = "COM9";
-    c.Modelo = "generico";
-    c.UltimaPorta = "COM9";
+    c.porta = "COM9";
+    c.modelo = "generico";
+    c.ultimaPorta = "COM9";
     return c;
   }
   MonitorPortaConfigurada() : MonitorTeste(cfg()) {}
 };
 
 TEST_F(MonitorPortaConfigurada, ConfirmadaSemBuscaENuncaLembrada) {
-  Linha& l = c.sistema.Conectar(fixa("COM9", "Communications Port (COM9)"));
-  c.sistema.Conectar(usb("COM3", "1A86", "USB-SERIAL CH340 (COM3)"));
-  l.Enviar("1133334444\r\n", 1000ms);
-  c.relogio.Agendar(3000ms, [this] { c.sistema.Desconectar("COM9"); });
+  Linha& l = c.sistema.conectar(fixa("COM9", "Communications Port (COM9)"));
+  c.sistema.conectar(usb("COM3", "1A86", "USB-SERIAL CH340 (COM3)"));
+  l.enviar("1133334444\r\n", 1000ms);
+  c.relogio.agendar(3000ms, [this] { c.sistema.desconectar("COM9"); });
 
-  m.Tentativa();
+  m.tentativa();
 
-  auto [lista, escutando] = c.app.Portas();
+  auto [lista, escutando] = c.app.portas();
   ASSERT_EQ(lista.size(), 2u);
-  EXPECT_EQ(lista[0].Nome, "COM9");  // the last port's bonus puts it first
+  EXPECT_EQ(lista[0].nome, "COM9");  // the last port's bonus puts it first
   EXPECT_EQ(escutando, "");
   EXPECT_EQ(c.sistema.aberturas,
             (std::vector<std::pair<std::string, int>>{{"COM9", 9600}}));  // no probing elsewhere
@@ -132,7 +132,7 @@ TEST_F(MonitorPortaConfigurada, ConfirmadaSemBuscaENuncaLembrada) {
 }
 
 TEST_F(MonitorPortaConfigurada, PortaQueNaoAbreTentaACada5s) {
-  for (int i = 0; i < 2; ++i) m.Tentativa();
+  for (int i = 0; i < 2; ++i) m.tentativa();
   EXPECT_EQ(c.contarLogs("não foi possível abrir COM9: O dispositivo não está pronto. — tentando de novo a cada 5s"),
             1);
   EXPECT_EQ(c.sistema.aberturas.size(), 2u);

@@ -9,27 +9,27 @@ namespace {
 
 using namespace teste;
 
-const std::string escutando7 =
+const std::string kEscutando7 =
     "Estou escutando a porta COM7, a mais provável. Faça uma ligação de teste: se o número não "
     "aparecer no seu sistema, escolha outra porta no ícone perto do relógio.";
 
 Config configuracao(std::string porta, std::string modelo = "auto", int baud = 0, int ultimoBaud = 0) {
   Config cfg;
-  cfg.Porta = std::move(porta);
-  cfg.Modelo = std::move(modelo);
-  cfg.Baud = baud;
-  cfg.UltimoBaud = ultimoBaud;
+  cfg.porta = std::move(porta);
+  cfg.modelo = std::move(modelo);
+  cfg.baud = baud;
+  cfg.ultimoBaud = ultimoBaud;
   return cfg;
 }
 
 TEST(SessaoVelocidade, RegrasNaOrdem) {
   struct Caso {
     Config cfg;
-    std::optional<deteccao> det;
+    std::optional<Deteccao> det;
     bool ftdi;
     int esperado;
   };
-  const deteccao icbox{"icbox", 115200, ""};
+  const Deteccao icbox{"icbox", 115200, ""};
   const Caso casos[] = {
       {configuracao("auto", "auto", 4800, 9600), icbox, true, 4800},
       {configuracao("auto", "auto", 0, 9600), icbox, true, 115200},
@@ -43,7 +43,7 @@ TEST(SessaoVelocidade, RegrasNaOrdem) {
   };
   for (const Caso& c : casos)
     EXPECT_EQ(velocidadeInicial(c.cfg, c.det, c.ftdi), c.esperado)
-        << c.cfg.Modelo << " " << c.cfg.Baud << " " << c.cfg.UltimoBaud << " " << c.ftdi;
+        << c.cfg.modelo << " " << c.cfg.baud << " " << c.cfg.ultimoBaud << " " << c.ftdi;
 }
 
 TEST(SessaoVelocidade, RotacaoDaVoltaEDeixaAsDeFora) {
@@ -85,12 +85,12 @@ TEST(SessaoRelogioToptron, DiaMesHoraMinutoSegundoEmBytesCrus) {
 class SessaoTeste : public ::testing::Test {
  protected:
   void reiniciarEm(milliseconds t) {
-    c->relogio.Agendar(t, [this] { c->app.reiniciar().Postar(); });
+    c->relogio.agendar(t, [this] { c->app.reiniciar().postar(); });
   }
-  erroBina rodar(const std::string& porta, bool ftdi, bool sondavel, bool confirmada,
-                 std::optional<deteccao> det = std::nullopt) {
+  ErroBina rodar(const std::string& porta, bool ftdi, bool sondavel, bool confirmada,
+                 std::optional<Deteccao> det = std::nullopt) {
     Arredores a = c->arredores();
-    return sessao(a, porta, ftdi, sondavel, confirmada, std::move(det), c->app.ConfigAtual());
+    return sessao(a, porta, ftdi, sondavel, confirmada, std::move(det), c->app.configAtual());
   }
   std::vector<int> velocidadesLogadas() const {
     std::vector<int> r;
@@ -105,14 +105,14 @@ class SessaoTeste : public ::testing::Test {
 
 TEST_F(SessaoTeste, PortaConfiguradaComAparelhoMudoFicaGenericaA9600) {
   c = std::make_unique<Cenario>(configuracao("COM3"));
-  Linha& l = c->sistema.Conectar(fixa("COM3", "Communications Port (COM3)"));
+  Linha& l = c->sistema.conectar(fixa("COM3", "Communications Port (COM3)"));
   // Identification from 19200 with every IcBox speed takes 7.8 s; garbage then arrives at 9600.
-  l.Enviar("\xff\xfe\x80\x81\x82", 9000ms);
+  l.enviar("\xff\xfe\x80\x81\x82", 9000ms);
   reiniciarEm(12000ms);
 
-  erroBina e = rodar("COM3", false, true, true);
+  ErroBina e = rodar("COM3", false, true, true);
 
-  EXPECT_TRUE(e.EhFimDeSessao());
+  EXPECT_TRUE(e.ehFimDeSessao());
   EXPECT_EQ(c->sistema.aberturas.front(), (std::pair<std::string, int>{"COM3", 19200}));
   EXPECT_EQ(l.escritas.front().bytes, "h");
   ASSERT_FALSE(c->estados.empty());
@@ -131,13 +131,13 @@ TEST_F(SessaoTeste, PortaConfiguradaComAparelhoMudoFicaGenericaA9600) {
 
 TEST_F(SessaoTeste, FtdiSemDeteccaoAcertaORelogioENaoTrocaVelocidade) {
   c = std::make_unique<Cenario>(configuracao("auto"));
-  Linha& l = c->sistema.Conectar(usb("COM3", "0403", "USB Serial Port (COM3)"));
-  l.Enviar("\xff\xfe\x80\x81\x82", 9000ms);
+  Linha& l = c->sistema.conectar(usb("COM3", "0403", "USB Serial Port (COM3)"));
+  l.enviar("\xff\xfe\x80\x81\x82", 9000ms);
   reiniciarEm(12000ms);
 
-  erroBina e = rodar("COM3", true, true, false);
+  ErroBina e = rodar("COM3", true, true, false);
 
-  EXPECT_TRUE(e.EhFimDeSessao());
+  EXPECT_TRUE(e.ehFimDeSessao());
   EXPECT_EQ(c->sistema.aberturas.front().second, 19200);
   std::string escrito = l.tudoEscrito();
   ASSERT_GE(escrito.size(), 6u);
@@ -152,19 +152,19 @@ TEST_F(SessaoTeste, FtdiSemDeteccaoAcertaORelogioENaoTrocaVelocidade) {
 
 TEST_F(SessaoTeste, LixoGiraAVelocidadeAteAPrimeiraChamada) {
   c = std::make_unique<Cenario>(configuracao("auto"));
-  Linha& l = c->sistema.Conectar(usb("COM7", "2341", "Arduino (COM7)"));
+  Linha& l = c->sistema.conectar(usb("COM7", "2341", "Arduino (COM7)"));
   milliseconds t = 1000ms;
-  for (int i = 0; i < 8; ++i, t += 2000ms) l.Enviar("\x01\x02\x03\xfe\xff", t);
-  l.Enviar("\x01\x02\x03", t);  // three bytes are too few to judge
+  for (int i = 0; i < 8; ++i, t += 2000ms) l.enviar("\x01\x02\x03\xfe\xff", t);
+  l.enviar("\x01\x02\x03", t);  // three bytes are too few to judge
   t += 2000ms;
-  l.Enviar("Chamada 1133334444 em 15/03\r\n", t);
+  l.enviar("Chamada 1133334444 em 15/03\r\n", t);
   t += 2000ms;
-  l.Enviar("\x01\x02\x03\xfe\xff", t);  // after a call the speed stays
+  l.enviar("\x01\x02\x03\xfe\xff", t);  // after a call the speed stays
   reiniciarEm(t + 3000ms);
 
-  erroBina e = rodar("COM7", false, false, false);
+  ErroBina e = rodar("COM7", false, false, false);
 
-  EXPECT_TRUE(e.EhFimDeSessao());
+  EXPECT_TRUE(e.ehFimDeSessao());
   EXPECT_EQ(velocidadesLogadas(),
             (std::vector<int>{1200, 2400, 4800, 19200, 38400, 57600, 115200, 9600}));
   EXPECT_EQ(c->contarLogs("[COM7] chegou lixo: tentando a velocidade 1200 na próxima ligação"), 1);
@@ -174,28 +174,28 @@ TEST_F(SessaoTeste, LixoGiraAVelocidadeAteAPrimeiraChamada) {
 
   // Listening first, connected from the first call on, and the automatic port remembered.
   ASSERT_EQ(c->estados.size(), 2u);
-  EXPECT_EQ(c->estados[0].situacao, escutando7);
+  EXPECT_EQ(c->estados[0].situacao, kEscutando7);
   EXPECT_TRUE(c->estados[1].conectada);
   EXPECT_EQ(c->estados[1].bina, "COM7, genérica");
   ASSERT_EQ(c->salvas.size(), 1u);
-  EXPECT_EQ(c->salvas[0].UltimaPorta, "COM7");
-  EXPECT_EQ(c->salvas[0].UltimoBaud, 9600);
+  EXPECT_EQ(c->salvas[0].ultimaPorta, "COM7");
+  EXPECT_EQ(c->salvas[0].ultimoBaud, 9600);
   EXPECT_EQ(c->contarLogs("[COM7] monitorando: modelo=auto baud=9600 confirmada=false"), 1);
   EXPECT_EQ(c->contarLogs("[COM7] << \"Chamada 1133334444 em 15/03\\r\\n\""), 1);
 }
 
 TEST_F(SessaoTeste, ChamadaDosBytesIniciaisChegaAntesDaPrimeiraLeitura) {
   c = std::make_unique<Cenario>(configuracao("auto"));
-  Linha& l = c->sistema.Conectar(usb("COM3", "0403", "USB Serial Port (COM3)"));
+  Linha& l = c->sistema.conectar(usb("COM3", "0403", "USB Serial Port (COM3)"));
   int leiturasNaEntrega = -1;
   Arredores a{c->app, [&](const Chamada&) { leiturasNaEntrega = l.leituras; }, c->sistema,
               c->relogio};
   reiniciarEm(1000ms);
 
-  erroBina e = sessao(a, "COM3", true, true, true, deteccao{"toptron", 19200, "A0111133334444E"},
-                      c->app.ConfigAtual());
+  ErroBina e = sessao(a, "COM3", true, true, true, Deteccao{"toptron", 19200, "A0111133334444E"},
+                      c->app.configAtual());
 
-  EXPECT_TRUE(e.EhFimDeSessao());
+  EXPECT_TRUE(e.ehFimDeSessao());
   EXPECT_EQ(leiturasNaEntrega, 0);
   EXPECT_EQ(l.tudoEscrito()[0], 'f');  // no probe again: straight to the clock
   EXPECT_EQ(c->contarLogs("[COM3] monitorando: modelo=toptron baud=19200 confirmada=true"), 1);
@@ -203,20 +203,20 @@ TEST_F(SessaoTeste, ChamadaDosBytesIniciaisChegaAntesDaPrimeiraLeitura) {
   EXPECT_EQ(c->estados[0].bina, "COM3, Toptron");
   EXPECT_EQ(c->estados[0].situacao, "A bina está conectada na COM3 (Toptron) e pronta para avisar.");
   ASSERT_EQ(c->salvas.size(), 1u);
-  EXPECT_EQ(c->salvas[0].UltimaPorta, "COM3");
-  EXPECT_EQ(c->salvas[0].UltimoBaud, 19200);
+  EXPECT_EQ(c->salvas[0].ultimaPorta, "COM3");
+  EXPECT_EQ(c->salvas[0].ultimoBaud, 19200);
 }
 
 TEST_F(SessaoTeste, ModemRecebeOsComandosDeIdentificadorDeChamadas) {
   c = std::make_unique<Cenario>(configuracao("COM5", "modem"));
-  Linha& l = c->sistema.Conectar(usb("COM5", "2341", "Modem"));
+  Linha& l = c->sistema.conectar(usb("COM5", "2341", "Modem"));
   l.aoEscrever = modem();
-  l.Enviar("RING\r\n\r\nDATE = 0315\r\nTIME = 1412\r\nNMBR = 1133334444\r\nNAME = FULANO\r\n", 5000ms);
+  l.enviar("RING\r\n\r\nDATE = 0315\r\nTIME = 1412\r\nNMBR = 1133334444\r\nNAME = FULANO\r\n", 5000ms);
   reiniciarEm(8000ms);
 
-  erroBina e = rodar("COM5", false, true, true);
+  ErroBina e = rodar("COM5", false, true, true);
 
-  EXPECT_TRUE(e.EhFimDeSessao());
+  EXPECT_TRUE(e.ehFimDeSessao());
   EXPECT_EQ(c->sistema.aberturas.front().second, 19200);
   EXPECT_EQ(l.tudoEscrito(), "ATZ\rAT+VCID=1\rAT#CID=1\rAT+CLIP=1\r");
   EXPECT_EQ(c->contarLogs("[COM5] ATZ -> \"\\r\\nOK\\r\\n\""), 1);
@@ -228,68 +228,68 @@ TEST_F(SessaoTeste, ModemRecebeOsComandosDeIdentificadorDeChamadas) {
 
 TEST_F(SessaoTeste, LinhaSemFimEhEntregueDepoisDeUmSegundoDeSilencio) {
   c = std::make_unique<Cenario>(configuracao("COM7", "generico"));
-  Linha& l = c->sistema.Conectar(fixa("COM7", "Communications Port"));
-  l.Enviar("Chamada 11333", 2000ms);
-  l.Enviar("34444", 2300ms);
+  Linha& l = c->sistema.conectar(fixa("COM7", "Communications Port"));
+  l.enviar("Chamada 11333", 2000ms);
+  l.enviar("34444", 2300ms);
   reiniciarEm(6000ms);
 
-  erroBina e = rodar("COM7", false, true, true);
+  ErroBina e = rodar("COM7", false, true, true);
 
-  EXPECT_TRUE(e.EhFimDeSessao());
+  EXPECT_TRUE(e.ehFimDeSessao());
   EXPECT_EQ(c->sistema.aberturas.front().second, 9600);
   ASSERT_EQ(c->chamadas.size(), 1u);
-  EXPECT_EQ(c->chamadas[0].chamada.Numero, "1133334444");
+  EXPECT_EQ(c->chamadas[0].chamada.numero, "1133334444");
   EXPECT_GT(c->chamadas[0].quando, 3300ms);
-  EXPECT_LE(c->chamadas[0].quando, 3300ms + 2 * tempoLeitura);
+  EXPECT_LE(c->chamadas[0].quando, 3300ms + 2 * kTempoLeitura);
 }
 
 TEST_F(SessaoTeste, PortaNovaEncerraSessaoNaoConfirmada) {
   c = std::make_unique<Cenario>(configuracao("auto"));
-  c->sistema.Conectar(usb("COM7", "2341", "Arduino (COM7)"));
-  c->relogio.Agendar(5000ms, [this] { c->sistema.Conectar(usb("COM8", "1A86", "CH340 (COM8)")); });
+  c->sistema.conectar(usb("COM7", "2341", "Arduino (COM7)"));
+  c->relogio.agendar(5000ms, [this] { c->sistema.conectar(usb("COM8", "1A86", "CH340 (COM8)")); });
 
-  erroBina e = rodar("COM7", false, false, false);
+  ErroBina e = rodar("COM7", false, false, false);
 
-  EXPECT_TRUE(e.EhFimDeSessao());
+  EXPECT_TRUE(e.ehFimDeSessao());
   EXPECT_GT(c->relogio.decorrido(), 5000ms);
-  EXPECT_LE(c->relogio.decorrido(), 5000ms + 3000ms + 2 * tempoLeitura);
+  EXPECT_LE(c->relogio.decorrido(), 5000ms + 3000ms + 2 * kTempoLeitura);
 }
 
 TEST_F(SessaoTeste, SessaoConfirmadaNaoVigiaAsPortas) {
   c = std::make_unique<Cenario>(configuracao("COM7", "generico"));
-  c->sistema.Conectar(fixa("COM7", "Communications Port"));
-  c->relogio.Agendar(1000ms, [this] { c->sistema.Conectar(usb("COM8", "1A86", "CH340 (COM8)")); });
+  c->sistema.conectar(fixa("COM7", "Communications Port"));
+  c->relogio.agendar(1000ms, [this] { c->sistema.conectar(usb("COM8", "1A86", "CH340 (COM8)")); });
   reiniciarEm(20000ms);
 
-  erroBina e = rodar("COM7", false, true, true);
+  ErroBina e = rodar("COM7", false, true, true);
 
-  EXPECT_TRUE(e.EhFimDeSessao());
+  EXPECT_TRUE(e.ehFimDeSessao());
   EXPECT_GE(c->relogio.decorrido(), 20000ms);
   EXPECT_EQ(c->sistema.enumeracoes, 1);
 }
 
 TEST_F(SessaoTeste, SinalDeReinicioEncerraEmUmaLeitura) {
   c = std::make_unique<Cenario>(configuracao("COM7", "generico"));
-  c->sistema.Conectar(fixa("COM7", "Communications Port"));
+  c->sistema.conectar(fixa("COM7", "Communications Port"));
   reiniciarEm(3010ms);
 
-  erroBina e = rodar("COM7", false, true, true);
+  ErroBina e = rodar("COM7", false, true, true);
 
-  EXPECT_TRUE(e.EhFimDeSessao());
+  EXPECT_TRUE(e.ehFimDeSessao());
   EXPECT_EQ(e.tecnico, "configuração alterada");
   EXPECT_EQ(e.amigavel, "Procurando a bina…");
-  EXPECT_LE(c->relogio.decorrido(), 3010ms + tempoLeitura);
+  EXPECT_LE(c->relogio.decorrido(), 3010ms + kTempoLeitura);
   EXPECT_FALSE(c->sistema.linha("COM7").aberta);
 }
 
 TEST_F(SessaoTeste, AparelhoArrancadoDesconecta) {
   c = std::make_unique<Cenario>(configuracao("COM7", "generico"));
-  Linha& l = c->sistema.Conectar(fixa("COM7", "Communications Port"));
-  c->relogio.Agendar(2000ms, [this] { c->sistema.Desconectar("COM7"); });
+  Linha& l = c->sistema.conectar(fixa("COM7", "Communications Port"));
+  c->relogio.agendar(2000ms, [this] { c->sistema.desconectar("COM7"); });
 
-  erroBina e = rodar("COM7", false, true, true);
+  ErroBina e = rodar("COM7", false, true, true);
 
-  EXPECT_FALSE(e.EhFimDeSessao());
+  EXPECT_FALSE(e.ehFimDeSessao());
   EXPECT_EQ(e.tecnico, "COM7 desconectada: O dispositivo não está conectado.");
   EXPECT_EQ(e.amigavel, "A bina foi desconectada. Confira o cabo USB.");
   EXPECT_FALSE(l.aberta);
@@ -297,9 +297,9 @@ TEST_F(SessaoTeste, AparelhoArrancadoDesconecta) {
 
 TEST_F(SessaoTeste, PortaOcupadaNaoAbre) {
   c = std::make_unique<Cenario>(configuracao("COM7"));
-  c->sistema.Conectar(fixa("COM7", "Communications Port")).aberta = true;
+  c->sistema.conectar(fixa("COM7", "Communications Port")).aberta = true;
 
-  erroBina e = rodar("COM7", false, true, true);
+  ErroBina e = rodar("COM7", false, true, true);
 
   EXPECT_EQ(e.tecnico, "não foi possível abrir COM7: Acesso negado.");
   EXPECT_EQ(e.amigavel,
@@ -308,11 +308,11 @@ TEST_F(SessaoTeste, PortaOcupadaNaoAbre) {
 }
 
 TEST(SessaoFim, SentinelaEhReconhecidaPeloQueEhNaoPeloTexto) {
-  erroBina copia("configuração alterada", "Procurando a bina…");
-  EXPECT_FALSE(copia.EhFimDeSessao());
-  EXPECT_TRUE(erroBina::FimDeSessao().EhFimDeSessao());
-  erroBina outra = erroBina::FimDeSessao();
-  EXPECT_TRUE(outra.EhFimDeSessao());
+  ErroBina copia("configuração alterada", "Procurando a bina…");
+  EXPECT_FALSE(copia.ehFimDeSessao());
+  EXPECT_TRUE(ErroBina::fimDeSessao().ehFimDeSessao());
+  ErroBina outra = ErroBina::fimDeSessao();
+  EXPECT_TRUE(outra.ehFimDeSessao());
 }
 
 }  // namespace

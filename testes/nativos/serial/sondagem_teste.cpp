@@ -19,25 +19,25 @@ struct Bancada {
     linha.baud = baud;
     linha.aoEscrever = std::move(aparelho);
     porta = std::make_unique<PortaFalsa>(linha, relogio);
-    (void)porta->DefinirTempoLeitura(tempoLeitura);
+    (void)porta->definirTempoLeitura(kTempoLeitura);
     linha.modos.clear();
   }
 };
 
 TEST(SondagemIdentificar, ToptronRespondeAoH) {
   Bancada b(19200, toptronEm(19200));
-  deteccao d = identificar(*b.porta, b.relogio, 19200, false);
-  EXPECT_EQ(d, (deteccao{"toptron", 19200, "G01"}));
+  Deteccao d = identificar(*b.porta, b.relogio, 19200, false);
+  EXPECT_EQ(d, (Deteccao{"toptron", 19200, "G01"}));
   EXPECT_EQ(b.linha.tudoEscrito(), "h");
   // The whole window is listened to, not just until the first answer.
   EXPECT_GE(b.relogio.decorrido(), 800ms);
-  EXPECT_LT(b.relogio.decorrido(), 1000ms + tempoLeitura);
+  EXPECT_LT(b.relogio.decorrido(), 1000ms + kTempoLeitura);
 }
 
 TEST(SondagemIdentificar, IcBoxSoEm115200ComPortaAbertaEm19200) {
   Bancada b(19200, icboxEm(115200));
-  deteccao d = identificar(*b.porta, b.relogio, 19200, false);
-  EXPECT_EQ(d, (deteccao{"icbox", 115200, "I\r\n"}));
+  Deteccao d = identificar(*b.porta, b.relogio, 19200, false);
+  EXPECT_EQ(d, (Deteccao{"icbox", 115200, "I\r\n"}));
   // The opening speed first, then the IcBox speeds in their order.
   EXPECT_EQ(b.linha.modos, (std::vector<int>{57600, 115200}));
   std::vector<int> velocidadesDaSonda;
@@ -49,9 +49,9 @@ TEST(SondagemIdentificar, IcBoxSoEm115200ComPortaAbertaEm19200) {
 TEST(SondagemIdentificar, IcBoxAceitaRegistroDe45Caracteres) {
   const std::string registro = "0123456789001133334444EXXXXXXXXXXXXXXXIYYYYYY\r\n";
   Bancada b(57600, [&](Linha& l, std::string_view s) {
-    if (s == "@CX\r\n") l.Enviar("\n" + registro, 100ms);
+    if (s == "@CX\r\n") l.enviar("\n" + registro, 100ms);
   });
-  deteccao d = identificar(*b.porta, b.relogio, 57600, false);
+  Deteccao d = identificar(*b.porta, b.relogio, 57600, false);
   EXPECT_EQ(d.modelo, "icbox");
   EXPECT_EQ(d.baud, 57600);
   EXPECT_EQ(d.inicial, "\n" + registro);
@@ -59,8 +59,8 @@ TEST(SondagemIdentificar, IcBoxAceitaRegistroDe45Caracteres) {
 
 TEST(SondagemIdentificar, ModemRespondeOkSemBytesIniciais) {
   Bancada b(19200, modem());
-  deteccao d = identificar(*b.porta, b.relogio, 19200, false);
-  EXPECT_EQ(d, (deteccao{"modem", 19200, ""}));
+  Deteccao d = identificar(*b.porta, b.relogio, 19200, false);
+  EXPECT_EQ(d, (Deteccao{"modem", 19200, ""}));
   // Every IcBox speed was tried, and the port is set back before the modem probe.
   EXPECT_EQ(b.linha.modos, (std::vector<int>{57600, 115200, 9600, 28800, 19200}));
   EXPECT_EQ(b.linha.escritas.back().bytes, "AT\r");
@@ -69,21 +69,21 @@ TEST(SondagemIdentificar, ModemRespondeOkSemBytesIniciais) {
 
 TEST(SondagemIdentificar, VelocidadeFixaSoTentaAVelocidadeAtual) {
   Bancada b(9600, icboxEm(57600));
-  deteccao d = identificar(*b.porta, b.relogio, 9600, true);
+  Deteccao d = identificar(*b.porta, b.relogio, 9600, true);
   EXPECT_EQ(d.modelo, "auto");
   EXPECT_EQ(d.baud, 9600);
   EXPECT_EQ(b.linha.modos, (std::vector<int>{9600}));
   EXPECT_EQ(b.linha.tudoEscrito(), "h@CX\r\nAT\r");
   // 0.8 s + 1.2 s + 1 s, each window possibly one read time-out longer.
   EXPECT_GE(b.relogio.decorrido(), 3000ms);
-  EXPECT_LE(b.relogio.decorrido(), 3000ms + 3 * tempoLeitura);
+  EXPECT_LE(b.relogio.decorrido(), 3000ms + 3 * kTempoLeitura);
 }
 
 TEST(SondagemIdentificar, VelocidadeRecusadaEhPulada) {
   Bancada b(19200, icboxEm(9600));
   b.linha.modosRecusados = {57600, 115200};
-  deteccao d = identificar(*b.porta, b.relogio, 19200, false);
-  EXPECT_EQ(d, (deteccao{"icbox", 9600, "I\r\n"}));
+  Deteccao d = identificar(*b.porta, b.relogio, 19200, false);
+  EXPECT_EQ(d, (Deteccao{"icbox", 9600, "I\r\n"}));
   int sondasIcBox = 0;
   for (const auto& e : b.linha.escritas) sondasIcBox += e.bytes == "@CX\r\n";
   EXPECT_EQ(sondasIcBox, 2);  // at 19200 and 9600 only
@@ -92,9 +92,9 @@ TEST(SondagemIdentificar, VelocidadeRecusadaEhPulada) {
 TEST(SondagemIdentificar, ChamadaDuranteASondagemVoltaNosBytesIniciais) {
   // A generic device that writes a call while being probed, and answers nothing.
   Bancada b(19200);
-  b.linha.Enviar("1133334444\r\n", 300ms);
-  b.linha.Enviar("lixo a 57600", 2500ms);  // arrives while listening at another speed
-  deteccao d = identificar(*b.porta, b.relogio, 19200, false);
+  b.linha.enviar("1133334444\r\n", 300ms);
+  b.linha.enviar("lixo a 57600", 2500ms);  // arrives while listening at another speed
+  Deteccao d = identificar(*b.porta, b.relogio, 19200, false);
   EXPECT_EQ(d.modelo, "auto");
   EXPECT_EQ(d.baud, 19200);
   EXPECT_EQ(d.inicial, "1133334444\r\n");
@@ -103,16 +103,16 @@ TEST(SondagemIdentificar, ChamadaDuranteASondagemVoltaNosBytesIniciais) {
 TEST(SondagemIdentificar, ErroDeLeituraEncerraAJanela) {
   Bancada b(19200);
   b.linha.arrancada = true;
-  deteccao d = identificar(*b.porta, b.relogio, 19200, false);
+  Deteccao d = identificar(*b.porta, b.relogio, 19200, false);
   EXPECT_EQ(d.modelo, "auto");
   EXPECT_EQ(b.relogio.decorrido(), 0ms);
 }
 
 TEST(SondagemLerPor, JuntaOQueChegaAteOPrazo) {
   Bancada b(19200);
-  b.linha.Enviar("ab", 10ms);
-  b.linha.Enviar("cd", 450ms);
-  b.linha.Enviar("ef", 700ms);
+  b.linha.enviar("ab", 10ms);
+  b.linha.enviar("cd", 450ms);
+  b.linha.enviar("ef", 700ms);
   EXPECT_EQ(lerPor(*b.porta, b.relogio, 500ms), "abcd");
   EXPECT_GE(b.relogio.decorrido(), 500ms);
 }
@@ -125,28 +125,28 @@ class SondagemRastrear : public ::testing::Test {
 };
 
 TEST_F(SondagemRastrear, UmaSoPortaPlausivelNaoEhSondada) {
-  c.sistema.Conectar(usb("COM3", "1A86", "USB-SERIAL CH340 (COM3)")).aoEscrever = toptronEm(19200);
-  c.sistema.Conectar(fixa("COM1", "Standard Serial over Bluetooth link (COM1)"));
-  achado r = rastrear(a, cfg);
+  c.sistema.conectar(usb("COM3", "1A86", "USB-SERIAL CH340 (COM3)")).aoEscrever = toptronEm(19200);
+  c.sistema.conectar(fixa("COM1", "Standard Serial over Bluetooth link (COM1)"));
+  Achado r = rastrear(a, cfg);
   EXPECT_FALSE(r.erro);
-  EXPECT_EQ(r.candidata.Nome, "COM3");
+  EXPECT_EQ(r.candidata.nome, "COM3");
   EXPECT_FALSE(r.det);
   EXPECT_TRUE(c.sistema.aberturas.empty());
   // The whole list, ruled-out ports included, goes to the menu.
-  auto [lista, escutando] = c.app.Portas();
+  auto [lista, escutando] = c.app.portas();
   EXPECT_EQ(lista.size(), 2u);
   EXPECT_EQ(escutando, "");
 }
 
 TEST_F(SondagemRastrear, PrimeiraQueRespondeGanha) {
-  c.sistema.Conectar(usb("COM3", "0403", "USB Serial Port (COM3)"));
-  c.sistema.Conectar(fixa("COM1", "Communications Port (COM1)"));
-  c.sistema.Conectar(usb("COM4", "1A86", "USB-SERIAL CH340 (COM4)")).aoEscrever = icboxEm(115200);
-  c.sistema.Conectar(usb("COM5", "2341", "Arduino (COM5)")).aoEscrever = modem();
-  achado r = rastrear(a, cfg);
+  c.sistema.conectar(usb("COM3", "0403", "USB Serial Port (COM3)"));
+  c.sistema.conectar(fixa("COM1", "Communications Port (COM1)"));
+  c.sistema.conectar(usb("COM4", "1A86", "USB-SERIAL CH340 (COM4)")).aoEscrever = icboxEm(115200);
+  c.sistema.conectar(usb("COM5", "2341", "Arduino (COM5)")).aoEscrever = modem();
+  Achado r = rastrear(a, cfg);
   ASSERT_TRUE(r.det);
-  EXPECT_EQ(r.candidata.Nome, "COM4");
-  EXPECT_EQ(*r.det, (deteccao{"icbox", 115200, "I\r\n"}));
+  EXPECT_EQ(r.candidata.nome, "COM4");
+  EXPECT_EQ(*r.det, (Deteccao{"icbox", 115200, "I\r\n"}));
   // COM1 is not probe-able and COM5 is never reached; every probe closed its port.
   EXPECT_EQ(c.sistema.aberturas,
             (std::vector<std::pair<std::string, int>>{{"COM3", 19200}, {"COM4", 19200}}));
@@ -156,72 +156,72 @@ TEST_F(SondagemRastrear, PrimeiraQueRespondeGanha) {
 }
 
 TEST_F(SondagemRastrear, NenhumaRespondeDevolveAMelhorSemDeteccao) {
-  c.sistema.Conectar(usb("COM4", "1A86", "CH340"));
-  c.sistema.Conectar(usb("COM3", "0403", "FTDI"));
-  achado r = rastrear(a, cfg);
+  c.sistema.conectar(usb("COM4", "1A86", "CH340"));
+  c.sistema.conectar(usb("COM3", "0403", "FTDI"));
+  Achado r = rastrear(a, cfg);
   EXPECT_FALSE(r.erro);
   EXPECT_FALSE(r.det);
-  EXPECT_EQ(r.candidata.Nome, "COM3");
+  EXPECT_EQ(r.candidata.nome, "COM3");
   EXPECT_EQ(c.sistema.aberturas.size(), 2u);
   EXPECT_TRUE(c.logs.empty());
 }
 
 TEST_F(SondagemRastrear, PortaQueNaoAbreEhPuladaEmSilencio) {
-  c.sistema.Conectar(usb("COM3", "0403", "FTDI"));
-  c.sistema.Conectar(usb("COM4", "1A86", "CH340")).aoEscrever = toptronEm(19200);
+  c.sistema.conectar(usb("COM3", "0403", "FTDI"));
+  c.sistema.conectar(usb("COM4", "1A86", "CH340")).aoEscrever = toptronEm(19200);
   c.sistema.linha("COM3").aberta = true;  // held by another program
-  achado r = rastrear(a, cfg);
+  Achado r = rastrear(a, cfg);
   ASSERT_TRUE(r.det);
-  EXPECT_EQ(r.candidata.Nome, "COM4");
+  EXPECT_EQ(r.candidata.nome, "COM4");
   EXPECT_EQ(r.det->modelo, "toptron");
   EXPECT_EQ(c.logs, (std::vector<std::string>{"rastreador: COM4 respondeu como Toptron"}));
 }
 
 TEST_F(SondagemRastrear, BaudConfiguradoAbreNelaEModeloFixoNaoSonda) {
-  c.sistema.Conectar(usb("COM3", "0403", "FTDI"));
-  c.sistema.Conectar(usb("COM4", "1A86", "CH340")).aoEscrever = toptronEm(9600);
-  cfg.Baud = 9600;
-  achado r = rastrear(a, cfg);
+  c.sistema.conectar(usb("COM3", "0403", "FTDI"));
+  c.sistema.conectar(usb("COM4", "1A86", "CH340")).aoEscrever = toptronEm(9600);
+  cfg.baud = 9600;
+  Achado r = rastrear(a, cfg);
   ASSERT_TRUE(r.det);
   EXPECT_EQ(r.det->baud, 9600);
   EXPECT_EQ(c.sistema.aberturas.front(), (std::pair<std::string, int>{"COM3", 9600}));
 
   c.sistema.aberturas.clear();
-  cfg.Modelo = "toptron";
+  cfg.modelo = "toptron";
   r = rastrear(a, cfg);
   EXPECT_FALSE(r.det);
-  EXPECT_EQ(r.candidata.Nome, "COM3");
+  EXPECT_EQ(r.candidata.nome, "COM3");
   EXPECT_TRUE(c.sistema.aberturas.empty());
 }
 
 TEST_F(SondagemRastrear, UltimaPortaVemPrimeiro) {
-  c.sistema.Conectar(usb("COM3", "0403", "FTDI"));
-  c.sistema.Conectar(usb("COM4", "1A86", "CH340")).aoEscrever = toptronEm(19200);
-  cfg.UltimaPorta = "com4";
-  achado r = rastrear(a, cfg);
+  c.sistema.conectar(usb("COM3", "0403", "FTDI"));
+  c.sistema.conectar(usb("COM4", "1A86", "CH340")).aoEscrever = toptronEm(19200);
+  cfg.ultimaPorta = "com4";
+  Achado r = rastrear(a, cfg);
   ASSERT_TRUE(r.det);
-  EXPECT_EQ(r.candidata.Nome, "COM4");
+  EXPECT_EQ(r.candidata.nome, "COM4");
   EXPECT_EQ(c.sistema.aberturas.size(), 1u);
 }
 
 TEST_F(SondagemRastrear, SoImpressorasEBluetooth) {
-  c.sistema.Conectar(usb("COM6", "04B8", "EPSON TM-T20 Receipt (COM6)"));
-  c.sistema.Conectar(fixa("COM5", "Standard Serial over Bluetooth link (COM5)"));
-  achado r = rastrear(a, cfg);
+  c.sistema.conectar(usb("COM6", "04B8", "EPSON TM-T20 Receipt (COM6)"));
+  c.sistema.conectar(fixa("COM5", "Standard Serial over Bluetooth link (COM5)"));
+  Achado r = rastrear(a, cfg);
   ASSERT_TRUE(r.erro);
   EXPECT_EQ(r.erro->tecnico, "nenhuma porta com cara de bina (só impressora/Bluetooth)");
   EXPECT_EQ(r.erro->amigavel,
             "Só achei portas que parecem impressora. Se a bina estiver numa delas, escolha a porta "
             "no ícone do Tocaviso perto do relógio.");
-  EXPECT_EQ(c.app.Portas().first.size(), 2u);
+  EXPECT_EQ(c.app.portas().first.size(), 2u);
 }
 
 TEST_F(SondagemRastrear, NenhumaPorta) {
-  achado r = rastrear(a, cfg);
+  Achado r = rastrear(a, cfg);
   ASSERT_TRUE(r.erro);
-  EXPECT_EQ(r.erro->Error(), "nenhuma porta serial encontrada (bina conectada? driver instalado?)");
+  EXPECT_EQ(r.erro->mensagem(), "nenhuma porta serial encontrada (bina conectada? driver instalado?)");
   EXPECT_EQ(r.erro->amigavel, "Não achei a bina. Confira se o cabo USB está ligado no computador.");
-  EXPECT_FALSE(r.erro->EhFimDeSessao());
+  EXPECT_FALSE(r.erro->ehFimDeSessao());
 }
 
 }  // namespace

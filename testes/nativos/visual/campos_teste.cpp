@@ -11,14 +11,14 @@
 namespace tocaviso::visual {
 namespace {
 
-const std::string dominio = ".tocaviso.brevanta.com.br";
+const std::string kDominio = ".tocaviso.brevanta.com.br";
 
 // Types `texto` one code point at a time into `id`, as WM_CHAR would.
 void digitarTecla(const Cena& c, MapaTexto& v, const std::string& id, const std::string& texto) {
   std::string_view s = texto;
   while (!s.empty()) {
     const size_t n = tamanhoPrimeiro(s);
-    c.Editar(v, id, s.substr(0, n));
+    c.editar(v, id, s.substr(0, n));
     s.remove_prefix(n);
   }
 }
@@ -32,9 +32,9 @@ struct CasoSubdominio {
 
 TEST(CampoSubdominio, ColarEnderecoDeixaSoONome) {
   const std::vector<CasoSubdominio> casos = {
-      {"endereco inteiro", "", "https://MinhaLoja" + dominio + "/clientes?id=3", "minhaloja"},
-      {"endereco apos valor", "abc", "https://loja" + dominio, "loja"},
-      {"espacos em volta", "", "  loja" + dominio + "  ", "loja"},
+      {"endereco inteiro", "", "https://MinhaLoja" + kDominio + "/clientes?id=3", "minhaloja"},
+      {"endereco apos valor", "abc", "https://loja" + kDominio, "loja"},
+      {"espacos em volta", "", "  loja" + kDominio + "  ", "loja"},
       {"outro dominio", "", "https://loja.outro.com.br/painel", "loja"},
       {"ponto na frente", "", ".loja", "loja"},
       {"barra na frente", "", "/loja", "loja"},
@@ -42,17 +42,17 @@ TEST(CampoSubdominio, ColarEnderecoDeixaSoONome) {
       {"maiusculas", "", "LOJA-Norte", "loja-norte"},
       {"so esquema", "", "http://", ""},
   };
-  const Cena c = CenaConfigurar("1.3.0", dominio);
+  const Cena c = cenaConfigurar("1.3.0", kDominio);
   for (const auto& caso : casos) {
     MapaTexto v;
     if (!caso.antes.empty()) v["tenant"] = caso.antes;
-    c.Editar(v, "tenant", caso.colado);
+    c.editar(v, "tenant", caso.colado);
     EXPECT_EQ(v["tenant"], caso.esperado) << caso.nome;
   }
 }
 
 TEST(CampoSubdominio, DigitarTeclaPorTecla) {
-  const Cena c = CenaConfigurar("1.3.0", dominio);
+  const Cena c = cenaConfigurar("1.3.0", kDominio);
   MapaTexto v;
   digitarTecla(c, v, "tenant", "Minha Loja");
   EXPECT_EQ(v["tenant"], "minhaloja");
@@ -66,63 +66,63 @@ TEST(CampoSubdominio, DigitarTeclaPorTecla) {
 
 TEST(CampoSubdominio, SufixoComCaracteresEspeciaisELiteral) {
   // '.' in the suffix must not match any character: "lojaXcom" is not "loja.com".
-  const Filtro f = FiltroSubdominio(".com");
+  const Filtro f = filtroSubdominio(".com");
   EXPECT_EQ(f("lojaXcom"), "lojaxcom");
   EXPECT_EQ(f("https://loja.com/x"), "loja");
-  const Filtro g = FiltroSubdominio(".a+b(c)");
+  const Filtro g = filtroSubdominio(".a+b(c)");
   EXPECT_EQ(g("x://nome.a+b(c)/"), "nome");
 }
 
 TEST(CampoLimite, MaxContaCaracteresNaoBytes) {
-  const Cena c = CenaConfigurar("1.3.0", dominio);
+  const Cena c = cenaConfigurar("1.3.0", kDominio);
   MapaTexto v;
-  c.Editar(v, "tenant", std::string(41, 'a'));
+  c.editar(v, "tenant", std::string(41, 'a'));
   EXPECT_EQ(v["tenant"], std::string(40, 'a'));
 
   Cena sem;
   Campo livre;
-  livre.ID = "x";
-  livre.Max = 3;
-  sem.Campos = {livre};
+  livre.id = "x";
+  livre.max = 3;
+  sem.campos = {livre};
   MapaTexto w;
-  sem.Editar(w, "x", "çãoé");
+  sem.editar(w, "x", "çãoé");
   EXPECT_EQ(w["x"], "ção");
-  sem.Editar(w, "nada", "abc");
+  sem.editar(w, "nada", "abc");
   EXPECT_EQ(w.count("nada"), 0u) << "a field the scene lacks is not touched";
 }
 
 TEST(CampoDDD, SoDigitosEDoisNoMaximo) {
-  const Cena c = CenaConfigurar("1.3.0", dominio);
+  const Cena c = cenaConfigurar("1.3.0", kDominio);
   MapaTexto v;
   digitarTecla(c, v, "ddd", "519");
   EXPECT_EQ(v["ddd"], "51");
   MapaTexto w;
-  c.Editar(w, "ddd", "(11) 3456-7890");
+  c.editar(w, "ddd", "(11) 3456-7890");
   EXPECT_EQ(w["ddd"], "11");
-  EXPECT_EQ(FiltroDigitos("a1b²2 ٣"), "12") << "only ASCII digits count";
+  EXPECT_EQ(filtroDigitos("a1b²2 ٣"), "12") << "only ASCII digits count";
 }
 
 TEST(CampoApagar, RemoveUmCaractereInteiro) {
-  const Cena c = CenaConfigurar("1.3.0", dominio);
+  const Cena c = cenaConfigurar("1.3.0", kDominio);
   MapaTexto v;
-  c.Apagar(v, "tenant");
+  c.apagar(v, "tenant");
   EXPECT_EQ(v.count("tenant"), 0u);
   v["tenant"] = "a";
-  c.Apagar(v, "tenant");
+  c.apagar(v, "tenant");
   EXPECT_EQ(v["tenant"], "");
-  c.Apagar(v, "tenant");
+  c.apagar(v, "tenant");
   EXPECT_EQ(v["tenant"], "");
   v["tenant"] = "açé";
-  c.Apagar(v, "tenant");
+  c.apagar(v, "tenant");
   EXPECT_EQ(v["tenant"], "aç");
   v["tenant"] = "a\xE2\x82";  // a cut sequence goes one byte at a time
-  c.Apagar(v, "tenant");
+  c.apagar(v, "tenant");
   EXPECT_EQ(v["tenant"], "a\xE2");
 }
 
 TEST(CampoValidar, Mensagens) {
-  const Cena c = CenaConfigurar("1.3.0", dominio);
-  ASSERT_TRUE(c.Validar);
+  const Cena c = cenaConfigurar("1.3.0", kDominio);
+  ASSERT_TRUE(c.validar);
   struct Caso {
     std::string tenant, ddd, erroTenant, erroDDD;
   };
@@ -141,31 +141,31 @@ TEST(CampoValidar, Mensagens) {
       {std::string(64, 'a'), "11", errado, ""},
   };
   for (const auto& caso : casos) {
-    const MapaTexto e = c.Validar({{"tenant", caso.tenant}, {"ddd", caso.ddd}});
+    const MapaTexto e = c.validar({{"tenant", caso.tenant}, {"ddd", caso.ddd}});
     EXPECT_EQ(valorDe(e, "tenant"), caso.erroTenant) << caso.tenant << "/" << caso.ddd;
     EXPECT_EQ(valorDe(e, "ddd"), caso.erroDDD) << caso.tenant << "/" << caso.ddd;
   }
-  EXPECT_EQ(c.Validar({}).size(), 2u) << "missing values read as empty";
+  EXPECT_EQ(c.validar({}).size(), 2u) << "missing values read as empty";
 
   // A 40-letter value ending in a hyphen passes the filter, the validator rejects it.
   MapaTexto v;
-  c.Editar(v, "tenant", std::string(39, 'b') + "-");
+  c.editar(v, "tenant", std::string(39, 'b') + "-");
   EXPECT_EQ(v["tenant"].size(), 40u);
-  EXPECT_EQ(valorDe(c.Validar(v), "tenant"), errado);
+  EXPECT_EQ(valorDe(c.validar(v), "tenant"), errado);
 }
 
 TEST(CampoNavegar, ProximoCampoECampoDe) {
-  const Cena c = CenaConfigurar("1.3.0", dominio);
-  EXPECT_EQ(c.ProximoCampo("tenant"), "ddd");
-  EXPECT_EQ(c.ProximoCampo("ddd"), "tenant");
-  EXPECT_EQ(c.ProximoCampo(""), "tenant");
-  EXPECT_EQ(c.ProximoCampo("outro"), "tenant");
-  EXPECT_EQ(CenaInfo("", "", "1").ProximoCampo("tenant"), "");
+  const Cena c = cenaConfigurar("1.3.0", kDominio);
+  EXPECT_EQ(c.proximoCampo("tenant"), "ddd");
+  EXPECT_EQ(c.proximoCampo("ddd"), "tenant");
+  EXPECT_EQ(c.proximoCampo(""), "tenant");
+  EXPECT_EQ(c.proximoCampo("outro"), "tenant");
+  EXPECT_EQ(cenaInfo("", "", "1").proximoCampo("tenant"), "");
 
-  EXPECT_EQ(CampoDe("campo:ddd"), "ddd");
-  EXPECT_EQ(CampoDe("campo:"), "");
-  EXPECT_EQ(CampoDe("fechar"), "");
-  EXPECT_EQ(CampoDe("xcampo:ddd"), "");
+  EXPECT_EQ(campoDe("campo:ddd"), "ddd");
+  EXPECT_EQ(campoDe("campo:"), "");
+  EXPECT_EQ(campoDe("fechar"), "");
+  EXPECT_EQ(campoDe("xcampo:ddd"), "");
 }
 
 TEST(CampoUtf8, ContagemDeCodigos) {

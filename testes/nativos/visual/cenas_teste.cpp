@@ -9,32 +9,32 @@ namespace {
 
 std::vector<std::string> icones(const Cena& c) {
   std::vector<std::string> r;
-  for (const auto& i : c.Itens) r.push_back(i.Icone);
+  for (const auto& i : c.itens) r.push_back(i.icone);
   return r;
 }
 
 TEST(CenaConfigurar, CamposBotoesEEtapas) {
-  const Cena c = CenaConfigurar("1.3.0", ".exemplo.com");
-  EXPECT_EQ(c.Tipo, TipoConfigurar);
-  EXPECT_EQ(c.Titulo, "Conectar a bina ao seu sistema");
-  EXPECT_EQ(c.Etapa, 1);
-  EXPECT_EQ(c.Etapas, etapasPadrao);
-  EXPECT_TRUE(c.Ajuda);
-  EXPECT_EQ(c.Produto, "Tocaviso");
-  EXPECT_EQ(c.Versao, "1.3.0");
-  ASSERT_EQ(c.Campos.size(), 2u);
-  EXPECT_EQ(c.Campos[0].ID, "tenant");
-  EXPECT_EQ(c.Campos[0].Sufixo, ".exemplo.com");
-  EXPECT_EQ(c.Campos[0].Max, 40);
-  ASSERT_TRUE(c.Campos[0].Dica.has_value());
-  EXPECT_EQ(c.Campos[0].Dica->Sufixo, ".exemplo.com/…");
-  EXPECT_EQ(c.Campos[1].ID, "ddd");
-  EXPECT_EQ(c.Campos[1].Largura, 92);
-  EXPECT_FALSE(c.Campos[1].Dica.has_value());
-  ASSERT_EQ(c.Botoes.size(), 2u);
-  EXPECT_EQ(c.Botoes[0].ID, "sim");
-  EXPECT_EQ(c.Botoes[1].ID, "nao");
-  EXPECT_EQ(c.Botoes[1].Rotulo, "Agora não");
+  const Cena c = cenaConfigurar("1.3.0", ".exemplo.com");
+  EXPECT_EQ(c.tipo, TipoConfigurar);
+  EXPECT_EQ(c.titulo, "Conectar a bina ao seu sistema");
+  EXPECT_EQ(c.etapa, 1);
+  EXPECT_EQ(c.etapas, kEtapasPadrao);
+  EXPECT_TRUE(c.ajuda);
+  EXPECT_EQ(c.produto, "Tocaviso");
+  EXPECT_EQ(c.versao, "1.3.0");
+  ASSERT_EQ(c.campos.size(), 2u);
+  EXPECT_EQ(c.campos[0].id, "tenant");
+  EXPECT_EQ(c.campos[0].sufixo, ".exemplo.com");
+  EXPECT_EQ(c.campos[0].max, 40);
+  ASSERT_TRUE(c.campos[0].dica.has_value());
+  EXPECT_EQ(c.campos[0].dica->sufixo, ".exemplo.com/…");
+  EXPECT_EQ(c.campos[1].id, "ddd");
+  EXPECT_EQ(c.campos[1].largura, 92);
+  EXPECT_FALSE(c.campos[1].dica.has_value());
+  ASSERT_EQ(c.botoes.size(), 2u);
+  EXPECT_EQ(c.botoes[0].id, "sim");
+  EXPECT_EQ(c.botoes[1].id, "nao");
+  EXPECT_EQ(c.botoes[1].rotulo, "Agora não");
 }
 
 TEST(CenaPronto, VarianteEscolhidaNaOrdem) {
@@ -52,60 +52,60 @@ TEST(CenaPronto, VarianteEscolhidaNaOrdem) {
       {"", "", TipoAlerta, 2, {"aviso", "mao"}, "Falta achar a bina"},
   };
   for (const auto& k : casos) {
-    const Cena c = CenaPronto("1.3.0", k.bina, k.porta);
-    EXPECT_EQ(c.Tipo, k.tipo) << k.bina << k.porta;
-    EXPECT_EQ(c.Etapa, k.etapa);
+    const Cena c = cenaPronto("1.3.0", k.bina, k.porta);
+    EXPECT_EQ(c.tipo, k.tipo) << k.bina << k.porta;
+    EXPECT_EQ(c.etapa, k.etapa);
     EXPECT_EQ(icones(c), k.icones);
-    EXPECT_EQ(c.Titulo, k.titulo);
-    ASSERT_EQ(c.Botoes.size(), 1u);
-    EXPECT_EQ(c.Botoes[0].ID, "ok");
-    EXPECT_EQ(c.Etapas, etapasPadrao);
+    EXPECT_EQ(c.titulo, k.titulo);
+    ASSERT_EQ(c.botoes.size(), 1u);
+    EXPECT_EQ(c.botoes[0].id, "ok");
+    EXPECT_EQ(c.etapas, kEtapasPadrao);
   }
-  EXPECT_EQ(CenaPronto("1", "Toptron", "").Itens[0].Texto, "Bina encontrada: Toptron.");
-  EXPECT_EQ(CenaPronto("1", "", "COM7").Texto,
+  EXPECT_EQ(cenaPronto("1", "Toptron", "").itens[0].texto, "Bina encontrada: Toptron.");
+  EXPECT_EQ(cenaPronto("1", "", "COM7").texto,
             "O endereço está salvo e eu já estou escutando a porta COM7, a mais provável de ser a bina.");
-  EXPECT_EQ(CenaPronto("1", "x", "").Rodape, "Só envia o número de quem liga");
-  EXPECT_EQ(CenaPronto("1", "", "").Rodape, "");
+  EXPECT_EQ(cenaPronto("1", "x", "").rodape, "Só envia o número de quem liga");
+  EXPECT_EQ(cenaPronto("1", "", "").rodape, "");
 }
 
 TEST(CenaSobre, ItensConformeLigacaoEBina) {
-  const Cena sem = CenaSobre("1.3.0", "loja.exemplo.com", "Procurando a bina", "", false);
+  const Cena sem = cenaSobre("1.3.0", "loja.exemplo.com", "Procurando a bina", "", false);
   EXPECT_EQ(icones(sem), (std::vector<std::string>{"aviso", "check", "mao"}));
-  EXPECT_EQ(sem.Itens[0].Texto, "Procurando a bina");
-  EXPECT_EQ(sem.Itens[1].Texto, "Avisa o sistema loja.exemplo.com");
-  const Cena com = CenaSobre("1.3.0", "loja.exemplo.com", "Bina ligada", "(51) 3333-4444 às 10:02", true);
+  EXPECT_EQ(sem.itens[0].texto, "Procurando a bina");
+  EXPECT_EQ(sem.itens[1].texto, "Avisa o sistema loja.exemplo.com");
+  const Cena com = cenaSobre("1.3.0", "loja.exemplo.com", "Bina ligada", "(51) 3333-4444 às 10:02", true);
   EXPECT_EQ(icones(com), (std::vector<std::string>{"telefone", "check", "check", "mao"}));
-  EXPECT_EQ(com.Itens[2].Texto, "Última ligação: (51) 3333-4444 às 10:02");
-  EXPECT_EQ(com.Etapa, 0);
-  ASSERT_EQ(com.Botoes.size(), 2u);
-  EXPECT_EQ(com.Botoes[1].ID, "trocar");
+  EXPECT_EQ(com.itens[2].texto, "Última ligação: (51) 3333-4444 às 10:02");
+  EXPECT_EQ(com.etapa, 0);
+  ASSERT_EQ(com.botoes.size(), 2u);
+  EXPECT_EQ(com.botoes[1].id, "trocar");
 }
 
 TEST(CenaAjuda, EtapasPropriasSemBotaoDeAjuda) {
-  const Cena c = CenaAjuda("1.3.0");
-  EXPECT_EQ(c.Tipo, TipoInfo);
-  EXPECT_EQ(c.Etapa, 5);
-  EXPECT_EQ(c.Etapas, (std::vector<std::string>{"Telefone toca", "A bina lê", "Aparece na tela"}));
-  EXPECT_FALSE(c.Ajuda);
+  const Cena c = cenaAjuda("1.3.0");
+  EXPECT_EQ(c.tipo, TipoInfo);
+  EXPECT_EQ(c.etapa, 5);
+  EXPECT_EQ(c.etapas, (std::vector<std::string>{"Telefone toca", "A bina lê", "Aparece na tela"}));
+  EXPECT_FALSE(c.ajuda);
   EXPECT_EQ(icones(c), (std::vector<std::string>{"telefone", "check", "mao", "aviso"}));
-  ASSERT_EQ(c.Botoes.size(), 2u);
-  EXPECT_EQ(c.Botoes[1].ID, "site");
+  ASSERT_EQ(c.botoes.size(), 2u);
+  EXPECT_EQ(c.botoes[1].id, "site");
 }
 
 TEST(CenaInfo, TituloPadrao) {
-  EXPECT_EQ(CenaInfo("", "m", "1").Titulo, "Tocaviso");
-  const Cena c = CenaInfo("Aviso", "Mensagem", "1.3.0");
-  EXPECT_EQ(c.Titulo, "Aviso");
-  EXPECT_EQ(c.Texto, "Mensagem");
-  EXPECT_TRUE(c.Ajuda);
-  ASSERT_EQ(c.Botoes.size(), 1u);
-  EXPECT_EQ(c.Botoes[0].Rotulo, "Ok");
+  EXPECT_EQ(cenaInfo("", "m", "1").titulo, "Tocaviso");
+  const Cena c = cenaInfo("Aviso", "Mensagem", "1.3.0");
+  EXPECT_EQ(c.titulo, "Aviso");
+  EXPECT_EQ(c.texto, "Mensagem");
+  EXPECT_TRUE(c.ajuda);
+  ASSERT_EQ(c.botoes.size(), 1u);
+  EXPECT_EQ(c.botoes[0].rotulo, "Ok");
 }
 
 TEST(CenaCores, PorTipo) {
   auto cor = [](Tipo t) {
     Cena c;
-    c.Tipo = t;
+    c.tipo = t;
     return c.cores();
   };
   const auto [tSucesso, aSucesso] = cor(TipoSucesso);

@@ -15,9 +15,9 @@ struct Extensao {
 };
 Extensao extensao(const Imagem& im, double e) {
   Extensao x;
-  for (int y = im.Y0; y < im.Y1; ++y)
-    for (int c = im.X0; c < im.X1; ++c)
-      if (im.Em(c, y)[3]) {
+  for (int y = im.y0; y < im.y1; ++y)
+    for (int c = im.x0; c < im.x1; ++c)
+      if (im.em(c, y)[3]) {
         ++x.pixels;
         x.x0 = std::min(x.x0, c / e), x.y0 = std::min(x.y0, y / e);
         x.x1 = std::max(x.x1, (c + 1) / e), x.y1 = std::max(x.y1, (y + 1) / e);
@@ -25,8 +25,8 @@ Extensao extensao(const Imagem& im, double e) {
   return x;
 }
 
-constexpr Cor acento = hex(0x00CCE8);
-constexpr Cor fundo = hex(0x2A1745);
+constexpr Cor kAcento = hex(0x00CCE8);
+constexpr Cor kFundo = hex(0x2A1745);
 
 TEST(IconeCores, HexEMistura) {
   EXPECT_EQ(hex(0x8D1BFF), (Cor{0x8D, 0x1B, 0xFF, 255}));
@@ -60,14 +60,14 @@ TEST(IconeCores, DegradeMarcaAoLongoDoSegmentoComTom) {
     for (double x : {30.0, 150.0, 270.0, 400.0, 510.0}) {
       Cor c = base(x * e, 0);
       EXPECT_EQ(claro(x * e, 0), mistura(c, hex(0xFFFFFF), 0.1));
-      EXPECT_EQ(claro(x * e, 0).A, 255);
+      EXPECT_EQ(claro(x * e, 0).a, 255);
       EXPECT_EQ(escuro(x * e, 0), mistura(c, hex(0x000000), 0.1));
     }
   }
 }
 
 Imagem desenhar(double e, const std::function<void(Tela&)>& f) {
-  Imagem im = NovaImagem(static_cast<int>(100 * e), static_cast<int>(100 * e));
+  Imagem im = novaImagem(static_cast<int>(100 * e), static_cast<int>(100 * e));
   Tela t(&im, e);
   f(t);
   return im;
@@ -89,10 +89,10 @@ TEST(IconeSelo, CadaTipoDentroDoDisco) {
 
 TEST(IconeSelo, TiposDesconhecidosSaoOMonitorSemSeta) {
   Imagem monitor = desenhar(1, [](Tela& t) { seloIcone(t, 1, 50, 50); });
-  for (int tipo : {6, -1, 1000}) EXPECT_EQ(desenhar(1, [&](Tela& t) { seloIcone(t, tipo, 50, 50); }).Pix, monitor.Pix);
-  EXPECT_NE(desenhar(1, [](Tela& t) { seloIcone(t, 0, 50, 50); }).Pix, monitor.Pix);
-  EXPECT_EQ(desenhar(1, [](Tela& t) { seloIcone(t, 4, 50, 50); }).Pix,
-            desenhar(1, [](Tela& t) { seloIcone(t, 5, 50, 50); }).Pix);
+  for (int tipo : {6, -1, 1000}) EXPECT_EQ(desenhar(1, [&](Tela& t) { seloIcone(t, tipo, 50, 50); }).pix, monitor.pix);
+  EXPECT_NE(desenhar(1, [](Tela& t) { seloIcone(t, 0, 50, 50); }).pix, monitor.pix);
+  EXPECT_EQ(desenhar(1, [](Tela& t) { seloIcone(t, 4, 50, 50); }).pix,
+            desenhar(1, [](Tela& t) { seloIcone(t, 5, 50, 50); }).pix);
 }
 
 TEST(IconeItem, CadaNomeDentroDoDisco) {
@@ -100,7 +100,7 @@ TEST(IconeItem, CadaNomeDentroDoDisco) {
   for (double e : {1.0, 1.5, 2.0})
     for (const char* nome : {"mao", "olho", "aviso", "barra", "ligar", "escudo", "cadeado", "telefone",
                              "impressora", "check"}) {
-      Imagem im = desenhar(e, [&](Tela& t) { itemIcone(t, nome, acento, 50, 50, fundo); });
+      Imagem im = desenhar(e, [&](Tela& t) { itemIcone(t, nome, kAcento, 50, 50, kFundo); });
       Extensao x = extensao(im, e);
       EXPECT_GT(x.pixels, 20 * e * e) << nome;
       EXPECT_GE(x.x0, 50 - 15.5) << nome;
@@ -111,23 +111,23 @@ TEST(IconeItem, CadaNomeDentroDoDisco) {
 }
 
 TEST(IconeItem, NomesDesconhecidosDesenhamOCheck) {
-  std::vector<uint8_t> check = desenhar(1.5, [](Tela& t) { itemIcone(t, "check", acento, 50, 50, fundo); }).Pix;
+  std::vector<uint8_t> check = desenhar(1.5, [](Tela& t) { itemIcone(t, "check", kAcento, 50, 50, kFundo); }).pix;
   for (const char* nome : {"", "Check", "olho ", "MAO", "impressóra", "xyz"})
-    EXPECT_EQ(desenhar(1.5, [&](Tela& t) { itemIcone(t, nome, acento, 50, 50, fundo); }).Pix, check) << nome;
-  EXPECT_NE(desenhar(1.5, [](Tela& t) { itemIcone(t, "aviso", acento, 50, 50, fundo); }).Pix, check);
+    EXPECT_EQ(desenhar(1.5, [&](Tela& t) { itemIcone(t, nome, kAcento, 50, 50, kFundo); }).pix, check) << nome;
+  EXPECT_NE(desenhar(1.5, [](Tela& t) { itemIcone(t, "aviso", kAcento, 50, 50, kFundo); }).pix, check);
 }
 
 TEST(IconeItem, RecortesNaCorDeFundo) {
   // The shield's check mark is drawn in the background colour over the shield.
-  Imagem im = desenhar(2, [](Tela& t) { itemIcone(t, "escudo", acento, 50, 50, fundo); });
-  const uint8_t* p = im.Em(static_cast<int>(49.5 * 2), static_cast<int>(52.5 * 2));
-  EXPECT_EQ((Cor{p[0], p[1], p[2], p[3]}), fundo);
-  const uint8_t* q = im.Em(static_cast<int>(44 * 2), static_cast<int>(45 * 2));
-  EXPECT_EQ((Cor{q[0], q[1], q[2], q[3]}), acento);
+  Imagem im = desenhar(2, [](Tela& t) { itemIcone(t, "escudo", kAcento, 50, 50, kFundo); });
+  const uint8_t* p = im.em(static_cast<int>(49.5 * 2), static_cast<int>(52.5 * 2));
+  EXPECT_EQ((Cor{p[0], p[1], p[2], p[3]}), kFundo);
+  const uint8_t* q = im.em(static_cast<int>(44 * 2), static_cast<int>(45 * 2));
+  EXPECT_EQ((Cor{q[0], q[1], q[2], q[3]}), kAcento);
 }
 
 TEST(IconeDesenhos, CadeadoETelefoneNoLugar) {
-  Imagem im = desenhar(1, [](Tela& t) { cadeado(t, acento, 50, 50); });
+  Imagem im = desenhar(1, [](Tela& t) { cadeado(t, kAcento, 50, 50); });
   Extensao x = extensao(im, 1);
   EXPECT_GE(x.x0, 44);
   EXPECT_LE(x.x1, 56);
@@ -136,7 +136,7 @@ TEST(IconeDesenhos, CadeadoETelefoneNoLugar) {
 
   // The phone scales with s around its centre.
   for (double s : {0.62, 1.55, 3.0}) {
-    Imagem f = desenhar(1, [&](Tela& t) { telefone(t, acento, hex(0xFF0000), 50, 50, s); });
+    Imagem f = desenhar(1, [&](Tela& t) { telefone(t, kAcento, hex(0xFF0000), 50, 50, s); });
     Extensao y = extensao(f, 1);
     EXPECT_GE(y.x0, 50 - 11.6 * s - 1) << s;
     EXPECT_LE(y.x1, 50 + 12.1 * s + 1) << s;
@@ -147,14 +147,14 @@ TEST(IconeDesenhos, CadeadoETelefoneNoLugar) {
 
 TEST(IconeConfete, DeterministicoEDentroDaFaixa) {
   auto quadro = [](double t) {
-    Imagem im = NovaImagem(540, 172);
+    Imagem im = novaImagem(540, 172);
     Tela tela(&im, 1);
     confete(tela, t, 30, 30, 480, 112);
     return im;
   };
   for (double t : {0.0, 0.7, 3.3, 40.0}) {
     Imagem a = quadro(t);
-    EXPECT_EQ(a.Pix, quadro(t).Pix) << t;
+    EXPECT_EQ(a.pix, quadro(t).pix) << t;
     Extensao x = extensao(a, 1);
     EXPECT_GT(x.pixels, 0) << t;
     // Centres stay in the band; a piece reaches at most its half-diagonal (< 6) beyond.
@@ -163,8 +163,8 @@ TEST(IconeConfete, DeterministicoEDentroDaFaixa) {
     EXPECT_GE(x.y0, 30 + 6 - 6) << t;
     EXPECT_LE(x.y1, 30 + 112 - 4 + 6) << t;
   }
-  EXPECT_NE(quadro(0.7).Pix, quadro(0.74).Pix);  // it moves
-  Imagem vazio = NovaImagem(10, 10);
+  EXPECT_NE(quadro(0.7).pix, quadro(0.74).pix);  // it moves
+  Imagem vazio = novaImagem(10, 10);
   Tela t(&vazio, 1);
   confete(t, 1, 0, 0, 0, 0);  // a zero-size band shows nothing and must not fail
   confete(t, std::nan(""), 0, 0, 10, 10);

@@ -13,13 +13,13 @@ namespace {
 
 std::vector<std::string> ids(const Desenho& d) {
   std::vector<std::string> r;
-  for (const Area& a : d.areas) r.push_back(a.ID);
+  for (const Area& a : d.areas) r.push_back(a.id);
   return r;
 }
 
 const Area& area(const Desenho& d, const std::string& id) {
   for (const Area& a : d.areas)
-    if (a.ID == id) return a;
+    if (a.id == id) return a;
   static const Area nenhuma{};
   ADD_FAILURE() << "no area " << id;
   return nenhuma;
@@ -27,169 +27,169 @@ const Area& area(const Desenho& d, const std::string& id) {
 
 Cena soTitulo() {
   Cena c;
-  c.Titulo = "Título";
+  c.titulo = "Título";
   return c;
 }
 
 // A one-line 22-unit title is 22 × 1.28 high; the lead text would start 8 below it.
-constexpr double yTexto = 194 + 22 * 1.28 + 8;
+constexpr double kYTexto = 194 + 22 * 1.28 + 8;
 
 TEST(LayoutCartao, SoTituloUsaPosicaoDoTexto) {
-  const Desenho d = Novo(soTitulo(), 1);
-  EXPECT_NEAR(d.H, yTexto + 100, 1e-9);
-  EXPECT_EQ(d.W, 540);
-  EXPECT_NEAR(d.cartao[3], yTexto + 40, 1e-9) << "footer rule at y_t + 30, card ends 10 below it";
+  const Desenho d = novo(soTitulo(), 1);
+  EXPECT_NEAR(d.h, kYTexto + 100, 1e-9);
+  EXPECT_EQ(d.w, 540);
+  EXPECT_NEAR(d.cartao[3], kYTexto + 40, 1e-9) << "footer rule at y_t + 30, card ends 10 below it";
   EXPECT_EQ(d.cartao[0], 30);
   EXPECT_EQ(d.cartao[2], 480);
   EXPECT_EQ(ids(d), std::vector<std::string>{"fechar"});
-  EXPECT_EQ(d.Principal(), "fechar");
-  EXPECT_EQ(d.Secundario(), "fechar");
+  EXPECT_EQ(d.principal(), "fechar");
+  EXPECT_EQ(d.secundario(), "fechar");
 }
 
 TEST(LayoutBotoes, UmDoisETresBotoes) {
   Cena c = soTitulo();
-  c.Botoes = {{"ok", "Ok"}};
-  const Desenho um = Novo(c, 1);
-  const double yb = yTexto + 20;
+  c.botoes = {{"ok", "Ok"}};
+  const Desenho um = novo(c, 1);
+  const double yb = kYTexto + 20;
   EXPECT_EQ(ids(um), (std::vector<std::string>{"fechar", "ok"}));
   const Area& p = area(um, "ok");
-  EXPECT_NEAR(p.Y, yb, 1e-9);
-  EXPECT_EQ(p.X, 54);
-  EXPECT_EQ(p.W, 432);
-  EXPECT_EQ(p.H, 56);
-  EXPECT_NEAR(um.H, yb + 66 + 70, 1e-9) << "rule at y_b + 66";
-  EXPECT_EQ(um.Principal(), "ok");
-  EXPECT_EQ(um.Secundario(), "fechar");
+  EXPECT_NEAR(p.y, yb, 1e-9);
+  EXPECT_EQ(p.x, 54);
+  EXPECT_EQ(p.w, 432);
+  EXPECT_EQ(p.h, 56);
+  EXPECT_NEAR(um.h, yb + 66 + 70, 1e-9) << "rule at y_b + 66";
+  EXPECT_EQ(um.principal(), "ok");
+  EXPECT_EQ(um.secundario(), "fechar");
 
-  c.Botoes.push_back({"nao", "Não"});
-  const Desenho dois = Novo(c, 1);
-  EXPECT_NEAR(dois.H, um.H + 38, 1e-9);
+  c.botoes.push_back({"nao", "Não"});
+  const Desenho dois = novo(c, 1);
+  EXPECT_NEAR(dois.h, um.h + 38, 1e-9);
   const Area& s = area(dois, "nao");
-  EXPECT_NEAR(s.Y, yb + 56 + 2, 1e-9);
-  EXPECT_EQ(s.X, 140);
-  EXPECT_EQ(s.W, 260);
-  EXPECT_EQ(s.H, 36);
-  EXPECT_EQ(dois.Secundario(), "nao");
+  EXPECT_NEAR(s.y, yb + 56 + 2, 1e-9);
+  EXPECT_EQ(s.x, 140);
+  EXPECT_EQ(s.w, 260);
+  EXPECT_EQ(s.h, 36);
+  EXPECT_EQ(dois.secundario(), "nao");
 
-  c.Botoes.push_back({"talvez", "Talvez"});
-  const Desenho tres = Novo(c, 1);
+  c.botoes.push_back({"talvez", "Talvez"});
+  const Desenho tres = novo(c, 1);
   EXPECT_EQ(ids(tres), (std::vector<std::string>{"fechar", "ok", "nao"}));
-  EXPECT_EQ(tres.H, dois.H);
+  EXPECT_EQ(tres.h, dois.h);
 }
 
 TEST(LayoutEtapas, IndicadorOcupaLugarSoComEtapaPositiva) {
   Cena c = soTitulo();
-  const double semEtapa = Novo(c, 1).H;
-  c.Etapa = -3;
-  EXPECT_EQ(Novo(c, 1).H, semEtapa);
+  const double semEtapa = novo(c, 1).h;
+  c.etapa = -3;
+  EXPECT_EQ(novo(c, 1).h, semEtapa);
   for (int etapa : {1, 4, 5, 9}) {
-    c.Etapa = etapa;
-    EXPECT_NEAR(Novo(c, 1).H, semEtapa + 76, 1e-9) << etapa;
+    c.etapa = etapa;
+    EXPECT_NEAR(novo(c, 1).h, semEtapa + 76, 1e-9) << etapa;
   }
 }
 
 TEST(LayoutCampos, ConfigurarAreasEmOrdemEDDDAoLado) {
-  const Cena c = CenaConfigurar("1.3.0", ".exemplo.com");
-  const Desenho d = Novo(c, 1);
+  const Cena c = cenaConfigurar("1.3.0", ".exemplo.com");
+  const Desenho d = novo(c, 1);
   EXPECT_EQ(ids(d),
             (std::vector<std::string>{"fechar", "ajuda", "campo:tenant", "campo:ddd", "sim", "nao"}));
   const Area& tenant = area(d, "campo:tenant");
   const Area& ddd = area(d, "campo:ddd");
-  EXPECT_EQ(tenant.X, 54);
-  EXPECT_EQ(tenant.W, 432);
-  EXPECT_EQ(tenant.H, 48);
-  EXPECT_EQ(ddd.X, 54);
-  EXPECT_EQ(ddd.W, 92) << "the DDD box is narrow, its help text beside it";
+  EXPECT_EQ(tenant.x, 54);
+  EXPECT_EQ(tenant.w, 432);
+  EXPECT_EQ(tenant.h, 48);
+  EXPECT_EQ(ddd.x, 54);
+  EXPECT_EQ(ddd.w, 92) << "the DDD box is narrow, its help text beside it";
 
   Tela medida(nullptr, 1);
   double th = 0;
-  const double altDica = alturaDica(medida, *c.Campos[0].Dica, 432, &th);
+  const double altDica = alturaDica(medida, *c.campos[0].dica, 432, &th);
   EXPECT_NEAR(altDica, th + 112, 1e-9);
   EXPECT_GT(th, 0);
-  EXPECT_NEAR(alturaCampo(medida, c.Campos[0]), 93 + 8 + th + 112, 1e-9);
-  EXPECT_EQ(alturaCampo(medida, c.Campos[1]), 70);
-  EXPECT_NEAR(ddd.Y - tenant.Y, 16 + 93 + 8 + th + 112, 1e-9);
+  EXPECT_NEAR(alturaCampo(medida, c.campos[0]), 93 + 8 + th + 112, 1e-9);
+  EXPECT_EQ(alturaCampo(medida, c.campos[1]), 70);
+  EXPECT_NEAR(ddd.y - tenant.y, 16 + 93 + 8 + th + 112, 1e-9);
   // The narrow field is 70 high; the primary button follows it 20 below.
-  EXPECT_NEAR(area(d, "sim").Y, ddd.Y - 22 + 70 + 20, 1e-9);
+  EXPECT_NEAR(area(d, "sim").y, ddd.y - 22 + 70 + 20, 1e-9);
 }
 
 TEST(LayoutItens, AlturaDasLinhas) {
   Cena c = soTitulo();
-  c.Itens = {{"check", "curto"}, {"check", std::string(60, 'x') + " " + std::string(60, 'y')}};
-  c.Botoes = {{"ok", "Ok"}};
-  const Desenho d = Novo(c, 1);
+  c.itens = {{"check", "curto"}, {"check", std::string(60, 'x') + " " + std::string(60, 'y')}};
+  c.botoes = {{"ok", "Ok"}};
+  const Desenho d = novo(c, 1);
   Tela medida(nullptr, 1);
-  const double ht2 = medida.texto(c.Itens[1].Texto, false, 0, corTexto, 13.5, 0, 0, 388, 1.42);
+  const double ht2 = medida.texto(c.itens[1].texto, false, 0, kCorTexto, 13.5, 0, 0, 388, 1.42);
   EXPECT_NEAR(ht2, 2 * 13.5 * 1.42, 1e-9) << "the long item wraps onto two lines";
   const double h2 = std::max(36.0, ht2 + 8);
-  EXPECT_NEAR(area(d, "ok").Y, yTexto + 14 + 36 + 6 + h2 + 20, 1e-9);
+  EXPECT_NEAR(area(d, "ok").y, kYTexto + 14 + 36 + 6 + h2 + 20, 1e-9);
 }
 
 TEST(LayoutEscala, AbaixoDeMeioViraUm) {
   const Cena c = soTitulo();
   for (double e : {0.49, 0.0, -1.0, std::numeric_limits<double>::quiet_NaN()})
-    EXPECT_EQ(Novo(c, e).e, 1) << e;
-  EXPECT_EQ(Novo(c, 0.5).e, 0.5);
-  EXPECT_EQ(Novo(c, 1.75).e, 1.75);
+    EXPECT_EQ(novo(c, e).e, 1) << e;
+  EXPECT_EQ(novo(c, 0.5).e, 0.5);
+  EXPECT_EQ(novo(c, 1.75).e, 1.75);
 }
 
 TEST(LayoutEscala, TamanhoArredondaParaCima) {
-  const Desenho d = Novo(CenaConfigurar("1.3.0", ".exemplo.com"), 1.5);
-  const auto [w, h] = d.Tamanho();
+  const Desenho d = novo(cenaConfigurar("1.3.0", ".exemplo.com"), 1.5);
+  const auto [w, h] = d.tamanho();
   EXPECT_EQ(w, 810);
-  EXPECT_EQ(h, static_cast<int>(std::ceil(1.5 * d.H)));
+  EXPECT_EQ(h, static_cast<int>(std::ceil(1.5 * d.h)));
   // The layout itself is in logical units and does not depend on the scale beyond text rounding.
-  const Desenho um = Novo(CenaConfigurar("1.3.0", ".exemplo.com"), 1);
-  EXPECT_NEAR(um.H, d.H, 1e-9);
+  const Desenho um = novo(cenaConfigurar("1.3.0", ".exemplo.com"), 1);
+  EXPECT_NEAR(um.h, d.h, 1e-9);
 }
 
 TEST(LayoutAreas, AreaEmMeioAbertoEPrimeiraGanha) {
-  Desenho d = Novo(CenaInfo("", "Mensagem", "1.3.0"), 2);
-  EXPECT_EQ(d.AreaEm(2 * 482, 2 * 58), "fechar");
-  EXPECT_EQ(d.AreaEm(2 * 466, 2 * 42), "fechar") << "left and top edges are inside";
-  EXPECT_EQ(d.AreaEm(2 * 498, 2 * 58), "") << "the right edge is outside";
-  EXPECT_EQ(d.AreaEm(2 * 482, 2 * 74), "") << "the bottom edge is outside";
-  EXPECT_EQ(d.AreaEm(2 * 444, 2 * 58), "ajuda");
-  EXPECT_EQ(d.AreaEm(3, 3), "");
+  Desenho d = novo(cenaInfo("", "Mensagem", "1.3.0"), 2);
+  EXPECT_EQ(d.areaEm(2 * 482, 2 * 58), "fechar");
+  EXPECT_EQ(d.areaEm(2 * 466, 2 * 42), "fechar") << "left and top edges are inside";
+  EXPECT_EQ(d.areaEm(2 * 498, 2 * 58), "") << "the right edge is outside";
+  EXPECT_EQ(d.areaEm(2 * 482, 2 * 74), "") << "the bottom edge is outside";
+  EXPECT_EQ(d.areaEm(2 * 444, 2 * 58), "ajuda");
+  EXPECT_EQ(d.areaEm(3, 3), "");
   // Overlapping areas: the one registered first answers.
   d.areas.insert(d.areas.begin(), Area{"antes", 470, 50, 10, 10});
-  EXPECT_EQ(d.AreaEm(2 * 475, 2 * 55), "antes");
+  EXPECT_EQ(d.areaEm(2 * 475, 2 * 55), "antes");
 
-  const Desenho um = Novo(CenaInfo("", "", "1"), 1);
-  EXPECT_TRUE(um.NoCartao(30, 30));
-  EXPECT_FALSE(um.NoCartao(29, 100));
-  EXPECT_FALSE(um.NoCartao(510, 100));
-  EXPECT_TRUE(um.NoCartao(509, static_cast<int>(um.cartao[1] + um.cartao[3]) - 1));
-  EXPECT_FALSE(um.NoCartao(100, static_cast<int>(std::ceil(um.cartao[1] + um.cartao[3]))));
+  const Desenho um = novo(cenaInfo("", "", "1"), 1);
+  EXPECT_TRUE(um.noCartao(30, 30));
+  EXPECT_FALSE(um.noCartao(29, 100));
+  EXPECT_FALSE(um.noCartao(510, 100));
+  EXPECT_TRUE(um.noCartao(509, static_cast<int>(um.cartao[1] + um.cartao[3]) - 1));
+  EXPECT_FALSE(um.noCartao(100, static_cast<int>(std::ceil(um.cartao[1] + um.cartao[3]))));
 }
 
 TEST(LayoutOps, AnimadasEFixasNaOrdem) {
   // Title-only: card, ripples, badge disc, badge icon, close, title, footer.
-  const Desenho d = Novo(soTitulo(), 1);
+  const Desenho d = novo(soTitulo(), 1);
   std::vector<bool> animadas;
   for (const auto& o : d.ops) animadas.push_back(o.animada);
   EXPECT_EQ(animadas, (std::vector<bool>{false, true, false, false, true, false, false}));
   // Success: the badge icon becomes an animated operation.
   Cena c = soTitulo();
-  c.Tipo = TipoSucesso;
-  const Desenho s = Novo(c, 1);
+  c.tipo = TipoSucesso;
+  const Desenho s = novo(c, 1);
   ASSERT_GE(s.ops.size(), 4u);
   EXPECT_TRUE(s.ops[3].animada);
 }
 
 TEST(LayoutParcial, LinhasParcialCortaNoComprimento) {
-  Imagem img = NovaImagem(40, 10);
+  Imagem img = novaImagem(40, 10);
   Tela t(&img, 1);
   // A 30-unit horizontal stroke drawn to a third ends near x = 15.
-  linhasParcial(t, branco, {{5, 5}, {20, 5}, {35, 5}}, 2, 1.0 / 3);
-  EXPECT_GT(img.Em(14, 5)[3], 200);
-  EXPECT_EQ(img.Em(18, 5)[3], 0);
-  Imagem vazio = NovaImagem(40, 10);
+  linhasParcial(t, kBranco, {{5, 5}, {20, 5}, {35, 5}}, 2, 1.0 / 3);
+  EXPECT_GT(img.em(14, 5)[3], 200);
+  EXPECT_EQ(img.em(18, 5)[3], 0);
+  Imagem vazio = novaImagem(40, 10);
   Tela t2(&vazio, 1);
-  linhasParcial(t2, branco, {{5, 5}, {35, 5}}, 2, 0);
-  for (uint8_t b : vazio.Pix) ASSERT_EQ(b, 0) << "fraction 0 draws nothing";
-  linhasParcial(t2, branco, {{5, 5}}, 2, 1);
-  EXPECT_GT(vazio.Em(5, 5)[3], 200) << "a single point still leaves a dot";
+  linhasParcial(t2, kBranco, {{5, 5}, {35, 5}}, 2, 0);
+  for (uint8_t b : vazio.pix) ASSERT_EQ(b, 0) << "fraction 0 draws nothing";
+  linhasParcial(t2, kBranco, {{5, 5}}, 2, 1);
+  EXPECT_GT(vazio.em(5, 5)[3], 200) << "a single point still leaves a dot";
 }
 
 TEST(LayoutCampo, EncaixarTiraPrefixoDepoisOComecoDoValor) {
@@ -224,50 +224,50 @@ TEST(LayoutCampo, EncaixarTiraPrefixoDepoisOComecoDoValor) {
 
 // Colour of one pixel of a frame at scale 1.
 Cor corEm(const Imagem& img, double x, double y) {
-  const uint8_t* p = img.Em(static_cast<int>(x), static_cast<int>(y));
+  const uint8_t* p = img.em(static_cast<int>(x), static_cast<int>(y));
   return {p[0], p[1], p[2], p[3]};
 }
 
 TEST(LayoutEtapas, RotulosPadraoSemTresRotulos) {
   auto quadro = [](std::vector<std::string> etapas) {
     Cena c = soTitulo();
-    c.Etapa = 2;
-    c.Etapas = std::move(etapas);
-    Desenho d = Novo(c, 1);
-    return d.Quadro(Estado{});
+    c.etapa = 2;
+    c.etapas = std::move(etapas);
+    Desenho d = novo(c, 1);
+    return d.quadro(Estado{});
   };
   const Imagem padrao = quadro({"Instalar", "Conectar", "Pronto!"});
-  EXPECT_EQ(quadro({"Um", "Dois"}).Pix, padrao.Pix);
-  EXPECT_EQ(quadro({"Um", "Dois", "Três", "Quatro"}).Pix, padrao.Pix);
-  EXPECT_NE(quadro({"Um", "Dois", "Três"}).Pix, padrao.Pix) << "exactly three labels are the scene's own";
+  EXPECT_EQ(quadro({"Um", "Dois"}).pix, padrao.pix);
+  EXPECT_EQ(quadro({"Um", "Dois", "Três", "Quatro"}).pix, padrao.pix);
+  EXPECT_NE(quadro({"Um", "Dois", "Três"}).pix, padrao.pix) << "exactly three labels are the scene's own";
 }
 
 TEST(LayoutEtapas, FeitasAtualEFuturas) {
-  const double ys = yTexto + 34;
+  const double ys = kYTexto + 34;
   auto quadro = [](int etapa, double t) {
     Cena c = soTitulo();
-    c.Etapa = etapa;
-    Desenho d = Novo(c, 1);
+    c.etapa = etapa;
+    Desenho d = novo(c, 1);
     Estado s;
-    s.T = t;
-    return d.Quadro(s);
+    s.t = t;
+    return d.quadro(s);
   };
   const Imagem quatro = quadro(4, 0.3);
-  for (double x : {140.0, 270.0, 400.0}) EXPECT_EQ(corEm(quatro, x + 9, ys - 7), verde) << x;
-  EXPECT_EQ(corEm(quatro, 205, ys), verde) << "done connectors are green";
+  for (double x : {140.0, 270.0, 400.0}) EXPECT_EQ(corEm(quatro, x + 9, ys - 7), kVerde) << x;
+  EXPECT_EQ(corEm(quatro, 205, ys), kVerde) << "done connectors are green";
 
   const Imagem dois = quadro(2, 0.3);
-  EXPECT_EQ(corEm(dois, 140 + 9, ys - 7), verde);
-  EXPECT_EQ(corEm(dois, 270 + 9, ys - 7), roxo) << "the current step is purple";
-  EXPECT_EQ(corEm(dois, 400 + 8, ys - 4), grafite) << "a future step is a grey ring";
-  EXPECT_EQ(corEm(dois, 400 + 13, ys), cinzaEscuro);
-  EXPECT_EQ(corEm(dois, 335, ys), cinzaEscuro) << "the connector to a future step stays grey";
+  EXPECT_EQ(corEm(dois, 140 + 9, ys - 7), kVerde);
+  EXPECT_EQ(corEm(dois, 270 + 9, ys - 7), kRoxo) << "the current step is purple";
+  EXPECT_EQ(corEm(dois, 400 + 8, ys - 4), kGrafite) << "a future step is a grey ring";
+  EXPECT_EQ(corEm(dois, 400 + 13, ys), kCinzaEscuro);
+  EXPECT_EQ(corEm(dois, 335, ys), kCinzaEscuro) << "the connector to a future step stays grey";
 
   const Imagem cinco = quadro(5, 0.3);
-  for (double x : {140.0, 270.0, 400.0}) EXPECT_EQ(corEm(cinco, x + 9, ys - 7), roxo) << x;
+  for (double x : {140.0, 270.0, 400.0}) EXPECT_EQ(corEm(cinco, x + 9, ys - 7), kRoxo) << x;
   const Cor c1 = corEm(cinco, 170, ys), c2 = corEm(cinco, 370, ys);
   EXPECT_NE(c1, c2) << "connectors carry the brand gradient";
-  EXPECT_NE(c1, verde);
+  EXPECT_NE(c1, kVerde);
 }
 
 }  // namespace

@@ -11,22 +11,22 @@
 namespace tocaviso::visual {
 namespace {
 
-constexpr Cor vermelhoOpaco{255, 0, 0, 255};
-const double inf = std::numeric_limits<double>::infinity();
-const double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr Cor kVermelhoOpaco{255, 0, 0, 255};
+const double kInf = std::numeric_limits<double>::infinity();
+const double kNan = std::numeric_limits<double>::quiet_NaN();
 
 struct Pixel {
   int r, g, b, a;
   friend bool operator==(const Pixel&, const Pixel&) = default;
 };
 Pixel pixel(const Imagem& im, int x, int y) {
-  const uint8_t* p = im.Em(x, y);
+  const uint8_t* p = im.em(x, y);
   return {p[0], p[1], p[2], p[3]};
 }
 void PrintTo(const Pixel& p, std::ostream* os) { *os << "(" << p.r << "," << p.g << "," << p.b << "," << p.a << ")"; }
 
 bool vazia(const Imagem& im) {
-  for (uint8_t b : im.Pix)
+  for (uint8_t b : im.pix)
     if (b) return false;
   return true;
 }
@@ -46,18 +46,18 @@ TEST(TelaMisturar, CasosDeUmPixel) {
   };
   const Caso casos[] = {
       {"alfa zero nao escreve", {10, 20, 30, 40}, {255, 255, 255, 0}, 1, {10, 20, 30, 40}},
-      {"cobertura zero nao escreve", {10, 20, 30, 40}, vermelhoOpaco, 0, {10, 20, 30, 40}},
-      {"cobertura negativa nao escreve", {10, 20, 30, 40}, vermelhoOpaco, -3, {10, 20, 30, 40}},
+      {"cobertura zero nao escreve", {10, 20, 30, 40}, kVermelhoOpaco, 0, {10, 20, 30, 40}},
+      {"cobertura negativa nao escreve", {10, 20, 30, 40}, kVermelhoOpaco, -3, {10, 20, 30, 40}},
       {"opaca inteira substitui", {10, 20, 30, 40}, {1, 2, 3, 255}, 1, {1, 2, 3, 255}},
-      {"meia sobre transparente fica premultiplicada", {0, 0, 0, 0}, vermelhoOpaco, 0.5, {128, 0, 0, 128}},
+      {"meia sobre transparente fica premultiplicada", {0, 0, 0, 0}, kVermelhoOpaco, 0.5, {128, 0, 0, 128}},
       {"alfa da cor escala a cobertura", {0, 0, 0, 0}, {200, 100, 0, 51}, 1, {40, 20, 0, 51}},
-      {"sobre opaco", {0, 0, 255, 255}, vermelhoOpaco, 0.25, {64, 0, 191, 255}},
+      {"sobre opaco", {0, 0, 255, 255}, kVermelhoOpaco, 0.25, {64, 0, 191, 255}},
       // Coverage above 1 is a caller's slip; it must not wrap the bytes around.
-      {"cobertura acima de um satura", {0, 0, 0, 0}, vermelhoOpaco, 7, {255, 0, 0, 255}},
+      {"cobertura acima de um satura", {0, 0, 0, 0}, kVermelhoOpaco, 7, {255, 0, 0, 255}},
   };
   for (const Caso& c : casos) {
-    Imagem im = NovaImagem(1, 1);
-    uint8_t* p = im.Em(0, 0);
+    Imagem im = novaImagem(1, 1);
+    uint8_t* p = im.em(0, 0);
     p[0] = c.antes.r, p[1] = c.antes.g, p[2] = c.antes.b, p[3] = c.antes.a;
     Tela t(&im, 1);
     t.misturar(0, 0, c.cor, c.cobertura);
@@ -76,7 +76,7 @@ TEST(TelaMisturar, IgualAFormulaEmTodaAFaixa) {
     semente = semente * 1664525u + 1013904223u;
     return semente >> 8;
   };
-  Imagem im = NovaImagem(1, 1);
+  Imagem im = novaImagem(1, 1);
   Tela t(&im, 1);
   for (int n = 0; n < 200000; ++n) {
     uint8_t antes[4];
@@ -86,12 +86,12 @@ TEST(TelaMisturar, IgualAFormulaEmTodaAFaixa) {
     Cor cor{static_cast<uint8_t>(sorteio()), static_cast<uint8_t>(sorteio()), static_cast<uint8_t>(sorteio()),
             static_cast<uint8_t>(n % 7 == 0 ? 255 : sorteio())};
     double cob = n % 5 == 0 ? (sorteio() % 256) / 255.0 : (sorteio() % 100000) / 99999.0;
-    std::memcpy(im.Pix.data(), antes, 4);
+    std::memcpy(im.pix.data(), antes, 4);
     t.misturar(0, 0, cor, cob);
-    double k = cor.A / 255.0 * cob;
+    double k = cor.a / 255.0 * cob;
     Pixel esperado{antes[0], antes[1], antes[2], antes[3]};
     if (k > 0)
-      esperado = {referencia(antes[0], cor.R, k), referencia(antes[1], cor.G, k), referencia(antes[2], cor.B, k),
+      esperado = {referencia(antes[0], cor.r, k), referencia(antes[1], cor.g, k), referencia(antes[2], cor.b, k),
                   referencia(antes[3], 255, k)};
     ASSERT_EQ(pixel(im, 0, 0), esperado) << n;
     ASSERT_LE(pixel(im, 0, 0).r, pixel(im, 0, 0).a);  // stays premultiplied
@@ -99,54 +99,54 @@ TEST(TelaMisturar, IgualAFormulaEmTodaAFaixa) {
 }
 
 TEST(TelaMisturar, ForaDaImagemNaoEscreve) {
-  Imagem im = NovaImagem(2, 2);
+  Imagem im = novaImagem(2, 2);
   Tela t(&im, 1);
-  for (auto [x, y] : {std::pair{-1, 0}, {2, 0}, {0, -1}, {0, 2}, {1 << 30, 1 << 30}}) t.misturar(x, y, vermelhoOpaco, 1);
+  for (auto [x, y] : {std::pair{-1, 0}, {2, 0}, {0, -1}, {0, 2}, {1 << 30, 1 << 30}}) t.misturar(x, y, kVermelhoOpaco, 1);
   EXPECT_TRUE(vazia(im));
   Tela semImagem(nullptr, 1);
-  semImagem.misturar(0, 0, vermelhoOpaco, 1);  // a measuring canvas simply ignores it
+  semImagem.misturar(0, 0, kVermelhoOpaco, 1);  // a measuring canvas simply ignores it
 }
 
 TEST(TelaCobertura, RampaDeUmPixelNaBorda) {
-  Imagem im = NovaImagem(20, 1);
+  Imagem im = novaImagem(20, 1);
   Tela t(&im, 1);
-  t.preencher(semiplano(10.5), tintaLisa(vermelhoOpaco), 0, 0, 20, 1);
+  t.preencher(semiplano(10.5), tintaLisa(kVermelhoOpaco), 0, 0, 20, 1);
   EXPECT_EQ(pixel(im, 9, 0), (Pixel{255, 0, 0, 255}));   // centre 1 px inside
   EXPECT_EQ(pixel(im, 10, 0), (Pixel{128, 0, 0, 128}));  // centre on the edge: 0.5
   EXPECT_EQ(pixel(im, 11, 0).a, 0);                      // centre 1 px outside
 
-  Imagem im2 = NovaImagem(20, 1);
+  Imagem im2 = novaImagem(20, 1);
   Tela t2(&im2, 1);
-  t2.preencher(semiplano(10), tintaLisa(vermelhoOpaco), 0, 0, 20, 1);
+  t2.preencher(semiplano(10), tintaLisa(kVermelhoOpaco), 0, 0, 20, 1);
   EXPECT_EQ(pixel(im2, 10, 0).a, 0);        // centre exactly 0.5 px outside: nothing
   EXPECT_EQ(pixel(im2, 9, 0).a, 255);       // 0.5 px inside: full
-  t2.preencher(semiplano(10.25), tintaLisa(vermelhoOpaco), 0, 0, 20, 1, 0);
+  t2.preencher(semiplano(10.25), tintaLisa(kVermelhoOpaco), 0, 0, 20, 1, 0);
   EXPECT_EQ(pixel(im2, 10, 0).a, 0);        // opacity 0 writes nothing
 }
 
 TEST(TelaCobertura, OpacidadeMultiplicaACobertura) {
-  Imagem im = NovaImagem(4, 4);
+  Imagem im = novaImagem(4, 4);
   Tela t(&im, 1);
-  t.ret(vermelhoOpaco, 0, 0, 4, 4, 0, 0.5);
+  t.ret(kVermelhoOpaco, 0, 0, 4, 4, 0, 0.5);
   EXPECT_EQ(pixel(im, 1, 1), (Pixel{128, 0, 0, 128}));
 }
 
 // Rows padded past the width and an image rectangle away from (0, 0): the places a wrong index writes.
 struct ImagemVigiada {
   Imagem im;
-  static constexpr uint8_t guarda = 0xAB;
+  static constexpr uint8_t kGuarda = 0xAB;
   ImagemVigiada(int x0, int y0, int w, int h) {
-    im.X0 = x0, im.Y0 = y0, im.X1 = x0 + w, im.Y1 = y0 + h;
-    im.Passo = w * 4 + 12;
-    im.Pix.assign(static_cast<size_t>(im.Passo) * h + 64, guarda);
+    im.x0 = x0, im.y0 = y0, im.x1 = x0 + w, im.y1 = y0 + h;
+    im.passo = w * 4 + 12;
+    im.pix.assign(static_cast<size_t>(im.passo) * h + 64, kGuarda);
     for (int y = y0; y < y0 + h; ++y)
-      for (int x = x0; x < x0 + w; ++x) std::fill_n(im.Em(x, y), 4, 0);
+      for (int x = x0; x < x0 + w; ++x) std::fill_n(im.em(x, y), 4, 0);
   }
   bool guardasIntactas() const {
-    for (size_t i = 0; i < im.Pix.size(); ++i) {
-      size_t linha = i / im.Passo, col = i % im.Passo;
-      bool dentro = linha < static_cast<size_t>(im.Altura()) && col < static_cast<size_t>(im.Largura()) * 4;
-      if (!dentro && im.Pix[i] != guarda) return false;
+    for (size_t i = 0; i < im.pix.size(); ++i) {
+      size_t linha = i / im.passo, col = i % im.passo;
+      bool dentro = linha < static_cast<size_t>(im.altura()) && col < static_cast<size_t>(im.largura()) * 4;
+      if (!dentro && im.pix[i] != kGuarda) return false;
     }
     return true;
   }
@@ -157,10 +157,10 @@ TEST(TelaRecorte, FormasQueSaemPorCadaBorda) {
   Tela t(&v.im, 1);
   // Discs centred on each edge and corner of the rectangle (5,7)-(35,27), and shapes far beyond it.
   for (double cx : {5.0, 20.0, 35.0})
-    for (double cy : {7.0, 17.0, 27.0}) t.bola(vermelhoOpaco, cx, cy, 6);
-  t.ret(vermelhoOpaco, -100, -100, 300, 300, 4);
-  t.linhas(vermelhoOpaco, {{-50, 0}, {80, 60}}, 5);
-  t.sombra(vermelhoOpaco, 0, 0, 40, 40, 5, 20);
+    for (double cy : {7.0, 17.0, 27.0}) t.bola(kVermelhoOpaco, cx, cy, 6);
+  t.ret(kVermelhoOpaco, -100, -100, 300, 300, 4);
+  t.linhas(kVermelhoOpaco, {{-50, 0}, {80, 60}}, 5);
+  t.sombra(kVermelhoOpaco, 0, 0, 40, 40, 5, 20);
   EXPECT_TRUE(v.guardasIntactas());
   // The pixels right at each border were drawn.
   EXPECT_EQ(pixel(v.im, 5, 7).a, 255);
@@ -170,10 +170,10 @@ TEST(TelaRecorte, FormasQueSaemPorCadaBorda) {
 }
 
 TEST(TelaRecorte, CaixaForaDaImagemNaoDesenhaNemFazMascara) {
-  Imagem im = NovaImagem(10, 10);
+  Imagem im = novaImagem(10, 10);
   Tela t(&im, 1);
-  t.bola(vermelhoOpaco, 50, 50, 5);
-  t.ret(vermelhoOpaco, -30, 2, 10, 5, 1);
+  t.bola(kVermelhoOpaco, 50, 50, 5);
+  t.ret(kVermelhoOpaco, -30, 2, 10, 5, 1);
   EXPECT_TRUE(vazia(im));
   const Mascara& m = t.mascaraDe("fora", circulo(60, 60, 4), 55, 55, 65, 65);
   EXPECT_TRUE(m.w == 0 || m.h == 0);
@@ -182,7 +182,7 @@ TEST(TelaRecorte, CaixaForaDaImagemNaoDesenhaNemFazMascara) {
 }
 
 TEST(TelaMascara, MesmaChaveDevolveAPrimeira) {
-  Imagem im = NovaImagem(40, 40);
+  Imagem im = novaImagem(40, 40);
   CacheMascaras cache;
   Tela t(&im, 1, &cache);
   const Mascara& a = t.mascaraDe("botao", circulo(10, 10, 5), 5, 5, 15, 15);
@@ -209,30 +209,30 @@ TEST(TelaMascara, MesmaChaveDevolveAPrimeira) {
 TEST(TelaMascara, AplicarDesenhaOMesmoQuePreencher) {
   auto forma = retArredondado(20, 12, 14.3, 7.1, 5);
   auto tinta = [](double x, double y) { return Cor{static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 8), 90, 200}; };
-  Imagem a = NovaImagem(40, 24), b = NovaImagem(40, 24);
+  Imagem a = novaImagem(40, 24), b = novaImagem(40, 24);
   Tela ta(&a, 2), tb(&b, 2);
   ta.preencher(forma, tinta, 2, 2, 18, 10, 0.7);
   tb.aplicar(tb.mascaraDe("k", forma, 2, 2, 18, 10), tinta, 0.7);
-  EXPECT_EQ(a.Pix, b.Pix);
+  EXPECT_EQ(a.pix, b.pix);
   EXPECT_FALSE(vazia(a));
 }
 
 TEST(TelaMascara, AplicarSobreImagemMenorRecorta) {
   CacheMascaras cache;
-  Imagem grande = NovaImagem(50, 50);
+  Imagem grande = novaImagem(50, 50);
   Tela tg(&grande, 1, &cache);
   tg.mascaraDe("m", circulo(40, 40, 9), 30, 30, 50, 50);
   ImagemVigiada pequena(0, 0, 20, 20);
   Tela tp(&pequena.im, 1, &cache);
-  tp.aplicar(tp.mascaraDe("m", circulo(0, 0, 0), 0, 0, 0, 0), tintaLisa(vermelhoOpaco));
+  tp.aplicar(tp.mascaraDe("m", circulo(0, 0, 0), 0, 0, 0, 0), tintaLisa(kVermelhoOpaco));
   EXPECT_TRUE(pequena.guardasIntactas());
 }
 
 TEST(TelaFormas, TracoTemLarguraExataEPontasRedondas) {
   // Width 4 at scale 2: 8 device pixels across, caps of radius 4 beyond each end.
-  Imagem im = NovaImagem(80, 40);
+  Imagem im = novaImagem(80, 40);
   Tela t(&im, 2);
-  t.linhas(vermelhoOpaco, {{10, 10}, {30, 10}}, 4);
+  t.linhas(kVermelhoOpaco, {{10, 10}, {30, 10}}, 4);
   int cheias = 0;
   for (int y = 0; y < 40; ++y) {
     int a = pixel(im, 40, y).a;
@@ -249,11 +249,11 @@ TEST(TelaFormas, TracoTemLarguraExataEPontasRedondas) {
 }
 
 TEST(TelaFormas, MenosDeDoisPontosNaoDesenham) {
-  Imagem im = NovaImagem(20, 20);
+  Imagem im = novaImagem(20, 20);
   Tela t(&im, 1);
-  t.linhas(vermelhoOpaco, {}, 4);
-  t.linhas(vermelhoOpaco, {{10, 10}}, 4);
-  t.poli(vermelhoOpaco, {});
+  t.linhas(kVermelhoOpaco, {}, 4);
+  t.linhas(kVermelhoOpaco, {{10, 10}}, 4);
+  t.poli(kVermelhoOpaco, {});
   EXPECT_TRUE(vazia(im));
   EXPECT_TRUE(std::isinf(uniao({})(3, 4)));
 }
@@ -295,9 +295,9 @@ TEST(TelaFormas, SombraCaiComOQuadrado) {
 
 TEST(TelaFormas, OperacoesConvertemUnidadesPelaEscala) {
   // A 10 × 4 unit rectangle at scale 1.5 covers exactly 15 × 6 pixels from (3, 3).
-  Imagem im = NovaImagem(30, 20);
+  Imagem im = novaImagem(30, 20);
   Tela t(&im, 1.5);
-  t.ret(vermelhoOpaco, 2, 2, 10, 4, 0);
+  t.ret(kVermelhoOpaco, 2, 2, 10, 4, 0);
   int cheios = 0, outros = 0;
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 30; ++x) {
@@ -310,7 +310,7 @@ TEST(TelaFormas, OperacoesConvertemUnidadesPelaEscala) {
 }
 
 TEST(TelaTransbordo, TamanhosAbsurdosNaoQuebram) {
-  const double valores[] = {nan, inf, -inf, 1e300, -1e300, 0, -5, 3e9};
+  const double valores[] = {kNan, kInf, -kInf, 1e300, -1e300, 0, -5, 3e9};
   ImagemVigiada v(0, 0, 16, 16);
   CacheMascaras cache;
   Tela t(&v.im, 1, &cache);
@@ -319,16 +319,16 @@ TEST(TelaTransbordo, TamanhosAbsurdosNaoQuebram) {
   for (double a : valores)
     for (double b : {4.0, a}) {
       for (Tela* tela : {&t, &semImagem}) {
-        tela->ret(vermelhoOpaco, a, 2, b, 5, a);
-        tela->ret(vermelhoOpaco, 2, 2, a, a, 1);
-        tela->bola(vermelhoOpaco, a, 8, b);
-        tela->bola(vermelhoOpaco, 8, 8, a, a);
-        tela->anel(vermelhoOpaco, 8, 8, a, b);
-        tela->linhas(vermelhoOpaco, {{a, 1}, {5, b}, {a, a}}, b);
-        tela->poli(vermelhoOpaco, {{a, 1}, {5, b}, {1, a}});
-        tela->sombra(vermelhoOpaco, a, 1, b, a, 2, b);
+        tela->ret(kVermelhoOpaco, a, 2, b, 5, a);
+        tela->ret(kVermelhoOpaco, 2, 2, a, a, 1);
+        tela->bola(kVermelhoOpaco, a, 8, b);
+        tela->bola(kVermelhoOpaco, 8, 8, a, a);
+        tela->anel(kVermelhoOpaco, 8, 8, a, b);
+        tela->linhas(kVermelhoOpaco, {{a, 1}, {5, b}, {a, a}}, b);
+        tela->poli(kVermelhoOpaco, {{a, 1}, {5, b}, {1, a}});
+        tela->sombra(kVermelhoOpaco, a, 1, b, a, 2, b);
         tela->mascaraDe(std::to_string(chave++), circulo(a, a, b), a, 0, b, a);
-        tela->preencher(circulo(8, 8, 4), tintaLisa(vermelhoOpaco), 0, 0, 16, 16, a);
+        tela->preencher(circulo(8, 8, 4), tintaLisa(kVermelhoOpaco), 0, 0, 16, 16, a);
       }
     }
   EXPECT_TRUE(v.guardasIntactas());
@@ -337,23 +337,23 @@ TEST(TelaTransbordo, TamanhosAbsurdosNaoQuebram) {
     EXPECT_GE(m.h, 0) << k;
     EXPECT_EQ(m.cob.size(), static_cast<size_t>(m.w) * m.h) << k;
   }
-  Tela escalaAbsurda(&v.im, nan);
-  escalaAbsurda.bola(vermelhoOpaco, 4, 4, 3);
+  Tela escalaAbsurda(&v.im, kNan);
+  escalaAbsurda.bola(kVermelhoOpaco, 4, 4, 3);
   Tela escalaEnorme(&v.im, 1e300);
-  escalaEnorme.bola(vermelhoOpaco, 4, 4, 3);
+  escalaEnorme.bola(kVermelhoOpaco, 4, 4, 3);
   EXPECT_TRUE(v.guardasIntactas());
 }
 
 TEST(TelaImagem, NovaImagemTransparenteENegativaVazia) {
-  Imagem im = NovaImagem(3, 2);
-  EXPECT_EQ(im.Passo, 12);
-  EXPECT_EQ(im.Pix.size(), 24u);
+  Imagem im = novaImagem(3, 2);
+  EXPECT_EQ(im.passo, 12);
+  EXPECT_EQ(im.pix.size(), 24u);
   EXPECT_TRUE(vazia(im));
-  Imagem nada = NovaImagem(-4, 5);
-  EXPECT_EQ(nada.Largura(), 0);
-  EXPECT_TRUE(nada.Pix.empty());
+  Imagem nada = novaImagem(-4, 5);
+  EXPECT_EQ(nada.largura(), 0);
+  EXPECT_TRUE(nada.pix.empty());
   Tela t(&nada, 1);
-  t.bola(vermelhoOpaco, 0, 0, 10);
+  t.bola(kVermelhoOpaco, 0, 0, 10);
 }
 
 }  // namespace

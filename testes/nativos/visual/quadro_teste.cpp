@@ -27,100 +27,100 @@ namespace tocaviso::visual {
 namespace {
 
 const uint8_t* px(const Imagem& img, double x, double y, double e) {
-  return img.Em(static_cast<int>(x * e), static_cast<int>(y * e));
+  return img.em(static_cast<int>(x * e), static_cast<int>(y * e));
 }
 
 TEST(QuadroImagem, MesmaImagemReusadaACadaQuadro) {
-  Desenho d = Novo(CenaConfigurar("1.3.0", ".exemplo.com"), 1.5);
+  Desenho d = novo(cenaConfigurar("1.3.0", ".exemplo.com"), 1.5);
   Estado s;
-  s.Foco = "tenant";
-  const Imagem& a = d.Quadro(s);
-  const uint8_t* dados = a.Pix.data();
-  const auto [w, h] = d.Tamanho();
-  EXPECT_EQ(a.Largura(), w);
-  EXPECT_EQ(a.Altura(), h);
-  const uint8_t* dadosBase = d.base->Pix.data();
+  s.foco = "tenant";
+  const Imagem& a = d.quadro(s);
+  const uint8_t* dados = a.pix.data();
+  const auto [w, h] = d.tamanho();
+  EXPECT_EQ(a.largura(), w);
+  EXPECT_EQ(a.altura(), h);
+  const uint8_t* dadosBase = d.base->pix.data();
   for (int i = 1; i < 30; ++i) {
-    s.T = 0.04 * i;
-    s.Hover = i % 2 ? "sim" : "";
-    const Imagem& b = d.Quadro(s);
+    s.t = 0.04 * i;
+    s.hover = i % 2 ? "sim" : "";
+    const Imagem& b = d.quadro(s);
     EXPECT_EQ(&b, &a);
-    EXPECT_EQ(b.Pix.data(), dados) << "no image is allocated per frame";
+    EXPECT_EQ(b.pix.data(), dados) << "no image is allocated per frame";
   }
-  EXPECT_EQ(d.base->Pix.data(), dadosBase) << "the static layer is made once";
+  EXPECT_EQ(d.base->pix.data(), dadosBase) << "the static layer is made once";
   ASSERT_TRUE(d.cache.has_value());
   EXPECT_EQ(d.cache->count("brilho"), 1u);
   EXPECT_EQ(d.cache->count("botao0"), 1u);
 }
 
 TEST(QuadroEstado, HoverNoBotaoMudaSoOBotao) {
-  Desenho d = Novo(CenaPronto("1.3.0", "", "COM3"), 1);
+  Desenho d = novo(cenaPronto("1.3.0", "", "COM3"), 1);
   Estado s;
-  s.T = 2.0;  // no sheen at this time
-  const Imagem antes = d.Quadro(s);
-  const std::vector<uint8_t> base = d.base->Pix;
-  s.Hover = "ok";
-  const Imagem& depois = d.Quadro(s);
-  EXPECT_EQ(d.base->Pix, base) << "hover must not redraw the static layer";
+  s.t = 2.0;  // no sheen at this time
+  const Imagem antes = d.quadro(s);
+  const std::vector<uint8_t> base = d.base->pix;
+  s.hover = "ok";
+  const Imagem& depois = d.quadro(s);
+  EXPECT_EQ(d.base->pix, base) << "hover must not redraw the static layer";
   Area botao;
   for (const Area& a : d.areas)
-    if (a.ID == "ok") botao = a;
+    if (a.id == "ok") botao = a;
   int mudados = 0;
-  for (int y = 0; y < antes.Altura(); ++y)
-    for (int x = 0; x < antes.Largura(); ++x)
-      if (std::memcmp(antes.Em(x, y), depois.Em(x, y), 4) != 0) {
+  for (int y = 0; y < antes.altura(); ++y)
+    for (int x = 0; x < antes.largura(); ++x)
+      if (std::memcmp(antes.em(x, y), depois.em(x, y), 4) != 0) {
         ++mudados;
-        ASSERT_TRUE(x >= botao.X - 1 && x <= botao.X + botao.W + 1 && y >= botao.Y - 1 &&
-                    y <= botao.Y + botao.H + 1)
+        ASSERT_TRUE(x >= botao.x - 1 && x <= botao.x + botao.w + 1 && y >= botao.y - 1 &&
+                    y <= botao.y + botao.h + 1)
             << "pixel (" << x << "," << y << ") changed outside the button";
       }
   EXPECT_GT(mudados, 1000) << "the lighter gradient shows across the button";
 }
 
 TEST(QuadroEstado, HoverNoFecharClareiaODisco) {
-  Desenho d = Novo(CenaInfo("", "m", "1"), 2);
+  Desenho d = novo(cenaInfo("", "m", "1"), 2);
   Estado s;
-  const int normal = px(d.Quadro(s), 482, 68, 2)[0];  // inside the disc, below the cross
-  s.Hover = "fechar";
-  const int claro = px(d.Quadro(s), 482, 68, 2)[0];
+  const int normal = px(d.quadro(s), 482, 68, 2)[0];  // inside the disc, below the cross
+  s.hover = "fechar";
+  const int claro = px(d.quadro(s), 482, 68, 2)[0];
   // Over the band (#121212 under its 3 % corner light, 25): 25 + (255 − 25) × 0.16 ≈ 62, × 0.3 ≈ 94.
   EXPECT_NEAR(normal, 62, 2);
   EXPECT_NEAR(claro, 94, 2);
 }
 
 TEST(QuadroEstado, CampoFocadoSemExemploComCursor) {
-  const Cena c = CenaConfigurar("1.3.0", ".exemplo.com");
-  Desenho d = Novo(c, 1);
+  const Cena c = cenaConfigurar("1.3.0", ".exemplo.com");
+  Desenho d = novo(c, 1);
   Area caixa;
   for (const Area& a : d.areas)
-    if (a.ID == "campo:ddd") caixa = a;
+    if (a.id == "campo:ddd") caixa = a;
   // The narrow field centres its text: with focus and no value the box is empty but for the caret.
   Estado s;
-  s.T = 0.1;
-  s.Foco = "ddd";
-  const Imagem com = d.Quadro(s);
-  s.T = 0.8;  // caret off
-  const Imagem& sem = d.Quadro(s);
+  s.t = 0.1;
+  s.foco = "ddd";
+  const Imagem com = d.quadro(s);
+  s.t = 0.8;  // caret off
+  const Imagem& sem = d.quadro(s);
   int diferentes = 0;
-  for (int y = static_cast<int>(caixa.Y) + 4; y < caixa.Y + caixa.H - 4; ++y)
-    for (int x = static_cast<int>(caixa.X) + 4; x < caixa.X + caixa.W - 4; ++x)
-      if (std::memcmp(com.Em(x, y), sem.Em(x, y), 4) != 0) {
+  for (int y = static_cast<int>(caixa.y) + 4; y < caixa.y + caixa.h - 4; ++y)
+    for (int x = static_cast<int>(caixa.x) + 4; x < caixa.x + caixa.w - 4; ++x)
+      if (std::memcmp(com.em(x, y), sem.em(x, y), 4) != 0) {
         ++diferentes;
-        EXPECT_NEAR(x, caixa.X + caixa.W / 2, 2) << "only the centred caret blinks";
+        EXPECT_NEAR(x, caixa.x + caixa.w / 2, 2) << "only the centred caret blinks";
       }
   EXPECT_GT(diferentes, 10);
 }
 
 TEST(QuadroSucesso, CheckDesenhaEntreQuinzeESetentaCentesimos) {
-  Desenho d = Novo(CenaPronto("1.3.0", "Toptron", ""), 1);
+  Desenho d = novo(cenaPronto("1.3.0", "Toptron", ""), 1);
   Estado s;
   // A point on the last leg of the check mark, inside the disc at any size.
-  s.T = 0.15;
-  const uint8_t* antes = px(d.Quadro(s), 278, 138, 1);
-  EXPECT_EQ(antes[0], verde.R);
-  EXPECT_EQ(antes[1], verde.G);
-  s.T = 0.7;
-  const uint8_t* depois = px(d.Quadro(s), 278, 138, 1);
+  s.t = 0.15;
+  const uint8_t* antes = px(d.quadro(s), 278, 138, 1);
+  EXPECT_EQ(antes[0], kVerde.r);
+  EXPECT_EQ(antes[1], kVerde.g);
+  s.t = 0.7;
+  const uint8_t* depois = px(d.quadro(s), 278, 138, 1);
   EXPECT_GT(depois[0], 240);
   EXPECT_GT(depois[2], 240);
 }
@@ -128,10 +128,10 @@ TEST(QuadroSucesso, CheckDesenhaEntreQuinzeESetentaCentesimos) {
 TEST(QuadroBotao, ChevronsSoNosTiposQueOsTem) {
   for (int tipo : {0, 1, 2, 3, 4, 5, 7}) {
     Cena c;
-    c.Tipo = static_cast<Tipo>(tipo);
-    c.Titulo = "T";
-    c.Botoes = {{"ok", "Entendi"}};
-    Desenho d = Novo(c, 1);
+    c.tipo = static_cast<Tipo>(tipo);
+    c.titulo = "T";
+    c.botoes = {{"ok", "Entendi"}};
+    Desenho d = novo(c, 1);
     Area b = d.areas.back();
     Tela medida(nullptr, 1);
     const double wl = medida.largura("Entendi", true, 17);
@@ -139,8 +139,8 @@ TEST(QuadroBotao, ChevronsSoNosTiposQueOsTem) {
     const double l = 54 + (432 - wl) / 2 - 17;
     const double j = l + wl + 14 + 14;
     Estado s;
-    s.T = (M_PI / 2 + 1.8) / 5;  // the third chevron at full brightness
-    const uint8_t* p = px(d.Quadro(s), j + 5.5, b.Y + 28, 1);
+    s.t = (M_PI / 2 + 1.8) / 5;  // the third chevron at full brightness
+    const uint8_t* p = px(d.quadro(s), j + 5.5, b.y + 28, 1);
     const bool branco = p[0] > 240 && p[1] > 240 && p[2] > 240;
     EXPECT_EQ(branco, tipo == 0 || tipo == 1 || tipo == 5) << "tipo " << tipo;
   }
@@ -155,9 +155,9 @@ struct Dourado {
 void PrintTo(const Dourado& g, std::ostream* os) { *os << g.amostra << "@" << g.escala << "x"; }
 
 // Per channel, values may differ by this much (rounding of floating-point sums across compilers)...
-constexpr int tolerancia = 2;
+constexpr int kTolerancia = 2;
 // ...and at most this many pixels may differ by more.
-constexpr int maxDiferentes = 40;
+constexpr int kMaxDiferentes = 40;
 
 std::string nomeDourado(const Dourado& g) {
   char e[16];
@@ -170,16 +170,16 @@ class QuadroDourado : public testing::TestWithParam<Dourado> {};
 TEST_P(QuadroDourado, IgualAoGuardado) {
   const Dourado g = GetParam();
   const Amostra* amostra = nullptr;
-  const auto catalogo = Catalogo();
-  for (const auto& a : catalogo)
-    if (a.Nome == g.amostra) amostra = &a;
+  const auto amostras = catalogo();
+  for (const auto& a : amostras)
+    if (a.nome == g.amostra) amostra = &a;
   ASSERT_NE(amostra, nullptr);
-  Desenho d = Novo(amostra->Cena, g.escala);
-  const Imagem& img = d.Quadro(amostra->Tipico);
+  Desenho d = novo(amostra->cena, g.escala);
+  const Imagem& img = d.quadro(amostra->tipico);
   const std::string arquivo = nomeDourado(g);
 
   if (const char* r = std::getenv("TOCAVISO_REGERAR_DOURADOS"); r && std::string(r) == "1") {
-    ASSERT_TRUE(stbi_write_png(arquivo.c_str(), img.Largura(), img.Altura(), 4, img.Pix.data(), img.Passo));
+    ASSERT_TRUE(stbi_write_png(arquivo.c_str(), img.largura(), img.altura(), 4, img.pix.data(), img.passo));
     GTEST_SKIP() << "regenerated " << arquivo;
   }
 
@@ -190,20 +190,20 @@ TEST_P(QuadroDourado, IgualAoGuardado) {
   stbi_uc* ref = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
                                        static_cast<int>(bytes.size()), &w, &h, &n, 4);
   ASSERT_NE(ref, nullptr) << "missing " << arquivo << " (see TOCAVISO_REGERAR_DOURADOS)";
-  ASSERT_EQ(w, img.Largura());
-  ASSERT_EQ(h, img.Altura());
+  ASSERT_EQ(w, img.largura());
+  ASSERT_EQ(h, img.altura());
   int diferentes = 0, pior = 0;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      const uint8_t* a = img.Em(x, y);
+      const uint8_t* a = img.em(x, y);
       const uint8_t* b = ref + (static_cast<size_t>(y) * w + x) * 4;
       int m = 0;
       for (int c = 0; c < 4; ++c) m = std::max(m, std::abs(a[c] - b[c]));
       pior = std::max(pior, m);
-      if (m > tolerancia) ++diferentes;
+      if (m > kTolerancia) ++diferentes;
     }
   stbi_image_free(ref);
-  EXPECT_LE(diferentes, maxDiferentes) << arquivo << ": worst channel difference " << pior;
+  EXPECT_LE(diferentes, kMaxDiferentes) << arquivo << ": worst channel difference " << pior;
 }
 
 INSTANTIATE_TEST_SUITE_P(QuadroCenas, QuadroDourado,

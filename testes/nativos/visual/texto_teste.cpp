@@ -11,7 +11,7 @@
 namespace tocaviso::visual {
 namespace {
 
-constexpr Cor branco{255, 255, 255, 255};
+constexpr Cor kBranco{255, 255, 255, 255};
 
 struct Extensao {
   int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;  // inclusive bounds of non-transparent pixels
@@ -19,9 +19,9 @@ struct Extensao {
 };
 Extensao extensao(const Imagem& im) {
   Extensao e;
-  for (int y = im.Y0; y < im.Y1; ++y)
-    for (int x = im.X0; x < im.X1; ++x)
-      if (im.Em(x, y)[3]) {
+  for (int y = im.y0; y < im.y1; ++y)
+    for (int x = im.x0; x < im.x1; ++x)
+      if (im.em(x, y)[3]) {
         e.x0 = std::min(e.x0, x), e.y0 = std::min(e.y0, y);
         e.x1 = std::max(e.x1, x), e.y1 = std::max(e.y1, y);
       }
@@ -135,10 +135,10 @@ TEST(TextoQuebrar, PalavraLongaTransbordaSozinha) {
 TEST(TextoBloco, AlturaEMedidaIguaisAoDesenho) {
   const char* s = "Quando o telefone tocar, quem está ligando aparece na tela do seu sistema.";
   Tela medida(nullptr, 1.5);
-  Imagem im = NovaImagem(700, 300);
+  Imagem im = novaImagem(700, 300);
   Tela tela(&im, 1.5);
-  double hm = medida.texto(s, false, 1, branco, 14.5, 62, 10, 200, 1.5);
-  double hd = tela.texto(s, false, 1, branco, 14.5, 62, 10, 200, 1.5);
+  double hm = medida.texto(s, false, 1, kBranco, 14.5, 62, 10, 200, 1.5);
+  double hd = tela.texto(s, false, 1, kBranco, 14.5, 62, 10, 200, 1.5);
   size_t linhas = medida.quebrar(s, false, 14.5, 200).size();
   EXPECT_GT(linhas, 2u);
   EXPECT_DOUBLE_EQ(hm, hd);
@@ -153,25 +153,25 @@ TEST(TextoBloco, AlturaEMedidaIguaisAoDesenho) {
 }
 
 TEST(TextoBloco, TextoVazioEAlturaDeLinhas) {
-  Imagem im = NovaImagem(100, 100);
+  Imagem im = novaImagem(100, 100);
   Tela t(&im, 1);
-  EXPECT_DOUBLE_EQ(t.texto("", true, 0, branco, 14, 0, 0, 100, 1.5), 21);
+  EXPECT_DOUBLE_EQ(t.texto("", true, 0, kBranco, 14, 0, 0, 100, 1.5), 21);
   EXPECT_TRUE(extensao(im).vazia());
-  EXPECT_DOUBLE_EQ(t.texto("a\n\nb", false, 0, branco, 10, 0, 0, 100, 1.2), 36);
-  EXPECT_DOUBLE_EQ(t.texto("nada", false, 0, branco, 10, 0, 0, 100, 0), 0);
+  EXPECT_DOUBLE_EQ(t.texto("a\n\nb", false, 0, kBranco, 10, 0, 0, 100, 1.2), 36);
+  EXPECT_DOUBLE_EQ(t.texto("nada", false, 0, kBranco, 10, 0, 0, 100, 0), 0);
 }
 
 TEST(TextoBloco, MedidaNaoDeixaRastro) {
   Tela medida(nullptr, 2);
-  EXPECT_DOUBLE_EQ(medida.texto("Olá", true, 0, branco, 20, 0, 0, 100, 1.5), 30);
+  EXPECT_DOUBLE_EQ(medida.texto("Olá", true, 0, kBranco, 20, 0, 0, 100, 1.5), 30);
   EXPECT_GT(medida.logo(0, 0, 19), 0);
 }
 
 TEST(TextoBloco, Alinhamentos) {
   auto desenhar = [](int alinhamento) {
-    Imagem im = NovaImagem(300, 40);
+    Imagem im = novaImagem(300, 40);
     Tela t(&im, 1);
-    t.texto("Olá", true, alinhamento, branco, 20, 0, 0, 300, 1.5);
+    t.texto("Olá", true, alinhamento, kBranco, 20, 0, 0, 300, 1.5);
     return extensao(im);
   };
   Tela medida(nullptr, 1);
@@ -185,12 +185,12 @@ TEST(TextoBloco, Alinhamentos) {
 }
 
 TEST(TextoBloco, ForaDaImagemRecortado) {
-  Imagem im = NovaImagem(30, 10);
+  Imagem im = novaImagem(30, 10);
   Tela t(&im, 1);
-  t.texto("Olá mundo", true, 0, branco, 20, -10, -8, 300, 1.5);
-  t.texto("Olá mundo", true, 0, branco, 20, 20, 5, 300, 1.5);
-  t.texto("Olá", true, 0, branco, 20, 1e300, -1e300, 300, 1.5);
-  t.texto("Olá", true, 0, branco, 20, std::nan(""), 0, 300, 1.5);
+  t.texto("Olá mundo", true, 0, kBranco, 20, -10, -8, 300, 1.5);
+  t.texto("Olá mundo", true, 0, kBranco, 20, 20, 5, 300, 1.5);
+  t.texto("Olá", true, 0, kBranco, 20, 1e300, -1e300, 300, 1.5);
+  t.texto("Olá", true, 0, kBranco, 20, std::nan(""), 0, 300, 1.5);
   EXPECT_FALSE(extensao(im).vazia());
 }
 
@@ -204,7 +204,7 @@ TEST(TextoLogo, MedeEDesenha) {
   Tela medida15(nullptr, 1.5);
   EXPECT_DOUBLE_EQ(medida15.logo(0, 0, 19), 146 / 1.5);  // 28.5 rounds up to 29 rows
 
-  Imagem im = NovaImagem(200, 60);
+  Imagem im = novaImagem(200, 60);
   Tela t(&im, 1);
   EXPECT_DOUBLE_EQ(t.logo(10, 20, 19), 95);
   Extensao x = extensao(im);
@@ -215,12 +215,12 @@ TEST(TextoLogo, MedeEDesenha) {
   EXPECT_LE(x.y1, 38);
   // Drawn in its own colours: some pixel is not grey.
   bool colorido = false;
-  for (size_t i = 0; i < im.Pix.size(); i += 4)
-    colorido |= im.Pix[i + 3] == 255 && (im.Pix[i] != im.Pix[i + 1] || im.Pix[i + 1] != im.Pix[i + 2]);
+  for (size_t i = 0; i < im.pix.size(); i += 4)
+    colorido |= im.pix[i + 3] == 255 && (im.pix[i] != im.pix[i + 1] || im.pix[i + 1] != im.pix[i + 2]);
   EXPECT_TRUE(colorido);
-  for (size_t i = 0; i < im.Pix.size(); i += 4) ASSERT_LE(im.Pix[i], im.Pix[i + 3]);  // stays premultiplied
+  for (size_t i = 0; i < im.pix.size(); i += 4) ASSERT_LE(im.pix[i], im.pix[i + 3]);  // stays premultiplied
 
-  Imagem zero = NovaImagem(50, 50);
+  Imagem zero = novaImagem(50, 50);
   Tela tz(&zero, 1);
   EXPECT_EQ(tz.logo(0, 0, 0), 0);
   EXPECT_EQ(tz.logo(0, 0, -4), 0);
@@ -229,13 +229,13 @@ TEST(TextoLogo, MedeEDesenha) {
 
 TEST(TextoLogo, RecortadoPixelAPixel) {
   // The same logo drawn 40 px to the left: what remains are the same pixels, shifted.
-  Imagem inteiro = NovaImagem(120, 30), cortado = NovaImagem(120, 30);
+  Imagem inteiro = novaImagem(120, 30), cortado = novaImagem(120, 30);
   Tela a(&inteiro, 1), b(&cortado, 1);
   a.logo(0, 0, 19);
   b.logo(-40, -5, 19);
   for (int y = 0; y < 14; ++y)
     for (int x = 0; x < 55; ++x)
-      ASSERT_EQ(std::memcmp(inteiro.Em(x + 40, y + 5), cortado.Em(x, y), 4), 0) << x << "," << y;
+      ASSERT_EQ(std::memcmp(inteiro.em(x + 40, y + 5), cortado.em(x, y), 4), 0) << x << "," << y;
   Tela c(&cortado, 1);
   c.logo(1e300, 5, 19);
   c.logo(5, 5, 1e300);

@@ -141,28 +141,28 @@ void tratarComum(SOCKET c, const PedidoRecebido& p) {
 
 TEST(ClienteWinHttp, UserAgentRedirecionamentosESemCookies) {
   ServidorLocal s(tratarComum);
-  auto r = ClientePrograma().Get(s.url("/eco"));
-  ASSERT_TRUE(r.ok()) << r.erro().Mensagem();
+  auto r = clientePrograma().obter(s.url("/eco"));
+  ASSERT_TRUE(r.ok()) << r.erro().mensagem();
   EXPECT_EQ(r.valor().status, 200);
   EXPECT_EQ(r.valor().inicio, "ua=tocaviso/1.3.0 cookie=");
 
   // A cookie set on the way is not sent back after the redirect, nor on a later request.
-  r = ClientePrograma().Get(s.url("/biscoito"));
-  ASSERT_TRUE(r.ok()) << r.erro().Mensagem();
+  r = clientePrograma().obter(s.url("/biscoito"));
+  ASSERT_TRUE(r.ok()) << r.erro().mensagem();
   EXPECT_EQ(r.valor().inicio, "ua=tocaviso/1.3.0 cookie=");
 
-  r = ClientePrograma().Get(s.url("/r/10"));
-  ASSERT_TRUE(r.ok()) << r.erro().Mensagem();
+  r = clientePrograma().obter(s.url("/r/10"));
+  ASSERT_TRUE(r.ok()) << r.erro().mensagem();
   EXPECT_EQ(r.valor().status, 200);
   EXPECT_EQ(r.valor().inicio, "fim");
 
   // Eleven in a row is one too many: the request fails instead of following for ever.
-  r = ClientePrograma().Get(s.url("/r/11"));
+  r = clientePrograma().obter(s.url("/r/11"));
   if (r.ok()) {
     EXPECT_NE(r.valor().status, 200) << "redirecionamentos demais foram seguidos";
   }
 
-  r = ClientePrograma().Get(s.url("/nada"));
+  r = clientePrograma().obter(s.url("/nada"));
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(r.valor().status, 404);
   EXPECT_EQ(r.valor().inicio, "nada");
@@ -170,17 +170,17 @@ TEST(ClienteWinHttp, UserAgentRedirecionamentosESemCookies) {
 
 TEST(ClienteWinHttp, CorpoLongoGuardaSo300Bytes) {
   ServidorLocal s(tratarComum);
-  auto r = ClientePrograma().Get(s.url("/grande"));
-  ASSERT_TRUE(r.ok()) << r.erro().Mensagem();
+  auto r = clientePrograma().obter(s.url("/grande"));
+  ASSERT_TRUE(r.ok()) << r.erro().mensagem();
   EXPECT_EQ(r.valor().status, 200);
-  EXPECT_EQ(r.valor().inicio, std::string(limiteCorpoGuardado, 'a'));
+  EXPECT_EQ(r.valor().inicio, std::string(kLimiteCorpoGuardado, 'a'));
 }
 
 TEST(ClienteWinHttp, EnderecosInvalidosEConexaoRecusada) {
   for (const char* url : {"nem-url", "ftp://127.0.0.1/x", "http://127.0.0.1:1/x"}) {
-    auto r = ClientePrograma().Get(url);
+    auto r = clientePrograma().obter(url);
     ASSERT_FALSE(r.ok()) << url;
-    EXPECT_NE(r.erro().Mensagem().find(url), std::string::npos) << r.erro().Mensagem();
+    EXPECT_NE(r.erro().mensagem().find(url), std::string::npos) << r.erro().mensagem();
   }
 }
 
@@ -189,11 +189,11 @@ TEST(ClienteWinHttp, EnderecosInvalidosEConexaoRecusada) {
 TEST(ClienteWinHttp, PrazoTotalValeTambemParaOCorpoGotejando) {
   ServidorLocal s(tratarComum);
   const auto t0 = Relogio::now();
-  auto r = ClientePrograma().Get(s.url("/gotejando"));
+  auto r = clientePrograma().obter(s.url("/gotejando"));
   const double segundos = std::chrono::duration<double>(Relogio::now() - t0).count();
   EXPECT_GE(segundos, 9.0);
   EXPECT_LE(segundos, 12.0);
-  ASSERT_TRUE(r.ok()) << r.erro().Mensagem();
+  ASSERT_TRUE(r.ok()) << r.erro().mensagem();
   EXPECT_EQ(r.valor().status, 200);
   EXPECT_FALSE(r.valor().inicio.empty());
 }
@@ -201,7 +201,7 @@ TEST(ClienteWinHttp, PrazoTotalValeTambemParaOCorpoGotejando) {
 TEST(ClienteWinHttp, ServidorCaladoFalhaEmDezSegundos) {
   ServidorLocal s(tratarComum);
   const auto t0 = Relogio::now();
-  auto r = ClientePrograma().Get(s.url("/calado"));
+  auto r = clientePrograma().obter(s.url("/calado"));
   const double segundos = std::chrono::duration<double>(Relogio::now() - t0).count();
   ASSERT_FALSE(r.ok());
   EXPECT_GE(segundos, 9.0);

@@ -21,7 +21,7 @@ int wmain(int argc, wchar_t** argv) {
     return 0;
   }
   if (argc < 3) return 2;
-  tocaviso::armarCapturaDeQueda(tocaviso::Estreito(argv[2]));
+  tocaviso::armarCapturaDeQueda(tocaviso::estreito(argv[2]));
   std::wstring modo = argv[1];
   if (modo == L"acesso") {
     std::thread([] { escreverEmNulo(nullptr); }).join();

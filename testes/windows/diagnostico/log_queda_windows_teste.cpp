@@ -17,38 +17,38 @@ class RotacaoWindows : public ::testing::Test {
 };
 
 TEST_F(RotacaoWindows, LeitorComPartilhaNaoImpedeAGiro) {
-  saida s(log());
-  s.Write(std::string(saida::limiteRotacao + 1, 'a'));
+  Saida s(log());
+  s.escrever(std::string(Saida::kLimiteRotacao + 1, 'a'));
   Handle leitor =
       teste::abrirComPartilha(log(), FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
   ASSERT_TRUE(leitor);
-  s.Write("b\n");
+  s.escrever("b\n");
   EXPECT_EQ(teste::ler(log()), "b\n");
-  EXPECT_EQ(teste::tamanho(log() + ".old"), saida::limiteRotacao + 1);
+  EXPECT_EQ(teste::tamanho(log() + ".old"), Saida::kLimiteRotacao + 1);
 }
 
 TEST_F(RotacaoWindows, LogPresoPorOutroProgramaSegueCrescendoEGiraDepois) {
-  saida s(log());
-  s.Write(std::string(saida::limiteRotacao + 1, 'a'));
+  Saida s(log());
+  s.escrever(std::string(Saida::kLimiteRotacao + 1, 'a'));
   {
     // Another program holds the log without delete sharing: the rename fails, lines keep coming.
     Handle preso = teste::abrirComPartilha(log(), FILE_SHARE_READ | FILE_SHARE_WRITE);
     ASSERT_TRUE(preso);
-    s.Write("b\n");
-    s.Write("c\n");
-    EXPECT_EQ(teste::tamanho(log()), saida::limiteRotacao + 5);
-    EXPECT_FALSE(sistema::Existe(log() + ".old"));
+    s.escrever("b\n");
+    s.escrever("c\n");
+    EXPECT_EQ(teste::tamanho(log()), Saida::kLimiteRotacao + 5);
+    EXPECT_FALSE(sistema::existe(log() + ".old"));
   }
-  s.Write("d\n");
+  s.escrever("d\n");
   EXPECT_EQ(teste::ler(log()), "d\n");
-  EXPECT_EQ(teste::tamanho(log() + ".old"), saida::limiteRotacao + 5);
+  EXPECT_EQ(teste::tamanho(log() + ".old"), Saida::kLimiteRotacao + 5);
 }
 
 // Runs the crashing child and returns what it left in its crash file.
 std::string quedaDoFilho(const teste::PastaAcentuada& pasta, const wchar_t* modo, DWORD& codigo) {
-  std::string exe = sistema::Juntar(pastaExe(), "queda_filho.exe");
+  std::string exe = sistema::juntar(pastaExe(), "queda_filho.exe");
   std::string arquivo = pasta.em("queda.log");
-  Handle processo = teste::iniciarProcesso(exe, std::wstring(modo) + L" \"" + Largo(arquivo) + L"\"");
+  Handle processo = teste::iniciarProcesso(exe, std::wstring(modo) + L" \"" + largo(arquivo) + L"\"");
   if (!processo) return "<não iniciou>";
   WaitForSingleObject(processo.get(), 30000);
   GetExitCodeProcess(processo.get(), &codigo);

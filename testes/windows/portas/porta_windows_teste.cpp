@@ -21,19 +21,19 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const wchar_t* const raizEnum = L"System\\CurrentControlSet\\Enum\\";
-const wchar_t* const classePortas = L"{4d36e978-e325-11ce-bfc1-08002be10318}";
+const wchar_t* const kRaizEnum = L"System\\CurrentControlSet\\Enum\\";
+const wchar_t* const kClassePortas = L"{4d36e978-e325-11ce-bfc1-08002be10318}";
 
 // One device announced to SetupAPI the way a driver would, removed again when the test ends.
 class DispositivoRegistrado {
  public:
   DispositivoRegistrado(const std::wstring& instancia, const wchar_t* portName, const wchar_t* amigavel)
-      : chave_(std::wstring(raizEnum) + instancia) {
+      : chave_(std::wstring(kRaizEnum) + instancia) {
     ChaveRegistro k;
     if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, chave_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                         k.receber(), nullptr) != ERROR_SUCCESS)
       return;
-    definir(k.get(), L"ClassGUID", classePortas);
+    definir(k.get(), L"ClassGUID", kClassePortas);
     if (amigavel) definir(k.get(), L"FriendlyName", amigavel);
     if (portName) {
       ChaveRegistro p;
@@ -57,7 +57,7 @@ class DispositivoRegistrado {
 
 const InfoPorta* achar(const std::vector<InfoPorta>& lista, const std::string& nome) {
   for (const InfoPorta& p : lista)
-    if (p.Nome == nome) return &p;
+    if (p.nome == nome) return &p;
   return nullptr;
 }
 
@@ -70,8 +70,8 @@ TEST(RastreioWindows, EnumeraPortasDoRegistroNasDuasFormasDeInstancia) {
   DispositivoRegistrado semNome(L"USB\\VID_10C4&PID_EA60\\7ca0", nullptr, L"CP210x sem porta");
   ASSERT_TRUE(ch340.criado() && ftdi.criado() && placa.criado());
 
-  Resultado<std::vector<InfoPorta>> r = EnumerarPortas();
-  ASSERT_TRUE(r.ok()) << r.erro().Mensagem();
+  Resultado<std::vector<InfoPorta>> r = enumerarPortas();
+  ASSERT_TRUE(r.ok()) << r.erro().mensagem();
   const std::vector<InfoPorta>& lista = r.valor();
 
   const InfoPorta* a = achar(lista, "COM41");
@@ -84,24 +84,24 @@ TEST(RastreioWindows, EnumeraPortasDoRegistroNasDuasFormasDeInstancia) {
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(*c, (InfoPorta{"COM43", false, "", "", "Porta de comunicação (COM43)"}));
   EXPECT_EQ(achar(lista, "LPT7"), nullptr);
-  for (const InfoPorta& p : lista) EXPECT_EQ(p.Nome.rfind("COM", 0), 0u) << p.Nome;
+  for (const InfoPorta& p : lista) EXPECT_EQ(p.nome.rfind("COM", 0), 0u) << p.nome;
 
   // Scored through the same path the program takes.
   std::vector<Candidata> cs = candidatas("com41");
   ASSERT_FALSE(cs.empty());
-  EXPECT_EQ(cs[0].Nome, "COM41");
-  EXPECT_EQ(cs[0].Pontos, 115);
-  EXPECT_EQ(cs[0].Detalhe, "USB 1A86:7523 USB-SERIAL CH340 (COM41)");
+  EXPECT_EQ(cs[0].nome, "COM41");
+  EXPECT_EQ(cs[0].pontos, 115);
+  EXPECT_EQ(cs[0].detalhe, "USB 1A86:7523 USB-SERIAL CH340 (COM41)");
 }
 
 TEST(SerialWindows, PortaInexistenteDaErroComTextoDoSistema) {
-  Resultado<std::unique_ptr<PortaSerial>> p = AbrirPortaSerial("COM199", 9600);
+  Resultado<std::unique_ptr<PortaSerial>> p = abrirPortaSerial("COM199", 9600);
   ASSERT_FALSE(p.ok());
-  EXPECT_FALSE(p.erro().Mensagem().empty());
+  EXPECT_FALSE(p.erro().mensagem().empty());
   // Also through the device path form, which must not get a second prefix.
-  Resultado<std::unique_ptr<PortaSerial>> q = AbrirPortaSerial("\\\\.\\COM199", 9600);
+  Resultado<std::unique_ptr<PortaSerial>> q = abrirPortaSerial("\\\\.\\COM199", 9600);
   ASSERT_FALSE(q.ok());
-  EXPECT_EQ(q.erro().Mensagem(), p.erro().Mensagem());
+  EXPECT_EQ(q.erro().mensagem(), p.erro().mensagem());
 }
 
 // The peer echoes what it gets, answers "?" with the line speed it sees and "!" by hanging up.
@@ -110,43 +110,43 @@ class SerialWindowsPty : public ::testing::Test {
   void SetUp() override {
     const char* nome = std::getenv("TOCAVISO_COM_ECO");
     if (!nome || !*nome) GTEST_SKIP() << "sem par na linha (TOCAVISO_COM_ECO)";
-    nome_ = nome;
-    Resultado<std::unique_ptr<PortaSerial>> r = AbrirPortaSerial(nome_, 19200);
-    ASSERT_TRUE(r.ok()) << r.erro().Mensagem();
-    porta_ = std::move(r).valor();
+    nome = nome;
+    Resultado<std::unique_ptr<PortaSerial>> r = abrirPortaSerial(nome, 19200);
+    ASSERT_TRUE(r.ok()) << r.erro().mensagem();
+    porta = std::move(r).valor();
   }
 
   // Everything that arrives until `esperado` bytes are there or 2 s pass.
   std::string lerAte(size_t esperado) {
     std::string r;
-    char b[tamanhoLeitura];
+    char b[kTamanhoLeitura];
     auto fim = std::chrono::steady_clock::now() + 2s;
     while (r.size() < esperado && std::chrono::steady_clock::now() < fim) {
-      Resultado<size_t> n = porta_->Ler(b, sizeof b);
+      Resultado<size_t> n = porta->ler(b, sizeof b);
       if (!n) break;
       r.append(b, n.valor());
     }
     return r;
   }
 
-  std::string nome_;
-  std::unique_ptr<PortaSerial> porta_;
+  std::string nome;
+  std::unique_ptr<PortaSerial> porta;
 };
 
 TEST_F(SerialWindowsPty, LeituraVoltaComOQueHaOuVaziaDepoisDoPrazo) {
-  char b[tamanhoLeitura];
+  char b[kTamanhoLeitura];
   auto antes = std::chrono::steady_clock::now();
-  Resultado<size_t> vazio = porta_->Ler(b, sizeof b);
+  Resultado<size_t> vazio = porta->ler(b, sizeof b);
   auto esperou = std::chrono::steady_clock::now() - antes;
-  ASSERT_TRUE(vazio.ok()) << vazio.erro().Mensagem();
+  ASSERT_TRUE(vazio.ok()) << vazio.erro().mensagem();
   EXPECT_EQ(vazio.valor(), 0u);
   EXPECT_GE(esperou, 150ms);
   EXPECT_LT(esperou, 2s);
 
-  ASSERT_TRUE(porta_->Escrever("abc\r\n\x01\xff").ok());
+  ASSERT_TRUE(porta->escrever("abc\r\n\x01\xff").ok());
   std::this_thread::sleep_for(300ms);  // the echo is waiting in the driver
   antes = std::chrono::steady_clock::now();
-  Resultado<size_t> cheio = porta_->Ler(b, sizeof b);
+  Resultado<size_t> cheio = porta->ler(b, sizeof b);
   esperou = std::chrono::steady_clock::now() - antes;
   ASSERT_TRUE(cheio.ok());
   // Binary bytes arrive untouched: no CR/LF translation, no XON/XOFF eaten.
@@ -155,10 +155,10 @@ TEST_F(SerialWindowsPty, LeituraVoltaComOQueHaOuVaziaDepoisDoPrazo) {
 }
 
 TEST_F(SerialWindowsPty, VelocidadeChegaAoAparelho) {
-  ASSERT_TRUE(porta_->Escrever("?").ok());
+  ASSERT_TRUE(porta->escrever("?").ok());
   EXPECT_EQ(lerAte(7), "?19200\n");
-  ASSERT_TRUE(porta_->DefinirModo(115200).ok());
-  ASSERT_TRUE(porta_->Escrever("?").ok());
+  ASSERT_TRUE(porta->definirModo(115200).ok());
+  ASSERT_TRUE(porta->escrever("?").ok());
   EXPECT_EQ(lerAte(8), "?115200\n");
 }
 
@@ -168,23 +168,23 @@ bool soWine() {
 }
 
 TEST_F(SerialWindowsPty, AberturaEhExclusiva) {
-  Resultado<std::unique_ptr<PortaSerial>> segunda = AbrirPortaSerial(nome_, 19200);
+  Resultado<std::unique_ptr<PortaSerial>> segunda = abrirPortaSerial(nome, 19200);
   // Wine's server does not apply share modes to serial devices; Windows' serial drivers do.
   if (!soWine()) {
     EXPECT_FALSE(segunda.ok());
   }
   segunda = Erro("fechada");
-  porta_.reset();
-  Resultado<std::unique_ptr<PortaSerial>> depois = AbrirPortaSerial(nome_, 19200);
+  porta.reset();
+  Resultado<std::unique_ptr<PortaSerial>> depois = abrirPortaSerial(nome, 19200);
   EXPECT_TRUE(depois.ok());
 }
 
 // Last: the peer is gone afterwards.
 TEST_F(SerialWindowsPty, ZAparelhoArrancadoFazALeituraFalhar) {
-  ASSERT_TRUE(porta_->Escrever("!").ok());
-  char b[tamanhoLeitura];
+  ASSERT_TRUE(porta->escrever("!").ok());
+  char b[kTamanhoLeitura];
   bool falhou = false;
-  for (int i = 0; i < 20 && !falhou; ++i) falhou = !porta_->Ler(b, sizeof b).ok();
+  for (int i = 0; i < 20 && !falhou; ++i) falhou = !porta->ler(b, sizeof b).ok();
   EXPECT_TRUE(falhou);
 }
 

@@ -7,9 +7,9 @@ namespace tocaviso {
 namespace {
 
 TEST(RecursosWindows, FontesELogoEmbutidos) {
-  EXPECT_EQ(DadosRecurso(Recurso::FonteMedia).substr(0, 4), std::string_view("\0\1\0\0", 4));
-  EXPECT_EQ(DadosRecurso(Recurso::FonteNegrito).substr(0, 4), std::string_view("\0\1\0\0", 4));
-  EXPECT_EQ(DadosRecurso(Recurso::Logo).substr(1, 3), "PNG");
+  EXPECT_EQ(dadosRecurso(Recurso::FonteMedia).substr(0, 4), std::string_view("\0\1\0\0", 4));
+  EXPECT_EQ(dadosRecurso(Recurso::FonteNegrito).substr(0, 4), std::string_view("\0\1\0\0", 4));
+  EXPECT_EQ(dadosRecurso(Recurso::Logo).substr(1, 3), "PNG");
 }
 
 }  // namespace
