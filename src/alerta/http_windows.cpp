@@ -16,6 +16,7 @@
 #include "base/formatar.hpp"
 #include "alerta/http.hpp"
 #include "base/utf.hpp"
+#include "sistema/raii_windows.hpp"
 
 namespace tocaviso {
 
@@ -26,35 +27,6 @@ using Relogio = std::chrono::steady_clock;
 // Connection, TLS, sending, every redirect, the response headers and the body reading together.
 constexpr std::chrono::seconds kPrazoTotal{10};
 constexpr DWORD kMaximoRedirecionamentos = 10;
-
-// Owns one HINTERNET. WinHttpCloseHandle on a connection or request handle also releases what the
-// session pools for it, so every handle is closed exactly once, on every way out.
-class Internet {
- public:
-  Internet() = default;
-  explicit Internet(HINTERNET h) : h_(h) {}
-  ~Internet() { fechar(); }
-  Internet(Internet&& o) noexcept : h_(std::exchange(o.h_, nullptr)) {}
-  Internet& operator=(Internet&& o) noexcept {
-    if (this != &o) {
-      fechar();
-      h_ = std::exchange(o.h_, nullptr);
-    }
-    return *this;
-  }
-  Internet(const Internet&) = delete;
-  Internet& operator=(const Internet&) = delete;
-
-  HINTERNET get() const { return h_; }
-  explicit operator bool() const { return h_ != nullptr; }
-
- private:
-  void fechar() {
-    if (h_) WinHttpCloseHandle(h_);
-    h_ = nullptr;
-  }
-  HINTERNET h_ = nullptr;
-};
 
 const char* textoConhecido(DWORD codigo) {
   switch (codigo) {
@@ -140,10 +112,10 @@ Status executar(HINTERNET sessao, const std::string& url, Relogio::time_point li
   if (partes.lpszExtraInfo) caminho.append(partes.lpszExtraInfo, partes.dwExtraInfoLength);
   if (caminho.empty()) caminho = L"/";
 
-  Internet conexao(WinHttpConnect(sessao, host.c_str(), partes.nPort, 0));
+  HandleInternet conexao(WinHttpConnect(sessao, host.c_str(), partes.nPort, 0));
   if (!conexao) return falha("conexão", url);
   const DWORD seguro = partes.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0;
-  Internet pedido(WinHttpOpenRequest(conexao.get(), L"GET", caminho.c_str(), nullptr,
+  HandleInternet pedido(WinHttpOpenRequest(conexao.get(), L"GET", caminho.c_str(), nullptr,
                                      WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, seguro));
   if (!pedido) return falha("pedido", url);
 
@@ -210,7 +182,7 @@ class ClienteWinHttp final : public ClienteHttp {
                       WINHTTP_NO_PROXY_BYPASS, 0);
     }
     if (!s) erroAbertura_ = textoErro(GetLastError());
-    sessao_ = std::make_shared<Internet>(s);
+    sessao_ = std::make_shared<HandleInternet>(s);
   }
 
   Resultado<RespostaHttp> obter(const std::string& url) override {
@@ -236,7 +208,7 @@ class ClienteWinHttp final : public ClienteHttp {
   }
 
  private:
-  std::shared_ptr<Internet> sessao_;
+  std::shared_ptr<HandleInternet> sessao_;
   std::string erroAbertura_;
 };
 

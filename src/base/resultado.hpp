@@ -1,5 +1,6 @@
 // Errors as values: the small result type every unit returns instead of throwing.
-// An Erro carries the message the user or the log sees, and optionally the error it wraps (%w).
+// An Erro carries the message the log sees, optionally the error it wraps (%w), a kind that callers
+// may test instead of its text, and, for an error the user must see, a friendly text for the screen.
 #pragma once
 
 #include <memory>
@@ -10,18 +11,42 @@
 
 namespace tocaviso {
 
+// What went wrong, for callers that act on it rather than just report it.
+enum class TipoErro {
+  Outro,
+  NaoExiste,    // the file, key, task or port is not there
+  Ocupado,      // held by another program, or access refused
+  Sumiu,        // was there and went away (a device pulled out)
+  FimDeSessao,  // not a failure: the serial session ends so the loop starts over at once
+};
+
 class Erro {
  public:
   explicit Erro(std::string mensagem) : mensagem_(std::move(mensagem)) {}
-  // The new error's text already includes the cause's; the cause is kept so callers can inspect it.
+  Erro(TipoErro tipo, std::string mensagem) : mensagem_(std::move(mensagem)), tipo_(tipo) {}
+  // The new error's text already includes the cause's; the cause is kept so callers can inspect it,
+  // and its kind carries over.
   Erro(std::string mensagem, Erro causa)
-      : mensagem_(std::move(mensagem)), causa_(std::make_shared<const Erro>(std::move(causa))) {}
+      : mensagem_(std::move(mensagem)),
+        tipo_(causa.tipo()),
+        causa_(std::make_shared<const Erro>(std::move(causa))) {}
 
   const std::string& mensagem() const { return mensagem_; }
   const Erro* causa() const { return causa_.get(); }
+  TipoErro tipo() const { return tipo_; }
+  bool eh(TipoErro t) const { return tipo_ == t; }
+
+  // The text shown to the user, when it differs from the technical one.
+  const std::string& amigavel() const { return amigavel_.empty() ? mensagem_ : amigavel_; }
+  Erro&& comAmigavel(std::string texto) && {
+    amigavel_ = std::move(texto);
+    return std::move(*this);
+  }
 
  private:
   std::string mensagem_;
+  std::string amigavel_;
+  TipoErro tipo_ = TipoErro::Outro;
   std::shared_ptr<const Erro> causa_;
 };
 

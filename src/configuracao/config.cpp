@@ -180,15 +180,14 @@ Status decodificarConfig(std::string_view texto, const std::string& origem, Conf
 std::pair<Config, std::optional<Erro>> carregarConfig() {
   Config cfg;
   const std::string principal = caminhoConfig();
-  bool naoExiste = false;
-  auto dados = sistema::lerArquivo(principal, &naoExiste);
-  if (!dados && naoExiste) {
+  auto dados = sistema::lerArquivo(principal);
+  if (!dados && dados.erro().eh(TipoErro::NaoExiste)) {
     // A file placed beside the executable (by whoever prepared the machine) is read until the
     // first save moves the configuration into the data folder.
-    dados = sistema::lerArquivo(sistema::juntar(pastaExe(), "tocaviso.json"), &naoExiste);
+    dados = sistema::lerArquivo(sistema::juntar(pastaExe(), "tocaviso.json"));
   }
   if (!dados) {
-    if (naoExiste) return {cfg, std::nullopt};
+    if (dados.erro().eh(TipoErro::NaoExiste)) return {cfg, std::nullopt};
     return {cfg, dados.erro()};
   }
   std::string_view t = dados.valor();

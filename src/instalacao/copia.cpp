@@ -50,8 +50,7 @@ std::pair<std::string, std::optional<Erro>> instalarCopia(const std::string& ori
     return {origem, f.erro()};
   }
 
-  bool naoExiste = false;
-  if (auto a = sistema::apagar(destino, &naoExiste); !a && !naoExiste) {
+  if (auto a = sistema::apagar(destino); !a && !a.erro().eh(TipoErro::NaoExiste)) {
     // Most likely the installed copy is running: it can still be renamed out of the way.
     (void)sistema::apagar(destino + ".old");
     (void)sistema::renomear(destino, destino + ".old");

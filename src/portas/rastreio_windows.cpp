@@ -16,27 +16,6 @@
 namespace tocaviso {
 namespace {
 
-// The device information set of SetupDiGetClassDevsW, destroyed with SetupDiDestroyDeviceInfoList.
-// Failure is reported with INVALID_HANDLE_VALUE, never null.
-class ConjuntoDispositivos {
- public:
-  explicit ConjuntoDispositivos(HDEVINFO h) : h_(h) {}
-  ~ConjuntoDispositivos() {
-    if (valido()) SetupDiDestroyDeviceInfoList(h_);
-  }
-  ConjuntoDispositivos(ConjuntoDispositivos&& o) noexcept
-      : h_(std::exchange(o.h_, INVALID_HANDLE_VALUE)) {}
-  ConjuntoDispositivos& operator=(ConjuntoDispositivos&&) = delete;
-  ConjuntoDispositivos(const ConjuntoDispositivos&) = delete;
-  ConjuntoDispositivos& operator=(const ConjuntoDispositivos&) = delete;
-
-  HDEVINFO get() const { return h_; }
-  bool valido() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
-
- private:
-  HDEVINFO h_;
-};
-
 // A string value of a key; the registry does not promise a terminating null, so the size rules.
 bool lerTextoRegistro(HKEY chave, const wchar_t* nome, std::wstring& saida) {
   DWORD tipo = 0, tamanho = 0;

@@ -27,7 +27,7 @@ void Monitor::tentativa() {
   }
   const Config cfg = a_.app.configAtual();
 
-  std::optional<ErroBina> erro;
+  std::optional<Erro> erro;
   if (ehAuto(cfg.porta)) {
     Achado r = rastrear(a_, cfg);
     if (r.erro) {
@@ -42,14 +42,14 @@ void Monitor::tentativa() {
     erro = sessao(a_, cfg.porta, false, true, true, std::nullopt, cfg);
   }
 
-  a_.app.definirSituacao(false, "", erro->amigavel);
-  if (erro->ehFimDeSessao()) {
+  a_.app.definirSituacao(false, "", erro->amigavel());
+  if (erro->eh(TipoErro::FimDeSessao)) {
     esquecer_ = true;
     return;
   }
-  if (erro->tecnico != ultimoLogado_) {
-    logf("%s — tentando de novo a cada 5s", erro->tecnico);
-    ultimoLogado_ = erro->tecnico;
+  if (erro->mensagem() != ultimoLogado_) {
+    logf("%s — tentando de novo a cada 5s", erro->mensagem());
+    ultimoLogado_ = erro->mensagem();
   }
   if (a_.relogio.esperarReinicio(a_.app.reiniciar(), kIntervaloNovaTentativa)) esquecer_ = true;
 }

@@ -9,13 +9,8 @@
 
 namespace tocaviso {
 
-const ErroBina& ErroBina::fimDeSessao() {
-  static const ErroBina fim = [] {
-    ErroBina e("configuração alterada", "Procurando a bina…");
-    e.sentinela_ = true;
-    return e;
-  }();
-  return fim;
+Erro erroFimDeSessao() {
+  return Erro(TipoErro::FimDeSessao, "configuração alterada").comAmigavel("Procurando a bina…");
 }
 
 std::string nomeModelo(const Modelo& modelo) {

@@ -42,24 +42,14 @@ class Relogio {
 // The real clock.
 Relogio& relogioReal();
 
-// An error for the log (`tecnico`, also its text) and for the user (`amigavel`, the status shown).
-class ErroBina {
- public:
-  ErroBina(std::string tecnico, std::string amigavel)
-      : tecnico(std::move(tecnico)), amigavel(std::move(amigavel)) {}
-  const std::string& mensagem() const { return tecnico; }
-
-  // The one value that ends a session so that the loop starts over at once: the configuration
-  // changed, or the ports did while unconfirmed. Known by what it is, never by its text.
-  static const ErroBina& fimDeSessao();
-  bool ehFimDeSessao() const { return sentinela_; }
-
-  std::string tecnico;
-  std::string amigavel;
-
- private:
-  bool sentinela_ = false;
-};
+// An error of the device search or session: its message for the log, its friendly text (amigavel)
+// for the status the user sees.
+inline Erro erroBina(std::string tecnico, std::string amigavel) {
+  return Erro(std::move(tecnico)).comAmigavel(std::move(amigavel));
+}
+// What ends a session so that the loop starts over at once: the configuration changed, or the ports
+// did while unconfirmed. Known by its kind, never by its text.
+Erro erroFimDeSessao();
 
 // What identification found on a port. `inicial` holds what the device sent at the speed handed on,
 // for the parser to see first, so a call that came during the probe is not lost.
@@ -109,13 +99,13 @@ std::optional<Deteccao> sondar(Arredores& a, const std::string& porta, const Con
 struct Achado {
   Candidata candidata;
   std::optional<Deteccao> det;
-  std::optional<ErroBina> erro;
+  std::optional<Erro> erro;
 };
 Achado rastrear(Arredores& a, const Config& cfg);
 
 // One serial session. Always ends with an error: the port failed to open or went away, or the
 // end-of-session value.
-ErroBina sessao(Arredores& a, const std::string& porta, bool ftdi, bool sondavel, bool confirmada,
+Erro sessao(Arredores& a, const std::string& porta, bool ftdi, bool sondavel, bool confirmada,
                 std::optional<Deteccao> det, const Config& cfg);
 
 // The monitor loop, one attempt at a time: pick a port, run a session, show why it ended, wait.

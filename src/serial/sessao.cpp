@@ -88,12 +88,12 @@ void acertarRelogioToptron(PortaSerial& porta, Relogio& relogio) {
   }
 }
 
-ErroBina sessao(Arredores& a, const std::string& porta, bool ftdi, bool sondavel, bool confirmada,
+Erro sessao(Arredores& a, const std::string& porta, bool ftdi, bool sondavel, bool confirmada,
                 std::optional<Deteccao> det, const Config& cfg) {
   int baud = velocidadeInicial(cfg, det, ftdi);
   Resultado<std::unique_ptr<PortaSerial>> aberta = a.sistema.abrir(porta, baud);
   if (!aberta) {
-    return ErroBina(formatar("não foi possível abrir %s: %v", porta, aberta.erro()),
+    return erroBina(formatar("não foi possível abrir %s: %v", porta, aberta.erro()),
                     "Não consegui abrir a porta " + porta +
                         ". Feche outro programa que esteja usando a bina.");
   }
@@ -153,17 +153,17 @@ ErroBina sessao(Arredores& a, const std::string& porta, bool ftdi, bool sondavel
   char b[kTamanhoLeitura];
 
   for (;;) {
-    if (a.app.reiniciar().tomar()) return ErroBina::fimDeSessao();
+    if (a.app.reiniciar().tomar()) return erroFimDeSessao();
 
     // While unconfirmed, a device plugged in or pulled out may be the one we are looking for.
     if (!s.confirmada() && a.relogio.agora() - ultimaVerificacao > kIntervaloListaPortas) {
       ultimaVerificacao = a.relogio.agora();
-      if (nomesDasPortas(enumerar) != retrato) return ErroBina::fimDeSessao();
+      if (nomesDasPortas(enumerar) != retrato) return erroFimDeSessao();
     }
 
     Resultado<size_t> n = p->ler(b, sizeof b);
     if (!n) {
-      return ErroBina(formatar("%s desconectada: %v", porta, n.erro()),
+      return erroBina(formatar("%s desconectada: %v", porta, n.erro()),
                       "A bina foi desconectada. Confira o cabo USB.");
     }
 

@@ -71,11 +71,11 @@ Achado rastrear(Arredores& a, const Config& cfg) {
   if (boas.empty()) {
     Achado r;
     if (!todas.empty()) {
-      r.erro = ErroBina("nenhuma porta com cara de bina (só impressora/Bluetooth)",
+      r.erro = erroBina("nenhuma porta com cara de bina (só impressora/Bluetooth)",
                         "Só achei portas que parecem impressora. Se a bina estiver numa delas, escolha "
                         "a porta no ícone do Tocaviso perto do relógio.");
     } else {
-      r.erro = ErroBina("nenhuma porta serial encontrada (bina conectada? driver instalado?)",
+      r.erro = erroBina("nenhuma porta serial encontrada (bina conectada? driver instalado?)",
                         "Não achei a bina. Confira se o cabo USB está ligado no computador.");
     }
     return r;

@@ -1,76 +1,270 @@
-// Move-only owners of the Win32 handle kinds the program holds. Windows-only header.
+// Move-only owners of the Win32 handle kinds the program holds, all made from one template: a handle
+// type and the rule that releases it. Windows-only header. Copying is deleted; release never depends on
+// reaching the end of a function.
 #pragma once
 
 #include <windows.h>
+
+#include <objbase.h>
+#include <setupapi.h>
+#include <winhttp.h>
 
 #include <utility>
 
 namespace tocaviso {
 
-// A kernel HANDLE. Both null and INVALID_HANDLE_VALUE mean "none": CreateFileW reports failure with the
-// second, most other calls with the first, and closing either would be an error.
-class Handle {
+// One owned handle. `Regra` says what "none" is (`nulo`), which values are no handle at all
+// (`valido`) and how one is given back (`liberar`, returning whether the system accepted it).
+template <class Regra>
+class Posse {
  public:
-  Handle() = default;
-  explicit Handle(HANDLE h) : h_(h) {}
-  ~Handle() { fechar(); }
-  Handle(Handle&& o) noexcept : h_(std::exchange(o.h_, nullptr)) {}
-  Handle& operator=(Handle&& o) noexcept {
+  using Tipo = typename Regra::Tipo;
+
+  Posse() = default;
+  explicit Posse(Tipo h) : h_(h) {}
+  ~Posse() { (void)fechar(); }
+  Posse(Posse&& o) noexcept : h_(std::exchange(o.h_, Regra::nulo())) {}
+  Posse& operator=(Posse&& o) noexcept {
     if (this != &o) {
-      fechar();
-      h_ = std::exchange(o.h_, nullptr);
+      (void)fechar();
+      h_ = std::exchange(o.h_, Regra::nulo());
     }
     return *this;
   }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
+  Posse(const Posse&) = delete;
+  Posse& operator=(const Posse&) = delete;
 
-  HANDLE get() const { return h_; }
-  bool valido() const { return h_ != nullptr && h_ != INVALID_HANDLE_VALUE; }
+  Tipo get() const { return h_; }
+  bool valido() const { return Regra::valido(h_); }
   explicit operator bool() const { return valido(); }
-  HANDLE soltar() { return std::exchange(h_, nullptr); }
-  // Closes now and reports CloseHandle's own result (a failed close of a written file matters).
-  bool fechar() {
-    if (!valido()) {
-      h_ = nullptr;
-      return true;
-    }
-    bool ok = CloseHandle(std::exchange(h_, nullptr)) != 0;
-    return ok;
-  }
-
- private:
-  HANDLE h_ = nullptr;
-};
-
-// A registry key opened or created by the program (never one of the predefined roots).
-class ChaveRegistro {
- public:
-  ChaveRegistro() = default;
-  explicit ChaveRegistro(HKEY h) : h_(h) {}
-  ~ChaveRegistro() {
-    if (h_) RegCloseKey(h_);
-  }
-  ChaveRegistro(ChaveRegistro&& o) noexcept : h_(std::exchange(o.h_, nullptr)) {}
-  ChaveRegistro& operator=(ChaveRegistro&& o) noexcept {
-    if (this != &o) {
-      if (h_) RegCloseKey(h_);
-      h_ = std::exchange(o.h_, nullptr);
-    }
-    return *this;
-  }
-  ChaveRegistro(const ChaveRegistro&) = delete;
-  ChaveRegistro& operator=(const ChaveRegistro&) = delete;
-
-  HKEY get() const { return h_; }
-  HKEY* receber() {
-    if (h_) RegCloseKey(std::exchange(h_, nullptr));
+  // Gives the handle up without releasing it.
+  Tipo soltar() { return std::exchange(h_, Regra::nulo()); }
+  // For calls that hand a handle back through a pointer: what was held is released first.
+  Tipo* receber() {
+    (void)fechar();
     return &h_;
   }
-  explicit operator bool() const { return h_ != nullptr; }
+  // Releases now and reports the system's own result (a failed close of a written file matters).
+  bool fechar() {
+    Tipo h = std::exchange(h_, Regra::nulo());
+    return Regra::valido(h) ? Regra::liberar(h) : true;
+  }
 
  private:
-  HKEY h_ = nullptr;
+  Tipo h_ = Regra::nulo();
+};
+
+namespace regras {
+
+// A kernel HANDLE. Both null and INVALID_HANDLE_VALUE mean "none": CreateFileW reports failure with
+// the second, most other calls with the first, and closing either would be an error.
+struct Kernel {
+  using Tipo = HANDLE;
+  static Tipo nulo() { return nullptr; }
+  static bool valido(Tipo h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
+  static bool liberar(Tipo h) { return CloseHandle(h) != 0; }
+};
+
+// A registry key opened or created by the program, never one of the predefined roots.
+struct Registro {
+  using Tipo = HKEY;
+  static Tipo nulo() { return nullptr; }
+  static bool valido(Tipo h) { return h != nullptr; }
+  static bool liberar(Tipo h) { return RegCloseKey(h) == ERROR_SUCCESS; }
+};
+
+// A WinHTTP session, connection or request. Closing a connection or request also releases what the
+// session pools for it, and a close from another thread makes a pending call on it return.
+struct Internet {
+  using Tipo = HINTERNET;
+  static Tipo nulo() { return nullptr; }
+  static bool valido(Tipo h) { return h != nullptr; }
+  static bool liberar(Tipo h) { return WinHttpCloseHandle(h) != FALSE; }
+};
+
+// The device information set of SetupDiGetClassDevsW. Failure is reported with
+// INVALID_HANDLE_VALUE, never null.
+struct Dispositivos {
+  using Tipo = HDEVINFO;
+  static Tipo nulo() { return INVALID_HANDLE_VALUE; }
+  static bool valido(Tipo h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
+  static bool liberar(Tipo h) { return SetupDiDestroyDeviceInfoList(h) != FALSE; }
+};
+
+// A window the program created; destroyed on the thread that owns it.
+struct Janela {
+  using Tipo = HWND;
+  static Tipo nulo() { return nullptr; }
+  static bool valido(Tipo h) { return h != nullptr; }
+  static bool liberar(Tipo h) { return DestroyWindow(h) != FALSE; }
+};
+
+// A menu not attached to a window (a popup built for TrackPopupMenu).
+struct Menu {
+  using Tipo = HMENU;
+  static Tipo nulo() { return nullptr; }
+  static bool valido(Tipo h) { return h != nullptr; }
+  static bool liberar(Tipo h) { return DestroyMenu(h) != FALSE; }
+};
+
+// A memory DC from CreateCompatibleDC. A DC from GetDC is released with ReleaseDC instead: see DcTela.
+struct DcMemoria {
+  using Tipo = HDC;
+  static Tipo nulo() { return nullptr; }
+  static bool valido(Tipo h) { return h != nullptr; }
+  static bool liberar(Tipo h) { return DeleteDC(h) != FALSE; }
+};
+
+// A GDI object the program created (bitmap, DIB section, brush, font), deselected before release.
+struct Gdi {
+  using Tipo = HGDIOBJ;
+  static Tipo nulo() { return nullptr; }
+  static bool valido(Tipo h) { return h != nullptr; }
+  static bool liberar(Tipo h) { return DeleteObject(h) != FALSE; }
+};
+
+// An icon made by CreateIconIndirect or LoadImage without LR_SHARED.
+struct Icone {
+  using Tipo = HICON;
+  static Tipo nulo() { return nullptr; }
+  static bool valido(Tipo h) { return h != nullptr; }
+  static bool liberar(Tipo h) { return DestroyIcon(h) != FALSE; }
+};
+
+}  // namespace regras
+
+using Handle = Posse<regras::Kernel>;
+using ChaveRegistro = Posse<regras::Registro>;
+using HandleInternet = Posse<regras::Internet>;
+using ConjuntoDispositivos = Posse<regras::Dispositivos>;
+using JanelaPropria = Posse<regras::Janela>;
+using MenuProprio = Posse<regras::Menu>;
+using DcMemoria = Posse<regras::DcMemoria>;
+using ObjetoGdi = Posse<regras::Gdi>;
+using IconeProprio = Posse<regras::Icone>;
+
+// The screen DC of GetDC(nullptr) or of a window, given back with ReleaseDC to the same window.
+class DcTela {
+ public:
+  explicit DcTela(HWND janela) : janela_(janela), dc_(GetDC(janela)) {}
+  ~DcTela() {
+    if (dc_) ReleaseDC(janela_, dc_);
+  }
+  DcTela(const DcTela&) = delete;
+  DcTela& operator=(const DcTela&) = delete;
+  HDC get() const { return dc_; }
+  explicit operator bool() const { return dc_ != nullptr; }
+
+ private:
+  HWND janela_;
+  HDC dc_;
+};
+
+// A GDI object selected into a DC for the life of this value; the previous one goes back after.
+class Selecao {
+ public:
+  Selecao(HDC dc, HGDIOBJ objeto) : dc_(dc), anterior_(SelectObject(dc, objeto)) {}
+  ~Selecao() {
+    if (anterior_ && anterior_ != HGDI_ERROR) SelectObject(dc_, anterior_);
+  }
+  Selecao(const Selecao&) = delete;
+  Selecao& operator=(const Selecao&) = delete;
+
+ private:
+  HDC dc_;
+  HGDIOBJ anterior_;
+};
+
+// A COM interface pointer: one reference, released once.
+template <class I>
+class Com {
+ public:
+  Com() = default;
+  explicit Com(I* p) : p_(p) {}
+  ~Com() { soltarReferencia(); }
+  Com(Com&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+  Com& operator=(Com&& o) noexcept {
+    if (this != &o) {
+      soltarReferencia();
+      p_ = std::exchange(o.p_, nullptr);
+    }
+    return *this;
+  }
+  Com(const Com&) = delete;
+  Com& operator=(const Com&) = delete;
+
+  I* get() const { return p_; }
+  I* operator->() const { return p_; }
+  explicit operator bool() const { return p_ != nullptr; }
+  // For calls that return an interface through an out pointer.
+  I** receber() {
+    soltarReferencia();
+    return &p_;
+  }
+  void** receberVoid() { return reinterpret_cast<void**>(receber()); }
+  // QueryInterface for another interface of the same object.
+  template <class J>
+  HRESULT pedir(Com<J>& saida) const {
+    return p_ ? p_->QueryInterface(__uuidof(J), saida.receberVoid()) : E_POINTER;
+  }
+
+ private:
+  void soltarReferencia() {
+    if (p_) std::exchange(p_, nullptr)->Release();
+  }
+  I* p_ = nullptr;
+};
+
+// The COM apartment of the calling thread. CoUninitialize runs only when CoInitializeEx succeeded,
+// and S_FALSE (already initialised on this thread) counts as success, since it too must be balanced.
+// RPC_E_CHANGED_MODE (another model already set) is not: COM works, but this owner must not undo it.
+class ApartamentoCom {
+ public:
+  explicit ApartamentoCom(DWORD modelo = COINIT_APARTMENTTHREADED)
+      : hr_(CoInitializeEx(nullptr, modelo | COINIT_DISABLE_OLE1DDE)) {}
+  ~ApartamentoCom() {
+    if (SUCCEEDED(hr_)) CoUninitialize();
+  }
+  ApartamentoCom(const ApartamentoCom&) = delete;
+  ApartamentoCom& operator=(const ApartamentoCom&) = delete;
+  // COM can be used on this thread (also when another owner chose the model first).
+  bool utilizavel() const { return SUCCEEDED(hr_) || hr_ == RPC_E_CHANGED_MODE; }
+  HRESULT resultado() const { return hr_; }
+
+ private:
+  HRESULT hr_;
+};
+
+// The clipboard, open for this value's life. Only one program holds it at a time, so opening can fail.
+class AreaTransferencia {
+ public:
+  explicit AreaTransferencia(HWND dono) : aberta_(OpenClipboard(dono) != FALSE) {}
+  ~AreaTransferencia() {
+    if (aberta_) CloseClipboard();
+  }
+  AreaTransferencia(const AreaTransferencia&) = delete;
+  AreaTransferencia& operator=(const AreaTransferencia&) = delete;
+  bool aberta() const { return aberta_; }
+
+ private:
+  bool aberta_;
+};
+
+// GlobalLock of a memory object (the clipboard's text), unlocked when this value goes.
+class TravaGlobal {
+ public:
+  explicit TravaGlobal(HGLOBAL h) : h_(h), p_(h ? GlobalLock(h) : nullptr) {}
+  ~TravaGlobal() {
+    if (p_) GlobalUnlock(h_);
+  }
+  TravaGlobal(const TravaGlobal&) = delete;
+  TravaGlobal& operator=(const TravaGlobal&) = delete;
+  const void* dados() const { return p_; }
+  SIZE_T tamanho() const { return p_ ? GlobalSize(h_) : 0; }
+
+ private:
+  HGLOBAL h_;
+  void* p_;
 };
 
 }  // namespace tocaviso

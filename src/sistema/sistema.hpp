@@ -28,16 +28,16 @@ std::optional<std::string> caminhoExecutavel();
 std::optional<std::string> ambiente(const char* nome);
 Resultado<std::string> caminhoAbsoluto(const std::string& caminho);
 
-// Reads the whole file. *naoExiste (when given) tells "no such file" apart from other failures.
-Resultado<std::string> lerArquivo(const std::string& caminho, bool* naoExiste = nullptr);
+// Reads the whole file. A missing file fails with the kind TipoErro::NaoExiste.
+Resultado<std::string> lerArquivo(const std::string& caminho);
 // Writes into a temporary file beside the target and replaces the target in one step, so a crash or
 // power cut leaves either the old content or the new one, never a truncated file. The temporary
 // file has a fixed name (path + ".tmp"): callers must not save the same path from two threads at once.
 Status gravarSubstituindo(const std::string& caminho, std::string_view dados);
 // Renames, replacing an existing target; on Windows the rename is written through to the disk.
 Status renomear(const std::string& de, const std::string& para);
-// Deletes a file. *naoExiste (when given) is set when it was already missing.
-Status apagar(const std::string& caminho, bool* naoExiste = nullptr);
+// Deletes a file; one already missing fails with the kind TipoErro::NaoExiste.
+Status apagar(const std::string& caminho);
 // Creates a folder and its parents, owner-only where the system honours permissions.
 Status criarPastas(const std::string& caminho);
 bool existe(const std::string& caminho);

@@ -15,8 +15,16 @@
 namespace tocaviso::sistema {
 namespace {
 
+TipoErro tipoDe(int codigo) {
+  if (codigo == ENOENT || codigo == ENOTDIR) return TipoErro::NaoExiste;
+  if (codigo == EACCES || codigo == EPERM || codigo == EBUSY || codigo == EWOULDBLOCK)
+    return TipoErro::Ocupado;
+  if (codigo == EIO || codigo == ENXIO || codigo == ENODEV) return TipoErro::Sumiu;
+  return TipoErro::Outro;
+}
+
 Erro erroDe(const char* op, const std::string& caminho, int codigo) {
-  return Erro(formatar("%s %s: %s", op, caminho, std::strerror(codigo)));
+  return Erro(tipoDe(codigo), formatar("%s %s: %s", op, caminho, std::strerror(codigo)));
 }
 
 }  // namespace
@@ -45,13 +53,9 @@ Resultado<std::string> caminhoAbsoluto(const std::string& caminho) {
   return juntar(b, caminho);
 }
 
-Resultado<std::string> lerArquivo(const std::string& caminho, bool* naoExiste) {
-  if (naoExiste) *naoExiste = false;
+Resultado<std::string> lerArquivo(const std::string& caminho) {
   auto a = Arquivo::abrir(caminho, Modo::Leitura);
-  if (!a) {
-    if (naoExiste && !existe(caminho) && errno == ENOENT) *naoExiste = true;
-    return a.erro();
-  }
+  if (!a) return a.erro();
   std::string dados;
   char b[65536];
   for (;;) {
@@ -68,13 +72,8 @@ Status renomear(const std::string& de, const std::string& para) {
   return sucesso();
 }
 
-Status apagar(const std::string& caminho, bool* naoExiste) {
-  if (naoExiste) *naoExiste = false;
-  if (unlink(caminho.c_str()) != 0) {
-    int e = errno;
-    if (naoExiste && e == ENOENT) *naoExiste = true;
-    return erroDe("remove", caminho, e);
-  }
+Status apagar(const std::string& caminho) {
+  if (unlink(caminho.c_str()) != 0) return erroDe("remove", caminho, errno);
   return sucesso();
 }
 

@@ -15,11 +15,28 @@
 namespace tocaviso::sistema {
 namespace {
 
-Erro erroDe(const char* op, const std::string& caminho, DWORD codigo) {
-  return Erro(formatar("%s %s: %s", op, caminho, mensagemDoSistema(codigo)));
+TipoErro tipoDe(DWORD codigo) {
+  switch (codigo) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return TipoErro::NaoExiste;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return TipoErro::Ocupado;
+    case ERROR_DEVICE_NOT_CONNECTED:
+    case ERROR_NOT_READY:
+    case ERROR_BAD_COMMAND:
+    case ERROR_GEN_FAILURE:
+      return TipoErro::Sumiu;
+    default:
+      return TipoErro::Outro;
+  }
 }
 
-bool naoExisteCodigo(DWORD e) { return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND; }
+Erro erroDe(const char* op, const std::string& caminho, DWORD codigo) {
+  return Erro(tipoDe(codigo), formatar("%s %s: %s", op, caminho, mensagemDoSistema(codigo)));
+}
 
 HANDLE comoHandle(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 
@@ -84,16 +101,11 @@ Resultado<std::string> caminhoAbsoluto(const std::string& caminho) {
   return estreito(std::wstring_view(b.data(), m));
 }
 
-Resultado<std::string> lerArquivo(const std::string& caminho, bool* naoExiste) {
-  if (naoExiste) *naoExiste = false;
+Resultado<std::string> lerArquivo(const std::string& caminho) {
   Handle h(CreateFileW(largo(caminho).c_str(), GENERIC_READ,
                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                        FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!h) {
-    DWORD e = GetLastError();
-    if (naoExiste && naoExisteCodigo(e)) *naoExiste = true;
-    return erroDe("open", caminho, e);
-  }
+  if (!h) return erroDe("open", caminho, GetLastError());
   std::string dados;
   char b[65536];
   for (;;) {
@@ -113,13 +125,8 @@ Status renomear(const std::string& de, const std::string& para) {
   return sucesso();
 }
 
-Status apagar(const std::string& caminho, bool* naoExiste) {
-  if (naoExiste) *naoExiste = false;
-  if (!DeleteFileW(largo(caminho).c_str())) {
-    DWORD e = GetLastError();
-    if (naoExiste && naoExisteCodigo(e)) *naoExiste = true;
-    return erroDe("remove", caminho, e);
-  }
+Status apagar(const std::string& caminho) {
+  if (!DeleteFileW(largo(caminho).c_str())) return erroDe("remove", caminho, GetLastError());
   return sucesso();
 }
 

@@ -87,7 +87,7 @@ class SessaoTeste : public ::testing::Test {
   void reiniciarEm(milliseconds t) {
     c->relogio.agendar(t, [this] { c->app.reiniciar().postar(); });
   }
-  ErroBina rodar(const std::string& porta, bool ftdi, bool sondavel, bool confirmada,
+  Erro rodar(const std::string& porta, bool ftdi, bool sondavel, bool confirmada,
                  std::optional<Deteccao> det = std::nullopt) {
     Arredores a = c->arredores();
     return sessao(a, porta, ftdi, sondavel, confirmada, std::move(det), c->app.configAtual());
@@ -110,9 +110,9 @@ TEST_F(SessaoTeste, PortaConfiguradaComAparelhoMudoFicaGenericaA9600) {
   l.enviar("\xff\xfe\x80\x81\x82", 9000ms);
   reiniciarEm(12000ms);
 
-  ErroBina e = rodar("COM3", false, true, true);
+  Erro e = rodar("COM3", false, true, true);
 
-  EXPECT_TRUE(e.ehFimDeSessao());
+  EXPECT_TRUE(e.eh(TipoErro::FimDeSessao));
   EXPECT_EQ(c->sistema.aberturas.front(), (std::pair<std::string, int>{"COM3", 19200}));
   EXPECT_EQ(l.escritas.front().bytes, "h");
   ASSERT_FALSE(c->estados.empty());
@@ -135,9 +135,9 @@ TEST_F(SessaoTeste, FtdiSemDeteccaoAcertaORelogioENaoTrocaVelocidade) {
   l.enviar("\xff\xfe\x80\x81\x82", 9000ms);
   reiniciarEm(12000ms);
 
-  ErroBina e = rodar("COM3", true, true, false);
+  Erro e = rodar("COM3", true, true, false);
 
-  EXPECT_TRUE(e.ehFimDeSessao());
+  EXPECT_TRUE(e.eh(TipoErro::FimDeSessao));
   EXPECT_EQ(c->sistema.aberturas.front().second, 19200);
   std::string escrito = l.tudoEscrito();
   ASSERT_GE(escrito.size(), 6u);
@@ -162,9 +162,9 @@ TEST_F(SessaoTeste, LixoGiraAVelocidadeAteAPrimeiraChamada) {
   l.enviar("\x01\x02\x03\xfe\xff", t);  // after a call the speed stays
   reiniciarEm(t + 3000ms);
 
-  ErroBina e = rodar("COM7", false, false, false);
+  Erro e = rodar("COM7", false, false, false);
 
-  EXPECT_TRUE(e.ehFimDeSessao());
+  EXPECT_TRUE(e.eh(TipoErro::FimDeSessao));
   EXPECT_EQ(velocidadesLogadas(),
             (std::vector<int>{1200, 2400, 4800, 19200, 38400, 57600, 115200, 9600}));
   EXPECT_EQ(c->contarLogs("[COM7] chegou lixo: tentando a velocidade 1200 na próxima ligação"), 1);
@@ -192,10 +192,10 @@ TEST_F(SessaoTeste, ChamadaDosBytesIniciaisChegaAntesDaPrimeiraLeitura) {
               c->relogio};
   reiniciarEm(1000ms);
 
-  ErroBina e = sessao(a, "COM3", true, true, true, Deteccao{"toptron", 19200, "A0111133334444E"},
+  Erro e = sessao(a, "COM3", true, true, true, Deteccao{"toptron", 19200, "A0111133334444E"},
                       c->app.configAtual());
 
-  EXPECT_TRUE(e.ehFimDeSessao());
+  EXPECT_TRUE(e.eh(TipoErro::FimDeSessao));
   EXPECT_EQ(leiturasNaEntrega, 0);
   EXPECT_EQ(l.tudoEscrito()[0], 'f');  // no probe again: straight to the clock
   EXPECT_EQ(c->contarLogs("[COM3] monitorando: modelo=toptron baud=19200 confirmada=true"), 1);
@@ -214,9 +214,9 @@ TEST_F(SessaoTeste, ModemRecebeOsComandosDeIdentificadorDeChamadas) {
   l.enviar("RING\r\n\r\nDATE = 0315\r\nTIME = 1412\r\nNMBR = 1133334444\r\nNAME = FULANO\r\n", 5000ms);
   reiniciarEm(8000ms);
 
-  ErroBina e = rodar("COM5", false, true, true);
+  Erro e = rodar("COM5", false, true, true);
 
-  EXPECT_TRUE(e.ehFimDeSessao());
+  EXPECT_TRUE(e.eh(TipoErro::FimDeSessao));
   EXPECT_EQ(c->sistema.aberturas.front().second, 19200);
   EXPECT_EQ(l.tudoEscrito(), "ATZ\rAT+VCID=1\rAT#CID=1\rAT+CLIP=1\r");
   EXPECT_EQ(c->contarLogs("[COM5] ATZ -> \"\\r\\nOK\\r\\n\""), 1);
@@ -233,9 +233,9 @@ TEST_F(SessaoTeste, LinhaSemFimEhEntregueDepoisDeUmSegundoDeSilencio) {
   l.enviar("34444", 2300ms);
   reiniciarEm(6000ms);
 
-  ErroBina e = rodar("COM7", false, true, true);
+  Erro e = rodar("COM7", false, true, true);
 
-  EXPECT_TRUE(e.ehFimDeSessao());
+  EXPECT_TRUE(e.eh(TipoErro::FimDeSessao));
   EXPECT_EQ(c->sistema.aberturas.front().second, 9600);
   ASSERT_EQ(c->chamadas.size(), 1u);
   EXPECT_EQ(c->chamadas[0].chamada.numero, "1133334444");
@@ -248,9 +248,9 @@ TEST_F(SessaoTeste, PortaNovaEncerraSessaoNaoConfirmada) {
   c->sistema.conectar(usb("COM7", "2341", "Arduino (COM7)"));
   c->relogio.agendar(5000ms, [this] { c->sistema.conectar(usb("COM8", "1A86", "CH340 (COM8)")); });
 
-  ErroBina e = rodar("COM7", false, false, false);
+  Erro e = rodar("COM7", false, false, false);
 
-  EXPECT_TRUE(e.ehFimDeSessao());
+  EXPECT_TRUE(e.eh(TipoErro::FimDeSessao));
   EXPECT_GT(c->relogio.decorrido(), 5000ms);
   EXPECT_LE(c->relogio.decorrido(), 5000ms + 3000ms + 2 * kTempoLeitura);
 }
@@ -261,9 +261,9 @@ TEST_F(SessaoTeste, SessaoConfirmadaNaoVigiaAsPortas) {
   c->relogio.agendar(1000ms, [this] { c->sistema.conectar(usb("COM8", "1A86", "CH340 (COM8)")); });
   reiniciarEm(20000ms);
 
-  ErroBina e = rodar("COM7", false, true, true);
+  Erro e = rodar("COM7", false, true, true);
 
-  EXPECT_TRUE(e.ehFimDeSessao());
+  EXPECT_TRUE(e.eh(TipoErro::FimDeSessao));
   EXPECT_GE(c->relogio.decorrido(), 20000ms);
   EXPECT_EQ(c->sistema.enumeracoes, 1);
 }
@@ -273,11 +273,11 @@ TEST_F(SessaoTeste, SinalDeReinicioEncerraEmUmaLeitura) {
   c->sistema.conectar(fixa("COM7", "Communications Port"));
   reiniciarEm(3010ms);
 
-  ErroBina e = rodar("COM7", false, true, true);
+  Erro e = rodar("COM7", false, true, true);
 
-  EXPECT_TRUE(e.ehFimDeSessao());
-  EXPECT_EQ(e.tecnico, "configuração alterada");
-  EXPECT_EQ(e.amigavel, "Procurando a bina…");
+  EXPECT_TRUE(e.eh(TipoErro::FimDeSessao));
+  EXPECT_EQ(e.mensagem(), "configuração alterada");
+  EXPECT_EQ(e.amigavel(), "Procurando a bina…");
   EXPECT_LE(c->relogio.decorrido(), 3010ms + kTempoLeitura);
   EXPECT_FALSE(c->sistema.linha("COM7").aberta);
 }
@@ -287,11 +287,11 @@ TEST_F(SessaoTeste, AparelhoArrancadoDesconecta) {
   Linha& l = c->sistema.conectar(fixa("COM7", "Communications Port"));
   c->relogio.agendar(2000ms, [this] { c->sistema.desconectar("COM7"); });
 
-  ErroBina e = rodar("COM7", false, true, true);
+  Erro e = rodar("COM7", false, true, true);
 
-  EXPECT_FALSE(e.ehFimDeSessao());
-  EXPECT_EQ(e.tecnico, "COM7 desconectada: O dispositivo não está conectado.");
-  EXPECT_EQ(e.amigavel, "A bina foi desconectada. Confira o cabo USB.");
+  EXPECT_FALSE(e.eh(TipoErro::FimDeSessao));
+  EXPECT_EQ(e.mensagem(), "COM7 desconectada: O dispositivo não está conectado.");
+  EXPECT_EQ(e.amigavel(), "A bina foi desconectada. Confira o cabo USB.");
   EXPECT_FALSE(l.aberta);
 }
 
@@ -299,20 +299,20 @@ TEST_F(SessaoTeste, PortaOcupadaNaoAbre) {
   c = std::make_unique<Cenario>(configuracao("COM7"));
   c->sistema.conectar(fixa("COM7", "Communications Port")).aberta = true;
 
-  ErroBina e = rodar("COM7", false, true, true);
+  Erro e = rodar("COM7", false, true, true);
 
-  EXPECT_EQ(e.tecnico, "não foi possível abrir COM7: Acesso negado.");
-  EXPECT_EQ(e.amigavel,
+  EXPECT_EQ(e.mensagem(), "não foi possível abrir COM7: Acesso negado.");
+  EXPECT_EQ(e.amigavel(),
             "Não consegui abrir a porta COM7. Feche outro programa que esteja usando a bina.");
   EXPECT_TRUE(c->estados.empty());
 }
 
 TEST(SessaoFim, SentinelaEhReconhecidaPeloQueEhNaoPeloTexto) {
-  ErroBina copia("configuração alterada", "Procurando a bina…");
-  EXPECT_FALSE(copia.ehFimDeSessao());
-  EXPECT_TRUE(ErroBina::fimDeSessao().ehFimDeSessao());
-  ErroBina outra = ErroBina::fimDeSessao();
-  EXPECT_TRUE(outra.ehFimDeSessao());
+  Erro copia = erroBina("configuração alterada", "Procurando a bina…");
+  EXPECT_FALSE(copia.eh(TipoErro::FimDeSessao));
+  EXPECT_TRUE(erroFimDeSessao().eh(TipoErro::FimDeSessao));
+  Erro outra = erroFimDeSessao();
+  EXPECT_TRUE(outra.eh(TipoErro::FimDeSessao));
 }
 
 }  // namespace

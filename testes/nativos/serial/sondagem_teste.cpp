@@ -209,8 +209,8 @@ TEST_F(SondagemRastrear, SoImpressorasEBluetooth) {
   c.sistema.conectar(fixa("COM5", "Standard Serial over Bluetooth link (COM5)"));
   Achado r = rastrear(a, cfg);
   ASSERT_TRUE(r.erro);
-  EXPECT_EQ(r.erro->tecnico, "nenhuma porta com cara de bina (só impressora/Bluetooth)");
-  EXPECT_EQ(r.erro->amigavel,
+  EXPECT_EQ(r.erro->mensagem(), "nenhuma porta com cara de bina (só impressora/Bluetooth)");
+  EXPECT_EQ(r.erro->amigavel(),
             "Só achei portas que parecem impressora. Se a bina estiver numa delas, escolha a porta "
             "no ícone do Tocaviso perto do relógio.");
   EXPECT_EQ(c.app.portas().first.size(), 2u);
@@ -220,8 +220,8 @@ TEST_F(SondagemRastrear, NenhumaPorta) {
   Achado r = rastrear(a, cfg);
   ASSERT_TRUE(r.erro);
   EXPECT_EQ(r.erro->mensagem(), "nenhuma porta serial encontrada (bina conectada? driver instalado?)");
-  EXPECT_EQ(r.erro->amigavel, "Não achei a bina. Confira se o cabo USB está ligado no computador.");
-  EXPECT_FALSE(r.erro->ehFimDeSessao());
+  EXPECT_EQ(r.erro->amigavel(), "Não achei a bina. Confira se o cabo USB está ligado no computador.");
+  EXPECT_FALSE(r.erro->eh(TipoErro::FimDeSessao));
 }
 
 }  // namespace

@@ -110,8 +110,8 @@ class SerialWindowsPty : public ::testing::Test {
   void SetUp() override {
     const char* nome = std::getenv("TOCAVISO_COM_ECO");
     if (!nome || !*nome) GTEST_SKIP() << "sem par na linha (TOCAVISO_COM_ECO)";
-    nome = nome;
-    Resultado<std::unique_ptr<PortaSerial>> r = abrirPortaSerial(nome, 19200);
+    nomePorta = nome;
+    Resultado<std::unique_ptr<PortaSerial>> r = abrirPortaSerial(nomePorta, 19200);
     ASSERT_TRUE(r.ok()) << r.erro().mensagem();
     porta = std::move(r).valor();
   }
@@ -129,7 +129,7 @@ class SerialWindowsPty : public ::testing::Test {
     return r;
   }
 
-  std::string nome;
+  std::string nomePorta;
   std::unique_ptr<PortaSerial> porta;
 };
 
@@ -168,15 +168,15 @@ bool soWine() {
 }
 
 TEST_F(SerialWindowsPty, AberturaEhExclusiva) {
-  Resultado<std::unique_ptr<PortaSerial>> segunda = abrirPortaSerial(nome, 19200);
+  Resultado<std::unique_ptr<PortaSerial>> segunda = abrirPortaSerial(nomePorta, 19200);
   // Wine's server does not apply share modes to serial devices; Windows' serial drivers do.
   if (!soWine()) {
     EXPECT_FALSE(segunda.ok());
   }
   segunda = Erro("fechada");
   porta.reset();
-  Resultado<std::unique_ptr<PortaSerial>> depois = abrirPortaSerial(nome, 19200);
-  EXPECT_TRUE(depois.ok());
+  Resultado<std::unique_ptr<PortaSerial>> depois = abrirPortaSerial(nomePorta, 19200);
+  EXPECT_TRUE(depois.ok()) << depois.erro().mensagem();
 }
 
 // Last: the peer is gone afterwards.
