@@ -1,5 +1,6 @@
-// Renders built-in scenes to PNG files without Windows: one scene in a chosen state, time and scale, or
-// the whole catalogue at the scales of common displays. Used to look at the art and to review changes.
+// Renders built-in scenes to PNG files without Windows: one scene in a chosen state, time and
+// scale, or the whole catalogue at the scales of common displays. Used to look at the art and to
+// review changes.
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 

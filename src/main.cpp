@@ -56,10 +56,13 @@ int wmain(int argc, wchar_t** argv) {
   s.notificar = [](const std::string& numero, const Config& cfg) { return notificar(numero, cfg); };
   s.prepararQueda = [] { return prepararQuedaEm(caminhoQueda(), armarCapturaDeQueda); };
   // Until the configuration scene exists the questions go to the console; with no console (the
-  // usual case for a GUI program) the answer is missing and the run ends, as when the user declines.
+  // usual case for a GUI program) the answer is missing and the run ends, as when the user
+  // declines.
   s.configurar = [](App& app) { return configurarPeloConsole(app, std::cin, std::cout); };
   s.novoDespachante = [](App& app) { return novoDespachante(app); };
-  s.iniciarMonitor = [](App& app, Despachante& d) { std::thread([&app, &d] { monitorar(app, d); }).detach(); };
+  s.iniciarMonitor = [](App& app, Despachante& d) {
+    std::thread([&app, &d] { monitorar(app, d); }).detach();
+  };
   s.rodar = [](App&) { laco(); };
   return iniciar(args, s);
 }

@@ -1,5 +1,6 @@
-// The HTTP GET that the web alert needs, behind a small interface so the alert logic is tested with a
-// scripted fake. http_windows.cpp brings the real client (WinHTTP); http_posix.cpp a plain-HTTP one.
+// The HTTP GET that the web alert needs, behind a small interface so the alert logic is tested with
+// a scripted fake. http_windows.cpp brings the real client (WinHTTP); http_posix.cpp a plain-HTTP
+// one.
 #pragma once
 
 #include <memory>

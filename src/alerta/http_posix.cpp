@@ -120,7 +120,8 @@ Resultado<Soquete> conectar(const Endereco& e, Relogio::time_point limite) {
   return Erro(formatar("conexão: %s", ultimo));
 }
 
-// Reads what is there, waiting up to the deadline; 0 at the end of the stream, -1 on error/time-out.
+// Reads what is there, waiting up to the deadline; 0 at the end of the stream, -1 on
+// error/time-out.
 ssize_t receber(int fd, char* buf, size_t n, Relogio::time_point limite) {
   for (;;) {
     ssize_t r = recv(fd, buf, n, 0);
@@ -160,7 +161,9 @@ Resultado<Resposta> umPedido(const Endereco& e, Relogio::time_point limite) {
   while ((fim = dados.find("\r\n\r\n")) == std::string::npos) {
     if (dados.size() > kLimiteCabecalho) return Erro("resposta: cabeçalho grande demais");
     ssize_t n = receber(fd, buf, sizeof(buf), limite);
-    if (n < 0) return Erro(restanteMs(limite) == 0 ? "resposta: tempo esgotado" : "resposta: erro de leitura");
+    if (n < 0)
+      return Erro(restanteMs(limite) == 0 ? "resposta: tempo esgotado"
+                                          : "resposta: erro de leitura");
     if (n == 0) return Erro("resposta: conexão encerrada antes do cabeçalho");
     dados.append(buf, static_cast<size_t>(n));
   }

@@ -30,23 +30,40 @@ constexpr DWORD kMaximoRedirecionamentos = 10;
 
 const char* textoConhecido(DWORD codigo) {
   switch (codigo) {
-    case ERROR_WINHTTP_TIMEOUT: return "tempo esgotado";
-    case ERROR_WINHTTP_INTERNAL_ERROR: return "erro interno do WinHTTP";
-    case ERROR_WINHTTP_INVALID_URL: return "endereço inválido";
-    case ERROR_WINHTTP_UNRECOGNIZED_SCHEME: return "esquema não reconhecido";
-    case ERROR_WINHTTP_NAME_NOT_RESOLVED: return "nome não encontrado";
-    case ERROR_WINHTTP_OPERATION_CANCELLED: return "operação cancelada";
-    case ERROR_WINHTTP_CANNOT_CONNECT: return "não foi possível conectar";
-    case ERROR_WINHTTP_CONNECTION_ERROR: return "conexão interrompida";
-    case ERROR_WINHTTP_INVALID_SERVER_RESPONSE: return "resposta inválida do servidor";
-    case ERROR_WINHTTP_REDIRECT_FAILED: return "redirecionamento falhou";
-    case ERROR_WINHTTP_SECURE_CHANNEL_ERROR: return "falha no canal seguro (TLS)";
-    case ERROR_WINHTTP_SECURE_FAILURE: return "certificado do servidor recusado";
-    case ERROR_WINHTTP_SECURE_INVALID_CA: return "certificado de autoridade desconhecida";
-    case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID: return "certificado fora da validade";
-    case ERROR_WINHTTP_SECURE_CERT_CN_INVALID: return "certificado de outro nome";
-    case ERROR_WINHTTP_SECURE_INVALID_CERT: return "certificado inválido";
-    default: return "erro";
+    case ERROR_WINHTTP_TIMEOUT:
+      return "tempo esgotado";
+    case ERROR_WINHTTP_INTERNAL_ERROR:
+      return "erro interno do WinHTTP";
+    case ERROR_WINHTTP_INVALID_URL:
+      return "endereço inválido";
+    case ERROR_WINHTTP_UNRECOGNIZED_SCHEME:
+      return "esquema não reconhecido";
+    case ERROR_WINHTTP_NAME_NOT_RESOLVED:
+      return "nome não encontrado";
+    case ERROR_WINHTTP_OPERATION_CANCELLED:
+      return "operação cancelada";
+    case ERROR_WINHTTP_CANNOT_CONNECT:
+      return "não foi possível conectar";
+    case ERROR_WINHTTP_CONNECTION_ERROR:
+      return "conexão interrompida";
+    case ERROR_WINHTTP_INVALID_SERVER_RESPONSE:
+      return "resposta inválida do servidor";
+    case ERROR_WINHTTP_REDIRECT_FAILED:
+      return "redirecionamento falhou";
+    case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
+      return "falha no canal seguro (TLS)";
+    case ERROR_WINHTTP_SECURE_FAILURE:
+      return "certificado do servidor recusado";
+    case ERROR_WINHTTP_SECURE_INVALID_CA:
+      return "certificado de autoridade desconhecida";
+    case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID:
+      return "certificado fora da validade";
+    case ERROR_WINHTTP_SECURE_CERT_CN_INVALID:
+      return "certificado de outro nome";
+    case ERROR_WINHTTP_SECURE_INVALID_CERT:
+      return "certificado inválido";
+    default:
+      return "erro";
   }
 }
 
@@ -76,7 +93,8 @@ Erro falha(const char* etapa, const std::string& url) {
 }
 
 DWORD restanteMs(Relogio::time_point limite) {
-  auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(limite - Relogio::now()).count();
+  auto resta =
+      std::chrono::duration_cast<std::chrono::milliseconds>(limite - Relogio::now()).count();
   return resta < 1 ? 1 : static_cast<DWORD>(resta);
 }
 
@@ -91,8 +109,8 @@ struct Trabalho {
   std::optional<RespostaHttp> resposta;  // set once the status is known; the body grows after
 };
 
-// One request, synchronous, on the calling thread. Per-phase time-outs are WinHTTP's only knob; they
-// are set to what is left, and the caller enforces the total whatever WinHTTP does.
+// One request, synchronous, on the calling thread. Per-phase time-outs are WinHTTP's only knob;
+// they are set to what is left, and the caller enforces the total whatever WinHTTP does.
 Status executar(HINTERNET sessao, const std::string& url, Relogio::time_point limite,
                 Trabalho& trabalho) {
   std::wstring urlLarga = largo(url);
@@ -106,7 +124,8 @@ Status executar(HINTERNET sessao, const std::string& url, Relogio::time_point li
     return Erro(formatar("GET %s: endereço inválido: %s", url, textoErro(GetLastError())));
   if (partes.nScheme != INTERNET_SCHEME_HTTP && partes.nScheme != INTERNET_SCHEME_HTTPS)
     return Erro(formatar("GET %s: endereço inválido: só http e https", url));
-  if (partes.dwHostNameLength == 0) return Erro(formatar("GET %s: endereço inválido: sem servidor", url));
+  if (partes.dwHostNameLength == 0)
+    return Erro(formatar("GET %s: endereço inválido: sem servidor", url));
   const std::wstring host(partes.lpszHostName, partes.dwHostNameLength);
   std::wstring caminho(partes.lpszUrlPath ? partes.lpszUrlPath : L"", partes.dwUrlPathLength);
   if (partes.lpszExtraInfo) caminho.append(partes.lpszExtraInfo, partes.dwExtraInfoLength);
@@ -116,10 +135,12 @@ Status executar(HINTERNET sessao, const std::string& url, Relogio::time_point li
   if (!conexao) return falha("conexão", url);
   const DWORD seguro = partes.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0;
   HandleInternet pedido(WinHttpOpenRequest(conexao.get(), L"GET", caminho.c_str(), nullptr,
-                                     WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, seguro));
+                                           WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
+                                           seguro));
   if (!pedido) return falha("pedido", url);
 
-  // Options a platform may not know are skipped: the defaults already follow redirects (10 at most).
+  // Options a platform may not know are skipped: the defaults already follow redirects (10 at
+  // most).
   DWORD semCookies = WINHTTP_DISABLE_COOKIES;
   WinHttpSetOption(pedido.get(), WINHTTP_OPTION_DISABLE_FEATURE, &semCookies, sizeof(semCookies));
   DWORD redirecionamentos = kMaximoRedirecionamentos;
@@ -128,15 +149,16 @@ Status executar(HINTERNET sessao, const std::string& url, Relogio::time_point li
 
   const int resta = static_cast<int>(restanteMs(limite));
   WinHttpSetTimeouts(pedido.get(), resta, resta, resta, resta);
-  if (!WinHttpSendRequest(pedido.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0,
-                          0, 0))
+  if (!WinHttpSendRequest(pedido.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA,
+                          0, 0, 0))
     return falha("envio", url);
   if (!WinHttpReceiveResponse(pedido.get(), nullptr)) return falha("resposta", url);
 
   DWORD status = 0;
   DWORD tamanho = sizeof(status);
   if (!WinHttpQueryHeaders(pedido.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
-                           WINHTTP_HEADER_NAME_BY_INDEX, &status, &tamanho, WINHTTP_NO_HEADER_INDEX))
+                           WINHTTP_HEADER_NAME_BY_INDEX, &status, &tamanho,
+                           WINHTTP_NO_HEADER_INDEX))
     return falha("status", url);
 
   {
@@ -155,7 +177,7 @@ Status executar(HINTERNET sessao, const std::string& url, Relogio::time_point li
     DWORD disponivel = 0;
     if (!WinHttpQueryDataAvailable(pedido.get(), &disponivel) || disponivel == 0) break;
     size_t quer = guardado < kLimiteCorpoGuardado ? kLimiteCorpoGuardado - guardado
-                                                 : kLimiteCorpoDescartado - descartado;
+                                                  : kLimiteCorpoDescartado - descartado;
     quer = std::min({quer, sizeof(buf), static_cast<size_t>(disponivel)});
     DWORD lidos = 0;
     if (!WinHttpReadData(pedido.get(), buf, static_cast<DWORD>(quer), &lidos) || lidos == 0) break;
@@ -204,7 +226,8 @@ class ClienteWinHttp final : public ClienteHttp {
     // At the deadline a response whose status arrived still counts, with the body read so far.
     if (trabalho->resposta) return *trabalho->resposta;
     if (trabalho->feito && trabalho->erro) return *trabalho->erro;
-    return Erro(formatar("GET %s: tempo esgotado (%d s)", url, static_cast<int>(kPrazoTotal.count())));
+    return Erro(
+        formatar("GET %s: tempo esgotado (%d s)", url, static_cast<int>(kPrazoTotal.count())));
   }
 
  private:

@@ -17,7 +17,7 @@ namespace {
 // At most three attempts: a server restarting or a flaky link usually recovers within seconds, and
 // an alert older than that no longer helps the person answering the phone.
 constexpr std::array<std::chrono::milliseconds, 2> kAtrasosRepeticao{std::chrono::seconds(2),
-                                                                    std::chrono::seconds(5)};
+                                                                     std::chrono::seconds(5)};
 
 void lancarThread(std::function<void()> tarefa) {
   // Nothing waits for an alert: when the process ends an alert in flight is lost, by design.
@@ -108,10 +108,13 @@ void Despachante::chamada(const tocaviso::Chamada& c) {
   app_.registrarLigacao(numero);
 
   lancar_([avisar = avisar_, numero = std::move(numero), cfg = std::move(cfg)] {
-    if (Status s = avisar(numero, cfg); !s) logf("ERRO ao avisar ligação de %s: %v", numero, s.erro());
+    if (Status s = avisar(numero, cfg); !s)
+      logf("ERRO ao avisar ligação de %s: %v", numero, s.erro());
   });
 }
 
-std::unique_ptr<Despachante> novoDespachante(App& app) { return std::make_unique<Despachante>(app); }
+std::unique_ptr<Despachante> novoDespachante(App& app) {
+  return std::make_unique<Despachante>(app);
+}
 
 }  // namespace tocaviso

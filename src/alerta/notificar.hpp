@@ -19,7 +19,8 @@ namespace tocaviso {
 
 struct Chamada;  // parser.hpp
 
-// A number seen again sooner than this is the same call reported twice (or the device repeating it).
+// A number seen again sooner than this is the same call reported twice (or the device repeating
+// it).
 inline constexpr std::chrono::seconds kJanelaRepeticao{15};
 
 class Despachante {

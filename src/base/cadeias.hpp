@@ -20,8 +20,12 @@ inline std::string_view apararVista(std::string_view s) {
 
 inline std::string aparar(std::string_view s) { return std::string(apararVista(s)); }
 
-inline char minusculaAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-inline char maiusculaAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+inline char minusculaAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+inline char maiusculaAscii(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 inline std::string minusculas(std::string s) {
   for (char& c : s) c = minusculaAscii(c);

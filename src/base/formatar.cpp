@@ -9,10 +9,14 @@ namespace {
 
 std::string comoTexto(const ArgFormato& a) {
   switch (a.tipo) {
-    case ArgFormato::Tipo::Texto: return a.texto;
-    case ArgFormato::Tipo::Inteiro: return std::to_string(a.inteiro);
-    case ArgFormato::Tipo::SemSinal: return std::to_string(a.semSinal);
-    case ArgFormato::Tipo::Booleano: return a.inteiro ? "true" : "false";
+    case ArgFormato::Tipo::Texto:
+      return a.texto;
+    case ArgFormato::Tipo::Inteiro:
+      return std::to_string(a.inteiro);
+    case ArgFormato::Tipo::SemSinal:
+      return std::to_string(a.semSinal);
+    case ArgFormato::Tipo::Booleano:
+      return a.inteiro ? "true" : "false";
     case ArgFormato::Tipo::Real: {
       char b[64];
       std::snprintf(b, sizeof b, "%g", a.real);
@@ -90,15 +94,33 @@ std::string citar(std::string_view s) {
       continue;
     }
     switch (cp) {
-      case '"': r += "\\\""; break;
-      case '\\': r += "\\\\"; break;
-      case '\a': r += "\\a"; break;
-      case '\b': r += "\\b"; break;
-      case '\f': r += "\\f"; break;
-      case '\n': r += "\\n"; break;
-      case '\r': r += "\\r"; break;
-      case '\t': r += "\\t"; break;
-      case '\v': r += "\\v"; break;
+      case '"':
+        r += "\\\"";
+        break;
+      case '\\':
+        r += "\\\\";
+        break;
+      case '\a':
+        r += "\\a";
+        break;
+      case '\b':
+        r += "\\b";
+        break;
+      case '\f':
+        r += "\\f";
+        break;
+      case '\n':
+        r += "\\n";
+        break;
+      case '\r':
+        r += "\\r";
+        break;
+      case '\t':
+        r += "\\t";
+        break;
+      case '\v':
+        r += "\\v";
+        break;
       default:
         if (cp < 0x20 || cp == 0x7F) {
           std::snprintf(b, sizeof b, "\\x%02x", cp);
@@ -152,11 +174,23 @@ std::string formatarLista(std::string_view f, const std::vector<ArgFormato>& arg
     const ArgFormato& a = args[proximo++];
     std::string s;
     switch (verbo) {
-      case 's': case 'v': case 'w': case 'd': s = comoTexto(a); break;
-      case 'q': s = citar(comoTexto(a)); break;
-      case 'x': s = hex(a, false); break;
-      case 'X': s = hex(a, true); break;
-      default: s = std::string("%!") + verbo + "(" + comoTexto(a) + ")";
+      case 's':
+      case 'v':
+      case 'w':
+      case 'd':
+        s = comoTexto(a);
+        break;
+      case 'q':
+        s = citar(comoTexto(a));
+        break;
+      case 'x':
+        s = hex(a, false);
+        break;
+      case 'X':
+        s = hex(a, true);
+        break;
+      default:
+        s = std::string("%!") + verbo + "(" + comoTexto(a) + ")";
     }
     if (s.size() < largura) {
       bool negativo = zeros && !s.empty() && s[0] == '-';

@@ -20,12 +20,12 @@ struct ArgFormato {
   uint64_t semSinal = 0;
   double real = 0;
 
-  ArgFormato(std::string_view s) : tipo(Tipo::Texto), texto(s) {}  // NOLINT
-  ArgFormato(const std::string& s) : tipo(Tipo::Texto), texto(s) {}  // NOLINT
-  ArgFormato(const char* s) : tipo(Tipo::Texto), texto(s ? s : "") {}  // NOLINT
+  ArgFormato(std::string_view s) : tipo(Tipo::Texto), texto(s) {}        // NOLINT
+  ArgFormato(const std::string& s) : tipo(Tipo::Texto), texto(s) {}      // NOLINT
+  ArgFormato(const char* s) : tipo(Tipo::Texto), texto(s ? s : "") {}    // NOLINT
   ArgFormato(const Erro& e) : tipo(Tipo::Texto), texto(e.mensagem()) {}  // NOLINT
-  ArgFormato(bool b) : tipo(Tipo::Booleano), inteiro(b ? 1 : 0) {}  // NOLINT
-  ArgFormato(double d) : tipo(Tipo::Real), real(d) {}  // NOLINT
+  ArgFormato(bool b) : tipo(Tipo::Booleano), inteiro(b ? 1 : 0) {}       // NOLINT
+  ArgFormato(double d) : tipo(Tipo::Real), real(d) {}                    // NOLINT
   template <class I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>, int> = 0>
   ArgFormato(I i) {  // NOLINT
     if constexpr (std::is_signed_v<I>) {

@@ -1,6 +1,7 @@
 // Errors as values: the small result type every unit returns instead of throwing.
 // An Erro carries the message the log sees, optionally the error it wraps (%w), a kind that callers
-// may test instead of its text, and, for an error the user must see, a friendly text for the screen.
+// may test instead of its text, and, for an error the user must see, a friendly text for the
+// screen.
 #pragma once
 
 #include <memory>
@@ -54,7 +55,7 @@ class Erro {
 template <class T>
 class [[nodiscard]] Resultado {
  public:
-  Resultado(T valor) : v_(std::move(valor)) {}  // NOLINT: implicit on purpose, like a return value
+  Resultado(T valor) : v_(std::move(valor)) {}   // NOLINT: implicit on purpose, like a return value
   Resultado(Erro erro) : v_(std::move(erro)) {}  // NOLINT
 
   bool ok() const { return v_.index() == 0; }

@@ -1,5 +1,5 @@
-// UTF-8 <-> UTF-16 at the Win32 boundary. Invalid input is replaced, never rejected: paths and texts
-// from the system are shown and logged even when they are odd.
+// UTF-8 <-> UTF-16 at the Win32 boundary. Invalid input is replaced, never rejected: paths and
+// texts from the system are shown and logged even when they are odd.
 #pragma once
 
 #include <string>

@@ -11,8 +11,9 @@ struct PadroesResposta {
   boost::regex toptron{"G[0-9A-E][0-9A-F]", boost::regex::perl};
   // "." of the record must not cross a line feed, and the record must begin a line: [^\n] and \A
   // keep Boost from its multi-line defaults.
-  boost::regex icbox{"(?:\\A|\\n)[IFADO]\\r\\n|(?:\\A|\\n)[^\\n]{22}[ES][^\\n]{15}[IADP][^\\n]{6}\\r\\n",
-                     boost::regex::perl};
+  boost::regex icbox{
+      "(?:\\A|\\n)[IFADO]\\r\\n|(?:\\A|\\n)[^\\n]{22}[ES][^\\n]{15}[IADP][^\\n]{6}\\r\\n",
+      boost::regex::perl};
 };
 
 const PadroesResposta& compilados() {

@@ -16,7 +16,7 @@ inline constexpr std::string_view kSondaModem = "AT\r";
 // Modem preparation, in this order, each written followed by fimComandoModem. The several caller-ID
 // commands cover the dialects of different chip makers; an error answer to one is harmless.
 inline constexpr std::array<std::string_view, 4> kComandosModem = {"ATZ", "AT+VCID=1", "AT#CID=1",
-                                                                  "AT+CLIP=1"};
+                                                                   "AT+CLIP=1"};
 inline constexpr std::string_view kFimComandoModem = "\r";
 
 // Toptron clock: this byte, then day of month, month, hour, minute and second as raw byte values
@@ -25,10 +25,11 @@ inline constexpr std::uint8_t kComandoRelogioToptron = 0x66;  // "f"
 inline constexpr int kPausaRelogioToptronMs = 5;
 
 // The five value bytes that follow comandoRelogioToptron.
-inline constexpr std::array<std::uint8_t, 5> bytesRelogioToptron(int dia, int mes, int hora, int minuto,
-                                                                 int segundo) {
-  return {static_cast<std::uint8_t>(dia), static_cast<std::uint8_t>(mes), static_cast<std::uint8_t>(hora),
-          static_cast<std::uint8_t>(minuto), static_cast<std::uint8_t>(segundo)};
+inline constexpr std::array<std::uint8_t, 5> bytesRelogioToptron(int dia, int mes, int hora,
+                                                                 int minuto, int segundo) {
+  return {static_cast<std::uint8_t>(dia), static_cast<std::uint8_t>(mes),
+          static_cast<std::uint8_t>(hora), static_cast<std::uint8_t>(minuto),
+          static_cast<std::uint8_t>(segundo)};
 }
 
 // IcBox line speeds in the order they are tried; the first is the model's default.

@@ -16,7 +16,8 @@ struct ResultadoFsk {
   Desfecho desfecho = Nenhum;
 };
 
-// The first complete checksum-valid message in `bytes`, or the first place one may still be arriving.
+// The first complete checksum-valid message in `bytes`, or the first place one may still be
+// arriving.
 ResultadoFsk acharFSK(std::string_view bytes);
 
 // The caller's number carried by one message, or "" when it has none that is all digits.

@@ -60,8 +60,8 @@ std::string normalizar(std::string_view numero, std::string_view ddd) {
   }
 
   if (n == 12 || n == 13) d.remove_prefix(2);
-  // What no rule recognised but still has a phone's length (no DDD configured, an unknown area code,
-  // a toll-free number) goes out as it is.
+  // What no rule recognised but still has a phone's length (no DDD configured, an unknown area
+  // code, a toll-free number) goes out as it is.
   if (d.size() >= 8 && d.size() <= 11) return std::string(d);
   return {};
 }

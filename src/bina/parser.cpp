@@ -12,8 +12,9 @@
 namespace tocaviso {
 namespace {
 
-// The patterns spell out ASCII classes instead of \d, \s, \b and ".": Boost classifies those through
-// the locale (on Windows the user's code page, where "²" is a digit), lets "." take a line feed and
+// The patterns spell out ASCII classes instead of \d, \s, \b and ".": Boost classifies those
+// through the locale (on Windows the user's code page, where "²" is a digit), lets "." take a line
+// feed and
 // "\s" a vertical tab. Devices speak ASCII, so the classes below are what the recognisers mean.
 #define TV_ESPACO "[\\t\\n\\f\\r ]"
 #define TV_INICIO_PALAVRA "(?<![0-9A-Za-z_])"
@@ -27,10 +28,12 @@ struct Padroes {
       boost::regex::perl};
   boost::regex mesg{TV_INICIO_PALAVRA "MESG" TV_ESPACO "*=" TV_ESPACO "*([0-9A-Fa-f]{12,})",
                     boost::regex::perl | boost::regex::icase};
-  boost::regex chave{TV_INICIO_PALAVRA "(?:NMBR|CALLER" TV_ESPACO "*(?:ID|NUMBER)|CLID|CID)" TV_ESPACO
-                     "*[:=]" TV_ESPACO "*([^\\n]*)",
+  boost::regex chave{TV_INICIO_PALAVRA "(?:NMBR|CALLER" TV_ESPACO
+                                       "*(?:ID|NUMBER)|CLID|CID)" TV_ESPACO "*[:=]" TV_ESPACO
+                                       "*([^\\n]*)",
                      boost::regex::perl | boost::regex::icase};
-  boost::regex clip{"\\+CLIP:" TV_ESPACO "*\"?(\\+?[0-9]+)", boost::regex::perl | boost::regex::icase};
+  boost::regex clip{"\\+CLIP:" TV_ESPACO "*\"?(\\+?[0-9]+)",
+                    boost::regex::perl | boost::regex::icase};
   boost::regex ignorada{"\\A" TV_ESPACO "*(DATE|TIME|NAME|DDN_NMBR)" TV_ESPACO "*[:=]",
                         boost::regex::perl | boost::regex::icase};
   boost::regex sequenciaDigitos{"[0-9]+", boost::regex::perl};
@@ -110,8 +113,8 @@ void juntar(std::vector<Chamada>& destino, std::vector<Chamada>&& origem) {
 std::string soDigitos(std::string_view texto) {
   try {
     std::string saida;
-    boost::regex_replace(std::back_inserter(saida), texto.begin(), texto.end(), compilados().naoDigito,
-                         "");
+    boost::regex_replace(std::back_inserter(saida), texto.begin(), texto.end(),
+                         compilados().naoDigito, "");
     return saida;
   } catch (const std::exception&) {
     std::string saida;
@@ -193,7 +196,8 @@ std::vector<Chamada> Parser::linha(std::string_view texto) const {
   const Padroes& re = compilados();
 
   if (aceita("icbox") && texto.size() == kTamanhoRegistroIcBox &&
-      (texto[22] == 'E' || texto[22] == 'S') && std::string_view("IADP").find(texto[38]) != std::string_view::npos) {
+      (texto[22] == 'E' || texto[22] == 'S') &&
+      std::string_view("IADP").find(texto[38]) != std::string_view::npos) {
     // A record decides by itself: only an incoming ("E") call being identified ("I") is a call;
     // outgoing calls and the other events carry numbers that are not callers.
     std::string numero = soDigitos(texto.substr(10, 12));
@@ -220,7 +224,8 @@ std::vector<Chamada> Parser::linha(std::string_view texto) const {
   }
   if (buscar(texto, m, re.chave)) {
     // "NMBR = P" or "O" is a private or unavailable caller: no digits, no call.
-    std::string numero = soDigitos(std::string_view(m[1].first, static_cast<std::size_t>(m[1].length())));
+    std::string numero =
+        soDigitos(std::string_view(m[1].first, static_cast<std::size_t>(m[1].length())));
     if (numero.empty()) return {};
     return {chamada(std::move(numero), kOrigemModem)};
   }
@@ -231,7 +236,8 @@ std::vector<Chamada> Parser::linha(std::string_view texto) const {
   // The longest plausible run wins; among equals the last, which follows any date or code in front.
   std::string_view melhor;
   try {
-    for (boost::cregex_iterator it(texto.data(), texto.data() + texto.size(), re.sequenciaDigitos), fim;
+    for (boost::cregex_iterator it(texto.data(), texto.data() + texto.size(), re.sequenciaDigitos),
+         fim;
          it != fim; ++it) {
       auto tamanho = static_cast<std::size_t>((*it)[0].length());
       if (tamanho >= kMinimoGenerico && tamanho <= kMaximoGenerico && tamanho >= melhor.size()) {

@@ -69,7 +69,8 @@ std::string formatarTelefone(const std::string& numero) {
     prefixo = resto.substr(0, 2) + " ";
     resto.erase(0, 2);
   }
-  if (resto.size() >= 8) resto = resto.substr(0, resto.size() - 4) + "-" + resto.substr(resto.size() - 4);
+  if (resto.size() >= 8)
+    resto = resto.substr(0, resto.size() - 4) + "-" + resto.substr(resto.size() - 4);
   return prefixo + resto;
 }
 
@@ -82,7 +83,8 @@ void App::registrarLigacao(const std::string& numero) {
   ultima_ = std::move(linha);
 }
 
-void App::definirCandidatas(std::optional<std::vector<Candidata>> lista, const std::string& escutando) {
+void App::definirCandidatas(std::optional<std::vector<Candidata>> lista,
+                            const std::string& escutando) {
   std::lock_guard<std::mutex> t(mu_);
   if (lista) portas_ = std::move(*lista);
   escutando_ = escutando;

@@ -48,12 +48,24 @@ std::string textoJson(std::string_view s) {
   for (size_t i = 0; i < s.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(s[i]);
     switch (c) {
-      case '"': r += "\\\""; break;
-      case '\\': r += "\\\\"; break;
-      case '\n': r += "\\n"; break;
-      case '\r': r += "\\r"; break;
-      case '\t': r += "\\t"; break;
-      case '<': case '>': case '&':
+      case '"':
+        r += "\\\"";
+        break;
+      case '\\':
+        r += "\\\\";
+        break;
+      case '\n':
+        r += "\\n";
+        break;
+      case '\r':
+        r += "\\r";
+        break;
+      case '\t':
+        r += "\\t";
+        break;
+      case '<':
+      case '>':
+      case '&':
         std::snprintf(b, sizeof b, "\\u%04x", c);
         r += b;
         break;
@@ -94,7 +106,8 @@ Status Config::normalizar() {
     return Erro(formatar("ddd inválido: %q (use 2 dígitos, ex.: 51)", ddd));
   if (modelo != "auto" && modelo != "toptron" && modelo != "icbox" && modelo != "modem" &&
       modelo != "generico")
-    return Erro(formatar("modelo inválido: %q (use auto, toptron, icbox, modem ou generico)", modelo));
+    return Erro(
+        formatar("modelo inválido: %q (use auto, toptron, icbox, modem ou generico)", modelo));
   return sucesso();
 }
 
@@ -106,7 +119,9 @@ void substituirTodos(std::string& s, std::string_view de, std::string_view para)
 }  // namespace
 
 std::string Config::urlChamada(std::string_view numero) const {
-  std::string u = url.empty() ? "https://{tenant}." + std::string(kDominioServico) + "/alertas/ligacao/{numero}" : url;
+  std::string u =
+      url.empty() ? "https://{tenant}." + std::string(kDominioServico) + "/alertas/ligacao/{numero}"
+                  : url;
   substituirTodos(u, "{tenant}", tenant);
   substituirTodos(u, "{numero}", numero);
   return u;
@@ -143,7 +158,8 @@ Status decodificarConfig(std::string_view texto, const std::string& origem, Conf
     std::string m = formatar("o campo %q deveria ser %s", chave, esperado);
     primeiro = Erro(formatar("%s inválido: %s", origem, m), Erro(m));
   };
-  auto lerTexto = [&](const std::string& chave, const nlohmann::ordered_json& v, std::string& campo) {
+  auto lerTexto = [&](const std::string& chave, const nlohmann::ordered_json& v,
+                      std::string& campo) {
     if (v.is_null()) return;
     if (!v.is_string()) return falha(chave, "um texto");
     campo = v.get<std::string>();
@@ -164,14 +180,22 @@ Status decodificarConfig(std::string_view texto, const std::string& origem, Conf
   for (auto it = j.begin(); it != j.end(); ++it) {
     std::string k = minusculas(it.key());
     const auto& v = it.value();
-    if (k == "tenant") lerTexto(it.key(), v, cfg.tenant);
-    else if (k == "porta") lerTexto(it.key(), v, cfg.porta);
-    else if (k == "modelo") lerTexto(it.key(), v, cfg.modelo);
-    else if (k == "baud") inteiro(it.key(), v, cfg.baud);
-    else if (k == "ddd") lerTexto(it.key(), v, cfg.ddd);
-    else if (k == "url") lerTexto(it.key(), v, cfg.url);
-    else if (k == "ultima_porta") lerTexto(it.key(), v, cfg.ultimaPorta);
-    else if (k == "ultimo_baud") inteiro(it.key(), v, cfg.ultimoBaud);
+    if (k == "tenant")
+      lerTexto(it.key(), v, cfg.tenant);
+    else if (k == "porta")
+      lerTexto(it.key(), v, cfg.porta);
+    else if (k == "modelo")
+      lerTexto(it.key(), v, cfg.modelo);
+    else if (k == "baud")
+      inteiro(it.key(), v, cfg.baud);
+    else if (k == "ddd")
+      lerTexto(it.key(), v, cfg.ddd);
+    else if (k == "url")
+      lerTexto(it.key(), v, cfg.url);
+    else if (k == "ultima_porta")
+      lerTexto(it.key(), v, cfg.ultimaPorta);
+    else if (k == "ultimo_baud")
+      inteiro(it.key(), v, cfg.ultimoBaud);
   }
   if (primeiro) return *primeiro;
   return sucesso();
@@ -225,7 +249,8 @@ Status perguntarConfig(Config& cfg, std::istream& entrada, std::ostream& saida) 
   };
   for (;;) {
     std::string r;
-    if (!perguntar("Tenant (subdomínio do cliente, ex.: dev): ", r)) return Erro("tenant não configurado");
+    if (!perguntar("Tenant (subdomínio do cliente, ex.: dev): ", r))
+      return Erro("tenant não configurado");
     r = minusculas(r);
     if (tenantValido(r)) {
       cfg.tenant = r;
@@ -235,7 +260,8 @@ Status perguntarConfig(Config& cfg, std::istream& entrada, std::ostream& saida) 
   }
   while (cfg.ddd.empty()) {
     std::string r;
-    if (!perguntar("DDD padrão para ligações locais sem DDD (ex.: 51, Enter para nenhum): ", r) || r.empty())
+    if (!perguntar("DDD padrão para ligações locais sem DDD (ex.: 51, Enter para nenhum): ", r) ||
+        r.empty())
       break;
     if (dddValido(r)) {
       cfg.ddd = r;

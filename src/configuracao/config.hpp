@@ -1,4 +1,5 @@
-// The configuration record, its file "tocaviso.json", the data paths, normalisation and the alert URL.
+// The configuration record, its file "tocaviso.json", the data paths, normalisation and the alert
+// URL.
 #pragma once
 
 #include <iosfwd>
@@ -17,7 +18,8 @@ inline constexpr std::string_view kVersaoAtual = TOCAVISO_VERSAO;
 // The service's base domain: the alert host is "{tenant}." + dominioServico.
 inline constexpr std::string_view kDominioServico = "tocaviso.brevanta.com.br";
 inline constexpr std::string_view kEnderecoSite = "https://www.brevanta.com.br";
-inline constexpr std::string_view kEnderecoAjuda = "https://www.brevanta.com.br/ajuda/instalar-o-tocaviso";
+inline constexpr std::string_view kEnderecoAjuda =
+    "https://www.brevanta.com.br/ajuda/instalar-o-tocaviso";
 
 struct Config {
   std::string tenant;
@@ -41,7 +43,8 @@ struct Config {
 bool tenantValido(std::string_view tenant);
 bool dddValido(std::string_view ddd);
 
-// The record read from the file, overlaid on the defaults, and the error (if any) that does not void it.
+// The record read from the file, overlaid on the defaults, and the error (if any) that does not
+// void it.
 std::pair<Config, std::optional<Erro>> carregarConfig();
 Status salvarConfig(const Config& cfg);
 

@@ -1,5 +1,6 @@
-// The process-wide logger: one line at a time from any thread, each prefixed with the local date and
-// time. Where the lines go is set once at start-up (the log file writer `saida`, or a test capture).
+// The process-wide logger: one line at a time from any thread, each prefixed with the local date
+// and time. Where the lines go is set once at start-up (the log file writer `saida`, or a test
+// capture).
 #pragma once
 
 #include <ctime>

@@ -13,12 +13,13 @@ std::string relatorioDeQueda(std::string_view t, const std::tm& m) {
   std::string_view texto = apararVista(t);
   if (texto.empty()) return {};
   char quando[64];
-  std::snprintf(quando, sizeof quando, "às %02d/%02d %02d:%02d:%02d:\n", m.tm_mday, m.tm_mon + 1, m.tm_hour,
-                m.tm_min, m.tm_sec);
+  std::snprintf(quando, sizeof quando, "às %02d/%02d %02d:%02d:%02d:\n", m.tm_mday, m.tm_mon + 1,
+                m.tm_hour, m.tm_min, m.tm_sec);
   return std::string(quando) + std::string(texto.substr(0, 4000));
 }
 
-std::string prepararQuedaEm(const std::string& caminho, const std::function<void(const std::string&)>& armar) {
+std::string prepararQuedaEm(const std::string& caminho,
+                            const std::function<void(const std::string&)>& armar) {
   std::string relatorio;
   if (auto dados = sistema::lerArquivo(caminho); dados && !dados.valor().empty()) {
     auto hora = sistema::horaModificacao(caminho);

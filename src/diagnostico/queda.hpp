@@ -15,7 +15,8 @@ std::string relatorioDeQueda(std::string_view conteudo, const std::tm& modificac
 
 // Reads the previous run's report from `caminho`, empties the file and hands it to `armar` as this
 // run's crash output. Returns the report (empty when there was none).
-std::string prepararQuedaEm(const std::string& caminho, const std::function<void(const std::string&)>& armar);
+std::string prepararQuedaEm(const std::string& caminho,
+                            const std::function<void(const std::string&)>& armar);
 
 // Points the process's fatal-error output at this file: unhandled exceptions on any thread and
 // uncaught C++ exceptions are written there with the code, the faulting address and a stack trace.

@@ -39,7 +39,8 @@ Relatorio relatorio;
 void emitir() {
   DWORD escrito = 0;
   if (arquivoQueda) {
-    WriteFile(arquivoQueda.get(), relatorio.texto, static_cast<DWORD>(relatorio.n), &escrito, nullptr);
+    WriteFile(arquivoQueda.get(), relatorio.texto, static_cast<DWORD>(relatorio.n), &escrito,
+              nullptr);
     FlushFileBuffers(arquivoQueda.get());
   }
   HANDLE erro = GetStdHandle(STD_ERROR_HANDLE);
@@ -52,8 +53,10 @@ void descreverEndereco(HANDLE processo, DWORD64 endereco) {
   HMODULE modulo = nullptr;
   char nome[MAX_PATH] = "?";
   DWORD64 base = 0;
-  if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                         reinterpret_cast<LPCWSTR>(endereco), &modulo) && modulo) {
+  if (GetModuleHandleExW(
+          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+          reinterpret_cast<LPCWSTR>(endereco), &modulo) &&
+      modulo) {
     wchar_t caminho[MAX_PATH];
     DWORD k = GetModuleFileNameW(modulo, caminho, MAX_PATH);
     const wchar_t* barra = k ? std::wcsrchr(caminho, L'\\') : nullptr;
@@ -100,12 +103,14 @@ LONG WINAPI filtro(EXCEPTION_POINTERS* e) {
   // A second fault while reporting (or on another thread at the same time) must not loop.
   if (InterlockedExchange(&jaCaiu, 1) != 0) return EXCEPTION_EXECUTE_HANDLER;
   const EXCEPTION_RECORD* r = e->ExceptionRecord;
-  relatorio.add("exceção 0x%08lX na linha de execução %lu em ", static_cast<unsigned long>(r->ExceptionCode),
+  relatorio.add("exceção 0x%08lX na linha de execução %lu em ",
+                static_cast<unsigned long>(r->ExceptionCode),
                 static_cast<unsigned long>(GetCurrentThreadId()));
   descreverEndereco(GetCurrentProcess(), reinterpret_cast<DWORD64>(r->ExceptionAddress));
   relatorio.add("\n");
   if (r->ExceptionCode == EXCEPTION_ACCESS_VIOLATION && r->NumberParameters >= 2)
-    relatorio.add("acesso inválido (%s) ao endereço 0x%llx\n", r->ExceptionInformation[0] ? "escrita" : "leitura",
+    relatorio.add("acesso inválido (%s) ao endereço 0x%llx\n",
+                  r->ExceptionInformation[0] ? "escrita" : "leitura",
                   static_cast<unsigned long long>(r->ExceptionInformation[1]));
   pilha(*e->ContextRecord);
   emitir();
@@ -114,7 +119,8 @@ LONG WINAPI filtro(EXCEPTION_POINTERS* e) {
 
 void aoTerminar() {
   if (InterlockedExchange(&jaCaiu, 1) == 0) {
-    relatorio.add("exceção C++ não tratada na linha de execução %lu", static_cast<unsigned long>(GetCurrentThreadId()));
+    relatorio.add("exceção C++ não tratada na linha de execução %lu",
+                  static_cast<unsigned long>(GetCurrentThreadId()));
     if (auto x = std::current_exception()) {
       try {
         std::rethrow_exception(x);
@@ -135,8 +141,9 @@ void aoTerminar() {
 }  // namespace
 
 void armarCapturaDeQueda(const std::string& caminho) {
-  Handle h(CreateFileW(largo(caminho).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                       nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  Handle h(CreateFileW(largo(caminho).c_str(), FILE_APPEND_DATA,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h) return;
   arquivoQueda = std::move(h);
   // No Windows error box: the shop's staff would not know what to do with it, and the report is in

@@ -1,4 +1,5 @@
-// Where the program keeps its files: the user's local application data, else the executable's folder.
+// Where the program keeps its files: the user's local application data, else the executable's
+// folder.
 #pragma once
 
 #include <optional>

@@ -34,7 +34,8 @@ void escreverConsole(bool erro, std::string_view texto) {
   // Started from a console window without redirection: GUI programs get no standard handles, so
   // borrow the parent's console for this text.
   if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
-  Handle console(CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+  Handle console(
+      CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
   if (console) {
     std::wstring w = largo(texto);
     WriteConsoleW(console.get(), w.data(), static_cast<DWORD>(w.size()), &escrito, nullptr);

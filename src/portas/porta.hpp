@@ -1,5 +1,6 @@
 // The system's serial ports as the rest of the program sees them: one open port, and the facility
-// that opens and lists them. porta_windows.cpp and porta_posix.cpp implement them; tests bring fakes.
+// that opens and lists them. porta_windows.cpp and porta_posix.cpp implement them; tests bring
+// fakes.
 #pragma once
 
 #include <chrono>

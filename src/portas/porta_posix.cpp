@@ -16,19 +16,38 @@
 namespace tocaviso {
 namespace {
 
-Erro erroSistema(int codigo) { return Erro(sistema::mensagemDoSistema(static_cast<unsigned long>(codigo))); }
+Erro erroSistema(int codigo) {
+  return Erro(sistema::mensagemDoSistema(static_cast<unsigned long>(codigo)));
+}
 
 bool constanteVelocidade(int baud, speed_t& saida) {
   switch (baud) {
-    case 1200: saida = B1200; return true;
-    case 2400: saida = B2400; return true;
-    case 4800: saida = B4800; return true;
-    case 9600: saida = B9600; return true;
-    case 19200: saida = B19200; return true;
-    case 38400: saida = B38400; return true;
-    case 57600: saida = B57600; return true;
-    case 115200: saida = B115200; return true;
-    default: return false;  // 28800 has no termios constant; the caller skips such a speed
+    case 1200:
+      saida = B1200;
+      return true;
+    case 2400:
+      saida = B2400;
+      return true;
+    case 4800:
+      saida = B4800;
+      return true;
+    case 9600:
+      saida = B9600;
+      return true;
+    case 19200:
+      saida = B19200;
+      return true;
+    case 38400:
+      saida = B38400;
+      return true;
+    case 57600:
+      saida = B57600;
+      return true;
+    case 115200:
+      saida = B115200;
+      return true;
+    default:
+      return false;  // 28800 has no termios constant; the caller skips such a speed
   }
 }
 
@@ -41,7 +60,8 @@ class PortaPosix final : public PortaSerial {
 
   Status definirModo(int baud) override {
     speed_t v;
-    if (!constanteVelocidade(baud, v)) return Erro("velocidade não suportada: " + std::to_string(baud));
+    if (!constanteVelocidade(baud, v))
+      return Erro("velocidade não suportada: " + std::to_string(baud));
     termios t{};
     if (tcgetattr(fd_, &t) != 0) return erroSistema(errno);
     cfmakeraw(&t);

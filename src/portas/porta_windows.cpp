@@ -73,9 +73,9 @@ class PortaWindows final : public PortaSerial {
   Resultado<size_t> ler(char* destino, size_t n) override {
     // Several USB-serial drivers (and Wine over a hung-up tty) keep answering ReadFile with zero
     // bytes after the device is pulled out; the status query is what fails then. And a ReadFile
-    // that is already waiting when bytes arrive may sit out its whole time-out (Wine does, and so do
-    // some drivers), which would add up to 200 ms to every call. So the queue is watched in short
-    // steps up to the time-out, and ReadFile only ever takes what is already queued.
+    // that is already waiting when bytes arrive may sit out its whole time-out (Wine does, and so
+    // do some drivers), which would add up to 200 ms to every call. So the queue is watched in
+    // short steps up to the time-out, and ReadFile only ever takes what is already queued.
     const auto fim = std::chrono::steady_clock::now() + prazo_;
     for (;;) {
       COMSTAT estado{};
@@ -84,7 +84,8 @@ class PortaWindows final : public PortaSerial {
       if (estado.cbInQue > 0) {
         DWORD pedir = std::min<DWORD>(static_cast<DWORD>(n), estado.cbInQue);
         DWORD lidos = 0;
-        if (!ReadFile(h_.get(), destino, pedir, &lidos, nullptr)) return erroSistema(GetLastError());
+        if (!ReadFile(h_.get(), destino, pedir, &lidos, nullptr))
+          return erroSistema(GetLastError());
         return static_cast<size_t>(lidos);
       }
       if (std::chrono::steady_clock::now() >= fim) return size_t{0};

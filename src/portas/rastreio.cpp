@@ -15,9 +15,9 @@ namespace {
 // Receipt printers, scales and card terminals sit on serial ports too and must never be probed: a
 // stray "h" or "AT" can make a printer feed paper. "térmica" is matched in UTF-8 as written.
 constexpr std::array<std::string_view, 20> kPalavrasImpressora = {
-    "print",  "impress", "epson", "bematech", "elgin",   "daruma",  "sweda",
-    "tanca",  "jetway",  "control id", "pos-", "pos58",  "pos80",   "thermal",
-    "termica", "térmica", "balan", "toledo",  "pinpad",  "gertec"};
+    "print",   "impress", "epson",      "bematech", "elgin",  "daruma", "sweda",
+    "tanca",   "jetway",  "control id", "pos-",     "pos58",  "pos80",  "thermal",
+    "termica", "térmica", "balan",      "toledo",   "pinpad", "gertec"};
 
 struct Fabricante {
   std::string_view vid;

@@ -1,6 +1,6 @@
-// Serial ports as candidates for the caller-ID device: the enumeration record, the score of each port,
-// the scored list and its fingerprint. The enumeration itself lives in rastreio_windows.cpp (SetupAPI)
-// and rastreio_posix.cpp (sysfs); everything else here is pure.
+// Serial ports as candidates for the caller-ID device: the enumeration record, the score of each
+// port, the scored list and its fingerprint. The enumeration itself lives in rastreio_windows.cpp
+// (SetupAPI) and rastreio_posix.cpp (sysfs); everything else here is pure.
 #pragma once
 
 #include <functional>
@@ -26,9 +26,9 @@ struct Candidata {
 
 // What the system tells about one serial port.
 struct InfoPorta {
-  std::string nome;       // "COM3"
+  std::string nome;  // "COM3"
   bool usb = false;
-  std::string vid;        // 4 hex characters from the instance id, empty when not USB
+  std::string vid;  // 4 hex characters from the instance id, empty when not USB
   std::string pid;
   std::string descricao;  // the friendly name the system shows for the port
 
@@ -36,7 +36,8 @@ struct InfoPorta {
 };
 
 // The vendor and product ids in a device instance id, in either of the forms Windows gives a USB
-// serial port: USB\VID_1A86&PID_7523\... or, under FTDI's own bus driver, FTDIBUS\VID_0403+PID_6001+...
+// serial port: USB\VID_1A86&PID_7523\... or, under FTDI's own bus driver,
+// FTDIBUS\VID_0403+PID_6001+...
 struct IdsUSB {
   bool usb = false;
   std::string vid;  // upper case

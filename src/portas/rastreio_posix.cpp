@@ -1,5 +1,6 @@
-// Serial-port enumeration for the native build, from sysfs: the tty devices backed by hardware, with
-// the USB ids and product name of the USB device above them. Serves the native tools and tests.
+// Serial-port enumeration for the native build, from sysfs: the tty devices backed by hardware,
+// with the USB ids and product name of the USB device above them. Serves the native tools and
+// tests.
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -47,7 +48,8 @@ Resultado<std::vector<InfoPorta>> enumerarPortas() {
     for (fs::path d = real; !erro && !d.empty() && d != d.root_path(); d = d.parent_path()) {
       if (fs::exists(d / "idVendor", erro)) {
         p.usb = true;
-        // sysfs writes the ids in lower case; Windows instance ids, which the rest expects, in upper.
+        // sysfs writes the ids in lower case; Windows instance ids, which the rest expects, in
+        // upper.
         p.vid = maiusculas(primeiraLinha(d / "idVendor"));
         p.pid = maiusculas(primeiraLinha(d / "idProduct"));
         std::string produto = primeiraLinha(d / "product");

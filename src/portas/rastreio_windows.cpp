@@ -1,5 +1,6 @@
-// Serial-port enumeration on Win32 through SetupAPI: the present devices of the Ports class, with the
-// port name from each device's registry key, the USB ids from its instance id and its friendly name.
+// Serial-port enumeration on Win32 through SetupAPI: the present devices of the Ports class, with
+// the port name from each device's registry key, the USB ids from its instance id and its friendly
+// name.
 #include <windows.h>
 // windows.h first: setupapi.h and devguid.h rely on its types.
 #include <devguid.h>
@@ -19,7 +20,8 @@ namespace {
 // A string value of a key; the registry does not promise a terminating null, so the size rules.
 bool lerTextoRegistro(HKEY chave, const wchar_t* nome, std::wstring& saida) {
   DWORD tipo = 0, tamanho = 0;
-  if (RegQueryValueExW(chave, nome, nullptr, &tipo, nullptr, &tamanho) != ERROR_SUCCESS) return false;
+  if (RegQueryValueExW(chave, nome, nullptr, &tipo, nullptr, &tamanho) != ERROR_SUCCESS)
+    return false;
   if (tipo != REG_SZ && tipo != REG_EXPAND_SZ) return false;
   std::vector<wchar_t> b(tamanho / sizeof(wchar_t) + 1, L'\0');
   DWORD n = static_cast<DWORD>(b.size() * sizeof(wchar_t));
@@ -37,7 +39,8 @@ bool lerIdDispositivo(HDEVINFO conjunto, SP_DEVINFO_DATA& info, std::wstring& sa
   SetupDiGetDeviceInstanceIdW(conjunto, &info, nullptr, 0, &preciso);
   if (preciso == 0) return false;
   std::vector<wchar_t> b(preciso + 1, L'\0');
-  if (!SetupDiGetDeviceInstanceIdW(conjunto, &info, b.data(), static_cast<DWORD>(b.size()), nullptr))
+  if (!SetupDiGetDeviceInstanceIdW(conjunto, &info, b.data(), static_cast<DWORD>(b.size()),
+                                   nullptr))
     return false;
   saida = b.data();
   return true;
@@ -46,7 +49,8 @@ bool lerIdDispositivo(HDEVINFO conjunto, SP_DEVINFO_DATA& info, std::wstring& sa
 // SPDRP_FRIENDLYNAME is optional: a port without one is still a port, just shown without a name.
 std::wstring lerNomeAmigavel(HDEVINFO conjunto, SP_DEVINFO_DATA& info) {
   DWORD tipo = 0, preciso = 0;
-  SetupDiGetDeviceRegistryPropertyW(conjunto, &info, SPDRP_FRIENDLYNAME, &tipo, nullptr, 0, &preciso);
+  SetupDiGetDeviceRegistryPropertyW(conjunto, &info, SPDRP_FRIENDLYNAME, &tipo, nullptr, 0,
+                                    &preciso);
   if (preciso == 0) return {};
   std::vector<wchar_t> b(preciso / sizeof(wchar_t) + 1, L'\0');
   if (!SetupDiGetDeviceRegistryPropertyW(conjunto, &info, SPDRP_FRIENDLYNAME, &tipo,

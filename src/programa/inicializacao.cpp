@@ -66,7 +66,8 @@ int iniciar(const std::vector<std::string>& args, Servicos& s) {
     return 0;
   }
   if (o.portas) {
-    for (const Candidata& c : s.listarPortas()) logf("%s %s — nota %d (%s)", c.nome, c.detalhe, c.pontos, c.motivo);
+    for (const Candidata& c : s.listarPortas())
+      logf("%s %s — nota %d (%s)", c.nome, c.detalhe, c.pontos, c.motivo);
     return 0;
   }
   if (o.remover) {
@@ -95,7 +96,8 @@ int iniciar(const std::vector<std::string>& args, Servicos& s) {
   }
 
   Config atual = app.configAtual();
-  logf("tocaviso %s — tenant=%s porta=%s modelo=%s", kVersaoAtual, atual.tenant, atual.porta, atual.modelo);
+  logf("tocaviso %s — tenant=%s porta=%s modelo=%s", kVersaoAtual, atual.tenant, atual.porta,
+       atual.modelo);
   if (!queda.empty()) logf("a execução anterior caiu %s", queda);
 
   std::unique_ptr<Despachante> despachante = s.novoDespachante(app);

@@ -27,14 +27,22 @@ struct Definicao {
 const Definicao kDefinicoes[] = {
     {"baud", Tipo::Inteiro, "velocidade da porta (0 = automático)", nullptr, &Opcoes::baud},
     {"ddd", Tipo::Texto, "DDD padrão para números recebidos sem DDD", &Opcoes::ddd},
-    {"instalado", Tipo::Booleano, "acabou de instalar: mostra o Pronto", nullptr, nullptr, &Opcoes::instalado},
+    {"instalado", Tipo::Booleano, "acabou de instalar: mostra o Pronto", nullptr, nullptr,
+     &Opcoes::instalado},
     {"modelo", Tipo::Texto, "auto, toptron, icbox, modem ou generico", &Opcoes::modelo},
-    {"oculto", Tipo::Booleano, "(sem efeito: mantido para instalações antigas)", nullptr, nullptr, &Opcoes::oculto},
+    {"oculto", Tipo::Booleano, "(sem efeito: mantido para instalações antigas)", nullptr, nullptr,
+     &Opcoes::oculto},
     {"porta", Tipo::Texto, "porta serial (ex.: COM3) ou auto", &Opcoes::porta},
-    {"portas", Tipo::Booleano, "grava a lista de portas seriais no log e sai", nullptr, nullptr, &Opcoes::portas},
-    {"pos-troca", Tipo::Booleano, "subida logo após reiniciar ou instalar: espera a cópia antiga sair", nullptr, nullptr, &Opcoes::posTroca},
-    {"remover", Tipo::Booleano, "remove o Tocaviso deste computador", nullptr, nullptr, &Opcoes::remover},
-    {"segundo-plano", Tipo::Booleano, "subida pelo Windows (login ou tarefa): não abre janela à toa", nullptr, nullptr, &Opcoes::segundoPlano},
+    {"portas", Tipo::Booleano, "grava a lista de portas seriais no log e sai", nullptr, nullptr,
+     &Opcoes::portas},
+    {"pos-troca", Tipo::Booleano,
+     "subida logo após reiniciar ou instalar: espera a cópia antiga sair", nullptr, nullptr,
+     &Opcoes::posTroca},
+    {"remover", Tipo::Booleano, "remove o Tocaviso deste computador", nullptr, nullptr,
+     &Opcoes::remover},
+    {"segundo-plano", Tipo::Booleano,
+     "subida pelo Windows (login ou tarefa): não abre janela à toa", nullptr, nullptr,
+     &Opcoes::segundoPlano},
     {"tenant", Tipo::Texto, "subdomínio do cliente (ex.: dev)", &Opcoes::tenant},
     {"testar", Tipo::Texto, "envia um alerta de teste com este número e sai", &Opcoes::testar},
     {"versao", Tipo::Booleano, "mostra a versão e sai", nullptr, nullptr, &Opcoes::versao},
@@ -69,20 +77,28 @@ bool lerInteiro(std::string_view v, int& r) {
   int base = 10;
   if (s.size() >= i + 2 && s[i] == '0') {
     char p = s[i + 1];
-    if (p == 'x' || p == 'X') base = 16, i += 2;
-    else if (p == 'o' || p == 'O') base = 8, i += 2;
-    else if (p == 'b' || p == 'B') base = 2, i += 2;
-    else base = 8, i += 1;
+    if (p == 'x' || p == 'X')
+      base = 16, i += 2;
+    else if (p == 'o' || p == 'O')
+      base = 8, i += 2;
+    else if (p == 'b' || p == 'B')
+      base = 2, i += 2;
+    else
+      base = 8, i += 1;
   }
   if (i >= s.size()) return false;
   long long acumulado = 0;
   for (; i < s.size(); ++i) {
     char c = s[i];
     int d;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    else return false;
+    if (c >= '0' && c <= '9')
+      d = c - '0';
+    else if (c >= 'a' && c <= 'f')
+      d = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+      d = c - 'A' + 10;
+    else
+      return false;
     if (d >= base) return false;
     acumulado = acumulado * base + d;
     if (acumulado > static_cast<long long>(INT_MAX) + 1) return false;
@@ -96,7 +112,9 @@ bool lerInteiro(std::string_view v, int& r) {
 }  // namespace
 
 std::string textoDeUso() {
-  std::string r = "Uso: tocaviso [opções]\n\nOpções (com um ou dois hífens; valor depois de \"=\" ou como o argumento seguinte):\n";
+  std::string r =
+      "Uso: tocaviso [opções]\n\nOpções (com um ou dois hífens; valor depois de \"=\" ou como o "
+      "argumento seguinte):\n";
   for (const Definicao& d : kDefinicoes) {
     r += "  --";
     r += d.nome;
@@ -123,7 +141,8 @@ AnaliseOpcoes analisarOpcoes(const std::vector<std::string>& args) {
     size_t hifens = arg[1] == '-' ? 2 : 1;
     if (hifens == 2 && arg.size() == 2) break;  // a lone "--"
     std::string_view nome = arg.substr(hifens);
-    if (nome.empty() || nome[0] == '-' || nome[0] == '=') return falhar(formatar("sintaxe de opção inválida: %s", arg));
+    if (nome.empty() || nome[0] == '-' || nome[0] == '=')
+      return falhar(formatar("sintaxe de opção inválida: %s", arg));
     std::string_view valor;
     bool temValor = false;
     if (size_t igual = nome.find('='); igual != std::string_view::npos) {
@@ -142,7 +161,8 @@ AnaliseOpcoes analisarOpcoes(const std::vector<std::string>& args) {
     if (d->tipo == Tipo::Booleano) {
       bool b = true;
       if (temValor && !lerBooleano(valor, b))
-        return falhar(formatar("valor %q inválido para a opção -%s: use true ou false", valor, nome));
+        return falhar(
+            formatar("valor %q inválido para a opção -%s: use true ou false", valor, nome));
       a.opcoes.*(d->booleano) = b;
       continue;
     }
@@ -155,7 +175,8 @@ AnaliseOpcoes analisarOpcoes(const std::vector<std::string>& args) {
     } else {
       int n = 0;
       if (!lerInteiro(valor, n))
-        return falhar(formatar("valor %q inválido para a opção -%s: use um número inteiro", valor, nome));
+        return falhar(
+            formatar("valor %q inválido para a opção -%s: use um número inteiro", valor, nome));
       a.opcoes.*(d->inteiro) = n;
     }
   }

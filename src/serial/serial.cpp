@@ -1,5 +1,5 @@
-// The small pieces shared by identification and the session: model names, speeds, the unreadable-data
-// test, timed reading, and the real clock.
+// The small pieces shared by identification and the session: model names, speeds, the
+// unreadable-data test, timed reading, and the real clock.
 #include "serial/serial.hpp"
 
 #include <algorithm>
@@ -40,7 +40,8 @@ int velocidadeInicial(const Config& cfg, const std::optional<Deteccao>& det, boo
   if (cfg.baud != 0) return cfg.baud;
   if (det) return det->baud;
   if (cfg.modelo == "icbox") return kVelocidadesIcBox[0];
-  // Toptron devices and modems talk at 19200 out of the box, and an FTDI chip is most likely a Toptron.
+  // Toptron devices and modems talk at 19200 out of the box, and an FTDI chip is most likely a
+  // Toptron.
   if (cfg.modelo == "toptron" || cfg.modelo == "modem" || ftdi) return 19200;
   if (cfg.ultimoBaud != 0) return cfg.ultimoBaud;
   return cfg.modelo == "generico" ? 9600 : 19200;

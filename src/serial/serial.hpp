@@ -1,7 +1,8 @@
-// Talking to the caller-ID device: identification of the model and speed on one port, the search over
-// the scored ports, the serial session that reads the port into the parser, and the monitor loop
-// that runs session after session. The port and the port list come in through portas/porta.hpp, the
-// clock through Relogio below, so tests run these loops against scripted devices.
+// Talking to the caller-ID device: identification of the model and speed on one port, the search
+// over the scored ports, the serial session that reads the port into the parser, and the monitor
+// loop that runs session after session. The port and the port list come in through
+// portas/porta.hpp, the clock through Relogio below, so tests run these loops against scripted
+// devices.
 #pragma once
 
 #include <array>
@@ -63,7 +64,7 @@ struct Deteccao {
 
 // After unreadable data, the next speed to try; after the last comes the first.
 inline constexpr std::array<int, 8> kRotacaoVelocidades = {9600,  1200,  2400,  4800,
-                                                          19200, 38400, 57600, 115200};
+                                                           19200, 38400, 57600, 115200};
 
 // "Toptron", "IcBox", "modem", or "genérica" for any other model.
 std::string nomeModelo(const Modelo& modelo);
@@ -106,7 +107,7 @@ Achado rastrear(Arredores& a, const Config& cfg);
 // One serial session. Always ends with an error: the port failed to open or went away, or the
 // end-of-session value.
 Erro sessao(Arredores& a, const std::string& porta, bool ftdi, bool sondavel, bool confirmada,
-                std::optional<Deteccao> det, const Config& cfg);
+            std::optional<Deteccao> det, const Config& cfg);
 
 // The monitor loop, one attempt at a time: pick a port, run a session, show why it ended, wait.
 class Monitor {

@@ -1,5 +1,6 @@
-// One serial session: open the port, settle model and speed, prepare the device, then read it into the
-// parser until the port fails or the loop must start over. The session alone owns port and parser.
+// One serial session: open the port, settle model and speed, prepare the device, then read it into
+// the parser until the port fails or the loop must start over. The session alone owns port and
+// parser.
 #include <cctype>
 #include <vector>
 
@@ -29,7 +30,11 @@ class Sessao {
  public:
   Sessao(Arredores& a, const std::string& porta, const Config& cfg, Modelo modelo, int baud,
          bool confirmada)
-      : a_(a), porta_(porta), cfg_(cfg), modelo_(std::move(modelo)), baud_(baud),
+      : a_(a),
+        porta_(porta),
+        cfg_(cfg),
+        modelo_(std::move(modelo)),
+        baud_(baud),
         confirmada_(confirmada) {}
 
   int& baud() { return baud_; }
@@ -39,9 +44,9 @@ class Sessao {
   void confirmar() {
     confirmada_ = true;
     const std::string nome = nomeModelo(modelo_);
-    a_.app.definirSituacao(true, porta_ + ", " + nome,
-                           "A bina está conectada na " + porta_ + " (" + nome +
-                               ") e pronta para avisar.");
+    a_.app.definirSituacao(
+        true, porta_ + ", " + nome,
+        "A bina está conectada na " + porta_ + " (" + nome + ") e pronta para avisar.");
     // Only a port the search found is worth remembering; a configured one is already known.
     if (iguaisSemCaixa(cfg_.porta, "auto")) a_.app.lembrarPorta(porta_, baud_);
   }
@@ -89,13 +94,13 @@ void acertarRelogioToptron(PortaSerial& porta, Relogio& relogio) {
 }
 
 Erro sessao(Arredores& a, const std::string& porta, bool ftdi, bool sondavel, bool confirmada,
-                std::optional<Deteccao> det, const Config& cfg) {
+            std::optional<Deteccao> det, const Config& cfg) {
   int baud = velocidadeInicial(cfg, det, ftdi);
   Resultado<std::unique_ptr<PortaSerial>> aberta = a.sistema.abrir(porta, baud);
   if (!aberta) {
-    return erroBina(formatar("não foi possível abrir %s: %v", porta, aberta.erro()),
-                    "Não consegui abrir a porta " + porta +
-                        ". Feche outro programa que esteja usando a bina.");
+    return erroBina(
+        formatar("não foi possível abrir %s: %v", porta, aberta.erro()),
+        "Não consegui abrir a porta " + porta + ". Feche outro programa que esteja usando a bina.");
   }
   std::unique_ptr<PortaSerial> p = std::move(aberta).valor();
   (void)p->definirTempoLeitura(kTempoLeitura);
@@ -115,7 +120,8 @@ Erro sessao(Arredores& a, const std::string& porta, bool ftdi, bool sondavel, bo
     confirmada = confirmada || modelo != "auto";
     // An unknown device behind a plain converter most often talks at 9600, unless it worked
     // before at another speed.
-    if (modelo == "auto" && cfg.baud == 0 && !ftdi) baud = cfg.ultimoBaud != 0 ? cfg.ultimoBaud : 9600;
+    if (modelo == "auto" && cfg.baud == 0 && !ftdi)
+      baud = cfg.ultimoBaud != 0 ? cfg.ultimoBaud : 9600;
     (void)p->definirModo(baud);
   }
 
@@ -133,10 +139,11 @@ Erro sessao(Arredores& a, const std::string& porta, bool ftdi, bool sondavel, bo
   if (confirmada) {
     s.confirmar();
   } else {
-    a.app.definirSituacao(false, "",
-                          "Estou escutando a porta " + porta +
-                              ", a mais provável. Faça uma ligação de teste: se o número não "
-                              "aparecer no seu sistema, escolha outra porta no ícone perto do relógio.");
+    a.app.definirSituacao(
+        false, "",
+        "Estou escutando a porta " + porta +
+            ", a mais provável. Faça uma ligação de teste: se o número não "
+            "aparecer no seu sistema, escolha outra porta no ícone perto do relógio.");
   }
 
   Parser parser = novoParser(modelo);

@@ -71,9 +71,10 @@ Achado rastrear(Arredores& a, const Config& cfg) {
   if (boas.empty()) {
     Achado r;
     if (!todas.empty()) {
-      r.erro = erroBina("nenhuma porta com cara de bina (só impressora/Bluetooth)",
-                        "Só achei portas que parecem impressora. Se a bina estiver numa delas, escolha "
-                        "a porta no ícone do Tocaviso perto do relógio.");
+      r.erro =
+          erroBina("nenhuma porta com cara de bina (só impressora/Bluetooth)",
+                   "Só achei portas que parecem impressora. Se a bina estiver numa delas, escolha "
+                   "a porta no ícone do Tocaviso perto do relógio.");
     } else {
       r.erro = erroBina("nenhuma porta serial encontrada (bina conectada? driver instalado?)",
                         "Não achei a bina. Confira se o cabo USB está ligado no computador.");

@@ -1,6 +1,6 @@
-// Move-only owners of the Win32 handle kinds the program holds, all made from one template: a handle
-// type and the rule that releases it. Windows-only header. Copying is deleted; release never depends on
-// reaching the end of a function.
+// Move-only owners of the Win32 handle kinds the program holds, all made from one template: a
+// handle type and the rule that releases it. Windows-only header. Copying is deleted; release never
+// depends on reaching the end of a function.
 #pragma once
 
 #include <windows.h>
@@ -107,7 +107,8 @@ struct Menu {
   static bool liberar(Tipo h) { return DestroyMenu(h) != FALSE; }
 };
 
-// A memory DC from CreateCompatibleDC. A DC from GetDC is released with ReleaseDC instead: see DcTela.
+// A memory DC from CreateCompatibleDC. A DC from GetDC is released with ReleaseDC instead: see
+// DcTela.
 struct DcMemoria {
   using Tipo = HDC;
   static Tipo nulo() { return nullptr; }
@@ -216,8 +217,9 @@ class Com {
 };
 
 // The COM apartment of the calling thread. CoUninitialize runs only when CoInitializeEx succeeded,
-// and S_FALSE (already initialised on this thread) counts as success, since it too must be balanced.
-// RPC_E_CHANGED_MODE (another model already set) is not: COM works, but this owner must not undo it.
+// and S_FALSE (already initialised on this thread) counts as success, since it too must be
+// balanced. RPC_E_CHANGED_MODE (another model already set) is not: COM works, but this owner must
+// not undo it.
 class ApartamentoCom {
  public:
   explicit ApartamentoCom(DWORD modelo = COINIT_APARTMENTTHREADED)
@@ -235,7 +237,8 @@ class ApartamentoCom {
   HRESULT hr_;
 };
 
-// The clipboard, open for this value's life. Only one program holds it at a time, so opening can fail.
+// The clipboard, open for this value's life. Only one program holds it at a time, so opening can
+// fail.
 class AreaTransferencia {
  public:
   explicit AreaTransferencia(HWND dono) : aberta_(OpenClipboard(dono) != FALSE) {}

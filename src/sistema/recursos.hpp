@@ -1,5 +1,5 @@
-// The files embedded in the executable (fonts and logo), by resource id. On Windows they live in the
-// resource section; the native build embeds the same bytes as arrays.
+// The files embedded in the executable (fonts and logo), by resource id. On Windows they live in
+// the resource section; the native build embeds the same bytes as arrays.
 #pragma once
 
 #include <string_view>

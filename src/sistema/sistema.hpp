@@ -32,7 +32,8 @@ Resultado<std::string> caminhoAbsoluto(const std::string& caminho);
 Resultado<std::string> lerArquivo(const std::string& caminho);
 // Writes into a temporary file beside the target and replaces the target in one step, so a crash or
 // power cut leaves either the old content or the new one, never a truncated file. The temporary
-// file has a fixed name (path + ".tmp"): callers must not save the same path from two threads at once.
+// file has a fixed name (path + ".tmp"): callers must not save the same path from two threads at
+// once.
 Status gravarSubstituindo(const std::string& caminho, std::string_view dados);
 // Renames, replacing an existing target; on Windows the rename is written through to the disk.
 Status renomear(const std::string& de, const std::string& para);
@@ -49,9 +50,9 @@ std::tm horaLocal(int64_t segundos);
 std::tm agora();
 
 enum class Modo {
-  Leitura,          // existing file, read only, shared with every other opener
-  Anexar,           // created when missing, writes at the end; readers, writers and renamers allowed
-  CriarTruncar,     // created or emptied; permissions read+write for the owner, read for others
+  Leitura,       // existing file, read only, shared with every other opener
+  Anexar,        // created when missing, writes at the end; readers, writers and renamers allowed
+  CriarTruncar,  // created or emptied; permissions read+write for the owner, read for others
   CriarTruncarDono  // same, owner-only
 };
 

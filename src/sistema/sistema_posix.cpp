@@ -31,7 +31,9 @@ Erro erroDe(const char* op, const std::string& caminho, int codigo) {
 
 char separador() { return '/'; }
 
-std::string mensagemDoSistema(unsigned long codigo) { return std::strerror(static_cast<int>(codigo)); }
+std::string mensagemDoSistema(unsigned long codigo) {
+  return std::strerror(static_cast<int>(codigo));
+}
 
 std::optional<std::string> caminhoExecutavel() {
   char b[PATH_MAX];
@@ -87,7 +89,8 @@ Status criarPastas(const std::string& caminho) {
     parcial = caminho.substr(0, j);
     i = j + 1;
     if (parcial.empty()) continue;
-    if (mkdir(parcial.c_str(), 0700) != 0 && errno != EEXIST) return erroDe("mkdir", parcial, errno);
+    if (mkdir(parcial.c_str(), 0700) != 0 && errno != EEXIST)
+      return erroDe("mkdir", parcial, errno);
   }
   struct stat st {};
   if (stat(caminho.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
@@ -119,10 +122,19 @@ Resultado<Arquivo> Arquivo::abrir(const std::string& caminho, Modo modo) {
   int flags = O_CLOEXEC;
   mode_t permissoes = 0644;
   switch (modo) {
-    case Modo::Leitura: flags |= O_RDONLY; break;
-    case Modo::Anexar: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
-    case Modo::CriarTruncar: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
-    case Modo::CriarTruncarDono: flags |= O_WRONLY | O_CREAT | O_TRUNC; permissoes = 0600; break;
+    case Modo::Leitura:
+      flags |= O_RDONLY;
+      break;
+    case Modo::Anexar:
+      flags |= O_WRONLY | O_CREAT | O_APPEND;
+      break;
+    case Modo::CriarTruncar:
+      flags |= O_WRONLY | O_CREAT | O_TRUNC;
+      break;
+    case Modo::CriarTruncarDono:
+      flags |= O_WRONLY | O_CREAT | O_TRUNC;
+      permissoes = 0600;
+      break;
   }
   int fd = ::open(caminho.c_str(), flags, permissoes);
   if (fd < 0) return erroDe("open", caminho, errno);
@@ -154,7 +166,8 @@ Resultado<size_t> Arquivo::ler(char* destino, size_t n) {
 
 Resultado<int64_t> Arquivo::tamanho() const {
   struct stat st {};
-  if (fstat(static_cast<int>(h_), &st) != 0) return Erro(formatar("stat: %s", std::strerror(errno)));
+  if (fstat(static_cast<int>(h_), &st) != 0)
+    return Erro(formatar("stat: %s", std::strerror(errno)));
   return static_cast<int64_t>(st.st_size);
 }
 

@@ -54,9 +54,9 @@ char separador() { return '\\'; }
 
 std::string mensagemDoSistema(unsigned long codigo) {
   wchar_t* texto = nullptr;
-  DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                               FORMAT_MESSAGE_IGNORE_INSERTS,
-                           nullptr, codigo, 0, reinterpret_cast<wchar_t*>(&texto), 0, nullptr);
+  DWORD n = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, codigo, 0, reinterpret_cast<wchar_t*>(&texto), 0, nullptr);
   std::string r;
   if (n && texto) {
     r = estreito(std::wstring_view(texto, n));
@@ -103,14 +103,15 @@ Resultado<std::string> caminhoAbsoluto(const std::string& caminho) {
 
 Resultado<std::string> lerArquivo(const std::string& caminho) {
   Handle h(CreateFileW(largo(caminho).c_str(), GENERIC_READ,
-                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                       FILE_ATTRIBUTE_NORMAL, nullptr));
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h) return erroDe("open", caminho, GetLastError());
   std::string dados;
   char b[65536];
   for (;;) {
     DWORD lido = 0;
-    if (!ReadFile(h.get(), b, sizeof b, &lido, nullptr)) return erroDe("read", caminho, GetLastError());
+    if (!ReadFile(h.get(), b, sizeof b, &lido, nullptr))
+      return erroDe("read", caminho, GetLastError());
     if (lido == 0) break;
     dados.append(b, lido);
   }
@@ -120,7 +121,8 @@ Resultado<std::string> lerArquivo(const std::string& caminho) {
 Status renomear(const std::string& de, const std::string& para) {
   // Write-through: the rename is on the disk when this returns, which the replace-by-rename of
   // the configuration relies on.
-  if (!MoveFileExW(largo(de).c_str(), largo(para).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+  if (!MoveFileExW(largo(de).c_str(), largo(para).c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return erroDe("rename", de, GetLastError());
   return sucesso();
 }
@@ -143,7 +145,8 @@ Status criarPastas(const std::string& caminho) {
     auto r = criarPastas(pai);
     if (!r) return r;
   }
-  // Under the user's own profile the inherited ACL already keeps others out; there is no 0700 to ask.
+  // Under the user's own profile the inherited ACL already keeps others out; there is no 0700 to
+  // ask.
   if (!CreateDirectoryW(w.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
     return erroDe("mkdir", caminho, GetLastError());
   return sucesso();
@@ -174,10 +177,17 @@ Resultado<Arquivo> Arquivo::abrir(const std::string& caminho, Modo modo) {
   // Readers (Notepad, support staff) and our own rotation rename must never be locked out.
   DWORD partilha = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   switch (modo) {
-    case Modo::Leitura: acesso = GENERIC_READ; criacao = OPEN_EXISTING; break;
-    case Modo::Anexar: acesso = FILE_APPEND_DATA; criacao = OPEN_ALWAYS; break;
+    case Modo::Leitura:
+      acesso = GENERIC_READ;
+      criacao = OPEN_EXISTING;
+      break;
+    case Modo::Anexar:
+      acesso = FILE_APPEND_DATA;
+      criacao = OPEN_ALWAYS;
+      break;
     case Modo::CriarTruncar:
-    case Modo::CriarTruncarDono: break;
+    case Modo::CriarTruncarDono:
+      break;
   }
   HANDLE h = CreateFileW(largo(caminho).c_str(), acesso, partilha, nullptr, criacao,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -210,12 +220,14 @@ Resultado<size_t> Arquivo::ler(char* destino, size_t n) {
 
 Resultado<int64_t> Arquivo::tamanho() const {
   LARGE_INTEGER t{};
-  if (!GetFileSizeEx(comoHandle(h_), &t)) return Erro(formatar("stat: %s", mensagemDoSistema(GetLastError())));
+  if (!GetFileSizeEx(comoHandle(h_), &t))
+    return Erro(formatar("stat: %s", mensagemDoSistema(GetLastError())));
   return static_cast<int64_t>(t.QuadPart);
 }
 
 Status Arquivo::descarregar() {
-  if (!FlushFileBuffers(comoHandle(h_))) return Erro(formatar("flush: %s", mensagemDoSistema(GetLastError())));
+  if (!FlushFileBuffers(comoHandle(h_)))
+    return Erro(formatar("flush: %s", mensagemDoSistema(GetLastError())));
   return sucesso();
 }
 

@@ -1,5 +1,6 @@
 // Editing of field values, the filters and the configuration validator. Everything here is a pure
-// function of its arguments, so the scene window's keyboard handling can be tested without a window.
+// function of its arguments, so the scene window's keyboard handling can be tested without a
+// window.
 #include "visual/campos.hpp"
 
 #include <boost/regex.hpp>
@@ -28,7 +29,9 @@ std::string escaparRegex(std::string_view s) {
   return r;
 }
 
-bool espaco(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool espaco(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 }  // namespace
 
@@ -154,8 +157,7 @@ MapaTexto validarConfigurar(const MapaTexto& valores) {
     erros["tenant"] = "Digite o nome do seu sistema (veja abaixo onde achar).";
   else if (!tenantValido(tenant))
     erros["tenant"] = "Esse nome não parece certo. Use só letras, números e hífen.";
-  if (!dddValido(valorDe(valores, "ddd")))
-    erros["ddd"] = "Digite os 2 números do DDD da loja.";
+  if (!dddValido(valorDe(valores, "ddd"))) erros["ddd"] = "Digite os 2 números do DDD da loja.";
   return erros;
 }
 

@@ -1,5 +1,6 @@
 // Text fields: the filters that clean a value as it is typed or pasted, and the validator of the
-// configuration scene. Editing itself is a method of Cena (cenas.hpp); drawing a field is the layout's.
+// configuration scene. Editing itself is a method of Cena (cenas.hpp); drawing a field is the
+// layout's.
 #pragma once
 
 #include <string>

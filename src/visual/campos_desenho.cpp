@@ -1,5 +1,5 @@
-// Drawing of text fields and hint boxes: the label and hint box are static, the box itself is redrawn
-// every frame because focus, hover, typed text and errors change it.
+// Drawing of text fields and hint boxes: the label and hint box are static, the box itself is
+// redrawn every frame because focus, hover, typed text and errors change it.
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -37,8 +37,8 @@ void desenharCaixa(Tela& t, const Estado& s, const Geometria& g) {
   const bool focado = s.foco == g.id;
   const double yc = g.y + 22;
 
-  // The box is redrawn every frame; its shapes never move, so their coverage is kept per scene under
-  // keys of this field (the inner one per border width).
+  // The box is redrawn every frame; its shapes never move, so their coverage is kept per scene
+  // under keys of this field (the inner one per border width).
   const double e = t.e;
   const double cx = (kXCampo + g.w / 2) * e, cy = (yc + kAltCaixa / 2) * e;
   double borda = 1.2;
@@ -48,29 +48,31 @@ void desenharCaixa(Tela& t, const Estado& s, const Geometria& g) {
     borda = 1.8;
   if (focado && erro.empty()) {
     const Mascara& brilho = t.mascaraDe(
-        "foco:" + g.id, t.formaSombra(retArredondado(cx, cy, g.w / 2 * e, kAltCaixa / 2 * e, 12 * e), 10),
+        "foco:" + g.id,
+        t.formaSombra(retArredondado(cx, cy, g.w / 2 * e, kAltCaixa / 2 * e, 12 * e), 10),
         kXCampo - 10, yc - 10, kXCampo + g.w + 10, yc + kAltCaixa + 10);
     aplicarRapido(t, brilho, tintaLisa(kRoxo), 0.22);
   }
-  const Mascara* fora = &t.mascaraDe("caixa:" + g.id,
-                                     retArredondado(cx, cy, g.w / 2 * e, kAltCaixa / 2 * e, 12 * e), kXCampo,
-                                     yc, kXCampo + g.w, yc + kAltCaixa);
+  const Mascara* fora =
+      &t.mascaraDe("caixa:" + g.id, retArredondado(cx, cy, g.w / 2 * e, kAltCaixa / 2 * e, 12 * e),
+                   kXCampo, yc, kXCampo + g.w, yc + kAltCaixa);
   // Without a cache the canvas hands out one scratch mask, which the next call overwrites.
   std::optional<Mascara> copia;
   if (!t.cache) fora = &copia.emplace(*fora);
   const double wi = g.w - 2 * borda, hi = kAltCaixa - 2 * borda;
   char chave[16];
   std::snprintf(chave, sizeof chave, ":%.1f", borda);
-  const Mascara& miolo =
-      t.mascaraDe("miolo:" + g.id + chave, retArredondado(cx, cy, wi / 2 * e, hi / 2 * e, (12 - borda) * e),
-                  kXCampo + borda, yc + borda, kXCampo + borda + wi, yc + borda + hi);
+  const Mascara& miolo = t.mascaraDe(
+      "miolo:" + g.id + chave, retArredondado(cx, cy, wi / 2 * e, hi / 2 * e, (12 - borda) * e),
+      kXCampo + borda, yc + borda, kXCampo + borda + wi, yc + borda + hi);
   // Only the border ring of the outer shape shows: the opaque inside covers the rest.
   const Mascara& anelBorda = mascaraVisivel(t, "borda:" + g.id + chave, *fora, miolo);
   if (!erro.empty())
     aplicarRapido(t, anelBorda, tintaLisa(kVermelho));
   else if (focado)
-    aplicarRapido(t, anelBorda,
-                  tabelarColunas(t, t.degradeMarca(kXCampo, yc, kXCampo + g.w, yc), kXCampo, kXCampo + g.w));
+    aplicarRapido(
+        t, anelBorda,
+        tabelarColunas(t, t.degradeMarca(kXCampo, yc, kXCampo + g.w, yc), kXCampo, kXCampo + g.w));
   else
     aplicarRapido(t, anelBorda, tintaLisa(s.hover == g.area ? kCinza : kCinzaEscuro));
   aplicarRapido(t, miolo, tintaLisa(kGrafiteEscuro));
@@ -97,12 +99,14 @@ void desenharCaixa(Tela& t, const Estado& s, const Geometria& g) {
     t.texto(g.prefixo, false, 0, kCinza, kPxValor, x, yLinha, wPrefixo + 4, 1.5);
     x += wPrefixo;
   }
-  if (!mostrado.empty()) t.texto(mostrado, true, 0, corMostrado, kPxValor, x, yLinha, wTexto + 4, 1.5);
+  if (!mostrado.empty())
+    t.texto(mostrado, true, 0, corMostrado, kPxValor, x, yLinha, wTexto + 4, 1.5);
   if (focado && std::fmod(s.t, 1.06) < 0.6) {
     const double cx = valor.empty() ? x : x + wTexto + 1;
     t.ret(kCiano, cx, yc + 13, 1.8, 22, 0.9);
   }
-  if (!g.sufixo.empty()) t.texto(g.sufixo, false, 0, kCinza, kPxValor, x + wTexto + 1, yLinha, wSufixo + 4, 1.5);
+  if (!g.sufixo.empty())
+    t.texto(g.sufixo, false, 0, kCinza, kPxValor, x + wTexto + 1, yLinha, wSufixo + 4, 1.5);
 
   const std::string& ajuda = erro.empty() ? g.ajuda : erro;
   const Cor corAjuda = erro.empty() ? kCinza : kErroTexto;
@@ -113,16 +117,17 @@ void desenharCaixa(Tela& t, const Estado& s, const Geometria& g) {
     const double m = kWCampo - g.w - 16;
     Tela medida(nullptr, t.e);
     const double alt = medida.texto(ajuda, false, 0, corAjuda, 12.5, 0, 0, m, 1.45);
-    t.texto(ajuda, false, 0, corAjuda, 12.5, kXCampo + g.w + 16, yc + (kAltCaixa - alt) / 2, m, 1.45);
+    t.texto(ajuda, false, 0, corAjuda, 12.5, kXCampo + g.w + 16, yc + (kAltCaixa - alt) / 2, m,
+            1.45);
   }
 }
 
 }  // namespace
 
-Encaixe encaixar(const Tela& t, std::string_view prefixo, std::string texto, std::string_view sufixo,
-                 double espaco) {
-  // The end of a long value stays visible: the prefix goes first, then the value's beginning gives way
-  // to an ellipsis.
+Encaixe encaixar(const Tela& t, std::string_view prefixo, std::string texto,
+                 std::string_view sufixo, double espaco) {
+  // The end of a long value stays visible: the prefix goes first, then the value's beginning gives
+  // way to an ellipsis.
   Encaixe r;
   r.comPrefixo = !prefixo.empty();
   r.wSufixo = t.largura(sufixo, false, kPxValor);

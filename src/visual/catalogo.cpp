@@ -29,16 +29,19 @@ std::vector<Amostra> catalogo() {
                com(2.0, "sim", "ddd", {{"tenant", "minhaloja"}, {"ddd", "5"}})});
   r.push_back({"configurar-erros", configurar,
                com(2.0, "", "tenant", {{"ddd", "05"}}, configurar.validar({{"ddd", "05"}}))});
-  r.push_back({"configurar-longo", configurar,
-               com(0.5, "campo:ddd", "tenant", {{"tenant", "nome-muito-comprido-de-uma-loja-grande"}})});
-  r.push_back({"pronto-bina", cenaPronto(versao, "Toptron na COM3 (9600)", ""), com(1.3, "ok", "")});
+  r.push_back(
+      {"configurar-longo", configurar,
+       com(0.5, "campo:ddd", "tenant", {{"tenant", "nome-muito-comprido-de-uma-loja-grande"}})});
+  r.push_back(
+      {"pronto-bina", cenaPronto(versao, "Toptron na COM3 (9600)", ""), com(1.3, "ok", "")});
   r.push_back({"pronto-porta", cenaPronto(versao, "", "COM3"), com(1.3, "ok", "")});
   r.push_back({"pronto-nada", cenaPronto(versao, "", ""), com(1.3, "fechar", "")});
   r.push_back({"sobre", cenaSobre(versao, endereco, "Procurando a bina nas portas USB", "", false),
                com(1.3, "trocar", "")});
-  r.push_back({"sobre-ligacao",
-               cenaSobre(versao, endereco, "Bina conectada na COM3", "(51) 3333-4444, hoje às 14:32", true),
-               com(1.3, "ok", "")});
+  r.push_back(
+      {"sobre-ligacao",
+       cenaSobre(versao, endereco, "Bina conectada na COM3", "(51) 3333-4444, hoje às 14:32", true),
+       com(1.3, "ok", "")});
   r.push_back({"ajuda", cenaAjuda(versao), com(1.3, "site", "")});
   r.push_back({"info",
                cenaInfo("", "O Tocaviso já está aberto. Procure o ícone perto do relógio.", versao),

@@ -1,6 +1,6 @@
 // The scene model: what a card holds and in which style, the per-frame interaction state and the
-// clickable areas. Laying a scene out and drawing it is desenho.hpp's job; the built-in scenes are in
-// textos.hpp.
+// clickable areas. Laying a scene out and drawing it is desenho.hpp's job; the built-in scenes are
+// in textos.hpp.
 #pragma once
 
 #include <functional>
@@ -18,8 +18,8 @@ namespace tocaviso::visual {
 // Field id → text. A missing key reads as the empty string everywhere.
 using MapaTexto = std::unordered_map<std::string, std::string>;
 
-// The scene's style. Kept a plain integer enumeration: values outside the list are legal and fall back
-// to the default look.
+// The scene's style. Kept a plain integer enumeration: values outside the list are legal and fall
+// back to the default look.
 enum Tipo : int {
   TipoPadrao = 0,
   TipoSucesso = 1,
@@ -58,8 +58,8 @@ struct Campo {
   std::string sufixo;
   std::string exemplo;
   std::string ajuda;
-  int max = 0;          // in code points; 0 or less means no limit
-  double largura = 0;   // logical units; 0 means the whole column (432)
+  int max = 0;            // in code points; 0 or less means no limit
+  double largura = 0;     // logical units; 0 means the whole column (432)
   visual::Filtro filtro;  // applied to the whole value after each edit
   std::optional<visual::Dica> dica;
 };
@@ -85,7 +85,8 @@ struct Cena {
   void editar(MapaTexto& valores, const std::string& id, std::string_view entrada) const;
   // Removes the last code point of a field's value; no filter or limit runs.
   void apagar(MapaTexto& valores, const std::string& id) const;
-  // The field after `id` in Tab order, wrapping; the first when `id` is unknown; empty without fields.
+  // The field after `id` in Tab order, wrapping; the first when `id` is unknown; empty without
+  // fields.
   std::string proximoCampo(const std::string& id) const;
   // Dark tint (badge and bullet discs) and light accent (bullet icons) of the scene's style.
   std::pair<Cor, Cor> cores() const;
@@ -101,7 +102,8 @@ struct Estado {
   MapaTexto erros;  // a missing or empty entry means no error
 };
 
-// A clickable rectangle in logical units; the left and top edges are inside, the right and bottom not.
+// A clickable rectangle in logical units; the left and top edges are inside, the right and bottom
+// not.
 struct Area {
   std::string id;
   double x = 0, y = 0, w = 0, h = 0;

@@ -1,6 +1,6 @@
 // The card's layout: positions computed once from the scene and its measured texts, and the draw
-// operations of the card, badge, steps, bullet rows, buttons and footer. Fields and hint boxes are laid
-// out in campos_desenho.cpp; frames are composed in cenas_quadro.cpp.
+// operations of the card, badge, steps, bullet rows, buttons and footer. Fields and hint boxes are
+// laid out in campos_desenho.cpp; frames are composed in cenas_quadro.cpp.
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -15,8 +15,8 @@ namespace tocaviso::visual {
 
 namespace {
 
-// Card geometry in logical units: the window is 540 wide and the card leaves 30 of margin around it,
-// room for its shadow.
+// Card geometry in logical units: the window is 540 wide and the card leaves 30 of margin around
+// it, room for its shadow.
 constexpr double kXCartao = 30, kYCartao = 30, kWCartao = 480, kRaioCartao = 22;
 constexpr double kFimBanda = 142;  // lower edge of the header band, where the badge sits
 constexpr double kCxSelo = 270;
@@ -26,12 +26,14 @@ constexpr double kAltBotao = 56, kRaioBotao = 16;
 
 double frac(double v) { return v - std::floor(v); }
 
-bool comChevrons(int tipo) { return tipo == TipoPadrao || tipo == TipoSucesso || tipo == TipoConfigurar; }
+bool comChevrons(int tipo) {
+  return tipo == TipoPadrao || tipo == TipoSucesso || tipo == TipoConfigurar;
+}
 
 // The header band: rounded at the top, square at the bottom, in device pixels.
 auto formaBanda(double e) {
-  return [r = retArredondado(270 * e, 108 * e, 240 * e, 78 * e, kRaioCartao * e), fim = kFimBanda * e](
-             double x, double y) { return std::max(r(x, y), y - fim); };
+  return [r = retArredondado(270 * e, 108 * e, 240 * e, 78 * e, kRaioCartao * e),
+          fim = kFimBanda * e](double x, double y) { return std::max(r(x, y), y - fim); };
 }
 
 void desenharCartao(Tela& t, double altura) {
@@ -45,11 +47,11 @@ void desenharCartao(Tela& t, double altura) {
   // Two faint lights on the band keep the dark header from looking flat.
   const auto banda = formaBanda(e);
   const Circulo luz1 = circulo(480 * e, 20 * e, 120 * e);
-  t.preencher([&](double x, double y) { return std::max(banda(x, y), luz1(x, y)); }, tintaLisa(kBranco),
-              360, 30, 510, kFimBanda, 0.03);
+  t.preencher([&](double x, double y) { return std::max(banda(x, y), luz1(x, y)); },
+              tintaLisa(kBranco), 360, 30, 510, kFimBanda, 0.03);
   const Circulo luz2 = circulo(50 * e, 172 * e, 90 * e);
-  t.preencher([&](double x, double y) { return std::max(banda(x, y), luz2(x, y)); }, tintaLisa(kBranco),
-              30, 82, 140, kFimBanda, 0.025);
+  t.preencher([&](double x, double y) { return std::max(banda(x, y), luz2(x, y)); },
+              tintaLisa(kBranco), 30, 82, 140, kFimBanda, 0.025);
   t.logo(54, 52, 19);
 }
 
@@ -64,15 +66,15 @@ void desenharOndas(Tela& t, double tempo) {
       const double dx = x - cx, dy = y - cy;
       return std::max(std::abs(std::sqrt(dx * dx + dy * dy) - rd) - meia, dy);
     };
-    t.preencher(metade, tintaLisa(kBranco), kCxSelo - r - 4, kFimBanda - r - 4, kCxSelo + r + 4, kFimBanda,
-                0.55 * (1 - m));
+    t.preencher(metade, tintaLisa(kBranco), kCxSelo - r - 4, kFimBanda - r - 4, kCxSelo + r + 4,
+                kFimBanda, 0.55 * (1 - m));
   }
 }
 
 void desenharFundoSelo(Tela& t, Cor tinta) {
   const double e = t.e;
-  t.preencher(t.formaSombra(circulo(kCxSelo * e, 148 * e, 36 * e), 18), tintaLisa(kPreto), 214, 86, 326,
-              204, 0.16);
+  t.preencher(t.formaSombra(circulo(kCxSelo * e, 148 * e, 36 * e), 18), tintaLisa(kPreto), 214, 86,
+              326, 204, 0.16);
   t.bola(kGrafite, kCxSelo, kFimBanda, 36);
   t.bola(tinta, kCxSelo, kFimBanda, 30);
 }
@@ -139,8 +141,8 @@ void desenharBotaoPrincipal(Tela& t, const Estado& s, const Botao& b, double yb,
   // The glow and the body are the costliest shapes of a frame; their coverage is kept per scene.
   const Mascara* brilho = &t.mascaraDe(
       "brilho",
-      t.formaSombra(retArredondado(270 * e, (yb + 33) * e, 212 * e, 25 * e, kRaioBotao * e), 18), 40,
-      yb - 10, 500, yb + 76);
+      t.formaSombra(retArredondado(270 * e, (yb + 33) * e, 212 * e, 25 * e, kRaioBotao * e), 18),
+      40, yb - 10, 500, yb + 76);
   // Without a cache the canvas hands out one scratch mask, which the next call overwrites.
   std::optional<Mascara> copia;
   if (!t.cache) brilho = &copia.emplace(*brilho);
@@ -153,16 +155,16 @@ void desenharBotaoPrincipal(Tela& t, const Estado& s, const Botao& b, double yb,
     tom = 0.1;
   }
   const double topo = yb + dy;
-  const RetArredondado corpo =
-      retArredondado(270 * e, (topo + kAltBotao / 2) * e, kWColuna / 2 * e, kAltBotao / 2 * e, kRaioBotao * e);
-  const Mascara& m = t.mascaraDe(dy > 0 ? "botao1" : "botao0", corpo, kXColuna, topo, kXColuna + kWColuna,
-                                 topo + kAltBotao);
+  const RetArredondado corpo = retArredondado(270 * e, (topo + kAltBotao / 2) * e, kWColuna / 2 * e,
+                                              kAltBotao / 2 * e, kRaioBotao * e);
+  const Mascara& m = t.mascaraDe(dy > 0 ? "botao1" : "botao0", corpo, kXColuna, topo,
+                                 kXColuna + kWColuna, topo + kAltBotao);
   // Most of the glow lies under the opaque body; only what shows around it is blended.
   const Mascara& halo = mascaraVisivel(t, dy > 0 ? "brilho:1" : "brilho:0", *brilho, m);
   aplicarRapido(t, halo, tintaLisa(kRosaBotao), 0.28 + 0.22 * (0.5 + 0.5 * std::sin(3.2 * s.t)));
   aplicarRapido(t, m,
-                tabelarColunas(t, t.degradeMarca(kXColuna, topo, kXColuna + kWColuna, topo, tom), kXColuna,
-                               kXColuna + kWColuna),
+                tabelarColunas(t, t.degradeMarca(kXColuna, topo, kXColuna + kWColuna, topo, tom),
+                               kXColuna, kXColuna + kWColuna),
                 1);
 
   // A slanted sheen crosses the button for 1.1 s every 2.8 s.
@@ -174,8 +176,9 @@ void desenharBotaoPrincipal(Tela& t, const Estado& s, const Botao& b, double yb,
                                      {(xs + 34) * e, topo * e},
                                      {(xs + 10) * e, base * e},
                                      {(xs - 24) * e, base * e}});
-    t.preencher([&](double x, double y) { return std::max(faixa(x, y), corpo(x, y)); }, tintaLisa(kBranco),
-                std::max(kXColuna, xs - 26), topo, std::min(486.0, xs + 36), base, 0.22);
+    t.preencher([&](double x, double y) { return std::max(faixa(x, y), corpo(x, y)); },
+                tintaLisa(kBranco), std::max(kXColuna, xs - 26), topo, std::min(486.0, xs + 36),
+                base, 0.22);
   }
 
   const double wl = t.largura(b.rotulo, true, 17);
@@ -209,7 +212,8 @@ void desenharRodape(Tela& t, double yr, const std::string& rodape, const std::st
     cadeado(t, kCinza, 61, yr + 20);
     t.texto(rodape, false, 0, kCinza, 12, 72, yr + 11, 354, 1.5);
   }
-  if (!versao.empty()) t.texto(produto + " " + versao, false, 2, kCinza, 12, 366, yr + 11, 120, 1.5);
+  if (!versao.empty())
+    t.texto(produto + " " + versao, false, 2, kCinza, 12, 366, yr + 11, 120, 1.5);
 }
 
 }  // namespace
@@ -255,7 +259,8 @@ void Desenho::montar() {
   const double altTitulo = medida.texto(c.titulo, true, 1, kCorTexto, 22, 62, 194, 416, 1.28);
   const double yt = 194 + altTitulo + 8;
   double a = yt;
-  if (!c.texto.empty()) a = yt + medida.texto(c.texto, false, 1, kCinzaClaro, 14.5, 62, yt, 416, 1.5);
+  if (!c.texto.empty())
+    a = yt + medida.texto(c.texto, false, 1, kCinzaClaro, 14.5, 62, yt, 416, 1.5);
 
   double d = a;
   const double ys = a + 34;
@@ -321,21 +326,25 @@ void Desenho::montar() {
 
   if (c.etapa > 0) {
     const std::vector<std::string> rotulos =
-        c.etapas.size() == 3 ? c.etapas : std::vector<std::string>{"Instalar", "Conectar", "Pronto!"};
+        c.etapas.size() == 3 ? c.etapas
+                             : std::vector<std::string>{"Instalar", "Conectar", "Pronto!"};
     const int etapa = c.etapa;
-    fixo([etapa, ys, rotulos](Tela& t, const Estado&) { desenharConectores(t, etapa, ys, rotulos); });
+    fixo([etapa, ys, rotulos](Tela& t, const Estado&) {
+      desenharConectores(t, etapa, ys, rotulos);
+    });
     animado([etapa, ys](Tela& t, const Estado& s) { desenharEtapas(t, etapa, ys, s.t); });
   }
 
   for (size_t i = 0; i < c.campos.size(); ++i) montarCampo(c.campos[i], topoCampo[i]);
 
   for (size_t i = 0; i < c.itens.size(); ++i) {
-    fixo([item = c.itens[i], l = linhas[i], tinta = tinta, acento = acento](Tela& t, const Estado&) {
-      const double cy = l.y + l.h / 2;
-      t.bola(tinta, 72, cy, 15.5);
-      itemIcone(t, item.icone, acento, 72, cy, tinta);
-      t.texto(item.texto, false, 0, kCorTexto, 13.5, 98, cy - l.ht / 2, 388, 1.42);
-    });
+    fixo(
+        [item = c.itens[i], l = linhas[i], tinta = tinta, acento = acento](Tela& t, const Estado&) {
+          const double cy = l.y + l.h / 2;
+          t.bola(tinta, 72, cy, 15.5);
+          itemIcone(t, item.icone, acento, 72, cy, tinta);
+          t.texto(item.texto, false, 0, kCorTexto, 13.5, 98, cy - l.ht / 2, 388, 1.42);
+        });
   }
 
   if (!c.botoes.empty()) {

@@ -1,5 +1,5 @@
-// Frames and hit tests of a laid-out scene. The static layer is drawn once and block-copied under the
-// animated operations every frame, into an image that is reused, so a frame allocates nothing.
+// Frames and hit tests of a laid-out scene. The static layer is drawn once and block-copied under
+// the animated operations every frame, into an image that is reused, so a frame allocates nothing.
 #include <algorithm>
 #include <cmath>
 
@@ -40,7 +40,9 @@ bool Desenho::noCartao(int x, int y) const {
   return c.contem(x / e, y / e);
 }
 
-std::string Desenho::principal() const { return cena.botoes.empty() ? "fechar" : cena.botoes[0].id; }
+std::string Desenho::principal() const {
+  return cena.botoes.empty() ? "fechar" : cena.botoes[0].id;
+}
 
 std::string Desenho::secundario() const {
   return cena.botoes.size() < 2 ? "fechar" : cena.botoes[1].id;

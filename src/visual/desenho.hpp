@@ -1,6 +1,6 @@
-// A laid-out scene: one card's geometry computed once, the draw operations that make its frames, and
-// the clickable areas the scene window hit-tests. The window feeds an Estado per tick and gets back an
-// image it copies to the screen.
+// A laid-out scene: one card's geometry computed once, the draw operations that make its frames,
+// and the clickable areas the scene window hit-tests. The window feeds an Estado per tick and gets
+// back an image it copies to the screen.
 #pragma once
 
 #include <array>
@@ -23,8 +23,8 @@ struct Linha {
   double ht = 0;  // height of the row's text block
 };
 
-// Draws the first `fracao` (0..1) of the polyline's length; a zero-length remainder still leaves a dot.
-// `pontos` must hold at least one point.
+// Draws the first `fracao` (0..1) of the polyline's length; a zero-length remainder still leaves a
+// dot. `pontos` must hold at least one point.
 void linhasParcial(Tela& tela, Cor cor, const Pontos& pontos, double largura, double fracao);
 
 // The primary button's colour, also its breathing glow.
@@ -45,10 +45,10 @@ class Desenho {
   double w = 540;  // logical width of the window
   double h = 0;    // logical height: card + 60
   std::vector<Op> ops;
-  std::vector<Area> areas;            // registration order: the first one hit wins
-  std::array<double, 4> cartao{};     // x, y, width, height
-  std::optional<Imagem> base;         // static layer, made on the first frame
-  std::optional<Imagem> saida;        // frame returned by Quadro, reused
+  std::vector<Area> areas;             // registration order: the first one hit wins
+  std::array<double, 4> cartao{};      // x, y, width, height
+  std::optional<Imagem> base;          // static layer, made on the first frame
+  std::optional<Imagem> saida;         // frame returned by Quadro, reused
   std::optional<CacheMascaras> cache;  // masks the animated operations keep between frames
 
   // The frame for this state. The same image is returned and overwritten by every call.
@@ -75,7 +75,8 @@ class Desenho {
   void montarDica(const Dica& dica, double y);
 };
 
-// The scene laid out at `escala` pixels per unit; a scale below 0.5 (or not a number) is taken as 1.
+// The scene laid out at `escala` pixels per unit; a scale below 0.5 (or not a number) is taken
+// as 1.
 Desenho novo(const Cena& cena, double escala);
 
 // How a field's runs fit its box: widths in logical units at the field's 15.5 size, the value bold.
@@ -86,11 +87,12 @@ struct Encaixe {
 };
 // Drops the prefix, then the value's first characters behind a leading "…", until prefix, value and
 // suffix fit in `espaco`; a value that never fits ends as "…" alone.
-Encaixe encaixar(const Tela& t, std::string_view prefixo, std::string texto, std::string_view sufixo,
-                 double espaco);
+Encaixe encaixar(const Tela& t, std::string_view prefixo, std::string texto,
+                 std::string_view sufixo, double espaco);
 
 // Height of a field's block (label, box, help line and hint box) and of a hint box at width w, in
-// logical units, measured on `medida` so they match what is drawn. `th` receives the hint's text height.
+// logical units, measured on `medida` so they match what is drawn. `th` receives the hint's text
+// height.
 double alturaCampo(Tela& medida, const Campo& campo);
 double alturaDica(Tela& medida, const Dica& dica, double w, double* th = nullptr);
 

@@ -1,5 +1,6 @@
-// Icons, badges and confetti from canvas primitives, and the brand gradient. Custom shapes (lens, power
-// ring, shackle, sound waves) work in device pixels, so every layout length is multiplied by `e`.
+// Icons, badges and confetti from canvas primitives, and the brand gradient. Custom shapes (lens,
+// power ring, shackle, sound waves) work in device pixels, so every layout length is multiplied by
+// `e`.
 #include "visual/icones.hpp"
 
 #include <algorithm>
@@ -49,7 +50,8 @@ Cor corDaMarca(double t) {
 
 TintaMarca Tela::degradeMarca(double x0, double y0, double x1, double y1, double tom) const {
   double dx = (x1 - x0) * e, dy = (y1 - y0) * e;
-  TintaMarca p{x0 * e, y0 * e, dx, dy, dx * dx + dy * dy + 1e-9, tom, std::make_shared<TintaMarca::Memo>()};
+  TintaMarca p{
+      x0 * e, y0 * e, dx, dy, dx * dx + dy * dy + 1e-9, tom, std::make_shared<TintaMarca::Memo>()};
   std::fill(std::begin(p.memo->t), std::end(p.memo->t), -1.0);  // no position has t = −1
   return p;
 }
@@ -64,8 +66,14 @@ Cor TintaMarca::cor(double t) const {
 void seloIcone(Tela& t, int tipo, double cx, double cy) {
   switch (tipo) {
     case 2:
-      t.poli(kAmbar, {{cx - 15, cy - 14}, {cx, cy - 19}, {cx + 15, cy - 14}, {cx + 15, cy - 1},
-                     {cx + 8, cy + 11}, {cx, cy + 17}, {cx - 8, cy + 11}, {cx - 15, cy - 1}});
+      t.poli(kAmbar, {{cx - 15, cy - 14},
+                      {cx, cy - 19},
+                      {cx + 15, cy - 14},
+                      {cx + 15, cy - 1},
+                      {cx + 8, cy + 11},
+                      {cx, cy + 17},
+                      {cx - 8, cy + 11},
+                      {cx - 15, cy - 1}});
       t.linhas(kBranco, {{cx, cy - 9}, {cx, cy + 2}}, 3.4);
       t.bola(kBranco, cx, cy + 8.5, 2.1);
       return;
@@ -127,8 +135,14 @@ void itemIcone(Tela& t, std::string_view nome, Cor cor, double cx, double cy, Co
     t.preencher(forma, tintaLisa(cor), cx - 9, cy - 9, cx + 9, cy + 9);
     t.linhas(cor, {{cx, cy - 8}, {cx, cy - 1}}, 2);
   } else if (nome == "escudo") {
-    t.poli(cor, {{cx - 8, cy - 7}, {cx, cy - 10}, {cx + 8, cy - 7}, {cx + 8, cy}, {cx + 4, cy + 6},
-                 {cx, cy + 9}, {cx - 4, cy + 6}, {cx - 8, cy}});
+    t.poli(cor, {{cx - 8, cy - 7},
+                 {cx, cy - 10},
+                 {cx + 8, cy - 7},
+                 {cx + 8, cy},
+                 {cx + 4, cy + 6},
+                 {cx, cy + 9},
+                 {cx - 4, cy + 6},
+                 {cx - 8, cy}});
     t.linhas(fundo, {{cx - 3.5, cy - 0.5}, {cx - 0.5, cy + 2.5}, {cx + 4, cy - 3}}, 1.8);
   } else if (nome == "cadeado") {
     cadeado(t, cor, cx, cy + 3);
@@ -157,8 +171,11 @@ void cadeado(Tela& t, Cor cor, double cx, double cy) {
 
 void telefone(Tela& t, Cor cor, Cor corOndas, double cx, double cy, double s) {
   t.linhas(cor,
-           {{cx - 8 * s, cy - 7.5 * s}, {cx - 7.6 * s, cy - s}, {cx - 4.5 * s, cy + 4 * s},
-            {cx + 0.5 * s, cy + 7.4 * s}, {cx + 7.5 * s, cy + 8 * s}},
+           {{cx - 8 * s, cy - 7.5 * s},
+            {cx - 7.6 * s, cy - s},
+            {cx - 4.5 * s, cy + 4 * s},
+            {cx + 0.5 * s, cy + 7.4 * s},
+            {cx + 7.5 * s, cy + 8 * s}},
            4.6 * s);
   t.linhas(cor, {{cx - 8.2 * s, cy - 8.6 * s}, {cx - 7.2 * s, cy - 5.2 * s}}, 6.6 * s);
   t.linhas(cor, {{cx + 5 * s, cy + 8.4 * s}, {cx + 8.6 * s, cy + 8.2 * s}}, 6.6 * s);
@@ -167,15 +184,16 @@ void telefone(Tela& t, Cor cor, Cor corOndas, double cx, double cy, double s) {
   for (double r : {5.2, 9.6}) {
     auto banda = contorno(circulo(ax * e, ay * e, r * s * e), 2.1 * s * e);
     double xMin = (ax + 1.6 * s) * e, yMax = (ay - 1.6 * s) * e;
-    // Only the upper-right quarter: each wave is the band cut by two half-planes, edges anti-aliased.
+    // Only the upper-right quarter: each wave is the band cut by two half-planes, edges
+    // anti-aliased.
     auto onda = [=](double x, double y) { return std::max({banda(x, y), xMin - x, y - yMax}); };
     t.preencher(onda, tintaLisa(corOndas), ax, ay - r * s - 2 * s, ax + r * s + 2 * s, ay);
   }
 }
 
 void confete(Tela& t, double tempo, double x, double y, double w, double h) {
-  static constexpr std::array<Cor, 5> kCores = {hex(0xFFFFFF), hex(0xFDE68A), hex(0xBFDBFE), hex(0xFBCFE8),
-                                               hex(0xBBF7D0)};
+  static constexpr std::array<Cor, 5> kCores = {hex(0xFFFFFF), hex(0xFDE68A), hex(0xBFDBFE),
+                                                hex(0xFBCFE8), hex(0xBBF7D0)};
   auto frac = [](double v) { return v - std::floor(v); };
   for (int i = 0; i < 26; ++i) {
     double r1 = frac(std::sin(12.9898 * i) * 43758.5453);
@@ -188,11 +206,10 @@ void confete(Tela& t, double tempo, double x, double y, double w, double h) {
     double a = i + (1.5 + 3 * r3) * tempo;
     double c = std::cos(a), n = std::sin(a);
     double pw = 7 + 3 * r1, ph = 3 + 3 * r2;
-    auto canto = [&](double u, double v) {
-      return Ponto{px + u * c + v * -n, py + u * n + v * c};
-    };
+    auto canto = [&](double u, double v) { return Ponto{px + u * c + v * -n, py + u * n + v * c}; };
     t.poli(kCores[i % 5],
-           {canto(-ph / 2, -pw / 2), canto(ph / 2, -pw / 2), canto(ph / 2, pw / 2), canto(-ph / 2, pw / 2)},
+           {canto(-ph / 2, -pw / 2), canto(ph / 2, -pw / 2), canto(ph / 2, pw / 2),
+            canto(-ph / 2, pw / 2)},
            0.9);
   }
 }

@@ -1,6 +1,6 @@
-// Badges, item icons, the padlock, the phone, confetti and the brand gradient, all drawn from canvas
-// primitives at draw time so they stay sharp at any scale. Positions and sizes in layout units,
-// (cx, cy) the centre; colours straight RGBA.
+// Badges, item icons, the padlock, the phone, confetti and the brand gradient, all drawn from
+// canvas primitives at draw time so they stay sharp at any scale. Positions and sizes in layout
+// units, (cx, cy) the centre; colours straight RGBA.
 #pragma once
 
 #include <string_view>
@@ -18,7 +18,8 @@ constexpr Cor hex(int v) {
 // Per channel, alpha too: a + (b − a) × t rounded; t is not clamped, results are kept in 0..255.
 Cor mistura(Cor a, Cor b, double t);
 
-// The brand gradient (amber, pink, purple, cyan) at t; flat before the first stop and after the last.
+// The brand gradient (amber, pink, purple, cyan) at t; flat before the first stop and after the
+// last.
 Cor corDaMarca(double t);
 
 // The badge over the card for the scene kind (`Tipo`); unknown kinds get the plain monitor.

@@ -21,8 +21,8 @@ const ImagemLogo* imagemLogo() {
     std::string_view d = dadosRecurso(Recurso::Logo);
     if (d.empty() || d.size() > static_cast<size_t>(INT32_MAX)) return;
     int w = 0, h = 0, n = 0;
-    stbi_uc* p = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(d.data()), static_cast<int>(d.size()),
-                                       &w, &h, &n, 4);
+    stbi_uc* p = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(d.data()),
+                                       static_cast<int>(d.size()), &w, &h, &n, 4);
     if (!p) return;
     if (w > 0 && h > 0) {
       img.w = w;
@@ -64,8 +64,10 @@ double Tela::logo(double x, double y, double altura) {
   if (!(std::abs(oxd) < 1e12) || !(std::abs(oyd) < 1e12)) return static_cast<double>(wp) / e;
   int64_t ox = static_cast<int64_t>(oxd), oy = static_cast<int64_t>(oyd);
   // Only the target pixels that land on the image are computed.
-  int64_t i0 = std::clamp<int64_t>(img->y0 - oy, 0, hp), i1 = std::clamp<int64_t>(img->y1 - oy, 0, hp);
-  int64_t j0 = std::clamp<int64_t>(img->x0 - ox, 0, wp), j1 = std::clamp<int64_t>(img->x1 - ox, 0, wp);
+  int64_t i0 = std::clamp<int64_t>(img->y0 - oy, 0, hp),
+          i1 = std::clamp<int64_t>(img->y1 - oy, 0, hp);
+  int64_t j0 = std::clamp<int64_t>(img->x0 - ox, 0, wp),
+          j1 = std::clamp<int64_t>(img->x1 - ox, 0, wp);
   for (int64_t i = i0; i < i1; ++i) {
     Faixa fy = faixa(l->h, i, hp);
     for (int64_t j = j0; j < j1; ++j) {
@@ -83,8 +85,10 @@ double Tela::logo(double x, double y, double altura) {
       }
       if (sa == 0) continue;
       uint64_t n = static_cast<uint64_t>(fy.ate - fy.de) * (fx.ate - fx.de);
-      Cor cor{static_cast<uint8_t>(sr / sa), static_cast<uint8_t>(sg / sa), static_cast<uint8_t>(sb / sa), 255};
-      misturar(static_cast<int>(ox + j), static_cast<int>(oy + i), cor, static_cast<double>(sa) / n / 255);
+      Cor cor{static_cast<uint8_t>(sr / sa), static_cast<uint8_t>(sg / sa),
+              static_cast<uint8_t>(sb / sa), 255};
+      misturar(static_cast<int>(ox + j), static_cast<int>(oy + i), cor,
+               static_cast<double>(sa) / n / 255);
     }
   }
   return static_cast<double>(wp) / e;

@@ -28,7 +28,7 @@ double Poligono::operator()(double x, double y) const {
     double t = clamp((wx * ex + wy * ey) / (ex * ex + ey * ey + 1e-9), 0, 1);
     double bx = wx - ex * t, by = wy - ey * t;
     d2 = std::min(d2, bx * bx + by * by);
-    bool c1 = y >= v[i].y, c2 = y < v[j].y, c3 = ex * wy > ey * wx;
+    bool c1 = y >= v[i].y, c2 = y<v[j].y, c3 = ex * wy> ey * wx;
     if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
   }
   return s * std::sqrt(d2);
@@ -49,7 +49,8 @@ Tela::Caixa Tela::caixaDispositivo(double x0, double y0, double x1, double y1) c
   if (!img) return {};
   double a = std::floor(x0 * e) - 1, b = std::ceil(x1 * e) + 1;
   double c = std::floor(y0 * e) - 1, d = std::ceil(y1 * e) + 1;
-  if (std::isnan(a) || std::isnan(b) || std::isnan(c) || std::isnan(d)) return {img->x0, img->y0, img->x0, img->y0};
+  if (std::isnan(a) || std::isnan(b) || std::isnan(c) || std::isnan(d))
+    return {img->x0, img->y0, img->x0, img->y0};
   Caixa k;
   k.x0 = limitar(a, img->x0, img->x1);
   k.x1 = std::max(k.x0, limitar(b, img->x0, img->x1));
@@ -59,7 +60,8 @@ Tela::Caixa Tela::caixaDispositivo(double x0, double y0, double x1, double y1) c
 }
 
 void Tela::bola(Cor cor, double cx, double cy, double r, double opacidade) {
-  preencher(circulo(cx * e, cy * e, r * e), tintaLisa(cor), cx - r, cy - r, cx + r, cy + r, opacidade);
+  preencher(circulo(cx * e, cy * e, r * e), tintaLisa(cor), cx - r, cy - r, cx + r, cy + r,
+            opacidade);
 }
 
 void Tela::anel(Cor cor, double cx, double cy, double r, double espessura, double opacidade) {
@@ -102,9 +104,10 @@ void Tela::poli(Cor cor, const Pontos& pontos, double opacidade) {
 
 void Tela::sombra(Cor cor, double x, double y, double w, double h, double raio, double desfoque,
                   double opacidade) {
-  auto f = formaSombra(retArredondado((x + w / 2) * e, (y + h / 2) * e, w / 2 * e, h / 2 * e, raio * e),
-                       desfoque);
-  preencher(f, tintaLisa(cor), x - desfoque, y - desfoque, x + w + desfoque, y + h + desfoque, opacidade);
+  auto f = formaSombra(
+      retArredondado((x + w / 2) * e, (y + h / 2) * e, w / 2 * e, h / 2 * e, raio * e), desfoque);
+  preencher(f, tintaLisa(cor), x - desfoque, y - desfoque, x + w + desfoque, y + h + desfoque,
+            opacidade);
 }
 
 }  // namespace tocaviso::visual

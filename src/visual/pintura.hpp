@@ -1,6 +1,7 @@
-// The software canvas every scene is drawn with: signed-distance shapes, one-pixel coverage ramps and
-// source-over blending into a premultiplied RGBA image. Text, logo and brand gradient are declared on the
-// canvas here but live in texto.cpp, logo.cpp and icones.cpp; icons and badges are in icones.hpp.
+// The software canvas every scene is drawn with: signed-distance shapes, one-pixel coverage ramps
+// and source-over blending into a premultiplied RGBA image. Text, logo and brand gradient are
+// declared on the canvas here but live in texto.cpp, logo.cpp and icones.cpp; icons and badges are
+// in icones.hpp.
 #pragma once
 
 #include <algorithm>
@@ -30,9 +31,9 @@ struct Cor {
 };
 
 // An RGBA image with 8 bits per channel, bytes R, G, B, A per pixel, rows top to bottom.
-// PREMULTIPLIED: every stored R, G and B is already multiplied by that pixel's alpha (so none exceeds
-// A), which is what UpdateLayeredWindow expects; the canvas keeps it so on every write.
-// The pixel rectangle runs from (X0, Y0) included to (X1, Y1) excluded and bounds every write.
+// PREMULTIPLIED: every stored R, G and B is already multiplied by that pixel's alpha (so none
+// exceeds A), which is what UpdateLayeredWindow expects; the canvas keeps it so on every write. The
+// pixel rectangle runs from (X0, Y0) included to (X1, Y1) excluded and bounds every write.
 struct Imagem {
   std::vector<uint8_t> pix;
   int passo = 0;  // bytes from the start of one row to the next
@@ -50,7 +51,8 @@ struct Imagem {
   }
 };
 
-// A transparent image of that size with its rectangle at (0, 0); negative sizes give an empty image.
+// A transparent image of that size with its rectangle at (0, 0); negative sizes give an empty
+// image.
 Imagem novaImagem(int largura, int altura);
 
 // A point of a point list, in layout units.
@@ -59,7 +61,8 @@ struct Ponto {
 };
 using Pontos = std::vector<Ponto>;
 
-// A precomputed coverage mask: cell (j, i) covers device pixel (x0 + j, y0 + i), at index j + i * w.
+// A precomputed coverage mask: cell (j, i) covers device pixel (x0 + j, y0 + i), at index j + i *
+// w.
 struct Mascara {
   int x0 = 0, y0 = 0;
   int w = 0, h = 0;
@@ -108,7 +111,12 @@ inline Circulo circulo(double cx, double cy, double r) { return {cx, cy, r}; }
 struct Traco {
   double x1, y1, dx, dy, meia, den;
   Traco(double ax, double ay, double bx, double by, double largura)
-      : x1(ax), y1(ay), dx(bx - ax), dy(by - ay), meia(largura / 2), den(dx * dx + dy * dy + 1e-9) {}
+      : x1(ax),
+        y1(ay),
+        dx(bx - ax),
+        dy(by - ay),
+        meia(largura / 2),
+        den(dx * dx + dy * dy + 1e-9) {}
   double operator()(double x, double y) const {
     double t = clamp(((x - x1) * dx + (y - y1) * dy) / den, 0, 1);
     return comprimento(x - x1 - dx * t, y - y1 - dy * t) - meia;
@@ -152,8 +160,8 @@ auto contorno(F f, double t) {
   return [f = std::move(f), m = t / 2](double x, double y) { return std::abs(f(x, y)) - m; };
 }
 
-// The brand gradient along a segment (made by Tela::degradeMarca). Fills visit the same positions row
-// after row, so it remembers the colour of each position along the segment it has computed.
+// The brand gradient along a segment (made by Tela::degradeMarca). Fills visit the same positions
+// row after row, so it remembers the colour of each position along the segment it has computed.
 struct TintaMarca {
   double ax, ay, dx, dy, l, tom;
   struct Memo {
@@ -212,8 +220,8 @@ class Tela {
   // found there returns the first mask whatever the shape and box of this call. Without a cache the
   // mask is recomputed and the reference stays valid until the next call on this canvas.
   template <class F>
-  const Mascara& mascaraDe(const std::string& chave, const F& forma, double x0, double y0, double x1,
-                           double y1) {
+  const Mascara& mascaraDe(const std::string& chave, const F& forma, double x0, double y0,
+                           double x1, double y1) {
     if (cache) {
       auto it = cache->find(chave);
       if (it != cache->end()) return it->second;
@@ -253,7 +261,8 @@ class Tela {
       for (int j = j0; j < j1; ++j) {
         float a = linha[j];
         if (!(a > 0)) continue;
-        misturarEm(pixels + static_cast<size_t>(j - j0) * 4, tinta(mx0 + j + 0.5, py), a * opacidade);
+        misturarEm(pixels + static_cast<size_t>(j - j0) * 4, tinta(mx0 + j + 0.5, py),
+                   a * opacidade);
       }
     }
   }
@@ -266,9 +275,10 @@ class Tela {
   // ---- Operations in layout units
 
   template <class P>
-  void ret(const P& tinta, double x, double y, double w, double h, double raio, double opacidade = 1) {
-    preencher(retArredondado((x + w / 2) * e, (y + h / 2) * e, w / 2 * e, h / 2 * e, raio * e), tinta,
-              x, y, x + w, y + h, opacidade);
+  void ret(const P& tinta, double x, double y, double w, double h, double raio,
+           double opacidade = 1) {
+    preencher(retArredondado((x + w / 2) * e, (y + h / 2) * e, w / 2 * e, h / 2 * e, raio * e),
+              tinta, x, y, x + w, y + h, opacidade);
   }
   void ret(Cor cor, double x, double y, double w, double h, double raio, double opacidade = 1) {
     ret(tintaLisa(cor), x, y, w, h, raio, opacidade);
@@ -281,7 +291,8 @@ class Tela {
   void sombra(Cor cor, double x, double y, double w, double h, double raio, double desfoque,
               double opacidade = 1);
 
-  // The shape softened outwards over `desfoque` layout units: full inside, (1 - t)^2 beyond the edge.
+  // The shape softened outwards over `desfoque` layout units: full inside, (1 - t)^2 beyond the
+  // edge.
   template <class F>
   auto formaSombra(F f, double desfoque) const {
     return [f = std::move(f), b = desfoque * e](double x, double y) {
@@ -300,8 +311,8 @@ class Tela {
   std::vector<std::string> quebrar(std::string_view s, bool forte, double px, double maximo) const;
   // Wraps `s` to `maximo` and draws it with its top-left at (x, y); alinhamento 1 centres, 2 aligns
   // right, anything else left. Returns lines × entrelinha × px, also on a measuring canvas.
-  double texto(std::string_view s, bool forte, int alinhamento, Cor cor, double px, double x, double y,
-               double maximo, double entrelinha);
+  double texto(std::string_view s, bool forte, int alinhamento, Cor cor, double px, double x,
+               double y, double maximo, double entrelinha);
 
   // ---- Logo (logo.cpp): draws it `altura` high from (x, y) and returns the width drawn.
   double logo(double x, double y, double altura);
@@ -317,7 +328,9 @@ class Tela {
   // one, or for NaN bounds).
   Caixa caixaDispositivo(double x0, double y0, double x1, double y1) const;
 
-  void misturarDentro(int x, int y, Cor cor, double cobertura) { misturarEm(img->em(x, y), cor, cobertura); }
+  void misturarDentro(int x, int y, Cor cor, double cobertura) {
+    misturarEm(img->em(x, y), cor, cobertura);
+  }
 
   static void misturarEm(uint8_t* p, Cor cor, double cobertura) {
     double k = alfas().v[cor.a] * cobertura;
@@ -328,12 +341,13 @@ class Tela {
     }
     double q = 1 - k;
 #if defined(__SSE2__)
-    // The same operations in the same order as the scalar lines below, two channels per instruction:
-    // every frame blends some hundred thousand pixels, and this halves their cost.
+    // The same operations in the same order as the scalar lines below, two channels per
+    // instruction: every frame blends some hundred thousand pixels, and this halves their cost.
     uint32_t v;
     std::memcpy(&v, p, 4);
     const __m128i zero = _mm_setzero_si128();
-    __m128i c32 = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(v)), zero), zero);
+    __m128i c32 =
+        _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(v)), zero), zero);
     __m128d rg = _mm_cvtepi32_pd(c32);
     __m128d ba = _mm_cvtepi32_pd(_mm_shuffle_epi32(c32, _MM_SHUFFLE(3, 2, 3, 2)));
     const __m128d vq = _mm_set1_pd(q), vk = _mm_set1_pd(k), meio = _mm_set1_pd(0.5);

@@ -1,6 +1,6 @@
-// Shortcuts for the operations redrawn every frame, each giving the very pixels of the plain operation:
-// tabulated horizontal gradients, direct writes where an opaque paint fully covers a pixel, and masks
-// with the cells removed that an opaque shape drawn right after covers anyway.
+// Shortcuts for the operations redrawn every frame, each giving the very pixels of the plain
+// operation: tabulated horizontal gradients, direct writes where an opaque paint fully covers a
+// pixel, and masks with the cells removed that an opaque shape drawn right after covers anyway.
 #pragma once
 
 #include <algorithm>
@@ -16,7 +16,8 @@ struct TintaColunas {
   int x0 = 0;
   std::vector<Cor> cores;  // colour of device column x0 + i, sampled at its centre
   Cor operator()(double x, double) const {
-    const int i = std::clamp(static_cast<int>(std::floor(x)) - x0, 0, static_cast<int>(cores.size()) - 1);
+    const int i =
+        std::clamp(static_cast<int>(std::floor(x)) - x0, 0, static_cast<int>(cores.size()) - 1);
     return cores[i];
   }
 };
@@ -32,8 +33,9 @@ inline TintaColunas tabelarColunas(const Tela& t, const Tinta& tinta, double x0,
   return r;
 }
 
-// `aplicar` of the canvas, except that a cell of full coverage under an opaque colour at full opacity
-// is written directly: blending at k = 1 yields exactly the colour, so the arithmetic is skipped.
+// `aplicar` of the canvas, except that a cell of full coverage under an opaque colour at full
+// opacity is written directly: blending at k = 1 yields exactly the colour, so the arithmetic is
+// skipped.
 template <class P>
 void aplicarRapido(Tela& t, const Mascara& m, const P& tinta, double opacidade = 1) {
   if (!t.img || !(opacidade > 0)) return;
@@ -62,9 +64,9 @@ void aplicarRapido(Tela& t, const Mascara& m, const P& tinta, double opacidade =
   }
 }
 
-// `m` without the cells that `cobre` covers fully, kept in the canvas's cache under `chave`. Valid only
-// when an opaque paint at full opacity fills `cobre` right after `m` is drawn: those pixels end up
-// with that paint whatever `m` left there. Without a cache, `m` itself.
+// `m` without the cells that `cobre` covers fully, kept in the canvas's cache under `chave`. Valid
+// only when an opaque paint at full opacity fills `cobre` right after `m` is drawn: those pixels
+// end up with that paint whatever `m` left there. Without a cache, `m` itself.
 inline const Mascara& mascaraVisivel(Tela& t, const std::string& chave, const Mascara& m,
                                      const Mascara& cobre) {
   if (!t.cache) return m;

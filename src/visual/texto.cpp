@@ -1,6 +1,6 @@
-// Faces of the two embedded fonts, quantised to quarter pixels and cached for the whole process, and
-// the canvas's text operations. Measuring and drawing share one wrapping routine and one face per
-// size, so a block measured at layout time is drawn with exactly the same lines.
+// Faces of the two embedded fonts, quantised to quarter pixels and cached for the whole process,
+// and the canvas's text operations. Measuring and drawing share one wrapping routine and one face
+// per size, so a block measured at layout time is drawn with exactly the same lines.
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb_truetype.h>
 
@@ -40,8 +40,8 @@ CacheFaces& cacheFaces() {
   return c;
 }
 
-// Decodes one code point as Go's range does: every byte of a malformed sequence stands for U+FFFD, so
-// a bad text still measures and draws (as the placeholder glyph) instead of being cut short.
+// Decodes one code point as Go's range does: every byte of a malformed sequence stands for U+FFFD,
+// so a bad text still measures and draws (as the placeholder glyph) instead of being cut short.
 uint32_t proximoPonto(std::string_view s, size_t& i) {
   auto b = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
   uint8_t c0 = b(i);
@@ -77,8 +77,20 @@ uint32_t proximoPonto(std::string_view s, size_t& i) {
 // White space as Unicode defines it (tabs, no-break and the typographic spaces included).
 bool espaco(uint32_t c) {
   switch (c) {
-    case '\t': case '\n': case '\v': case '\f': case '\r': case ' ': case 0x85: case 0xA0:
-    case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+    case '\t':
+    case '\n':
+    case '\v':
+    case '\f':
+    case '\r':
+    case ' ':
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
       return true;
     default:
       return c >= 0x2000 && c <= 0x200A;
@@ -168,7 +180,8 @@ Face::Glifo Face::glifo(uint32_t ponto) {
 }
 
 int Face::kern(int a, int b) {
-  uint64_t chave = (static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32) | static_cast<uint32_t>(b);
+  uint64_t chave =
+      (static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32) | static_cast<uint32_t>(b);
   auto it = kerns_.find(chave);
   if (it != kerns_.end()) return it->second;
   int k = escalar(stbtt_GetGlyphKernAdvance(fonte_, a, b));
@@ -181,8 +194,8 @@ const Face::Bitmap& Face::bitmap(int indice, int fx, int fy) {
                    (static_cast<uint64_t>(fx) << 6) | static_cast<uint64_t>(fy);
   auto it = bitmaps_.find(chave);
   if (it != bitmaps_.end()) return it->second;
-  // Animated text sits at the same sub-pixel offsets frame after frame, so a bounded cache is enough
-  // to rasterise each glyph once per scene; past the bound it simply starts over.
+  // Animated text sits at the same sub-pixel offsets frame after frame, so a bounded cache is
+  // enough to rasterise each glyph once per scene; past the bound it simply starts over.
   if (bitmaps_.size() >= 4096) bitmaps_.clear();
   Bitmap b;
   float sx = fx / 64.0f, sy = fy / 64.0f;
@@ -194,7 +207,8 @@ const Face::Bitmap& Face::bitmap(int indice, int fx, int fy) {
     b.w = x1 - x0;
     b.h = y1 - y0;
     b.cob.assign(static_cast<size_t>(b.w) * b.h, 0);
-    stbtt_MakeGlyphBitmapSubpixel(fonte_, b.cob.data(), b.w, b.h, b.w, escala_, escala_, sx, sy, indice);
+    stbtt_MakeGlyphBitmapSubpixel(fonte_, b.cob.data(), b.w, b.h, b.w, escala_, escala_, sx, sy,
+                                  indice);
   }
   return bitmaps_.emplace(chave, std::move(b)).first->second;
 }
@@ -227,8 +241,8 @@ void Face::desenhar(Tela& tela, std::string_view s, int64_t x64, int64_t y64, Co
     int64_t px = x64 >> 6;
     int fx = static_cast<int>(x64 & 63);
     x64 += g.avanco;
-    // A glyph reaches at most a few ems from its origin (quartos pixels is four ems): one wholly off
-    // the image is not rasterised at all.
+    // A glyph reaches at most a few ems from its origin (quartos pixels is four ems): one wholly
+    // off the image is not rasterised at all.
     if (px > im.x1 + quartos || px < im.x0 - quartos) continue;
     const Bitmap& b = bitmap(g.indice, fx, fy);
     int64_t gx = px + b.x0, gy = py + b.y0;
@@ -239,7 +253,8 @@ void Face::desenhar(Tela& tela, std::string_view s, int64_t x64, int64_t y64, Co
     for (int r = i0; r < i1; ++r) {
       const uint8_t* linha = b.cob.data() + static_cast<size_t>(r) * b.w;
       for (int c = j0; c < j1; ++c) {
-        if (linha[c]) tela.misturar(static_cast<int>(gx + c), static_cast<int>(gy + r), cor, linha[c] / 255.0);
+        if (linha[c])
+          tela.misturar(static_cast<int>(gx + c), static_cast<int>(gy + r), cor, linha[c] / 255.0);
       }
     }
   }
@@ -253,12 +268,14 @@ double Tela::largura(std::string_view s, bool forte, double px) const {
   return static_cast<double>(f->avanco(s)) / 64 / e;
 }
 
-std::vector<std::string> Tela::quebrar(std::string_view s, bool forte, double px, double maximo) const {
+std::vector<std::string> Tela::quebrar(std::string_view s, bool forte, double px,
+                                       double maximo) const {
   std::vector<std::string> linhas;
   size_t inicio = 0;
   while (true) {
     size_t fim = s.find('\n', inicio);
-    std::string_view paragrafo = s.substr(inicio, fim == std::string_view::npos ? s.npos : fim - inicio);
+    std::string_view paragrafo =
+        s.substr(inicio, fim == std::string_view::npos ? s.npos : fim - inicio);
     std::string linha;
     for (size_t i = 0; i < paragrafo.size();) {
       size_t antes = i;
@@ -291,8 +308,8 @@ std::vector<std::string> Tela::quebrar(std::string_view s, bool forte, double px
   return linhas;
 }
 
-double Tela::texto(std::string_view s, bool forte, int alinhamento, Cor cor, double px, double x, double y,
-                   double maximo, double entrelinha) {
+double Tela::texto(std::string_view s, bool forte, int alinhamento, Cor cor, double px, double x,
+                   double y, double maximo, double entrelinha) {
   std::vector<std::string> linhas = quebrar(s, forte, px, maximo);
   double lh = entrelinha * px;
   Face* f = faceDe(forte, px);

@@ -1,5 +1,6 @@
 // The two embedded fonts as sized faces in a process-wide cache, and the logo image. The text
-// operations themselves (largura, quebrar, texto, logo) are operations of the canvas, in pintura.hpp.
+// operations themselves (largura, quebrar, texto, logo) are operations of the canvas, in
+// pintura.hpp.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +23,8 @@ struct Fonte {
 };
 
 // One font at one size (in quarter pixels), unhinted, placed by advance width and pair kerning.
-// Lengths are in 1/64 pixel. A face keeps caches of glyph metrics and rendered glyphs behind its own
-// lock, so a stray measurement from another thread cannot corrupt them.
+// Lengths are in 1/64 pixel. A face keeps caches of glyph metrics and rendered glyphs behind its
+// own lock, so a stray measurement from another thread cannot corrupt them.
 struct Face {
   Face(const stbtt_fontinfo* fonte, bool forte, int quartos);
   Face(const Face&) = delete;
@@ -64,8 +65,8 @@ struct Face {
 // Parses both embedded fonts once per process; later and concurrent calls wait for the first.
 void carregarFontes();
 
-// The cached face of that weight at `px` pixels rounded to a quarter pixel; null when the size is not
-// a positive finite size the rasteriser can hold (or the font failed to parse).
+// The cached face of that weight at `px` pixels rounded to a quarter pixel; null when the size is
+// not a positive finite size the rasteriser can hold (or the font failed to parse).
 Face* face(bool forte, double px);
 
 // The logo decoded once into straight RGBA; null when the resource does not decode.

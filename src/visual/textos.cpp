@@ -42,8 +42,9 @@ Cena cenaConfigurar(const std::string& versao, const std::string& dominio) {
   tenant.filtro = filtroSubdominio(dominio);
   tenant.dica = Dica{
       .titulo = "Onde eu acho esse nome?",
-      .texto = "Abra o seu sistema no navegador e olhe o endereço, lá em cima. É o nome que vem logo "
-               "depois de https://",
+      .texto =
+          "Abra o seu sistema no navegador e olhe o endereço, lá em cima. É o nome que vem logo "
+          "depois de https://",
       .prefixo = "https://",
       .destaque = "minhaloja",
       .sufixo = dominio + "/…",
@@ -66,14 +67,16 @@ Cena cenaConfigurar(const std::string& versao, const std::string& dominio) {
 }
 
 Cena cenaPronto(const std::string& versao, const std::string& bina, const std::string& porta) {
-  const Item fecho{"mao",
-                   "O Tocaviso fica perto do relógio, abre sozinho com o computador e volta sozinho se "
-                   "for fechado."};
+  const Item fecho{
+      "mao",
+      "O Tocaviso fica perto do relógio, abre sozinho com o computador e volta sozinho se "
+      "for fechado."};
   Cena c;
   if (!bina.empty()) {
     c = base(TipoSucesso, versao);
     c.titulo = "Pronto! Está tudo certo";
-    c.texto = "Faça uma ligação de teste para a loja: o número de quem liga vai aparecer no seu sistema.";
+    c.texto =
+        "Faça uma ligação de teste para a loja: o número de quem liga vai aparecer no seu sistema.";
     c.etapa = 4;
     c.rodape = kRodapePrivacidade;
     c.itens = {{"telefone", "Bina encontrada: " + bina + "."}, fecho};
@@ -86,12 +89,14 @@ Cena cenaPronto(const std::string& versao, const std::string& bina, const std::s
     c.itens = {
         {"telefone", "Ligue para a loja de outro telefone: o número deve aparecer no seu sistema."},
         {"aviso",
-         "Não apareceu? Clique no ícone do Tocaviso perto do relógio e escolha outra porta da bina."},
+         "Não apareceu? Clique no ícone do Tocaviso perto do relógio e escolha outra porta da "
+         "bina."},
         fecho};
   } else {
     c = base(TipoAlerta, versao);
     c.titulo = "Falta achar a bina";
-    c.texto = "O endereço está salvo. Agora confira se a bina está ligada no computador pelo cabo USB.";
+    c.texto =
+        "O endereço está salvo. Agora confira se a bina está ligada no computador pelo cabo USB.";
     c.etapa = 2;
     c.itens = {{"aviso",
                 "Eu continuo procurando sozinho: assim que a bina aparecer, começo a avisar o seu "
@@ -108,14 +113,16 @@ Cena cenaSobre(const std::string& versao, const std::string& endereco, const std
                const std::string& ultimaLigacao, bool binaAtiva) {
   Cena c = base(TipoSobre, versao);
   c.titulo = "Tocaviso está ligado";
-  c.texto = "O programa da Brevanta que lê a bina e mostra, no seu sistema, quem está ligando para a "
-            "loja.";
+  c.texto =
+      "O programa da Brevanta que lê a bina e mostra, no seu sistema, quem está ligando para a "
+      "loja.";
   c.ajuda = true;
   c.itens.push_back({binaAtiva ? "telefone" : "aviso", situacao});
   c.itens.push_back({"check", "Avisa o sistema " + endereco});
   if (!ultimaLigacao.empty()) c.itens.push_back({"check", "Última ligação: " + ultimaLigacao});
   c.itens.push_back(
-      {"mao", "Fica perto do relógio, abre sozinho com o computador e volta sozinho se for fechado."});
+      {"mao",
+       "Fica perto do relógio, abre sozinho com o computador e volta sozinho se for fechado."});
   c.botoes = {{"ok", "Fechar"}, {"trocar", "Trocar o endereço"}};
   return c;
 }
@@ -123,7 +130,8 @@ Cena cenaSobre(const std::string& versao, const std::string& endereco, const std
 Cena cenaAjuda(const std::string& versao) {
   Cena c = base(TipoInfo, versao);
   c.titulo = "Como o Tocaviso funciona";
-  c.texto = "Ele mostra, no seu sistema, quem está ligando para a loja — antes mesmo de você atender.";
+  c.texto =
+      "Ele mostra, no seu sistema, quem está ligando para a loja — antes mesmo de você atender.";
   c.etapa = 5;
   c.etapas = {"Telefone toca", "A bina lê", "Aparece na tela"};
   c.itens = {
@@ -134,7 +142,8 @@ Cena cenaAjuda(const std::string& versao) {
        "O Tocaviso avisa o seu sistema e o cliente aparece na tela. Deixe o sistema aberto no "
        "navegador."},
       {"mao",
-       "Ele fica perto do relógio. Clique no ícone para ver a situação, trocar o endereço ou a porta "
+       "Ele fica perto do relógio. Clique no ícone para ver a situação, trocar o endereço ou a "
+       "porta "
        "da bina."},
       {"aviso",
        "O número não apareceu? Confira o cabo da bina e fale com o suporte: a bina precisa estar "

@@ -36,12 +36,16 @@ class VariavelTemporaria {
  public:
   VariavelTemporaria(const char* nome, const std::optional<std::string>& valor) : nome_(nome) {
     if (const char* v = std::getenv(nome)) antigo_ = v;
-    if (valor) setenv(nome, valor->c_str(), 1);
-    else unsetenv(nome);
+    if (valor)
+      setenv(nome, valor->c_str(), 1);
+    else
+      unsetenv(nome);
   }
   ~VariavelTemporaria() {
-    if (antigo_) setenv(nome_, antigo_->c_str(), 1);
-    else unsetenv(nome_);
+    if (antigo_)
+      setenv(nome_, antigo_->c_str(), 1);
+    else
+      unsetenv(nome_);
   }
 
  private:
@@ -55,11 +59,13 @@ class CapturaLog {
   CapturaLog() {
     definirDestinoLog([this](std::string_view linha) {
       std::lock_guard<std::mutex> t(mu_);
-      // Only the first line carries "2026/12/30 14:05:09 "; continuation lines are kept as they are.
+      // Only the first line carries "2026/12/30 14:05:09 "; continuation lines are kept as they
+      // are.
       std::string s(linha.substr(20));
       if (!s.empty() && s.back() == '\n') s.pop_back();
       size_t i = 0;
-      for (size_t j; (j = s.find('\n', i)) != std::string::npos; i = j + 1) linhas_.push_back(s.substr(i, j - i));
+      for (size_t j; (j = s.find('\n', i)) != std::string::npos; i = j + 1)
+        linhas_.push_back(s.substr(i, j - i));
       linhas_.push_back(s.substr(i));
     });
   }

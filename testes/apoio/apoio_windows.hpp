@@ -38,8 +38,10 @@ class PastaAcentuada {
         std::wstring n = d.cFileName;
         if (n == L"." || n == L"..") continue;
         std::wstring f = p + L"\\" + n;
-        if (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) apagarArvore(f);
-        else DeleteFileW(f.c_str());
+        if (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+          apagarArvore(f);
+        else
+          DeleteFileW(f.c_str());
       } while (FindNextFileW(h, &d));
       FindClose(h);
     }
@@ -48,7 +50,9 @@ class PastaAcentuada {
   std::string caminho_;
 };
 
-inline std::string ler(const std::string& caminho) { return sistema::lerArquivo(caminho).valorOu("<ilegível>"); }
+inline std::string ler(const std::string& caminho) {
+  return sistema::lerArquivo(caminho).valorOu("<ilegível>");
+}
 
 inline void gravar(const std::string& caminho, const std::string& dados) {
   (void)sistema::gravarSubstituindo(caminho, dados);
@@ -66,15 +70,18 @@ inline Handle abrirComPartilha(const std::string& caminho, DWORD partilha) {
                             FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-// Starts `exe` with these arguments (already quoted as needed) and no standard handles, so a child's
-// own error output does not clutter the test output. Returns the process handle, empty on failure.
+// Starts `exe` with these arguments (already quoted as needed) and no standard handles, so a
+// child's own error output does not clutter the test output. Returns the process handle, empty on
+// failure.
 inline Handle iniciarProcesso(const std::string& exe, const std::wstring& argumentos) {
   std::wstring linha = L"\"" + largo(exe) + L"\" " + argumentos;
   STARTUPINFOW si{};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;
   PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(nullptr, linha.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return {};
+  if (!CreateProcessW(nullptr, linha.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                      &pi))
+    return {};
   Handle thread(pi.hThread);
   return Handle(pi.hProcess);
 }

@@ -1,6 +1,6 @@
-// Scripted serial devices on a fake clock, for the tests of identification, session and monitor loop.
-// Time only moves when the code under test reads, sleeps or waits, so seconds of serial traffic run
-// in microseconds and every run is the same.
+// Scripted serial devices on a fake clock, for the tests of identification, session and monitor
+// loop. Time only moves when the code under test reads, sleeps or waits, so seconds of serial
+// traffic run in microseconds and every run is the same.
 #pragma once
 
 #include <chrono>
@@ -171,8 +171,7 @@ class SistemaFalso final : public SistemaSerial {
   Resultado<std::unique_ptr<PortaSerial>> abrir(const std::string& nome, int baud) override {
     aberturas.push_back({nome, baud});
     auto it = linhas_.find(nome);
-    if (it == linhas_.end() || it->second->arrancada)
-      return Erro("O dispositivo não está pronto.");
+    if (it == linhas_.end() || it->second->arrancada) return Erro("O dispositivo não está pronto.");
     Linha& l = *it->second;
     if (l.aberta) return Erro("Acesso negado.");
     for (auto& [n, outra] : linhas_)
@@ -223,10 +222,11 @@ inline InfoPorta fixa(std::string nome, std::string descricao) {
 class Cenario {
  public:
   explicit Cenario(Config cfg = {})
-      : app(std::move(cfg), [this](const Config& c) {
-          salvas.push_back(c);
-          return sucesso();
-        }),
+      : app(std::move(cfg),
+            [this](const Config& c) {
+              salvas.push_back(c);
+              return sucesso();
+            }),
         sistema(relogio) {
     definirDestinoLog([this](std::string_view l) {
       // "2026/12/30 14:05:09 " is 20 bytes.
@@ -239,7 +239,10 @@ class Cenario {
   ~Cenario() { definirDestinoLog(nullptr); }
 
   Arredores arredores() {
-    return Arredores{app, [this](const Chamada& c) { chamadas.push_back({c, relogio.decorrido()}); },
+    return Arredores{app,
+                     [this](const Chamada& c) {
+                       chamadas.push_back({c, relogio.decorrido()});
+                     },
                      sistema, relogio};
   }
   int contarLogs(std::string_view trecho) const {

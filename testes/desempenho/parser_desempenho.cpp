@@ -25,16 +25,18 @@ std::string saidaToptron() {
   return "A0111133334444C15031412000000EB0211133334444EH0123456789ABCDEF12345@@@I025A031";
 }
 std::string saidaIcBox() {
-  return "0123456789001133334444EXXXXXXXXXXXXXXXIYYYYYY\r\n0123456789001133334444SXXXXXXXXXXXXXXXIYYYYYY\r\nA\r\n";
+  return "0123456789001133334444EXXXXXXXXXXXXXXXIYYYYYY\r\n0123456789001133334444SXXXXXXXXXXXXXXXIY"
+         "YYYYY\r\nA\r\n";
 }
 std::string saidaModem() {
   return "RING\r\n\r\nDATE = 0315\r\nTIME = 1412\r\nNMBR = 1133334444\r\nNAME = FULANO\r\n\r\n"
-         "+CLIP: \"+551133334444\",145\r\nMESG = 801601083033313531343132020A31313333333334343434C6\r\n";
+         "+CLIP: \"+551133334444\",145\r\nMESG = "
+         "801601083033313531343132020A31313333333334343434C6\r\n";
 }
 std::string saidaGenerico() {
   return "Chamada 1133334444 em 15/03 14:12\r\n" +
-         bytes({0x04, 0x12, 0x30, 0x33, 0x31, 0x35, 0x31, 0x34, 0x31, 0x32, 0x31, 0x31, 0x33, 0x33, 0x33,
-                0x33, 0x34, 0x34, 0x34, 0x34, 0x5B}) +
+         bytes({0x04, 0x12, 0x30, 0x33, 0x31, 0x35, 0x31, 0x34, 0x31, 0x32, 0x31,
+                0x31, 0x33, 0x33, 0x33, 0x33, 0x34, 0x34, 0x34, 0x34, 0x5B}) +
          "Linha 2 - Tel (11)3333-4444 ocupado\r\n";
 }
 
@@ -55,7 +57,8 @@ void fluxo(benchmark::State& estado, const char* modelo, const std::string& entr
     benchmark::DoNotOptimize(chamadas);
   }
   estado.SetBytesProcessed(static_cast<std::int64_t>(estado.iterations() * entrada.size()));
-  estado.counters["chamadas/fluxo"] = static_cast<double>(chamadas) / static_cast<double>(estado.iterations());
+  estado.counters["chamadas/fluxo"] =
+      static_cast<double>(chamadas) / static_cast<double>(estado.iterations());
 }
 
 BENCHMARK_CAPTURE(fluxo, toptron, "toptron", repetir(saidaToptron()));
@@ -81,12 +84,14 @@ void pendenteCheio(benchmark::State& estado, const char* modelo, const std::stri
   estado.SetBytesProcessed(static_cast<std::int64_t>(estado.iterations() * kTamanhoLeitura));
 }
 
-BENCHMARK_CAPTURE(pendenteCheio, auto_texto, "auto", std::string("sem fim de linha nenhum, so texto "));
+BENCHMARK_CAPTURE(pendenteCheio, auto_texto, "auto",
+                  std::string("sem fim de linha nenhum, so texto "));
 // Near-misses of every recogniser: Toptron frames cut short, messages whose checksum fails.
 BENCHMARK_CAPTURE(pendenteCheio, auto_quaseQuadros, "auto",
                   std::string("A01111333344B021113333H0123456789ABCD@@I0") +
                       bytes({0x80, 0x03, 0x02, 0x01, 0x31, 0x00, 0x04, 0x05, 0x01}));
-BENCHMARK_CAPTURE(pendenteCheio, toptron_digitos, "toptron", std::string("A01") + std::string(60, '1'));
+BENCHMARK_CAPTURE(pendenteCheio, toptron_digitos, "toptron",
+                  std::string("A01") + std::string(60, '1'));
 
 void medirNormalizar(benchmark::State& estado) {
   const char* numeros[] = {"(51) 3333-4444", "+55 51 99999-8888", "0 21 51 3333-4444", "3333-4444",

@@ -29,11 +29,12 @@ void quadro(benchmark::State& estado, const std::string& nome, double escala) {
 }
 
 const bool kRegistrados = [] {
-  for (const char* nome : {"configurar", "pronto-bina", "pronto-porta", "pronto-nada", "sobre-ligacao",
-                           "ajuda", "info"})
+  for (const char* nome : {"configurar", "pronto-bina", "pronto-porta", "pronto-nada",
+                           "sobre-ligacao", "ajuda", "info"})
     for (double e : {1.0, 1.5, 2.0})
-      benchmark::RegisterBenchmark(("Quadro/" + std::string(nome) + "/" + std::to_string(e).substr(0, 3)).c_str(),
-                                   quadro, std::string(nome), e)
+      benchmark::RegisterBenchmark(
+          ("Quadro/" + std::string(nome) + "/" + std::to_string(e).substr(0, 3)).c_str(), quadro,
+          std::string(nome), e)
           ->Unit(benchmark::kMillisecond);
   return true;
 }();

@@ -16,7 +16,8 @@ void aplicarMascaraLisa(benchmark::State& estado) {
   Imagem im = novaImagem(810, 400);
   CacheMascaras cache;
   Tela t(&im, kEscala, &cache);
-  auto brilho = t.formaSombra(retArredondado(270 * kEscala, 150 * kEscala, 212 * kEscala, 25 * kEscala, 16 * kEscala), 18);
+  auto brilho = t.formaSombra(
+      retArredondado(270 * kEscala, 150 * kEscala, 212 * kEscala, 25 * kEscala, 16 * kEscala), 18);
   const Mascara& m = t.mascaraDe("brilho", brilho, 40, 107, 500, 193);
   for (auto _ : estado) {
     t.aplicar(m, tintaLisa(kRosa), 0.4);
@@ -30,8 +31,10 @@ void aplicarMascaraDegrade(benchmark::State& estado) {
   Imagem im = novaImagem(810, 400);
   CacheMascaras cache;
   Tela t(&im, kEscala, &cache);
-  const Mascara& m = t.mascaraDe("botao", retArredondado(270 * kEscala, 150 * kEscala, 216 * kEscala, 28 * kEscala, 16 * kEscala),
-                                 54, 122, 486, 178);
+  const Mascara& m = t.mascaraDe(
+      "botao",
+      retArredondado(270 * kEscala, 150 * kEscala, 216 * kEscala, 28 * kEscala, 16 * kEscala), 54,
+      122, 486, 178);
   for (auto _ : estado) {
     t.aplicar(m, t.degradeMarca(54, 122, 486, 122, 0.1));
     benchmark::DoNotOptimize(im.pix.data());
@@ -72,9 +75,10 @@ BENCHMARK(textoDeUmaLinha)->Unit(benchmark::kMicrosecond);
 void quebrarParagrafo(benchmark::State& estado) {
   Tela t(nullptr, kEscala);
   for (auto _ : estado)
-    benchmark::DoNotOptimize(t.quebrar("Abra o seu sistema no navegador e olhe o endereço, lá em cima. É o nome que vem "
-                                       "logo depois de https://",
-                                       false, 12.5, 404));
+    benchmark::DoNotOptimize(
+        t.quebrar("Abra o seu sistema no navegador e olhe o endereço, lá em cima. É o nome que vem "
+                  "logo depois de https://",
+                  false, 12.5, 404));
 }
 BENCHMARK(quebrarParagrafo)->Unit(benchmark::kMicrosecond);
 

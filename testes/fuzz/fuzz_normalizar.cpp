@@ -1,5 +1,5 @@
-// Number normalisation on arbitrary text, with each kind of default DDD: the result is empty or 8 to
-// 11 ASCII digits.
+// Number normalisation on arbitrary text, with each kind of default DDD: the result is empty or 8
+// to 11 ASCII digits.
 
 #include <cstdint>
 #include <cstdlib>

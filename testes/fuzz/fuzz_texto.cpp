@@ -1,5 +1,5 @@
-// Wrapping and drawing arbitrary bytes as text: malformed UTF-8, control characters and odd sizes must
-// never write outside the image, and measuring must agree with drawing.
+// Wrapping and drawing arbitrary bytes as text: malformed UTF-8, control characters and odd sizes
+// must never write outside the image, and measuring must agree with drawing.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -16,8 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
   std::string_view s(reinterpret_cast<const char*>(dados + 4), tamanho - 4);
   Imagem im = novaImagem(64, 48);
   Tela tela(&im, e), medida(nullptr, e);
-  double h = tela.texto(s, dados[0] & 1, alinhamento, Cor{255, 255, 255, 255}, px, -5, -3, maximo, 1.4);
-  if (h != medida.texto(s, dados[0] & 1, alinhamento, Cor{255, 255, 255, 255}, px, -5, -3, maximo, 1.4)) std::abort();
+  double h =
+      tela.texto(s, dados[0] & 1, alinhamento, Cor{255, 255, 255, 255}, px, -5, -3, maximo, 1.4);
+  if (h !=
+      medida.texto(s, dados[0] & 1, alinhamento, Cor{255, 255, 255, 255}, px, -5, -3, maximo, 1.4))
+    std::abort();
   for (std::size_t i = 0; i < im.pix.size(); i += 4)
     if (im.pix[i] > im.pix[i + 3]) std::abort();  // premultiplied
   return 0;

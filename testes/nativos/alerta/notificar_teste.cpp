@@ -1,6 +1,6 @@
 // The dispatcher (repeats by monotonic time, log lines, the App's last call, the configuration copy
-// of each alert) and the alert's retry schedule, with a fake clock, a scripted HTTP client and waits
-// that only record themselves.
+// of each alert) and the alert's retry schedule, with a fake clock, a scripted HTTP client and
+// waits that only record themselves.
 #include "alerta/notificar.hpp"
 
 #include <gtest/gtest.h>
@@ -100,7 +100,9 @@ struct CasoRepeticao {
 
 TEST(Despachante, RepeticoesPorTempoMonotonico) {
   const std::vector<CasoRepeticao> casos = {
-      {"mesmo número no mesmo segundo", {{0ms, "1133334444"}, {400ms, "1133334444"}}, {"1133334444"}},
+      {"mesmo número no mesmo segundo",
+       {{0ms, "1133334444"}, {400ms, "1133334444"}},
+       {"1133334444"}},
       {"cada vista renova o prazo",
        {{0s, "1133334444"}, {10s, "1133334444"}, {20s, "1133334444"}, {30s, "1133334444"}},
        {"1133334444"}},
@@ -110,7 +112,9 @@ TEST(Despachante, RepeticoesPorTempoMonotonico) {
       {"exatamente 15 s já não é repetição",
        {{0ms, "1133334444"}, {15000ms, "1133334444"}},
        {"1133334444", "1133334444"}},
-      {"14,999 s ainda é repetição", {{0ms, "1133334444"}, {14999ms, "1133334444"}}, {"1133334444"}},
+      {"14,999 s ainda é repetição",
+       {{0ms, "1133334444"}, {14999ms, "1133334444"}},
+       {"1133334444"}},
       {"números diferentes no mesmo segundo",
        {{0ms, "1133334444"}, {200ms, "1155556666"}},
        {"1133334444", "1155556666"}},
@@ -182,13 +186,15 @@ TEST(Despachante, FalhaDoAvisoVaiParaOLog) {
   Bancada b;
   b.resultadoAviso = Erro("HTTP 404 em http://x/1133334444");
   b.em(0s, "1133334444");
-  EXPECT_EQ(log.linhas().back(), "ERRO ao avisar ligação de 1133334444: HTTP 404 em http://x/1133334444");
+  EXPECT_EQ(log.linhas().back(),
+            "ERRO ao avisar ligação de 1133334444: HTTP 404 em http://x/1133334444");
 }
 
 TEST(Despachante, ChamadasSimultaneasDeVariasThreadsDaoUmAviso) {
   App app{configTeste(), [](const Config&) { return sucesso(); }};
   std::atomic<int> avisos{0};
-  Despachante d{app, {},
+  Despachante d{app,
+                {},
                 [&](const std::string&, const Config&) {
                   ++avisos;
                   return sucesso();
@@ -208,8 +214,7 @@ TEST(Despachante, LancadorPadraoNaoBloqueiaQuemChama) {
   std::mutex mu;
   std::condition_variable cv;
   bool liberar = false, terminou = false;
-  Despachante d{app, {},
-                [&](const std::string&, const Config&) {
+  Despachante d{app, {}, [&](const std::string&, const Config&) {
                   std::unique_lock t(mu);
                   cv.wait(t, [&] { return liberar; });
                   terminou = true;
@@ -239,7 +244,9 @@ class ClienteRoteiro : public ClienteHttp {
   std::vector<std::string> pedidos;
 };
 
-Resultado<RespostaHttp> st(int s, std::string corpo = "") { return RespostaHttp{s, std::move(corpo)}; }
+Resultado<RespostaHttp> st(int s, std::string corpo = "") {
+  return RespostaHttp{s, std::move(corpo)};
+}
 Resultado<RespostaHttp> rede() { return Erro("GET x: conexão: recusada"); }
 
 struct CasoTentativas {
@@ -252,7 +259,8 @@ struct CasoTentativas {
 
 TEST(Notificar, AgendaDeTentativasEStatusFinais) {
   const std::string url = "http://127.0.0.1:8080/alertas/ligacao/1133334444";
-  const std::string e404 = "HTTP 404 em " + url, e503 = "HTTP 503 em " + url, e301 = "HTTP 301 em " + url;
+  const std::string e404 = "HTTP 404 em " + url, e503 = "HTTP 503 em " + url,
+                    e301 = "HTTP 301 em " + url;
   const std::vector<CasoTentativas> casos = {
       {"200 de primeira", {st(200)}, 1, {}, nullptr},
       {"204 também é sucesso", {st(204)}, 1, {}, nullptr},
@@ -261,7 +269,11 @@ TEST(Notificar, AgendaDeTentativasEStatusFinais) {
       {"503 e depois 200", {st(503), st(200)}, 2, {2s}, nullptr},
       {"503 três vezes", {st(503), st(503), st(503)}, 3, {2s, 5s}, e503.c_str()},
       {"erro de rede, erro de rede, 200", {rede(), rede(), st(200)}, 3, {2s, 5s}, nullptr},
-      {"rede três vezes: o último erro", {rede(), rede(), rede()}, 3, {2s, 5s}, "GET x: conexão: recusada"},
+      {"rede três vezes: o último erro",
+       {rede(), rede(), rede()},
+       3,
+       {2s, 5s},
+       "GET x: conexão: recusada"},
       {"500 e depois 404 para ali", {st(500), st(404), st(200)}, 2, {2s}, e404.c_str()},
   };
   for (const auto& c : casos) {
@@ -292,25 +304,22 @@ TEST(Notificar, SucessoLogaStatusURLERespostaEmUmaLinha) {
   c.url = "";  // the default address, from the tenant
   ASSERT_TRUE(notificarCom("51999887766", c, cli, [](auto) {}));
   ASSERT_EQ(cli.pedidos.size(), 1u);
-  EXPECT_EQ(cli.pedidos[0], "https://loja." + std::string(kDominioServico) + "/alertas/ligacao/51999887766");
+  EXPECT_EQ(cli.pedidos[0],
+            "https://loja." + std::string(kDominioServico) + "/alertas/ligacao/51999887766");
   ASSERT_EQ(log.linhas().size(), 1u);
-  const std::string esperado = "ok 200 " + cli.pedidos[0] + " — resposta do sistema: <html> <body> Cliente Fulano </body> " +
+  const std::string esperado = "ok 200 " + cli.pedidos[0] +
+                               " — resposta do sistema: <html> <body> Cliente Fulano </body> " +
                                std::string(300 - corpo.find("xx"), 'x');
   EXPECT_EQ(log.linhas()[0], esperado);
 }
 
 TEST(Notificar, JuntarEspacos) {
   const std::vector<std::pair<std::string, std::string>> casos = {
-      {"", ""},
-      {" \t\r\n ", ""},
-      {"ok", "ok"},
-      {"  a  b\n\nc\t", "a b c"},
-      {"\vx\fy ", "x y"},
-      {"çã  é", "çã é"},
+      {"", ""},           {" \t\r\n ", ""},  {"ok", "ok"}, {"  a  b\n\nc\t", "a b c"},
+      {"\vx\fy ", "x y"}, {"çã  é", "çã é"},
   };
   for (const auto& [de, para] : casos) EXPECT_EQ(juntarEspacos(de), para) << de;
 }
-
 
 // The native build's client against a real socket: redirect followed, the User-Agent sent, and only
 // the start of a long body kept.
@@ -337,13 +346,15 @@ TEST(ClientePosix, SegueRedirecionamentoEGuardaSoOInicio) {
         pedido.append(buf, static_cast<size_t>(r));
       }
       pedidos.push_back(pedido);
-      std::string resposta = i == 0 ? "HTTP/1.1 302 Found\r\nLocation: /fim\r\nContent-Length: 0\r\n\r\n"
-                                    : "HTTP/1.1 200 OK\r\n\r\n" + std::string(5000, 'a');
+      std::string resposta =
+          i == 0 ? "HTTP/1.1 302 Found\r\nLocation: /fim\r\nContent-Length: 0\r\n\r\n"
+                 : "HTTP/1.1 200 OK\r\n\r\n" + std::string(5000, 'a');
       send(c, resposta.data(), resposta.size(), MSG_NOSIGNAL);
       close(c);
     }
   });
-  auto r = clientePrograma().obter("http://127.0.0.1:" + std::to_string(porta) + "/alertas/ligacao/1133334444");
+  auto r = clientePrograma().obter("http://127.0.0.1:" + std::to_string(porta) +
+                                   "/alertas/ligacao/1133334444");
   servidor.join();
   close(escuta);
   ASSERT_TRUE(r.ok()) << r.erro().mensagem();

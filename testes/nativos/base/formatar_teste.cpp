@@ -40,7 +40,10 @@ TEST(Citar, EscapaComoOFormatoQ) {
 TEST(Utf, IdaEVoltaComAcentosESubstituicaoDoInvalido) {
   std::string texto = "C:\\Users\\Usuário\\AppData\\Local\\Tocaviso — ok 😀";
   EXPECT_EQ(estreito(largo(texto)), texto);
-  EXPECT_EQ(estreito(largo("a\xff" "b")), "a\xef\xbf\xbd" "b");
+  EXPECT_EQ(estreito(largo("a\xff"
+                           "b")),
+            "a\xef\xbf\xbd"
+            "b");
 }
 
 }  // namespace

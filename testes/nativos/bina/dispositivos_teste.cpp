@@ -23,8 +23,8 @@ TEST(ParserRespostas, IcBox) {
   EXPECT_TRUE(respostaIcBox("lixo\nO\r\n"));
   EXPECT_TRUE(respostaIcBox(kRegistro + "\r\n"));
   EXPECT_TRUE(respostaIcBox("F\r\n" + kRegistro + "\r\n"));
-  EXPECT_FALSE(respostaIcBox("xI\r\n"));     // must begin the answer or follow a line feed
-  EXPECT_FALSE(respostaIcBox("\rI\r\n"));    // a CR alone does not start a line here
+  EXPECT_FALSE(respostaIcBox("xI\r\n"));   // must begin the answer or follow a line feed
+  EXPECT_FALSE(respostaIcBox("\rI\r\n"));  // a CR alone does not start a line here
   EXPECT_FALSE(respostaIcBox("I\n"));
   EXPECT_FALSE(respostaIcBox("x" + kRegistro + "\r\n"));
   std::string comLf = kRegistro;

@@ -14,8 +14,12 @@ namespace {
 
 using Chamadas = std::vector<Chamada>;
 
-Chamada toptron(std::string numero, std::string linha) { return {std::move(numero), std::move(linha), "toptron"}; }
-Chamada de(std::string numero, std::string origem) { return {std::move(numero), "", std::move(origem)}; }
+Chamada toptron(std::string numero, std::string linha) {
+  return {std::move(numero), std::move(linha), "toptron"};
+}
+Chamada de(std::string numero, std::string origem) {
+  return {std::move(numero), "", std::move(origem)};
+}
 
 Chamadas alimentar(Parser& p, const std::vector<std::string>& pedacos) {
   Chamadas todas;
@@ -40,7 +44,8 @@ std::string juntos(const std::vector<std::string>& pedacos) {
 // the reads cut the bytes: every cut into two reads, and one byte per read.
 void conferirDivisoes(const Modelo& modelo, const std::string& bytes, const Chamadas& esperado) {
   for (std::size_t k = 0; k <= bytes.size(); ++k) {
-    EXPECT_EQ(alimentar(modelo, {bytes.substr(0, k), bytes.substr(k)}), esperado) << "dividido em " << k;
+    EXPECT_EQ(alimentar(modelo, {bytes.substr(0, k), bytes.substr(k)}), esperado)
+        << "dividido em " << k;
   }
   std::vector<std::string> umAUm;
   for (char c : bytes) umAUm.emplace_back(1, c);
@@ -48,7 +53,8 @@ void conferirDivisoes(const Modelo& modelo, const std::string& bytes, const Cham
 }
 
 const std::string kRegistroIcBox = "0123456789001133334444EXXXXXXXXXXXXXXXIYYYYYY";
-const std::string kFskSimples = bytesHex("04 12 30 33 31 35 31 34 31 32 31 31 33 33 33 33 34 34 34 34 5B");
+const std::string kFskSimples =
+    bytesHex("04 12 30 33 31 35 31 34 31 32 31 31 33 33 33 33 34 34 34 34 5B");
 const std::string kFskMultipla =
     bytesHex("80 16 01 08 30 33 31 35 31 34 31 32 02 0A 31 31 33 33 33 33 34 34 34 34 C6");
 
@@ -76,58 +82,98 @@ INSTANTIATE_TEST_SUITE_P(
     ParserDispositivos, ParserExemplos,
     testing::Values(
         Exemplo{"toptronA", "toptron", {"A0111133334444E"}, {toptron("1133334444", "1")}},
-        Exemplo{"toptronComDataHora", "toptron", {"A0211133334444C15031412000000E"},
+        Exemplo{"toptronComDataHora",
+                "toptron",
+                {"A0211133334444C15031412000000E"},
                 {toptron("1133334444", "2")}},
-        Exemplo{"toptronEmDoisPedacos", "toptron", {"A01111333", "34444E"}, {toptron("1133334444", "1")}},
-        Exemplo{"toptronBSilencioso", "toptron", {"B0211133334444EA0311122223333E"},
+        Exemplo{"toptronEmDoisPedacos",
+                "toptron",
+                {"A01111333", "34444E"},
+                {toptron("1133334444", "1")}},
+        Exemplo{"toptronBSilencioso",
+                "toptron",
+                {"B0211133334444EA0311122223333E"},
                 {toptron("1122223333", "3")}},
         Exemplo{"toptronHeI", "toptron", {"xyzH0123456789ABCDEF@@@I025"}, {}},
         Exemplo{"toptronNumeroVazio", "toptron", {"A011E"}, {}},
         Exemplo{"icbox", "icbox", {kRegistroIcBox + "\r\n"}, {de("001133334444", "icbox")}},
         Exemplo{"icboxSaida", "icbox", {comPosicao(kRegistroIcBox, 22, 'S') + "\r\n"}, {}},
-        Exemplo{"modemNMBR", "modem",
-                {"RING\r\n\r\nDATE = 0315\r\nTIME = 1412\r\nNMBR = 1133334444\r\nNAME = FULANO\r\n"},
-                {de("1133334444", "modem")}},
-        Exemplo{"modemCLIPInternacional", "modem", {"+CLIP: \"+551133334444\",145\r\n"},
+        Exemplo{
+            "modemNMBR",
+            "modem",
+            {"RING\r\n\r\nDATE = 0315\r\nTIME = 1412\r\nNMBR = 1133334444\r\nNAME = FULANO\r\n"},
+            {de("1133334444", "modem")}},
+        Exemplo{"modemCLIPInternacional",
+                "modem",
+                {"+CLIP: \"+551133334444\",145\r\n"},
                 {de("+551133334444", "modem")}},
-        Exemplo{"modemMESG", "modem", {"MESG = 801601083033313531343132020A31313333333334343434C6\r\n"},
+        Exemplo{"modemMESG",
+                "modem",
+                {"MESG = 801601083033313531343132020A31313333333334343434C6\r\n"},
                 {de("1133334444", "modem")}},
         Exemplo{"modemSoDigitos", "modem", {"1133334444\r\n"}, {}},
         Exemplo{"genericoFSK", "generico", {kFskSimples}, {de("1133334444", "fsk")}},
-        Exemplo{"genericoFSKEmDoisPedacos", "generico", {kFskSimples.substr(0, 9), kFskSimples.substr(9)},
+        Exemplo{"genericoFSKEmDoisPedacos",
+                "generico",
+                {kFskSimples.substr(0, 9), kFskSimples.substr(9)},
                 {de("1133334444", "fsk")}},
-        Exemplo{"genericoTexto", "generico", {"Chamada 1133334444 em 15/03\r\n"}, {de("1133334444", "generico")}},
-        Exemplo{"genericoUltimoDosMaiores", "generico", {"12345678 e 87654321\r\n"},
+        Exemplo{"genericoTexto",
+                "generico",
+                {"Chamada 1133334444 em 15/03\r\n"},
+                {de("1133334444", "generico")}},
+        Exemplo{"genericoUltimoDosMaiores",
+                "generico",
+                {"12345678 e 87654321\r\n"},
                 {de("87654321", "generico")}},
         Exemplo{"genericoCurtoDemais", "generico", {"Tel (11)3333-4444\r\n"}, {}},
         Exemplo{"genericoDDN", "generico", {"DDN_NMBR = 1133334444\r\n"}, {}},
-        Exemplo{"autoFSKEntreTexto", "auto", {"lixo ## " + kFskMultipla + "fim\r\n"}, {de("1133334444", "fsk")}},
-        Exemplo{"modemCallerNumber", "modem", {"CALLER NUMBER: (11) 3333-4444\r\n"}, {de("1133334444", "modem")}},
-        Exemplo{"modemCLIPNacional", "modem", {"+CLIP: \"1133334444\",129\r\n"}, {de("1133334444", "modem")}}),
+        Exemplo{"autoFSKEntreTexto",
+                "auto",
+                {"lixo ## " + kFskMultipla + "fim\r\n"},
+                {de("1133334444", "fsk")}},
+        Exemplo{"modemCallerNumber",
+                "modem",
+                {"CALLER NUMBER: (11) 3333-4444\r\n"},
+                {de("1133334444", "modem")}},
+        Exemplo{"modemCLIPNacional",
+                "modem",
+                {"+CLIP: \"1133334444\",129\r\n"},
+                {de("1133334444", "modem")}}),
     [](const testing::TestParamInfo<Exemplo>& i) { return std::string(i.param.nome); });
 
 // Variants of the modem lines: keys, case, word boundaries, and the order of the rules.
 INSTANTIATE_TEST_SUITE_P(
     ParserLinhasDeModem, ParserExemplos,
     testing::Values(
-        Exemplo{"minusculas", "modem", {"nmbr=1133334444\r\ncaller id : 2133334444\r\ncid:3133334444\r\n"},
+        Exemplo{"minusculas",
+                "modem",
+                {"nmbr=1133334444\r\ncaller id : 2133334444\r\ncid:3133334444\r\n"},
                 {de("1133334444", "modem"), de("2133334444", "modem"), de("3133334444", "modem")}},
         Exemplo{"clid", "modem", {"CLID = 4133334444\n"}, {de("4133334444", "modem")}},
-        Exemplo{"mesgMinusculo", "modem", {"mesg=801601083033313531343132020a31313333333334343434c6\r"},
+        Exemplo{"mesgMinusculo",
+                "modem",
+                {"mesg=801601083033313531343132020a31313333333334343434c6\r"},
                 {de("1133334444", "modem")}},
         // An odd count of hex digits: the last one is dropped.
-        Exemplo{"mesgImpar", "modem", {"MESG = 801601083033313531343132020A31313333333334343434C6F\r\n"},
+        Exemplo{"mesgImpar",
+                "modem",
+                {"MESG = 801601083033313531343132020A31313333333334343434C6F\r\n"},
                 {de("1133334444", "modem")}},
         Exemplo{"mesgSemNumero", "modem", {"MESG = 0408303331353134313200\r\n"}, {}},
         // A private caller: the key is there, the number is a letter, and nothing later in the line
         // may stand in for it.
         Exemplo{"numeroPrivado", "auto", {"NMBR = P\r\n"}, {}},
         Exemplo{"chaveColadaEmPalavra", "modem", {"XNMBR = 1133334444\r\n"}, {}},
-        Exemplo{"clipSemLimite", "modem", {"+CLIP: \"123456789012345678901\",129\r\n"},
+        Exemplo{"clipSemLimite",
+                "modem",
+                {"+CLIP: \"123456789012345678901\",129\r\n"},
                 {de("123456789012345678901", "modem")}},
-        Exemplo{"clipSemAspas", "modem", {"+clip:   5133334444,129\r\n"}, {de("5133334444", "modem")}},
+        Exemplo{
+            "clipSemAspas", "modem", {"+clip:   5133334444,129\r\n"}, {de("5133334444", "modem")}},
         Exemplo{"ignoradaMesmoComDigitos", "auto", {"  DATE : 20260315 1412\r\n"}, {}},
-        Exemplo{"crELfSozinhos", "modem", {"NMBR=1\rNMBR=2\n\n\rNMBR=3\r\n"},
+        Exemplo{"crELfSozinhos",
+                "modem",
+                {"NMBR=1\rNMBR=2\n\n\rNMBR=3\r\n"},
                 {de("1", "modem"), de("2", "modem"), de("3", "modem")}}),
     [](const testing::TestParamInfo<Exemplo>& i) { return std::string(i.param.nome); });
 
@@ -135,17 +181,29 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     ParserMeioQuebrado, ParserExemplos,
     testing::Values(
-        Exemplo{"toptronQuebradoAntesDeUmBom", "toptron", {std::string("A0111\x00\xff", 7) + "A0211133334444E"},
+        Exemplo{"toptronQuebradoAntesDeUmBom",
+                "toptron",
+                {std::string("A0111\x00\xff", 7) + "A0211133334444E"},
                 {toptron("1133334444", "2")}},
-        Exemplo{"fskCorrompidaAntesDeUmaBoa", "generico",
-                {kFskSimples.substr(0, 20) + "\x01" + kFskMultipla}, {de("1133334444", "fsk")}},
-        Exemplo{"mesgCurtoDemais", "modem", {"MESG = 8016010830\r\nNMBR = 1133334444\r\n"}, {de("1133334444", "modem")}},
-        Exemplo{"registroCurto", "icbox", {kRegistroIcBox.substr(1) + "\r\n" + kRegistroIcBox + "\r\n"},
+        Exemplo{"fskCorrompidaAntesDeUmaBoa",
+                "generico",
+                {kFskSimples.substr(0, 20) + "\x01" + kFskMultipla},
+                {de("1133334444", "fsk")}},
+        Exemplo{"mesgCurtoDemais",
+                "modem",
+                {"MESG = 8016010830\r\nNMBR = 1133334444\r\n"},
+                {de("1133334444", "modem")}},
+        Exemplo{"registroCurto",
+                "icbox",
+                {kRegistroIcBox.substr(1) + "\r\n" + kRegistroIcBox + "\r\n"},
                 {de("001133334444", "icbox")}},
         Exemplo{"icboxZeros", "icbox", {"0123456789000000000000EXXXXXXXXXXXXXXXIYYYYYY\r\n"}, {}},
-        Exemplo{"icboxSoLetras", "icbox", {"0123456789ABCDEFGHIJKLEXXXXXXXXXXXXXXXIYYYYYY\r\n"}, {}},
+        Exemplo{
+            "icboxSoLetras", "icbox", {"0123456789ABCDEFGHIJKLEXXXXXXXXXXXXXXXIYYYYYY\r\n"}, {}},
         Exemplo{"quinzeDigitos", "generico", {"Fone 123456789012345\r\n"}, {}},
-        Exemplo{"bytesDeControleEmVolta", "generico", {std::string("\x01\x02 1133334444 \x7f\x1b\r\n")},
+        Exemplo{"bytesDeControleEmVolta",
+                "generico",
+                {std::string("\x01\x02 1133334444 \x7f\x1b\r\n")},
                 {de("1133334444", "generico")}}),
     [](const testing::TestParamInfo<Exemplo>& i) { return std::string(i.param.nome); });
 
@@ -159,8 +217,10 @@ TEST(ParserModelos, CadaModeloRodaSoSeusReconhecedores) {
   };
   // Rows: models; columns: the inputs above, in order.
   const std::vector<std::pair<Modelo, std::vector<bool>>> tabela = {
-      {"auto", {true, true, true, true, true}},       {"toptron", {true, false, false, false, false}},
-      {"icbox", {false, false, true, false, false}},  {"modem", {false, false, false, true, false}},
+      {"auto", {true, true, true, true, true}},
+      {"toptron", {true, false, false, false, false}},
+      {"icbox", {false, false, true, false, false}},
+      {"modem", {false, false, false, true, false}},
       {"generico", {false, true, false, true, true}},
   };
   for (const auto& [modelo, acha] : tabela) {
@@ -175,7 +235,8 @@ TEST(ParserModelos, CadaModeloRodaSoSeusReconhecedores) {
 TEST(ParserOrdem, ToptronDepoisFSKDepoisLinhas) {
   Parser p("auto");
   Chamadas c = p.alimentar("A0111133334444E" + kFskMultipla + "NMBR = 2133334444\r\n");
-  EXPECT_EQ(c, (Chamadas{toptron("1133334444", "1"), de("1133334444", "fsk"), de("2133334444", "modem")}));
+  EXPECT_EQ(c, (Chamadas{toptron("1133334444", "1"), de("1133334444", "fsk"),
+                         de("2133334444", "modem")}));
   EXPECT_EQ(p.pendentes(), 0u);
 }
 
@@ -249,16 +310,19 @@ TEST(ParserFSK, MensagemIncompletaSeguraALinhaAte99Bytes) {
     EXPECT_TRUE(p.alimentar(quadro.substr(0, 30)).empty()) << modelo;
     EXPECT_TRUE(p.alimentar(quadro.substr(30, 50)).empty()) << modelo;
     // Complete now; the checksum fails, so the bytes are plain lines after all.
-    EXPECT_EQ(p.alimentar(quadro.substr(80) + "\r\n"), (Chamadas{de("1133334444", "generico")})) << modelo;
+    EXPECT_EQ(p.alimentar(quadro.substr(80) + "\r\n"), (Chamadas{de("1133334444", "generico")}))
+        << modelo;
     EXPECT_EQ(p.pendentes(), 0u);
   }
   // The other models split lines at once.
-  EXPECT_EQ(alimentar("modem", {"NMBR=1133334444\x80\x60\r\n"}), (Chamadas{de("1133334444", "modem")}));
+  EXPECT_EQ(alimentar("modem", {"NMBR=1133334444\x80\x60\r\n"}),
+            (Chamadas{de("1133334444", "modem")}));
 }
 
 TEST(ParserFSK, TipoSozinhoNoFimSeguraOResto) {
   Parser p("generico");
-  EXPECT_EQ(p.alimentar("Fone 1133334444\r\nFone 2133334444\x04"), (Chamadas{de("1133334444", "generico")}));
+  EXPECT_EQ(p.alimentar("Fone 1133334444\r\nFone 2133334444\x04"),
+            (Chamadas{de("1133334444", "generico")}));
   EXPECT_EQ(p.pendentes(), 16u);
   EXPECT_EQ(p.alimentar("\r\n"), (Chamadas{de("2133334444", "generico")}));
 }
@@ -270,7 +334,9 @@ TEST(ParserLimite, EntradaAleatoriaNuncaPassaDoLimite) {
     for (int i = 0; i < 400; ++i) {
       std::string pedaco(1 + gerador() % 256, '\0');
       // Mostly bytes without line ends, some made of device-looking characters.
-      for (char& c : pedaco) c = (i % 3 == 0) ? "A0123456789EBCHI@\x80\x04"[gerador() % 19] : static_cast<char>(gerador());
+      for (char& c : pedaco)
+        c = (i % 3 == 0) ? "A0123456789EBCHI@\x80\x04"[gerador() % 19]
+                         : static_cast<char>(gerador());
       for (const auto& c : p.alimentar(pedaco)) EXPECT_FALSE(c.numero.empty());
       EXPECT_LE(p.pendentes(), kLimitePendente) << modelo;
     }

@@ -10,7 +10,8 @@ namespace {
 
 // The single data message of date and time 03151412 from 1133334444, and the multiple data message
 // carrying the same in its parameters 01 and 02.
-const std::string kSimples = bytesHex("04 12 30 33 31 35 31 34 31 32 31 31 33 33 33 33 34 34 34 34 5B");
+const std::string kSimples =
+    bytesHex("04 12 30 33 31 35 31 34 31 32 31 31 33 33 33 33 34 34 34 34 5B");
 const std::string kMultipla =
     bytesHex("80 16 01 08 30 33 31 35 31 34 31 32 02 0A 31 31 33 33 33 33 34 34 34 34 C6");
 
@@ -57,28 +58,29 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         CasoAchar{"simples", kSimples, ResultadoFsk::Completo, 0, 21, "1133334444"},
         CasoAchar{"multipla", kMultipla, ResultadoFsk::Completo, 0, 25, "1133334444"},
-        CasoAchar{"multiplaDepoisDeLixo", "lixo" + kMultipla + "resto", ResultadoFsk::Completo, 4, 29,
-                  "1133334444"},
+        CasoAchar{"multiplaDepoisDeLixo", "lixo" + kMultipla + "resto", ResultadoFsk::Completo, 4,
+                  29, "1133334444"},
         CasoAchar{"checksumErrado", multiplaCorrompida(), ResultadoFsk::Nenhum, 0, 0, ""},
         CasoAchar{"simplesPelaMetade", kSimples.substr(0, 10), ResultadoFsk::Incompleto, 0, 0, ""},
         CasoAchar{"simplesIncompletaComByteDeControle", bytesHex("04 12 30 31 01 32"),
                   ResultadoFsk::Nenhum, 0, 0, ""},
-        CasoAchar{"multiplaIncompletaComQualquerByte", bytesHex("80 10 01 FF 00"), ResultadoFsk::Incompleto,
-                  0, 0, ""},
+        CasoAchar{"multiplaIncompletaComQualquerByte", bytesHex("80 10 01 FF 00"),
+                  ResultadoFsk::Incompleto, 0, 0, ""},
         CasoAchar{"tipoNoUltimoByte", "abc\x80", ResultadoFsk::Incompleto, 3, 0, ""},
         CasoAchar{"quatroNoUltimoByte", std::string("abc\x04"), ResultadoFsk::Incompleto, 3, 0, ""},
         CasoAchar{"comprimentoDois", bytesHex("80 02 02 00 7C"), ResultadoFsk::Nenhum, 0, 0, ""},
         CasoAchar{"comprimento97", bytesHex("80 61 00"), ResultadoFsk::Nenhum, 0, 0, ""},
         CasoAchar{"soDataEHora", comChecksum(bytesHex("04 08 30 33 31 35 31 34 31 32")),
                   ResultadoFsk::Completo, 0, 11, ""},
-        CasoAchar{"numeroPrivado", comChecksum(bytesHex("80 03 02 01 50")), ResultadoFsk::Completo, 0, 6,
-                  ""},
+        CasoAchar{"numeroPrivado", comChecksum(bytesHex("80 03 02 01 50")), ResultadoFsk::Completo,
+                  0, 6, ""},
         CasoAchar{"semParametro02", comChecksum(bytesHex("80 0A 01 08 30 33 31 35 31 34 31 32")),
                   ResultadoFsk::Completo, 0, 13, ""},
         // The checksum of the outer frame fails; the scan goes on one byte after its type byte and
         // finds the valid message inside it.
-        CasoAchar{"mensagemDentroDeOutraInvalida", bytesHex("80 20") + kSimples + std::string(12, 'x'),
-                  ResultadoFsk::Completo, 2, 23, "1133334444"},
+        CasoAchar{"mensagemDentroDeOutraInvalida",
+                  bytesHex("80 20") + kSimples + std::string(12, 'x'), ResultadoFsk::Completo, 2,
+                  23, "1133334444"},
         CasoAchar{"nada", "sem mensagem nenhuma", ResultadoFsk::Nenhum, 0, 0, ""},
         CasoAchar{"vazio", "", ResultadoFsk::Nenhum, 0, 0, ""}),
     [](const testing::TestParamInfo<CasoAchar>& i) { return std::string(i.param.nome); });
@@ -101,12 +103,16 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         CasoNumero{"simples", kSimples, true, "1133334444"},
         CasoNumero{"multipla", kMultipla, true, "1133334444"},
-        CasoNumero{"multiplaSemChecksum", kMultipla.substr(0, kMultipla.size() - 1), false, "1133334444"},
+        CasoNumero{"multiplaSemChecksum", kMultipla.substr(0, kMultipla.size() - 1), false,
+                   "1133334444"},
         // A modem's hex text cut short: the data run to the end of what is there.
-        CasoNumero{"comprimentoMaiorQueOsBytes", bytesHex("80 40 02 04 31 32 33 34"), false, "1234"},
-        CasoNumero{"cortadaComChecksum", bytesHex("04 40 30 33 31 35 31 34 31 32 31 31 FF"), true, "11"},
+        CasoNumero{"comprimentoMaiorQueOsBytes", bytesHex("80 40 02 04 31 32 33 34"), false,
+                   "1234"},
+        CasoNumero{"cortadaComChecksum", bytesHex("04 40 30 33 31 35 31 34 31 32 31 31 FF"), true,
+                   "11"},
         CasoNumero{"parametroAlemDoFim", bytesHex("80 06 02 09 31 32 33 34"), false, ""},
-        CasoNumero{"primeiroParametro02Decide", bytesHex("80 08 02 01 50 02 03 31 32 33"), false, ""},
+        CasoNumero{"primeiroParametro02Decide", bytesHex("80 08 02 01 50 02 03 31 32 33"), false,
+                   ""},
         CasoNumero{"letraNaSimples", bytesHex("04 0A 30 33 31 35 31 34 31 32 4F 00"), true, ""},
         CasoNumero{"outroTipo", bytesHex("82 04 02 02 31 32 00"), true, ""},
         CasoNumero{"curtaDemais", bytesHex("80 01 02"), false, ""}),

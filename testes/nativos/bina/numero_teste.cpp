@@ -17,30 +17,30 @@ class NormalizarTabela : public testing::TestWithParam<CasoNormalizar> {};
 
 TEST_P(NormalizarTabela, Resultado) {
   const CasoNormalizar& c = GetParam();
-  EXPECT_EQ(tocaviso::normalizar(c.bruto, c.ddd), c.esperado) << "bruto=" << c.bruto << " ddd=" << c.ddd;
+  EXPECT_EQ(tocaviso::normalizar(c.bruto, c.ddd), c.esperado)
+      << "bruto=" << c.bruto << " ddd=" << c.ddd;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    NormalizarExemplos, NormalizarTabela,
-    testing::Values(CasoNormalizar{"(51) 3333-4444", "", "5133334444"},
-                    CasoNormalizar{"(51) 99999-8888", "", "51999998888"},
-                    CasoNormalizar{"3333-4444", "51", "5133334444"},
-                    CasoNormalizar{"99999-8888", "51", "51999998888"},
-                    CasoNormalizar{"3333-4444", "", "33334444"},
-                    CasoNormalizar{"+55 51 99999-8888", "", "51999998888"},
-                    CasoNormalizar{"0 21 51 3333-4444", "", "5133334444"},
-                    CasoNormalizar{"015 51 99999 8888", "", "51999998888"},
-                    CasoNormalizar{"15133334444", "", "5133334444"},
-                    CasoNormalizar{"(11) 6666-7777", "", "1166667777"},
-                    CasoNormalizar{"55 1 8888-7777", "", "5188887777"},
-                    CasoNormalizar{"5571 3333 4444", "", "7133334444"},
-                    CasoNormalizar{"0800 123 4567", "", "8001234567"},
-                    CasoNormalizar{"(20) 93333-4444", "", "20933334444"},
-                    CasoNormalizar{"190", "", ""},
-                    CasoNormalizar{"123 4567", "51", ""},
-                    CasoNormalizar{"", "11", ""},
-                    CasoNormalizar{"PRIVADO", "", ""},
-                    CasoNormalizar{"12345678901234", "", ""}));
+INSTANTIATE_TEST_SUITE_P(NormalizarExemplos, NormalizarTabela,
+                         testing::Values(CasoNormalizar{"(51) 3333-4444", "", "5133334444"},
+                                         CasoNormalizar{"(51) 99999-8888", "", "51999998888"},
+                                         CasoNormalizar{"3333-4444", "51", "5133334444"},
+                                         CasoNormalizar{"99999-8888", "51", "51999998888"},
+                                         CasoNormalizar{"3333-4444", "", "33334444"},
+                                         CasoNormalizar{"+55 51 99999-8888", "", "51999998888"},
+                                         CasoNormalizar{"0 21 51 3333-4444", "", "5133334444"},
+                                         CasoNormalizar{"015 51 99999 8888", "", "51999998888"},
+                                         CasoNormalizar{"15133334444", "", "5133334444"},
+                                         CasoNormalizar{"(11) 6666-7777", "", "1166667777"},
+                                         CasoNormalizar{"55 1 8888-7777", "", "5188887777"},
+                                         CasoNormalizar{"5571 3333 4444", "", "7133334444"},
+                                         CasoNormalizar{"0800 123 4567", "", "8001234567"},
+                                         CasoNormalizar{"(20) 93333-4444", "", "20933334444"},
+                                         CasoNormalizar{"190", "", ""},
+                                         CasoNormalizar{"123 4567", "51", ""},
+                                         CasoNormalizar{"", "11", ""},
+                                         CasoNormalizar{"PRIVADO", "", ""},
+                                         CasoNormalizar{"12345678901234", "", ""}));
 
 INSTANTIATE_TEST_SUITE_P(
     NormalizarBordas, NormalizarTabela,
@@ -67,7 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Letters, "+", blanks, brackets, hyphens and dots are not part of the number; nor are
         // digits outside ASCII (here a superscript two and an Arabic-Indic five, in UTF-8).
         CasoNormalizar{"tel.: +55 (51) 3333-4444 ramal", "", "5133334444"},
-        CasoNormalizar{"\xC2\xB2" "5133334444\xD9\xA5", "", "5133334444"},
+        CasoNormalizar{"\xC2\xB2"
+                       "5133334444\xD9\xA5",
+                       "", "5133334444"},
         CasoNormalizar{"0000", "51", ""}));
 
 TEST(NormalizarTelefoneBR, RegrasDoCandidato) {

@@ -123,14 +123,21 @@ TEST(AppPortas, OpcoesDoMenu) {
     std::vector<Candidata> lista;
     std::vector<std::string> esperado;
   } casos[] = {
-      {"AUTO", "COM4", lista,
-       {"[x] Automática — usando a COM4 => auto", "[ ] COM4 — provável bina (chip FTDI, o mesmo da Toptron) => COM4",
+      {"AUTO",
+       "COM4",
+       lista,
+       {"[x] Automática — usando a COM4 => auto",
+        "[ ] COM4 — provável bina (chip FTDI, o mesmo da Toptron) => COM4",
         "[ ] COM5 (conversor USB-serial (CH340)) => COM5", "[ ] COM1 — impressora => COM1"}},
-      {"com5", "", lista,
+      {"com5",
+       "",
+       lista,
        {"[ ] Automática (o Tocaviso procura sozinho) => auto",
         "[ ] COM4 — provável bina (chip FTDI, o mesmo da Toptron) => COM4",
         "[x] COM5 (conversor USB-serial (CH340)) => COM5", "[ ] COM1 — impressora => COM1"}},
-      {"COM9", "", {{"COM1", "", 0, "impressora", false, false}},
+      {"COM9",
+       "",
+       {{"COM1", "", 0, "impressora", false, false}},
        {"[ ] Automática (o Tocaviso procura sozinho) => auto", "[ ] COM1 — impressora => COM1"}},
   };
   for (const auto& c : casos) {

@@ -48,7 +48,9 @@ TEST(ConfigFormato, ChavesOpcionaisEEscapesHtml) {
 
 TEST(ConfigFormato, LeituraIgnoraCaixaDasChavesEChavesDesconhecidas) {
   Config c;
-  ASSERT_TRUE(decodificarConfig(R"({"TENANT":"Loja","Porta":"COM3","extra":[1,2],"BAUD":4800})", "f", c).ok());
+  ASSERT_TRUE(
+      decodificarConfig(R"({"TENANT":"Loja","Porta":"COM3","extra":[1,2],"BAUD":4800})", "f", c)
+          .ok());
   EXPECT_EQ(c.tenant, "Loja");
   EXPECT_EQ(c.porta, "COM3");
   EXPECT_EQ(c.modelo, "auto");
@@ -58,12 +60,14 @@ TEST(ConfigFormato, LeituraIgnoraCaixaDasChavesEChavesDesconhecidas) {
 TEST(ConfigFormato, JsonInvalidoNomeiaOArquivo) {
   struct Caso {
     const char* texto;
-  } casos[] = {{"{"}, {"[1,2]"}, {R"({"baud":"rápido"})"}, {R"({"baud":1.5})"}, {R"({"tenant":3})"}};
+  } casos[] = {
+      {"{"}, {"[1,2]"}, {R"({"baud":"rápido"})"}, {R"({"baud":1.5})"}, {R"({"tenant":3})"}};
   for (const auto& caso : casos) {
     Config c;
     auto r = decodificarConfig(caso.texto, "C:\\dados\\tocaviso.json", c);
     ASSERT_FALSE(r.ok()) << caso.texto;
-    EXPECT_EQ(r.erro().mensagem().rfind("C:\\dados\\tocaviso.json inválido: ", 0), 0u) << r.erro().mensagem();
+    EXPECT_EQ(r.erro().mensagem().rfind("C:\\dados\\tocaviso.json inválido: ", 0), 0u)
+        << r.erro().mensagem();
     ASSERT_NE(r.erro().causa(), nullptr);
   }
 }
@@ -156,13 +160,16 @@ TEST(ConfigNormalizar, MensagensDeValidacao) {
       {"", "", "auto", "tenant inválido: \"\" (use o subdomínio do cliente, ex.: dev)"},
       {"-loja", "", "auto", "tenant inválido: \"-loja\" (use o subdomínio do cliente, ex.: dev)"},
       {"loja-", "", "auto", "tenant inválido: \"loja-\" (use o subdomínio do cliente, ex.: dev)"},
-      {"mi_loja", "", "auto", "tenant inválido: \"mi_loja\" (use o subdomínio do cliente, ex.: dev)"},
-      {"mi.loja", "", "auto", "tenant inválido: \"mi.loja\" (use o subdomínio do cliente, ex.: dev)"},
+      {"mi_loja", "", "auto",
+       "tenant inválido: \"mi_loja\" (use o subdomínio do cliente, ex.: dev)"},
+      {"mi.loja", "", "auto",
+       "tenant inválido: \"mi.loja\" (use o subdomínio do cliente, ex.: dev)"},
       {"loja", "5", "auto", "ddd inválido: \"5\" (use 2 dígitos, ex.: 51)"},
       {"loja", "051", "auto", "ddd inválido: \"051\" (use 2 dígitos, ex.: 51)"},
       {"loja", "05", "auto", "ddd inválido: \"05\" (use 2 dígitos, ex.: 51)"},
       {"loja", "05", "xyz", "ddd inválido: \"05\" (use 2 dígitos, ex.: 51)"},  // first failed check
-      {"loja", "", "bina", "modelo inválido: \"bina\" (use auto, toptron, icbox, modem ou generico)"},
+      {"loja", "", "bina",
+       "modelo inválido: \"bina\" (use auto, toptron, icbox, modem ou generico)"},
   };
   for (const auto& caso : casos) {
     Config c;
@@ -177,7 +184,8 @@ TEST(ConfigNormalizar, MensagensDeValidacao) {
 TEST(ConfigUrl, ModeloPadraoEModeloProprio) {
   Config c;
   c.tenant = "loja";
-  EXPECT_EQ(c.urlChamada("51999887766"), "https://loja." + std::string(kDominioServico) + "/alertas/ligacao/51999887766");
+  EXPECT_EQ(c.urlChamada("51999887766"),
+            "https://loja." + std::string(kDominioServico) + "/alertas/ligacao/51999887766");
   c.url = "http://127.0.0.1:8080/{tenant}/{numero}?n={numero}";
   EXPECT_EQ(c.urlChamada("1133334444"), "http://127.0.0.1:8080/loja/1133334444?n=1133334444");
   c.url = "http://fixo/";
@@ -209,7 +217,7 @@ TEST(ConfigConsole, PerguntasComEntradaRedirecionada) {
       {"MinhaLoja\n51\n", "", "minhaloja", "51", true},
       {"-ruim\nboa\n\n", "", "boa", "", true},
       {"loja\n5\nxx\n11", "", "loja", "11", true},  // last line without newline still counts
-      {"loja\n", "21", "loja", "21", true},          // a set DDD is not asked for
+      {"loja\n", "21", "loja", "21", true},         // a set DDD is not asked for
       {"", "", "", "", false},
       {"-x\n", "", "", "", false},
   };
@@ -230,11 +238,12 @@ TEST(ConfigConsole, PerguntasComEntradaRedirecionada) {
   std::istringstream in("-ruim\nloja\n5\n\n");
   std::ostringstream out;
   ASSERT_TRUE(perguntarConfig(c, in, out).ok());
-  EXPECT_EQ(out.str(),
-            "Tenant (subdomínio do cliente, ex.: dev):   Tenant inválido.\n"
-            "Tenant (subdomínio do cliente, ex.: dev): "
-            "DDD padrão para ligações locais sem DDD (ex.: 51, Enter para nenhum):   DDD inválido.\n"
-            "DDD padrão para ligações locais sem DDD (ex.: 51, Enter para nenhum): ");
+  EXPECT_EQ(
+      out.str(),
+      "Tenant (subdomínio do cliente, ex.: dev):   Tenant inválido.\n"
+      "Tenant (subdomínio do cliente, ex.: dev): "
+      "DDD padrão para ligações locais sem DDD (ex.: 51, Enter para nenhum):   DDD inválido.\n"
+      "DDD padrão para ligações locais sem DDD (ex.: 51, Enter para nenhum): ");
 }
 
 }  // namespace

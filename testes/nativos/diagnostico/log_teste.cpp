@@ -28,7 +28,8 @@ TEST(RegistroLinha, LinhasDeVariasThreadsNaoSeMisturam) {
   std::vector<std::thread> ts;
   for (int i = 0; i < 4; ++i)
     ts.emplace_back([i] {
-      for (int k = 0; k < 200; ++k) logf("thread %d linha %d com um texto comprido o bastante", i, k);
+      for (int k = 0; k < 200; ++k)
+        logf("thread %d linha %d com um texto comprido o bastante", i, k);
     });
   for (auto& t : ts) t.join();
   definirDestinoLog(nullptr);
@@ -80,7 +81,8 @@ TEST_F(RegistroArquivo, DuasRotacoesDeixamSoOOldMaisNovo) {
 }
 
 TEST_F(RegistroArquivo, OldTravadoSegueNoMesmoArquivoETentaDeNovo) {
-  std::filesystem::create_directories(log() + ".old/ocupado");  // rename over a non-empty folder fails
+  std::filesystem::create_directories(log() +
+                                      ".old/ocupado");  // rename over a non-empty folder fails
   Saida s(log());
   s.escrever(std::string(Saida::kLimiteRotacao + 1, 'a'));
   s.escrever("b\n");

@@ -16,7 +16,8 @@ TEST(Queda, RelatorioComHoraEPrimeiros4000Bytes) {
   std::string texto = "\n  " + std::string(10000, 'z') + "\n\n";
   EXPECT_EQ(relatorioDeQueda(texto, m), "às 09/12 08:07:06:\n" + std::string(4000, 'z'));
   EXPECT_EQ(relatorioDeQueda(" \n\t\r\n ", m), "");
-  EXPECT_EQ(relatorioDeQueda("  exceção 0xC0000005\n", m), "às 09/12 08:07:06:\nexceção 0xC0000005");
+  EXPECT_EQ(relatorioDeQueda("  exceção 0xC0000005\n", m),
+            "às 09/12 08:07:06:\nexceção 0xC0000005");
 }
 
 TEST(Queda, PrepararLeOAnteriorEsvaziaEArma) {
@@ -40,7 +41,8 @@ TEST(Queda, PrepararLeOAnteriorEsvaziaEArma) {
 TEST(Queda, ArquivoQueNaoAbreNaoArma) {
   teste::PastaTemporaria pasta;
   int armados = 0;
-  EXPECT_EQ(prepararQuedaEm(pasta.em("sem-pasta/queda.log"), [&](const std::string&) { ++armados; }), "");
+  EXPECT_EQ(
+      prepararQuedaEm(pasta.em("sem-pasta/queda.log"), [&](const std::string&) { ++armados; }), "");
   EXPECT_EQ(armados, 0);
 }
 

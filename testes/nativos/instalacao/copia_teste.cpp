@@ -29,7 +29,8 @@ TEST_F(Instalacao, CaminhosSobLocalAppData) {
 }
 
 TEST(InstalacaoSemVariavel, FalhaSemEfeitos) {
-  for (std::optional<std::string> valor : {std::optional<std::string>(), std::optional<std::string>("")}) {
+  for (std::optional<std::string> valor :
+       {std::optional<std::string>(), std::optional<std::string>("")}) {
     teste::VariavelTemporaria local{"LOCALAPPDATA", valor};
     auto c = caminhoInstalado();
     ASSERT_FALSE(c.ok());

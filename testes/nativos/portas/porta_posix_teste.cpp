@@ -34,7 +34,9 @@ class SerialPosix : public ::testing::Test {
     if (escravo >= 0) close(escravo);
     if (mestre >= 0) close(mestre);
   }
-  void aparelhoEscreve(std::string_view s) { ASSERT_EQ(write(mestre, s.data(), s.size()), ssize_t(s.size())); }
+  void aparelhoEscreve(std::string_view s) {
+    ASSERT_EQ(write(mestre, s.data(), s.size()), ssize_t(s.size()));
+  }
   std::string aparelhoLe() {
     std::this_thread::sleep_for(50ms);
     char b[256];
@@ -79,9 +81,7 @@ TEST_F(SerialPosix, ModoDefineVelocidadeE8N1SemControleDeFluxo) {
   EXPECT_FALSE(porta->definirModo(28800).ok());
 }
 
-TEST_F(SerialPosix, SegundaAberturaFalha) {
-  EXPECT_FALSE(abrirPortaSerial(nomePty, 19200).ok());
-}
+TEST_F(SerialPosix, SegundaAberturaFalha) { EXPECT_FALSE(abrirPortaSerial(nomePty, 19200).ok()); }
 
 TEST_F(SerialPosix, AparelhoArrancadoFazALeituraFalhar) {
   close(mestre);

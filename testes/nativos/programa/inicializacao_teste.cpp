@@ -54,10 +54,11 @@ TEST(Opcoes, LinhaDeComandoRuimOuAjuda) {
 
 TEST(Opcoes, UsoListaTodasAsOpcoesComTipoEAjuda) {
   std::string uso = textoDeUso();
-  for (const char* trecho : {"--tenant texto", "subdomínio do cliente (ex.: dev)", "--baud inteiro",
-                             "velocidade da porta (0 = automático)", "--segundo-plano", "--pos-troca",
-                             "--instalado", "--versao", "--oculto", "--portas", "--testar texto", "--remover",
-                             "--ddd texto", "--modelo texto", "--porta texto"})
+  for (const char* trecho :
+       {"--tenant texto", "subdomínio do cliente (ex.: dev)", "--baud inteiro",
+        "velocidade da porta (0 = automático)", "--segundo-plano", "--pos-troca", "--instalado",
+        "--versao", "--oculto", "--portas", "--testar texto", "--remover", "--ddd texto",
+        "--modelo texto", "--porta texto"})
     EXPECT_NE(uso.find(trecho), std::string::npos) << trecho;
 }
 
@@ -83,12 +84,15 @@ class Inicio : public ::testing::Test {
     s.abrirLog = [this](const std::string& c) { logAberto = c; };
     s.listarPortas = [this] {
       passos.push_back("portas");
-      return std::vector<Candidata>{{"COM4", "USB 0403:6001 FT232R", 80, "chip FTDI, o mesmo da Toptron", true, true},
-                                    {"COM1", "", 0, "porta serial da placa-mãe", false, false}};
+      return std::vector<Candidata>{
+          {"COM4", "USB 0403:6001 FT232R", 80, "chip FTDI, o mesmo da Toptron", true, true},
+          {"COM1", "", 0, "porta serial da placa-mãe", false, false}};
     };
     s.avisarParaSair = [this] { passos.push_back("avisarParaSair"); };
     s.desfazerIntegracao = [this] { passos.push_back("desfazer"); };
-    s.avisar = [this](const std::string&, const std::string& t) { passos.push_back("avisar: " + t); };
+    s.avisar = [this](const std::string&, const std::string& t) {
+      passos.push_back("avisar: " + t);
+    };
     s.notificar = [this](const std::string& n, const Config& c) {
       notificados.emplace_back(n, c);
       return resultadoNotificar;
@@ -138,15 +142,17 @@ TEST_F(Inicio, VersaoVenceRemoverEPortasVenceTestar) {
   EXPECT_EQ(rodar({"--testar=5133334444", "--portas"}), 0);
   EXPECT_EQ(passos, std::vector<std::string>{"portas"});
   EXPECT_TRUE(notificados.empty());
-  EXPECT_EQ(log.linhas(), (std::vector<std::string>{"COM4 USB 0403:6001 FT232R — nota 80 (chip FTDI, o mesmo da Toptron)",
-                                                    "COM1  — nota 0 (porta serial da placa-mãe)"}));
+  EXPECT_EQ(log.linhas(), (std::vector<std::string>{
+                              "COM4 USB 0403:6001 FT232R — nota 80 (chip FTDI, o mesmo da Toptron)",
+                              "COM1  — nota 0 (porta serial da placa-mãe)"}));
   EXPECT_EQ(logAberto, pasta.caminho() + "/Tocaviso/tocaviso.log");
 }
 
 TEST_F(Inicio, RemoverAvisaACopiaEmUsoDesfazEMostraOAviso) {
   EXPECT_EQ(rodar({"--remover", "--testar=5133334444"}), 0);
-  EXPECT_EQ(passos, (std::vector<std::string>{"avisarParaSair", "desfazer",
-                                              "avisar: O Tocaviso foi removido deste computador."}));
+  EXPECT_EQ(passos,
+            (std::vector<std::string>{"avisarParaSair", "desfazer",
+                                      "avisar: O Tocaviso foi removido deste computador."}));
   EXPECT_TRUE(notificados.empty());
 }
 
@@ -172,7 +178,9 @@ TEST_F(Inicio, TestarSemNumeroValidoOuSemTenantSai1SemRede) {
   noArquivo.tenant = "";
   EXPECT_EQ(rodar({"--testar=5133334444"}), 1);
   EXPECT_TRUE(notificados.empty());
-  EXPECT_EQ(log.linhas(), (std::vector<std::string>(2, "ERRO: teste precisa de um número válido e do tenant configurado")));
+  EXPECT_EQ(log.linhas(),
+            (std::vector<std::string>(
+                2, "ERRO: teste precisa de um número válido e do tenant configurado")));
 }
 
 TEST_F(Inicio, TestarVazioSobeOResidente) {
@@ -186,13 +194,15 @@ TEST_F(Inicio, ResidenteNaOrdemComAsSobreposicoesGravadas) {
   noArquivo.porta = "COM2";
   noArquivo.baud = 4800;
   EXPECT_EQ(rodar({"--tenant=MinhaLoja", "--ddd", "51", "--baud=0", "--porta="}), 0);
-  EXPECT_EQ(passos, (std::vector<std::string>{"queda", "salvar", "despachante", "monitor", "rodar"}));
+  EXPECT_EQ(passos,
+            (std::vector<std::string>{"queda", "salvar", "despachante", "monitor", "rodar"}));
   ASSERT_EQ(salvas.size(), 1u);
   EXPECT_EQ(salvas[0].tenant, "minhaloja");
   EXPECT_EQ(salvas[0].ddd, "51");
   EXPECT_EQ(salvas[0].porta, "COM2");
   EXPECT_EQ(salvas[0].baud, 4800);
-  EXPECT_EQ(log.linhas(), std::vector<std::string>{"tocaviso 1.3.0 — tenant=minhaloja porta=COM2 modelo=auto"});
+  EXPECT_EQ(log.linhas(),
+            std::vector<std::string>{"tocaviso 1.3.0 — tenant=minhaloja porta=COM2 modelo=auto"});
 }
 
 TEST_F(Inicio, TenantDoNomeDoExecutavelQuandoNaoHaOutro) {
@@ -207,7 +217,8 @@ TEST_F(Inicio, ConfiguracaoInvalidaVoltaAoPadraoEPedeDeNovo) {
   noArquivo.porta = "COM3";
   EXPECT_EQ(rodar({"--tenant=-loja", "--segundo-plano"}), 0);
   EXPECT_EQ(log.linhas().front(),
-            "configuração inválida (tenant inválido: \"-loja\" (use o subdomínio do cliente, ex.: dev)): pedindo de novo");
+            "configuração inválida (tenant inválido: \"-loja\" (use o subdomínio do cliente, ex.: "
+            "dev)): pedindo de novo");
   EXPECT_EQ(log.linhas().size(), 1u);
   EXPECT_EQ(passos, std::vector<std::string>{"queda"});
   EXPECT_TRUE(salvas.empty());
@@ -238,10 +249,11 @@ TEST_F(Inicio, ErroDeCargaEQuedaAnteriorVaoParaOLog) {
   erroCarga = Erro("C:\\x\\tocaviso.json inválido: ruim");
   s.prepararQueda = [] { return std::string("às 29/12 10:00:00:\nexceção 0xC0000005"); };
   EXPECT_EQ(rodar({}), 0);
-  EXPECT_EQ(log.linhas(), (std::vector<std::string>{"ERRO: C:\\x\\tocaviso.json inválido: ruim",
-                                                    "tocaviso 1.3.0 — tenant=loja porta=auto modelo=auto",
-                                                    "a execução anterior caiu às 29/12 10:00:00:",
-                                                    "exceção 0xC0000005"}));
+  EXPECT_EQ(log.linhas(),
+            (std::vector<std::string>{
+                "ERRO: C:\\x\\tocaviso.json inválido: ruim",
+                "tocaviso 1.3.0 — tenant=loja porta=auto modelo=auto",
+                "a execução anterior caiu às 29/12 10:00:00:", "exceção 0xC0000005"}));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The monitor loop, one attempt at a time: which port it picks, what it shows and logs when a session
-// or search ends, and how the restart signal and the 5 s retry interplay.
+// The monitor loop, one attempt at a time: which port it picks, what it shows and logs when a
+// session or search ends, and how the restart signal and the 5 s retry interplay.
 #include <gtest/gtest.h>
 
 #include "apoio/serial_falso.hpp"
@@ -10,7 +10,8 @@ namespace {
 using namespace teste;
 
 const char* const kSemPortas =
-    "nenhuma porta serial encontrada (bina conectada? driver instalado?) — tentando de novo a cada 5s";
+    "nenhuma porta serial encontrada (bina conectada? driver instalado?) — tentando de novo a cada "
+    "5s";
 
 class MonitorTeste : public ::testing::Test {
  protected:
@@ -48,9 +49,10 @@ TEST_F(MonitorTeste, ErroDiferenteEhLogado) {
   c.sistema.portas.clear();
   m.tentativa();
   EXPECT_EQ(c.contarLogs(kSemPortas), 2);
-  EXPECT_EQ(c.contarLogs("nenhuma porta com cara de bina (só impressora/Bluetooth) — tentando de novo a "
-                         "cada 5s"),
-            1);
+  EXPECT_EQ(
+      c.contarLogs("nenhuma porta com cara de bina (só impressora/Bluetooth) — tentando de novo a "
+                   "cada 5s"),
+      1);
 }
 
 TEST_F(MonitorTeste, PortaAutomaticaEscutadaAteOFimDaSessao) {
@@ -67,9 +69,10 @@ TEST_F(MonitorTeste, PortaAutomaticaEscutadaAteOFimDaSessao) {
   ASSERT_EQ(c.estados.size(), 2u);
   EXPECT_EQ(c.estados[0].situacao.rfind("Estou escutando a porta COM7", 0), 0u);
   EXPECT_EQ(c.estados[1].situacao, "A bina foi desconectada. Confira o cabo USB.");
-  EXPECT_EQ(c.contarLogs("COM7 desconectada: O dispositivo não está conectado. — tentando de novo a "
-                         "cada 5s"),
-            1);
+  EXPECT_EQ(
+      c.contarLogs("COM7 desconectada: O dispositivo não está conectado. — tentando de novo a "
+                   "cada 5s"),
+      1);
 }
 
 TEST_F(MonitorTeste, PortaNovaDuranteAEscutaRecomecaSemEsperarNemLogar) {
@@ -133,7 +136,8 @@ TEST_F(MonitorPortaConfigurada, ConfirmadaSemBuscaENuncaLembrada) {
 
 TEST_F(MonitorPortaConfigurada, PortaQueNaoAbreTentaACada5s) {
   for (int i = 0; i < 2; ++i) m.tentativa();
-  EXPECT_EQ(c.contarLogs("não foi possível abrir COM9: O dispositivo não está pronto. — tentando de novo a cada 5s"),
+  EXPECT_EQ(c.contarLogs("não foi possível abrir COM9: O dispositivo não está pronto. — tentando "
+                         "de novo a cada 5s"),
             1);
   EXPECT_EQ(c.sistema.aberturas.size(), 2u);
   EXPECT_EQ(c.estados.back().situacao,

@@ -1,5 +1,5 @@
-// The serial session against scripted devices: speeds, preparation, confirmation, the unreadable-data
-// rotation, the port-list watch and the ways a session ends.
+// The serial session against scripted devices: speeds, preparation, confirmation, the
+// unreadable-data rotation, the port-list watch and the ways a session ends.
 #include <gtest/gtest.h>
 
 #include "apoio/serial_falso.hpp"
@@ -13,7 +13,8 @@ const std::string kEscutando7 =
     "Estou escutando a porta COM7, a mais provável. Faça uma ligação de teste: se o número não "
     "aparecer no seu sistema, escolha outra porta no ícone perto do relógio.";
 
-Config configuracao(std::string porta, std::string modelo = "auto", int baud = 0, int ultimoBaud = 0) {
+Config configuracao(std::string porta, std::string modelo = "auto", int baud = 0,
+                    int ultimoBaud = 0) {
   Config cfg;
   cfg.porta = std::move(porta);
   cfg.modelo = std::move(modelo);
@@ -60,9 +61,15 @@ TEST(SessaoLixo, UmTercoIlegivelComPeloMenosQuatroBytes) {
   EXPECT_TRUE(lixo("\xff\xfe\xfd\xfc"));
   EXPECT_FALSE(lixo("ab\x01\r"));  // 3 x 1 strange byte < 4 bytes
   EXPECT_TRUE(lixo("ab\x01\x02\x03\x04"));
-  EXPECT_TRUE(lixo("a\x80" "bc\x90" "d"));   // exactly a third
-  EXPECT_FALSE(lixo("a\x80" "bcd\x90" "e"));  // just under a third
-  EXPECT_FALSE(lixo("\r\n\r\n\r\n"));      // line ends are not garbage
+  EXPECT_TRUE(
+      lixo("a\x80"
+           "bc\x90"
+           "d"));  // exactly a third
+  EXPECT_FALSE(
+      lixo("a\x80"
+           "bcd\x90"
+           "e"));                      // just under a third
+  EXPECT_FALSE(lixo("\r\n\r\n\r\n"));  // line ends are not garbage
   EXPECT_FALSE(lixo("RING\r\n"));
 }
 
@@ -88,7 +95,7 @@ class SessaoTeste : public ::testing::Test {
     c->relogio.agendar(t, [this] { c->app.reiniciar().postar(); });
   }
   Erro rodar(const std::string& porta, bool ftdi, bool sondavel, bool confirmada,
-                 std::optional<Deteccao> det = std::nullopt) {
+             std::optional<Deteccao> det = std::nullopt) {
     Arredores a = c->arredores();
     return sessao(a, porta, ftdi, sondavel, confirmada, std::move(det), c->app.configAtual());
   }
@@ -96,7 +103,8 @@ class SessaoTeste : public ::testing::Test {
     std::vector<int> r;
     const std::string antes = "chegou lixo: tentando a velocidade ";
     for (const std::string& l : c->logs)
-      if (auto i = l.find(antes); i != std::string::npos) r.push_back(std::stoi(l.substr(i + antes.size())));
+      if (auto i = l.find(antes); i != std::string::npos)
+        r.push_back(std::stoi(l.substr(i + antes.size())));
     return r;
   }
 
@@ -118,7 +126,8 @@ TEST_F(SessaoTeste, PortaConfiguradaComAparelhoMudoFicaGenericaA9600) {
   ASSERT_FALSE(c->estados.empty());
   EXPECT_TRUE(c->estados[0].conectada);
   EXPECT_EQ(c->estados[0].bina, "COM3, genérica");
-  EXPECT_EQ(c->estados[0].situacao, "A bina está conectada na COM3 (genérica) e pronta para avisar.");
+  EXPECT_EQ(c->estados[0].situacao,
+            "A bina está conectada na COM3 (genérica) e pronta para avisar.");
   EXPECT_EQ(c->contarLogs("[COM3] monitorando: modelo=auto baud=9600 confirmada=true"), 1);
   // The check for unreadable data is on, and a configured port is never remembered.
   EXPECT_EQ(velocidadesLogadas(), (std::vector<int>{1200}));
@@ -193,7 +202,7 @@ TEST_F(SessaoTeste, ChamadaDosBytesIniciaisChegaAntesDaPrimeiraLeitura) {
   reiniciarEm(1000ms);
 
   Erro e = sessao(a, "COM3", true, true, true, Deteccao{"toptron", 19200, "A0111133334444E"},
-                      c->app.configAtual());
+                  c->app.configAtual());
 
   EXPECT_TRUE(e.eh(TipoErro::FimDeSessao));
   EXPECT_EQ(leiturasNaEntrega, 0);
@@ -201,7 +210,8 @@ TEST_F(SessaoTeste, ChamadaDosBytesIniciaisChegaAntesDaPrimeiraLeitura) {
   EXPECT_EQ(c->contarLogs("[COM3] monitorando: modelo=toptron baud=19200 confirmada=true"), 1);
   ASSERT_EQ(c->estados.size(), 1u);
   EXPECT_EQ(c->estados[0].bina, "COM3, Toptron");
-  EXPECT_EQ(c->estados[0].situacao, "A bina está conectada na COM3 (Toptron) e pronta para avisar.");
+  EXPECT_EQ(c->estados[0].situacao,
+            "A bina está conectada na COM3 (Toptron) e pronta para avisar.");
   ASSERT_EQ(c->salvas.size(), 1u);
   EXPECT_EQ(c->salvas[0].ultimaPorta, "COM3");
   EXPECT_EQ(c->salvas[0].ultimoBaud, 19200);
@@ -211,7 +221,8 @@ TEST_F(SessaoTeste, ModemRecebeOsComandosDeIdentificadorDeChamadas) {
   c = std::make_unique<Cenario>(configuracao("COM5", "modem"));
   Linha& l = c->sistema.conectar(usb("COM5", "2341", "Modem"));
   l.aoEscrever = modem();
-  l.enviar("RING\r\n\r\nDATE = 0315\r\nTIME = 1412\r\nNMBR = 1133334444\r\nNAME = FULANO\r\n", 5000ms);
+  l.enviar("RING\r\n\r\nDATE = 0315\r\nTIME = 1412\r\nNMBR = 1133334444\r\nNAME = FULANO\r\n",
+           5000ms);
   reiniciarEm(8000ms);
 
   Erro e = rodar("COM5", false, true, true);

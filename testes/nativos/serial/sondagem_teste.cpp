@@ -219,8 +219,10 @@ TEST_F(SondagemRastrear, SoImpressorasEBluetooth) {
 TEST_F(SondagemRastrear, NenhumaPorta) {
   Achado r = rastrear(a, cfg);
   ASSERT_TRUE(r.erro);
-  EXPECT_EQ(r.erro->mensagem(), "nenhuma porta serial encontrada (bina conectada? driver instalado?)");
-  EXPECT_EQ(r.erro->amigavel(), "Não achei a bina. Confira se o cabo USB está ligado no computador.");
+  EXPECT_EQ(r.erro->mensagem(),
+            "nenhuma porta serial encontrada (bina conectada? driver instalado?)");
+  EXPECT_EQ(r.erro->amigavel(),
+            "Não achei a bina. Confira se o cabo USB está ligado no computador.");
   EXPECT_FALSE(r.erro->eh(TipoErro::FimDeSessao));
 }
 

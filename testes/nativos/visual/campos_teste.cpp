@@ -1,5 +1,5 @@
-// Field editing, the filters and the configuration validator, driven the way the scene window drives
-// them: key by key, or one paste.
+// Field editing, the filters and the configuration validator, driven the way the scene window
+// drives them: key by key, or one paste.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -62,8 +62,9 @@ TEST(CenaPronto, VarianteEscolhidaNaOrdem) {
     EXPECT_EQ(c.etapas, kEtapasPadrao);
   }
   EXPECT_EQ(cenaPronto("1", "Toptron", "").itens[0].texto, "Bina encontrada: Toptron.");
-  EXPECT_EQ(cenaPronto("1", "", "COM7").texto,
-            "O endereço está salvo e eu já estou escutando a porta COM7, a mais provável de ser a bina.");
+  EXPECT_EQ(
+      cenaPronto("1", "", "COM7").texto,
+      "O endereço está salvo e eu já estou escutando a porta COM7, a mais provável de ser a bina.");
   EXPECT_EQ(cenaPronto("1", "x", "").rodape, "Só envia o número de quem liga");
   EXPECT_EQ(cenaPronto("1", "", "").rodape, "");
 }
@@ -73,7 +74,8 @@ TEST(CenaSobre, ItensConformeLigacaoEBina) {
   EXPECT_EQ(icones(sem), (std::vector<std::string>{"aviso", "check", "mao"}));
   EXPECT_EQ(sem.itens[0].texto, "Procurando a bina");
   EXPECT_EQ(sem.itens[1].texto, "Avisa o sistema loja.exemplo.com");
-  const Cena com = cenaSobre("1.3.0", "loja.exemplo.com", "Bina ligada", "(51) 3333-4444 às 10:02", true);
+  const Cena com =
+      cenaSobre("1.3.0", "loja.exemplo.com", "Bina ligada", "(51) 3333-4444 às 10:02", true);
   EXPECT_EQ(icones(com), (std::vector<std::string>{"telefone", "check", "check", "mao"}));
   EXPECT_EQ(com.itens[2].texto, "Última ligação: (51) 3333-4444 às 10:02");
   EXPECT_EQ(com.etapa, 0);

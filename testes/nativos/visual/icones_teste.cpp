@@ -1,5 +1,5 @@
-// Brand colours, badges, item icons and confetti: the gradient's stops, and every drawing staying in
-// its box.
+// Brand colours, badges, item icons and confetti: the gradient's stops, and every drawing staying
+// in its box.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +10,8 @@ namespace tocaviso::visual {
 namespace {
 
 struct Extensao {
-  double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;  // pixel edges of what was drawn, in layout units
+  double x0 = 1e9, y0 = 1e9, x1 = -1e9,
+         y1 = -1e9;  // pixel edges of what was drawn, in layout units
   int pixels = 0;
 };
 Extensao extensao(const Imagem& im, double e) {
@@ -89,7 +90,8 @@ TEST(IconeSelo, CadaTipoDentroDoDisco) {
 
 TEST(IconeSelo, TiposDesconhecidosSaoOMonitorSemSeta) {
   Imagem monitor = desenhar(1, [](Tela& t) { seloIcone(t, 1, 50, 50); });
-  for (int tipo : {6, -1, 1000}) EXPECT_EQ(desenhar(1, [&](Tela& t) { seloIcone(t, tipo, 50, 50); }).pix, monitor.pix);
+  for (int tipo : {6, -1, 1000})
+    EXPECT_EQ(desenhar(1, [&](Tela& t) { seloIcone(t, tipo, 50, 50); }).pix, monitor.pix);
   EXPECT_NE(desenhar(1, [](Tela& t) { seloIcone(t, 0, 50, 50); }).pix, monitor.pix);
   EXPECT_EQ(desenhar(1, [](Tela& t) { seloIcone(t, 4, 50, 50); }).pix,
             desenhar(1, [](Tela& t) { seloIcone(t, 5, 50, 50); }).pix);
@@ -98,8 +100,8 @@ TEST(IconeSelo, TiposDesconhecidosSaoOMonitorSemSeta) {
 TEST(IconeItem, CadaNomeDentroDoDisco) {
   // Item icons sit on a disc of radius 15.5.
   for (double e : {1.0, 1.5, 2.0})
-    for (const char* nome : {"mao", "olho", "aviso", "barra", "ligar", "escudo", "cadeado", "telefone",
-                             "impressora", "check"}) {
+    for (const char* nome : {"mao", "olho", "aviso", "barra", "ligar", "escudo", "cadeado",
+                             "telefone", "impressora", "check"}) {
       Imagem im = desenhar(e, [&](Tela& t) { itemIcone(t, nome, kAcento, 50, 50, kFundo); });
       Extensao x = extensao(im, e);
       EXPECT_GT(x.pixels, 20 * e * e) << nome;
@@ -111,10 +113,14 @@ TEST(IconeItem, CadaNomeDentroDoDisco) {
 }
 
 TEST(IconeItem, NomesDesconhecidosDesenhamOCheck) {
-  std::vector<uint8_t> check = desenhar(1.5, [](Tela& t) { itemIcone(t, "check", kAcento, 50, 50, kFundo); }).pix;
+  std::vector<uint8_t> check =
+      desenhar(1.5, [](Tela& t) { itemIcone(t, "check", kAcento, 50, 50, kFundo); }).pix;
   for (const char* nome : {"", "Check", "olho ", "MAO", "impressóra", "xyz"})
-    EXPECT_EQ(desenhar(1.5, [&](Tela& t) { itemIcone(t, nome, kAcento, 50, 50, kFundo); }).pix, check) << nome;
-  EXPECT_NE(desenhar(1.5, [](Tela& t) { itemIcone(t, "aviso", kAcento, 50, 50, kFundo); }).pix, check);
+    EXPECT_EQ(desenhar(1.5, [&](Tela& t) { itemIcone(t, nome, kAcento, 50, 50, kFundo); }).pix,
+              check)
+        << nome;
+  EXPECT_NE(desenhar(1.5, [](Tela& t) { itemIcone(t, "aviso", kAcento, 50, 50, kFundo); }).pix,
+            check);
 }
 
 TEST(IconeItem, RecortesNaCorDeFundo) {

@@ -1,5 +1,5 @@
-// Geometry of the laid-out card: the running position through title, steps, fields, items and buttons,
-// the areas in registration order, the scale rules and the hit tests.
+// Geometry of the laid-out card: the running position through title, steps, fields, items and
+// buttons, the areas in registration order, the scale rules and the hit tests.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -91,8 +91,8 @@ TEST(LayoutEtapas, IndicadorOcupaLugarSoComEtapaPositiva) {
 TEST(LayoutCampos, ConfigurarAreasEmOrdemEDDDAoLado) {
   const Cena c = cenaConfigurar("1.3.0", ".exemplo.com");
   const Desenho d = novo(c, 1);
-  EXPECT_EQ(ids(d),
-            (std::vector<std::string>{"fechar", "ajuda", "campo:tenant", "campo:ddd", "sim", "nao"}));
+  EXPECT_EQ(ids(d), (std::vector<std::string>{"fechar", "ajuda", "campo:tenant", "campo:ddd", "sim",
+                                              "nao"}));
   const Area& tenant = area(d, "campo:tenant");
   const Area& ddd = area(d, "campo:ddd");
   EXPECT_EQ(tenant.x, 54);
@@ -239,7 +239,8 @@ TEST(LayoutEtapas, RotulosPadraoSemTresRotulos) {
   const Imagem padrao = quadro({"Instalar", "Conectar", "Pronto!"});
   EXPECT_EQ(quadro({"Um", "Dois"}).pix, padrao.pix);
   EXPECT_EQ(quadro({"Um", "Dois", "Três", "Quatro"}).pix, padrao.pix);
-  EXPECT_NE(quadro({"Um", "Dois", "Três"}).pix, padrao.pix) << "exactly three labels are the scene's own";
+  EXPECT_NE(quadro({"Um", "Dois", "Três"}).pix, padrao.pix)
+      << "exactly three labels are the scene's own";
 }
 
 TEST(LayoutEtapas, FeitasAtualEFuturas) {

@@ -1,5 +1,5 @@
-// The canvas pixel for pixel: coverage ramp, source-over into premultiplied storage, clipping, cached
-// masks, and sizes that must not crash.
+// The canvas pixel for pixel: coverage ramp, source-over into premultiplied storage, clipping,
+// cached masks, and sizes that must not crash.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,7 +23,9 @@ Pixel pixel(const Imagem& im, int x, int y) {
   const uint8_t* p = im.em(x, y);
   return {p[0], p[1], p[2], p[3]};
 }
-void PrintTo(const Pixel& p, std::ostream* os) { *os << "(" << p.r << "," << p.g << "," << p.b << "," << p.a << ")"; }
+void PrintTo(const Pixel& p, std::ostream* os) {
+  *os << "(" << p.r << "," << p.g << "," << p.b << "," << p.a << ")";
+}
 
 bool vazia(const Imagem& im) {
   for (uint8_t b : im.pix)
@@ -49,7 +51,11 @@ TEST(TelaMisturar, CasosDeUmPixel) {
       {"cobertura zero nao escreve", {10, 20, 30, 40}, kVermelhoOpaco, 0, {10, 20, 30, 40}},
       {"cobertura negativa nao escreve", {10, 20, 30, 40}, kVermelhoOpaco, -3, {10, 20, 30, 40}},
       {"opaca inteira substitui", {10, 20, 30, 40}, {1, 2, 3, 255}, 1, {1, 2, 3, 255}},
-      {"meia sobre transparente fica premultiplicada", {0, 0, 0, 0}, kVermelhoOpaco, 0.5, {128, 0, 0, 128}},
+      {"meia sobre transparente fica premultiplicada",
+       {0, 0, 0, 0},
+       kVermelhoOpaco,
+       0.5,
+       {128, 0, 0, 128}},
       {"alfa da cor escala a cobertura", {0, 0, 0, 0}, {200, 100, 0, 51}, 1, {40, 20, 0, 51}},
       {"sobre opaco", {0, 0, 255, 255}, kVermelhoOpaco, 0.25, {64, 0, 191, 255}},
       // Coverage above 1 is a caller's slip; it must not wrap the bytes around.
@@ -83,16 +89,16 @@ TEST(TelaMisturar, IgualAFormulaEmTodaAFaixa) {
     for (uint8_t& b : antes) b = static_cast<uint8_t>(sorteio());
     antes[0] = std::min(antes[0], antes[3]), antes[1] = std::min(antes[1], antes[3]);
     antes[2] = std::min(antes[2], antes[3]);
-    Cor cor{static_cast<uint8_t>(sorteio()), static_cast<uint8_t>(sorteio()), static_cast<uint8_t>(sorteio()),
-            static_cast<uint8_t>(n % 7 == 0 ? 255 : sorteio())};
+    Cor cor{static_cast<uint8_t>(sorteio()), static_cast<uint8_t>(sorteio()),
+            static_cast<uint8_t>(sorteio()), static_cast<uint8_t>(n % 7 == 0 ? 255 : sorteio())};
     double cob = n % 5 == 0 ? (sorteio() % 256) / 255.0 : (sorteio() % 100000) / 99999.0;
     std::memcpy(im.pix.data(), antes, 4);
     t.misturar(0, 0, cor, cob);
     double k = cor.a / 255.0 * cob;
     Pixel esperado{antes[0], antes[1], antes[2], antes[3]};
     if (k > 0)
-      esperado = {referencia(antes[0], cor.r, k), referencia(antes[1], cor.g, k), referencia(antes[2], cor.b, k),
-                  referencia(antes[3], 255, k)};
+      esperado = {referencia(antes[0], cor.r, k), referencia(antes[1], cor.g, k),
+                  referencia(antes[2], cor.b, k), referencia(antes[3], 255, k)};
     ASSERT_EQ(pixel(im, 0, 0), esperado) << n;
     ASSERT_LE(pixel(im, 0, 0).r, pixel(im, 0, 0).a);  // stays premultiplied
   }
@@ -101,7 +107,8 @@ TEST(TelaMisturar, IgualAFormulaEmTodaAFaixa) {
 TEST(TelaMisturar, ForaDaImagemNaoEscreve) {
   Imagem im = novaImagem(2, 2);
   Tela t(&im, 1);
-  for (auto [x, y] : {std::pair{-1, 0}, {2, 0}, {0, -1}, {0, 2}, {1 << 30, 1 << 30}}) t.misturar(x, y, kVermelhoOpaco, 1);
+  for (auto [x, y] : {std::pair{-1, 0}, {2, 0}, {0, -1}, {0, 2}, {1 << 30, 1 << 30}})
+    t.misturar(x, y, kVermelhoOpaco, 1);
   EXPECT_TRUE(vazia(im));
   Tela semImagem(nullptr, 1);
   semImagem.misturar(0, 0, kVermelhoOpaco, 1);  // a measuring canvas simply ignores it
@@ -118,10 +125,10 @@ TEST(TelaCobertura, RampaDeUmPixelNaBorda) {
   Imagem im2 = novaImagem(20, 1);
   Tela t2(&im2, 1);
   t2.preencher(semiplano(10), tintaLisa(kVermelhoOpaco), 0, 0, 20, 1);
-  EXPECT_EQ(pixel(im2, 10, 0).a, 0);        // centre exactly 0.5 px outside: nothing
-  EXPECT_EQ(pixel(im2, 9, 0).a, 255);       // 0.5 px inside: full
+  EXPECT_EQ(pixel(im2, 10, 0).a, 0);   // centre exactly 0.5 px outside: nothing
+  EXPECT_EQ(pixel(im2, 9, 0).a, 255);  // 0.5 px inside: full
   t2.preencher(semiplano(10.25), tintaLisa(kVermelhoOpaco), 0, 0, 20, 1, 0);
-  EXPECT_EQ(pixel(im2, 10, 0).a, 0);        // opacity 0 writes nothing
+  EXPECT_EQ(pixel(im2, 10, 0).a, 0);  // opacity 0 writes nothing
 }
 
 TEST(TelaCobertura, OpacidadeMultiplicaACobertura) {
@@ -131,7 +138,8 @@ TEST(TelaCobertura, OpacidadeMultiplicaACobertura) {
   EXPECT_EQ(pixel(im, 1, 1), (Pixel{128, 0, 0, 128}));
 }
 
-// Rows padded past the width and an image rectangle away from (0, 0): the places a wrong index writes.
+// Rows padded past the width and an image rectangle away from (0, 0): the places a wrong index
+// writes.
 struct ImagemVigiada {
   Imagem im;
   static constexpr uint8_t kGuarda = 0xAB;
@@ -145,7 +153,8 @@ struct ImagemVigiada {
   bool guardasIntactas() const {
     for (size_t i = 0; i < im.pix.size(); ++i) {
       size_t linha = i / im.passo, col = i % im.passo;
-      bool dentro = linha < static_cast<size_t>(im.altura()) && col < static_cast<size_t>(im.largura()) * 4;
+      bool dentro =
+          linha < static_cast<size_t>(im.altura()) && col < static_cast<size_t>(im.largura()) * 4;
       if (!dentro && im.pix[i] != kGuarda) return false;
     }
     return true;
@@ -208,7 +217,9 @@ TEST(TelaMascara, MesmaChaveDevolveAPrimeira) {
 
 TEST(TelaMascara, AplicarDesenhaOMesmoQuePreencher) {
   auto forma = retArredondado(20, 12, 14.3, 7.1, 5);
-  auto tinta = [](double x, double y) { return Cor{static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 8), 90, 200}; };
+  auto tinta = [](double x, double y) {
+    return Cor{static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 8), 90, 200};
+  };
   Imagem a = novaImagem(40, 24), b = novaImagem(40, 24);
   Tela ta(&a, 2), tb(&b, 2);
   ta.preencher(forma, tinta, 2, 2, 18, 10, 0.7);

@@ -1,8 +1,8 @@
-// Frames of laid-out scenes: the reused output image, what the interaction state changes (and what it
-// must leave alone), the success animation, and golden frames of built-in scenes.
+// Frames of laid-out scenes: the reused output image, what the interaction state changes (and what
+// it must leave alone), the success animation, and golden frames of built-in scenes.
 //
-// Golden frames live in testes/nativos/dourados/ as the raw premultiplied RGBA the scene window gets.
-// After a deliberate change of the art, regenerate them with
+// Golden frames live in testes/nativos/dourados/ as the raw premultiplied RGBA the scene window
+// gets. After a deliberate change of the art, regenerate them with
 //   TOCAVISO_REGERAR_DOURADOS=1 build/nativo/testes_nativos --gtest_filter='*QuadroDourado*'
 // and look at the new PNGs before committing them.
 #include <gtest/gtest.h>
@@ -83,7 +83,8 @@ TEST(QuadroEstado, HoverNoFecharClareiaODisco) {
   const int normal = px(d.quadro(s), 482, 68, 2)[0];  // inside the disc, below the cross
   s.hover = "fechar";
   const int claro = px(d.quadro(s), 482, 68, 2)[0];
-  // Over the band (#121212 under its 3 % corner light, 25): 25 + (255 − 25) × 0.16 ≈ 62, × 0.3 ≈ 94.
+  // Over the band (#121212 under its 3 % corner light, 25): 25 + (255 − 25) × 0.16 ≈ 62, × 0.3
+  // ≈ 94.
   EXPECT_NEAR(normal, 62, 2);
   EXPECT_NEAR(claro, 94, 2);
 }
@@ -179,7 +180,8 @@ TEST_P(QuadroDourado, IgualAoGuardado) {
   const std::string arquivo = nomeDourado(g);
 
   if (const char* r = std::getenv("TOCAVISO_REGERAR_DOURADOS"); r && std::string(r) == "1") {
-    ASSERT_TRUE(stbi_write_png(arquivo.c_str(), img.largura(), img.altura(), 4, img.pix.data(), img.passo));
+    ASSERT_TRUE(
+        stbi_write_png(arquivo.c_str(), img.largura(), img.altura(), 4, img.pix.data(), img.passo));
     GTEST_SKIP() << "regenerated " << arquivo;
   }
 
@@ -212,7 +214,8 @@ INSTANTIATE_TEST_SUITE_P(QuadroCenas, QuadroDourado,
                                          Dourado{"pronto-nada", 1.5}, Dourado{"sobre-ligacao", 1},
                                          Dourado{"ajuda", 2}),
                          [](const testing::TestParamInfo<Dourado>& i) {
-                           std::string s = i.param.amostra + "_" + std::to_string(static_cast<int>(i.param.escala * 10));
+                           std::string s = i.param.amostra + "_" +
+                                           std::to_string(static_cast<int>(i.param.escala * 10));
                            for (char& c : s)
                              if (c == '-') c = '_';
                            return s;

@@ -37,7 +37,7 @@ TEST(TextoFace, TamanhosPartilhamFacePorQuartoDePixel) {
   EXPECT_EQ(t.faceDe(false, 12.49), f);
   EXPECT_EQ(t.faceDe(false, 12.35)->quartos, 49);
   EXPECT_EQ(t.faceDe(false, 12.125)->quartos, 49);  // halves away from zero
-  EXPECT_NE(t.faceDe(true, 12.5), f);              // the weight is part of the key
+  EXPECT_NE(t.faceDe(true, 12.5), f);               // the weight is part of the key
   EXPECT_TRUE(t.faceDe(true, 12.5)->forte);
 }
 
@@ -108,7 +108,9 @@ TEST(TextoQuebrar, Paragrafos) {
       {"um\n\ndois", {"um", "", "dois"}},
       {"fim\n", {"fim", ""}},
       {"  um \t  dois  ", {"um dois"}},
-      {"um\xC2\xA0\xE2\x80\x83" "dois", {"um dois"}},  // no-break and em spaces are white space too
+      {"um\xC2\xA0\xE2\x80\x83"
+       "dois",
+       {"um dois"}},  // no-break and em spaces are white space too
       {"   ", {""}},
   };
   for (const Caso& c : casos) EXPECT_EQ(t.quebrar(c.s, false, 14, 1000), c.linhas) << c.s;
@@ -119,17 +121,20 @@ TEST(TextoQuebrar, QuebraSoAcimaDoMaximo) {
     Tela t(nullptr, e);
     double w = t.largura("Quando o telefone", false, 14.5);
     using V = std::vector<std::string>;
-    EXPECT_EQ(t.quebrar("Quando o telefone tocar", false, 14.5, w), (V{"Quando o telefone", "tocar"}));
+    EXPECT_EQ(t.quebrar("Quando o telefone tocar", false, 14.5, w),
+              (V{"Quando o telefone", "tocar"}));
     // Exactly as wide as the line: kept; 1/64 device pixel less: broken before the last word.
     EXPECT_EQ(t.quebrar("Quando o telefone", false, 14.5, w), V{"Quando o telefone"});
-    EXPECT_EQ(t.quebrar("Quando o telefone", false, 14.5, w - 1 / 64.0 / e), (V{"Quando o", "telefone"}));
+    EXPECT_EQ(t.quebrar("Quando o telefone", false, 14.5, w - 1 / 64.0 / e),
+              (V{"Quando o", "telefone"}));
   }
 }
 
 TEST(TextoQuebrar, PalavraLongaTransbordaSozinha) {
   Tela t(nullptr, 1);
   using V = std::vector<std::string>;
-  EXPECT_EQ(t.quebrar("a supercalifragilistico b", false, 14, 30), (V{"a", "supercalifragilistico", "b"}));
+  EXPECT_EQ(t.quebrar("a supercalifragilistico b", false, 14, 30),
+            (V{"a", "supercalifragilistico", "b"}));
 }
 
 TEST(TextoBloco, AlturaEMedidaIguaisAoDesenho) {
@@ -216,9 +221,11 @@ TEST(TextoLogo, MedeEDesenha) {
   // Drawn in its own colours: some pixel is not grey.
   bool colorido = false;
   for (size_t i = 0; i < im.pix.size(); i += 4)
-    colorido |= im.pix[i + 3] == 255 && (im.pix[i] != im.pix[i + 1] || im.pix[i + 1] != im.pix[i + 2]);
+    colorido |=
+        im.pix[i + 3] == 255 && (im.pix[i] != im.pix[i + 1] || im.pix[i + 1] != im.pix[i + 2]);
   EXPECT_TRUE(colorido);
-  for (size_t i = 0; i < im.pix.size(); i += 4) ASSERT_LE(im.pix[i], im.pix[i + 3]);  // stays premultiplied
+  for (size_t i = 0; i < im.pix.size(); i += 4)
+    ASSERT_LE(im.pix[i], im.pix[i + 3]);  // stays premultiplied
 
   Imagem zero = novaImagem(50, 50);
   Tela tz(&zero, 1);

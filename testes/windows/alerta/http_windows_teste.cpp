@@ -66,7 +66,9 @@ class ServidorLocal {
     return "http://127.0.0.1:" + std::to_string(porta_) + caminho;
   }
 
-  static void enviar(SOCKET c, const std::string& s) { send(c, s.data(), static_cast<int>(s.size()), 0); }
+  static void enviar(SOCKET c, const std::string& s) {
+    send(c, s.data(), static_cast<int>(s.size()), 0);
+  }
 
  private:
   static PedidoRecebido ler(SOCKET c) {
@@ -103,8 +105,9 @@ class ServidorLocal {
 };
 
 std::string resposta(int status, const std::string& extra, const std::string& corpo) {
-  return "HTTP/1.1 " + std::to_string(status) + " X\r\nConnection: close\r\nContent-Length: " +
-         std::to_string(corpo.size()) + "\r\n" + extra + "\r\n" + corpo;
+  return "HTTP/1.1 " + std::to_string(status) +
+         " X\r\nConnection: close\r\nContent-Length: " + std::to_string(corpo.size()) + "\r\n" +
+         extra + "\r\n" + corpo;
 }
 
 // /r/N redirects N more times; /eco answers with the request's User-Agent and Cookie headers.
@@ -117,7 +120,8 @@ void tratarComum(SOCKET c, const PedidoRecebido& p) {
       ServidorLocal::enviar(c, resposta(302, "Location: /r/" + std::to_string(n - 1) + "\r\n", ""));
     }
   } else if (p.caminho == "/biscoito") {
-    ServidorLocal::enviar(c, resposta(302, "Set-Cookie: sessao=123; Path=/\r\nLocation: /eco\r\n", ""));
+    ServidorLocal::enviar(
+        c, resposta(302, "Set-Cookie: sessao=123; Path=/\r\nLocation: /eco\r\n", ""));
   } else if (p.caminho == "/eco") {
     auto ua = p.cabecalhos.count("user-agent") ? p.cabecalhos.at("user-agent") : "";
     auto ck = p.cabecalhos.count("cookie") ? p.cabecalhos.at("cookie") : "";

@@ -1,6 +1,6 @@
-// A child process that arms the crash capture and then really crashes, in the way its first argument
-// names: "acesso" (an access violation on a second thread) or "cxx" (an uncaught C++ exception).
-// "dormir" just stays alive for a while, to stand for a running installed copy.
+// A child process that arms the crash capture and then really crashes, in the way its first
+// argument names: "acesso" (an access violation on a second thread) or "cxx" (an uncaught C++
+// exception). "dormir" just stays alive for a while, to stand for a running installed copy.
 #include <windows.h>
 
 #include <stdexcept>

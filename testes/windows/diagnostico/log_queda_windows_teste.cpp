@@ -48,7 +48,8 @@ TEST_F(RotacaoWindows, LogPresoPorOutroProgramaSegueCrescendoEGiraDepois) {
 std::string quedaDoFilho(const teste::PastaAcentuada& pasta, const wchar_t* modo, DWORD& codigo) {
   std::string exe = sistema::juntar(pastaExe(), "queda_filho.exe");
   std::string arquivo = pasta.em("queda.log");
-  Handle processo = teste::iniciarProcesso(exe, std::wstring(modo) + L" \"" + largo(arquivo) + L"\"");
+  Handle processo =
+      teste::iniciarProcesso(exe, std::wstring(modo) + L" \"" + largo(arquivo) + L"\"");
   if (!processo) return "<não iniciou>";
   WaitForSingleObject(processo.get(), 30000);
   GetExitCodeProcess(processo.get(), &codigo);

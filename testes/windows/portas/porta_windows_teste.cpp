@@ -1,7 +1,7 @@
 // What only Windows can show of the serial side: SetupAPI enumeration of the Ports class from the
-// device registry, and a real COM port opened, set and read with the 200 ms semantics. The port tests
-// need a peer on the line (serial_windows_pty.py makes one and names it in TOCAVISO_COM_ECO); without
-// it they are skipped.
+// device registry, and a real COM port opened, set and read with the 200 ms semantics. The port
+// tests need a peer on the line (serial_windows_pty.py makes one and names it in TOCAVISO_COM_ECO);
+// without it they are skipped.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -27,7 +27,8 @@ const wchar_t* const kClassePortas = L"{4d36e978-e325-11ce-bfc1-08002be10318}";
 // One device announced to SetupAPI the way a driver would, removed again when the test ends.
 class DispositivoRegistrado {
  public:
-  DispositivoRegistrado(const std::wstring& instancia, const wchar_t* portName, const wchar_t* amigavel)
+  DispositivoRegistrado(const std::wstring& instancia, const wchar_t* portName,
+                        const wchar_t* amigavel)
       : chave_(std::wstring(kRaizEnum) + instancia) {
     ChaveRegistro k;
     if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, chave_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
@@ -62,7 +63,8 @@ const InfoPorta* achar(const std::vector<InfoPorta>& lista, const std::string& n
 }
 
 TEST(RastreioWindows, EnumeraPortasDoRegistroNasDuasFormasDeInstancia) {
-  DispositivoRegistrado ch340(L"USB\\VID_1A86&PID_7523\\5&7ca0&0&2", L"COM41", L"USB-SERIAL CH340 (COM41)");
+  DispositivoRegistrado ch340(L"USB\\VID_1A86&PID_7523\\5&7ca0&0&2", L"COM41",
+                              L"USB-SERIAL CH340 (COM41)");
   DispositivoRegistrado ftdi(L"FTDIBUS\\VID_0403+PID_6001+TOCAV01A\\0000", L"COM42",
                              L"USB Serial Port (COM42)");
   DispositivoRegistrado placa(L"ACPI\\PNP0501\\7ca0", L"COM43", L"Porta de comunicação (COM43)");
