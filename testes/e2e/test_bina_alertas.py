@@ -6,7 +6,6 @@ import time
 import pytest
 
 from simuladores import dispositivos as d
-from simuladores.bancada import maquina  # noqa: F401  (fixture)
 from simuladores.servidor import SistemaWeb
 
 

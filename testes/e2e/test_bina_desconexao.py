@@ -3,7 +3,6 @@ the monitor keeps retrying, and the next session takes calls again."""
 import time
 
 from simuladores import dispositivos as d
-from simuladores.bancada import bancada, maquina  # noqa: F401  (fixtures)
 
 
 def test_bina_desconectada_e_reconectada_volta_a_avisar(bancada):

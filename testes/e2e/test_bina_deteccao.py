@@ -5,7 +5,6 @@ import time
 import pytest
 
 from simuladores import dispositivos as d
-from simuladores.bancada import bancada, maquina  # noqa: F401  (fixtures)
 
 CASOS = [
     # class, port, number as the device sends it, expected model in the session line

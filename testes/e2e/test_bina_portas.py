@@ -1,6 +1,5 @@
 """The one-shot port listing: every serial port with its score, best first, without opening any."""
 from simuladores import dispositivos as d
-from simuladores.bancada import bancada, maquina  # noqa: F401  (fixtures)
 
 
 def test_portas_loga_a_lista_ordenada_e_nao_abre_nenhuma(bancada):

@@ -61,8 +61,13 @@ class Bancada:
         self.prefixo.esperarLog("tocaviso 1.3.0", prazo=60)
         return self.processo
 
-    def executar(self, *args, prazo=120):
-        return self.prefixo.executar(self.exe, *args, prazo=prazo)
+    def iniciarSemConfig(self, *args, exe=None):
+        """Starts the resident program as it is, without writing a configuration first."""
+        self.processo = self.prefixo.iniciar(exe or self.exe, *args)
+        return self.processo
+
+    def executar(self, *args, prazo=120, entrada=b"", exe=None):
+        return self.prefixo.executar(exe or self.exe, *args, prazo=prazo, entrada=entrada)
 
     def esperarLog(self, teste, prazo=40.0, desde=0):
         return self.prefixo.esperarLog(teste, prazo=prazo, desde=desde)
@@ -88,7 +93,7 @@ class Bancada:
 
 
 @pytest.fixture(scope="module")
-def maquina():
+def maquina():  # noqa: C901
     """A fresh Wine prefix per test module, with an X display of its own and a local web system."""
     if not executavel().exists():
         pytest.fail(f"falta o executável {executavel()}: compile com 'cmake --build --preset windows'")

@@ -112,6 +112,11 @@ class PrefixoWine:
         except FileNotFoundError:
             return ""
 
+    def caminhoWindows(self, caminho):
+        """A path inside the prefix's drive C: as the program sees it."""
+        rel = pathlib.Path(caminho).resolve().relative_to((self.pasta / "drive_c").resolve())
+        return "C:\\" + str(rel).replace("/", "\\")
+
     def linhasLog(self):
         """The log's lines without their date and time prefix."""
         return [l[20:] if len(l) > 20 and l[4] == "/" else l for l in self.log().splitlines()]
@@ -157,9 +162,10 @@ class PrefixoWine:
     def comando(self, exe, *args):
         return ["wine", str(exe), *args]
 
-    def executar(self, exe, *args, prazo=120):
+    def executar(self, exe, *args, prazo=120, entrada=b""):
+        """Runs the program to its end; the completed process, with its output captured."""
         return subprocess.run(self.comando(exe, *args), env=self.ambiente, timeout=prazo,
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                              input=entrada, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
 
     def iniciar(self, exe, *args):
         return subprocess.Popen(self.comando(exe, *args), env=self.ambiente,

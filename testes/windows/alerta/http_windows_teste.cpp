@@ -39,8 +39,9 @@ class ServidorLocal {
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(escuta_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    listen(escuta_, 16);
+    // A server that cannot listen shows up as a refused connection in the test that uses it.
+    const int ligado = ::bind(escuta_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    if (ligado == 0) listen(escuta_, 16);
     int n = sizeof a;
     getsockname(escuta_, reinterpret_cast<sockaddr*>(&a), &n);
     porta_ = ntohs(a.sin_port);

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The tree's own rules that a compiler does not check: formatting (.clang-format) and the naming rule
+# with a small set of bug-prone checks (.clang-tidy), over the native and the Windows builds. Exits
+# non-zero on any finding. Usage: bash ferramentas/verificar_estilo.sh [--corrigir]
+# --corrigir rewrites the files with clang-format instead of only reporting.
+set -euo pipefail
+raiz="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$raiz"
+jobs="$(nproc)"
+
+mapfile -t fontes < <(git ls-files '*.cpp' '*.hpp')
+if [ "${1:-}" = "--corrigir" ]; then
+  clang-format -i "${fontes[@]}"
+fi
+echo "== clang-format"
+clang-format --dry-run --Werror "${fontes[@]}"
+
+# Both builds must have been configured (their compile_commands.json); configuring is cheap.
+cmake --preset nativo >/dev/null
+cmake --preset windows >/dev/null
+
+# The cross compiler's own C++ headers, for clang-tidy parsing the Windows build as MinGW would.
+gcc_win="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")/include"
+extras_win=(--extra-arg=--target=x86_64-w64-mingw32 --extra-arg=-Wno-unknown-warning-option
+  "--extra-arg=-isystem$gcc_win/c++" "--extra-arg=-isystem$gcc_win/c++/x86_64-w64-mingw32"
+  "--extra-arg=-isystem$gcc_win/c++/backward")
+
+lista() {  # the project's own translation units of one build
+  /usr/bin/python3 - "$1" "$2" <<'EOF'
+import json, sys
+build, quais = sys.argv[1], sys.argv[2]
+for e in json.load(open(build + "/compile_commands.json")):
+    f = e["file"]
+    if "/build/" in f or "/src/" not in f and "/testes/" not in f and "/ferramentas/" not in f:
+        continue
+    if quais == "windows" and not (f.endswith("_windows.cpp") or "/testes/windows/" in f
+                                   or f.endswith("/src/main.cpp")):
+        continue
+    print(f)
+EOF
+}
+
+saida="$(mktemp -d)"
+trap 'rm -rf "$saida"' EXIT
+echo "== clang-tidy (nativo)"
+lista build/nativo nativo | xargs -P "$jobs" -I{} sh -c \
+  'clang-tidy -quiet -p build/nativo "$1" > "$2/$(echo "$1" | md5sum | cut -c1-16).txt" 2>&1 || true' _ {} "$saida"
+echo "== clang-tidy (windows)"
+lista build/windows windows | xargs -P "$jobs" -I{} sh -c \
+  'f="$1"; shift; o="$1"; shift; clang-tidy -quiet -p build/windows "$@" "$f" > "$o/w$(echo "$f" | md5sum | cut -c1-16).txt" 2>&1 || true' \
+  _ {} "$saida" "${extras_win[@]}"
+
+achados="$(cat "$saida"/*.txt | sed 's/\x1b\[[0-9;]*m//g' | grep -E '^/.*: (error|warning): ' | sort -u || true)"
+if [ -n "$achados" ]; then
+  echo "$achados"
+  echo "clang-tidy: $(echo "$achados" | wc -l) achado(s)"
+  exit 1
+fi
+echo "estilo: nenhum achado"
