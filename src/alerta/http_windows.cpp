@@ -4,6 +4,7 @@
 #include <winhttp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -27,6 +28,8 @@ using Relogio = std::chrono::steady_clock;
 // Connection, TLS, sending, every redirect, the response headers and the body reading together.
 constexpr std::chrono::seconds kPrazoTotal{10};
 constexpr DWORD kMaximoRedirecionamentos = 10;
+// How long an abandoned attempt may take to let go of its connection, after the deadline.
+constexpr std::chrono::milliseconds kTempoParaLargar{800};
 
 const char* textoConhecido(DWORD codigo) {
   switch (codigo) {
@@ -87,27 +90,86 @@ std::string textoErro(DWORD codigo) {
   return formatar("%s (%d)", texto, static_cast<int>(codigo));
 }
 
-Erro falha(const char* etapa, const std::string& url) {
-  const DWORD codigo = GetLastError();
-  return Erro(formatar("GET %s: %s: %s", url, etapa, textoErro(codigo)));
-}
-
 DWORD restanteMs(Relogio::time_point limite) {
   auto resta =
       std::chrono::duration_cast<std::chrono::milliseconds>(limite - Relogio::now()).count();
   return resta < 1 ? 1 : static_cast<DWORD>(resta);
 }
 
-// What a request thread hands back, shared so that a thread that outlives its caller's deadline
-// still has somewhere to write. The status and the body so far are published as they come: at the
-// deadline the caller takes what is there.
+// The certificate problems WinHTTP reports through WINHTTP_CALLBACK_STATUS_SECURE_FAILURE, most
+// telling first, each with the error code Windows uses for it when it is the only one.
+struct FalhaCertificado {
+  DWORD bandeira;
+  DWORD codigo;
+};
+constexpr FalhaCertificado kFalhasCertificado[] = {
+    {WINHTTP_CALLBACK_STATUS_FLAG_CERT_CN_INVALID, ERROR_WINHTTP_SECURE_CERT_CN_INVALID},
+    {WINHTTP_CALLBACK_STATUS_FLAG_INVALID_CA, ERROR_WINHTTP_SECURE_INVALID_CA},
+    {WINHTTP_CALLBACK_STATUS_FLAG_CERT_DATE_INVALID, ERROR_WINHTTP_SECURE_CERT_DATE_INVALID},
+    {WINHTTP_CALLBACK_STATUS_FLAG_CERT_REVOKED, ERROR_WINHTTP_SECURE_CERT_REVOKED},
+    {WINHTTP_CALLBACK_STATUS_FLAG_CERT_WRONG_USAGE, ERROR_WINHTTP_SECURE_CERT_WRONG_USAGE},
+    {WINHTTP_CALLBACK_STATUS_FLAG_INVALID_CERT, ERROR_WINHTTP_SECURE_INVALID_CERT},
+    {WINHTTP_CALLBACK_STATUS_FLAG_CERT_REV_FAILED, ERROR_WINHTTP_SECURE_CERT_REV_FAILED},
+    {WINHTTP_CALLBACK_STATUS_FLAG_SECURITY_CHANNEL_ERROR, ERROR_WINHTTP_SECURE_CHANNEL_ERROR},
+};
+
+std::string razoesCertificado(DWORD bandeiras) {
+  std::string r;
+  for (const FalhaCertificado& f : kFalhasCertificado) {
+    if (!(bandeiras & f.bandeira)) continue;
+    if (!r.empty()) r += "; ";
+    r += textoErro(f.codigo);
+  }
+  return r;
+}
+
+// What an attempt's thread and its caller share; the shared owner keeps it alive for whichever
+// ends last. The thread makes every WinHTTP call of the attempt. At the deadline the caller takes
+// the answer as it stands and makes the thread let go: see ClienteWinHttp::obter.
 struct Trabalho {
   std::mutex mu;
   std::condition_variable pronto;
   bool feito = false;
+  bool abandonado = false;  // past the deadline: the thread must not call WinHTTP again
   std::optional<Erro> erro;
   std::optional<RespostaHttp> resposta;  // set once the status is known; the body grows after
+  // Owned here, under mu, so that the caller can shorten their time-outs and close them.
+  HandleInternet conexao;
+  HandleInternet pedido;
+  // Written by the status callback on the thread's own call, read after it returns.
+  std::atomic<DWORD> falhasCertificado{0};
+
+  // Runs `f` unless the attempt was abandoned; a closed handle's value may already name another
+  // attempt's handle, so no call may follow the caller's close.
+  template <class F>
+  bool seNaoAbandonado(F f) {
+    std::lock_guard trava(mu);
+    if (abandonado) return false;
+    f();
+    return true;
+  }
 };
+
+void CALLBACK aoMudarEstado(HINTERNET, DWORD_PTR contexto, DWORD estado, LPVOID informacao,
+                            DWORD tamanho) {
+  if (estado != WINHTTP_CALLBACK_STATUS_SECURE_FAILURE || !informacao || tamanho < sizeof(DWORD))
+    return;
+  reinterpret_cast<Trabalho*>(contexto)->falhasCertificado |= *static_cast<DWORD*>(informacao);
+}
+
+Erro falha(const char* etapa, const std::string& url, Trabalho& trabalho) {
+  const DWORD codigo = GetLastError();
+  if (trabalho.seNaoAbandonado([] {})) {
+    // WinHTTP's own code for a refused certificate is often just "secure failure" (under Wine
+    // always 12157); the callback's flags tell a certificate for another name from an unknown
+    // authority.
+    if (const DWORD bandeiras = trabalho.falhasCertificado; bandeiras != 0)
+      return Erro(formatar("GET %s: %s: %s", url, etapa, razoesCertificado(bandeiras)));
+    return Erro(formatar("GET %s: %s: %s", url, etapa, textoErro(codigo)));
+  }
+  return Erro(
+      formatar("GET %s: tempo esgotado (%d s)", url, static_cast<int>(kPrazoTotal.count())));
+}
 
 // One request, synchronous, on the calling thread. Per-phase time-outs are WinHTTP's only knob;
 // they are set to what is left, and the caller enforces the total whatever WinHTTP does.
@@ -130,41 +192,58 @@ Status executar(HINTERNET sessao, const std::string& url, Relogio::time_point li
   std::wstring caminho(partes.lpszUrlPath ? partes.lpszUrlPath : L"", partes.dwUrlPathLength);
   if (partes.lpszExtraInfo) caminho.append(partes.lpszExtraInfo, partes.dwExtraInfoLength);
   if (caminho.empty()) caminho = L"/";
-
-  HandleInternet conexao(WinHttpConnect(sessao, host.c_str(), partes.nPort, 0));
-  if (!conexao) return falha("conexão", url);
   const DWORD seguro = partes.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0;
-  HandleInternet pedido(WinHttpOpenRequest(conexao.get(), L"GET", caminho.c_str(), nullptr,
-                                           WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
-                                           seguro));
-  if (!pedido) return falha("pedido", url);
 
-  // Options a platform may not know are skipped: the defaults already follow redirects (10 at
-  // most).
-  DWORD semCookies = WINHTTP_DISABLE_COOKIES;
-  WinHttpSetOption(pedido.get(), WINHTTP_OPTION_DISABLE_FEATURE, &semCookies, sizeof(semCookies));
-  DWORD redirecionamentos = kMaximoRedirecionamentos;
-  WinHttpSetOption(pedido.get(), WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &redirecionamentos,
-                   sizeof(redirecionamentos));
+  HINTERNET pedido = nullptr;
+  bool criado = false;
+  const bool seguiu = trabalho.seNaoAbandonado([&] {
+    trabalho.conexao = HandleInternet(WinHttpConnect(sessao, host.c_str(), partes.nPort, 0));
+    if (!trabalho.conexao) return;
+    trabalho.pedido = HandleInternet(
+        WinHttpOpenRequest(trabalho.conexao.get(), L"GET", caminho.c_str(), nullptr,
+                           WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, seguro));
+    if (!trabalho.pedido) return;
+    pedido = trabalho.pedido.get();
+    criado = true;
 
-  const int resta = static_cast<int>(restanteMs(limite));
-  WinHttpSetTimeouts(pedido.get(), resta, resta, resta, resta);
-  if (!WinHttpSendRequest(pedido.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA,
-                          0, 0, 0))
-    return falha("envio", url);
-  if (!WinHttpReceiveResponse(pedido.get(), nullptr)) return falha("resposta", url);
+    // Options a platform may not know are skipped: the defaults already follow redirects (10 at
+    // most).
+    DWORD semCookies = WINHTTP_DISABLE_COOKIES;
+    WinHttpSetOption(pedido, WINHTTP_OPTION_DISABLE_FEATURE, &semCookies, sizeof(semCookies));
+    DWORD redirecionamentos = kMaximoRedirecionamentos;
+    WinHttpSetOption(pedido, WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &redirecionamentos,
+                     sizeof(redirecionamentos));
+    DWORD_PTR contexto = reinterpret_cast<DWORD_PTR>(&trabalho);
+    WinHttpSetOption(pedido, WINHTTP_OPTION_CONTEXT_VALUE, &contexto, sizeof(contexto));
+    WinHttpSetStatusCallback(pedido, aoMudarEstado, WINHTTP_CALLBACK_FLAG_SECURE_FAILURE, 0);
+    const int resta = static_cast<int>(restanteMs(limite));
+    WinHttpSetTimeouts(pedido, resta, resta, resta, resta);
+    // The wait for the response headers has a time-out of its own (90 s by default).
+    DWORD cabecalhos = static_cast<DWORD>(resta);
+    WinHttpSetOption(pedido, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &cabecalhos,
+                     sizeof(cabecalhos));
+  });
+  if (!seguiu) return falha("conexão", url, trabalho);
+  if (!criado) return falha(trabalho.conexao ? "pedido" : "conexão", url, trabalho);
 
-  DWORD status = 0;
-  DWORD tamanho = sizeof(status);
-  if (!WinHttpQueryHeaders(pedido.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
-                           WINHTTP_HEADER_NAME_BY_INDEX, &status, &tamanho,
-                           WINHTTP_NO_HEADER_INDEX))
-    return falha("status", url);
+  if (!trabalho.seNaoAbandonado([] {}) || !WinHttpSendRequest(pedido, WINHTTP_NO_ADDITIONAL_HEADERS,
+                                                              0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0))
+    return falha("envio", url, trabalho);
+  if (!trabalho.seNaoAbandonado([] {}) || !WinHttpReceiveResponse(pedido, nullptr))
+    return falha("resposta", url, trabalho);
 
-  {
-    std::lock_guard trava(trabalho.mu);
-    trabalho.resposta.emplace(RespostaHttp{static_cast<int>(status), {}});
-  }
+  bool temStatus = false;
+  if (!trabalho.seNaoAbandonado([&] {
+        DWORD status = 0;
+        DWORD tamanho = sizeof(status);
+        temStatus = WinHttpQueryHeaders(
+            pedido, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+            WINHTTP_HEADER_NAME_BY_INDEX, &status, &tamanho, WINHTTP_NO_HEADER_INDEX);
+        if (temStatus) trabalho.resposta.emplace(RespostaHttp{static_cast<int>(status), {}});
+      }) ||
+      !temStatus)
+    return falha("status", url, trabalho);
+
   // The status decides; a body that breaks off, or runs out of time, leaves whatever was read.
   // Only what is already there is read each time: a read of a fixed size would wait for all of it,
   // and a server that trickles its body would hold the thread long past the deadline.
@@ -172,19 +251,23 @@ Status executar(HINTERNET sessao, const std::string& url, Relogio::time_point li
   size_t guardado = 0, descartado = 0;
   while (guardado < kLimiteCorpoGuardado || descartado < kLimiteCorpoDescartado) {
     if (Relogio::now() >= limite) break;
-    DWORD receber = restanteMs(limite);
-    WinHttpSetOption(pedido.get(), WINHTTP_OPTION_RECEIVE_TIMEOUT, &receber, sizeof(receber));
+    if (!trabalho.seNaoAbandonado([&] {
+          DWORD receber = restanteMs(limite);
+          WinHttpSetOption(pedido, WINHTTP_OPTION_RECEIVE_TIMEOUT, &receber, sizeof(receber));
+        }))
+      break;
     DWORD disponivel = 0;
-    if (!WinHttpQueryDataAvailable(pedido.get(), &disponivel) || disponivel == 0) break;
+    if (!WinHttpQueryDataAvailable(pedido, &disponivel) || disponivel == 0) break;
     size_t quer = guardado < kLimiteCorpoGuardado ? kLimiteCorpoGuardado - guardado
                                                   : kLimiteCorpoDescartado - descartado;
     quer = std::min({quer, sizeof(buf), static_cast<size_t>(disponivel)});
     DWORD lidos = 0;
-    if (!WinHttpReadData(pedido.get(), buf, static_cast<DWORD>(quer), &lidos) || lidos == 0) break;
+    if (!trabalho.seNaoAbandonado([] {}) ||
+        !WinHttpReadData(pedido, buf, static_cast<DWORD>(quer), &lidos) || lidos == 0)
+      break;
     if (guardado < kLimiteCorpoGuardado) {
       guardado += lidos;
-      std::lock_guard trava(trabalho.mu);
-      trabalho.resposta->inicio.append(buf, lidos);
+      if (!trabalho.seNaoAbandonado([&] { trabalho.resposta->inicio.append(buf, lidos); })) break;
     } else {
       descartado += lidos;
     }
@@ -213,24 +296,51 @@ class ClienteWinHttp final : public ClienteHttp {
     auto trabalho = std::make_shared<Trabalho>();
     // WinHTTP's time-outs are per phase, and a server that trickles bytes or a chain of slow
     // redirects would outlast them; the request runs on a thread of its own so the caller gets its
-    // answer at the deadline at the latest, and the thread ends by its own per-phase time-outs.
+    // answer at the deadline at the latest.
     std::thread([sessao = sessao_, trabalho, url, limite] {
       Status s = executar(sessao->get(), url, limite, *trabalho);
       std::lock_guard trava(trabalho->mu);
       if (!s) trabalho->erro.emplace(s.erro());
+      // The handles go with the attempt, so the connection is not left to the server's pace.
+      trabalho->pedido.fechar();
+      trabalho->conexao.fechar();
       trabalho->feito = true;
       trabalho->pronto.notify_all();
     }).detach();
     std::unique_lock trava(trabalho->mu);
     trabalho->pronto.wait_until(trava, limite, [&] { return trabalho->feito; });
     // At the deadline a response whose status arrived still counts, with the body read so far.
-    if (trabalho->resposta) return *trabalho->resposta;
-    if (trabalho->feito && trabalho->erro) return *trabalho->erro;
-    return Erro(
-        formatar("GET %s: tempo esgotado (%d s)", url, static_cast<int>(kPrazoTotal.count())));
+    Resultado<RespostaHttp> r =
+        trabalho->resposta ? Resultado<RespostaHttp>(*trabalho->resposta)
+        : trabalho->feito && trabalho->erro
+            ? Resultado<RespostaHttp>(*trabalho->erro)
+            : Resultado<RespostaHttp>(Erro(formatar("GET %s: tempo esgotado (%d s)", url,
+                                                    static_cast<int>(kPrazoTotal.count()))));
+    if (!trabalho->feito) abandonar(*trabalho, trava);
+    return r;
   }
 
  private:
+  // Makes the attempt's thread return within a second of the deadline, so no thread and no
+  // connection is left to a server that trickles bytes. Windows ends a pending synchronous call
+  // when its handle is closed; under Wine (8.0) a close from another thread leaves the call
+  // waiting, but a shortened time-out ends it at its next wait. The close comes only after a grace
+  // period: by then the thread is inside a call, not about to start one with a value that the
+  // close may have handed to another attempt.
+  static void abandonar(Trabalho& t, std::unique_lock<std::mutex>& trava) {
+    t.abandonado = true;
+    if (t.pedido) {
+      DWORD curto = 1;
+      WinHttpSetTimeouts(t.pedido.get(), 1, 1, 1, 1);
+      WinHttpSetOption(t.pedido.get(), WINHTTP_OPTION_RECEIVE_TIMEOUT, &curto, sizeof(curto));
+      WinHttpSetOption(t.pedido.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &curto,
+                       sizeof(curto));
+    }
+    if (t.pronto.wait_for(trava, kTempoParaLargar, [&] { return t.feito; })) return;
+    t.pedido.fechar();
+    t.conexao.fechar();
+  }
+
   std::shared_ptr<HandleInternet> sessao_;
   std::string erroAbertura_;
 };

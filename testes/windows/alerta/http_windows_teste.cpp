@@ -6,15 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include <tlhelp32.h>
+
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "alerta/http.hpp"
+#include "sistema/raii_windows.hpp"
 
 namespace tocaviso {
 namespace {
@@ -139,6 +144,7 @@ void tratarComum(SOCKET c, const PedidoRecebido& p) {
     }
   } else if (p.caminho == "/calado") {
     Sleep(14000);
+
   } else {
     ServidorLocal::enviar(c, resposta(404, "", "nada"));
   }
@@ -211,6 +217,89 @@ TEST(ClienteWinHttp, ServidorCaladoFalhaEmDezSegundos) {
   ASSERT_FALSE(r.ok());
   EXPECT_GE(segundos, 9.0);
   EXPECT_LE(segundos, 12.0);
+}
+
+int contarThreads() {
+  Handle foto(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+  THREADENTRY32 t{};
+  t.dwSize = sizeof t;
+  int n = 0;
+  for (BOOL ok = Thread32First(foto.get(), &t); ok; ok = Thread32Next(foto.get(), &t))
+    n += t.th32OwnerProcessID == GetCurrentProcessId();
+  return n;
+}
+
+int contarHandles() {
+  DWORD n = 0;
+  GetProcessHandleCount(GetCurrentProcess(), &n);
+  return static_cast<int>(n);
+}
+
+// A server that sends its headers one byte a second restarts every per-phase time-out of WinHTTP;
+// one that sends nothing waits on the time-out for the whole response. At the deadline the attempt
+// lets go of either: the connection closes within a second, and the attempt's thread and handles
+// are gone, however long the server would have gone on.
+TEST(ClienteWinHttp, ServidorLentoNaoPrendeConexaoNemThreadDepoisDoPrazo) {
+  // Shared with the server's threads, which may outlive a failed test.
+  struct Fechadas {
+    std::mutex mu;
+    std::vector<Relogio::time_point> quando;
+  };
+  auto registro = std::make_shared<Fechadas>();
+  ServidorLocal s([registro](SOCKET c, const PedidoRecebido& p) {
+    if (p.caminho == "/aquecer") return ServidorLocal::enviar(c, resposta(200, "", "ok"));
+    const std::string cabecalho = p.caminho == "/gotejando-cabecalho"
+                                      ? "HTTP/1.1 200 OK\r\nX-Demora: " + std::string(40, 'a')
+                                      : std::string(40, '\0');
+    for (char ch : cabecalho) {
+      if (ch != '\0' && send(c, &ch, 1, 0) != 1) break;
+      // A second between bytes, watching for the client to hang up meanwhile.
+      fd_set leitura;
+      FD_ZERO(&leitura);
+      FD_SET(c, &leitura);
+      timeval espera{1, 0};
+      char descarte[64];
+      if (select(0, &leitura, nullptr, nullptr, &espera) > 0 &&
+          recv(c, descarte, sizeof descarte, 0) <= 0)
+        break;
+    }
+    std::lock_guard trava(registro->mu);
+    registro->quando.push_back(Relogio::now());
+  });
+  // A first request sets up what WinHTTP keeps for the whole run.
+  ASSERT_TRUE(clientePrograma().obter(s.url("/aquecer")).ok());
+  Sleep(500);
+  const int threadsAntes = contarThreads(), handlesAntes = contarHandles();
+
+  const std::vector<std::string> caminhos = {"/gotejando-cabecalho", "/gotejando-cabecalho",
+                                             "/mudo", "/mudo"};
+  const auto t0 = Relogio::now();
+  std::vector<std::thread> chamadas;
+  for (const std::string& c : caminhos)
+    chamadas.emplace_back([&s, c] {
+      auto r = clientePrograma().obter(s.url(c));
+      EXPECT_FALSE(r.ok()) << c;
+    });
+  for (std::thread& t : chamadas) t.join();
+  EXPECT_LE(std::chrono::duration<double>(Relogio::now() - t0).count(), 11.0);
+
+  for (int i = 0; i < 100; ++i) {
+    {
+      std::lock_guard trava(registro->mu);
+      if (registro->quando.size() == caminhos.size()) break;
+    }
+    Sleep(100);
+  }
+  {
+    std::lock_guard trava(registro->mu);
+    ASSERT_EQ(registro->quando.size(), caminhos.size())
+        << "conexões ainda abertas 10 s depois do prazo";
+    for (auto q : registro->quando) EXPECT_LE(std::chrono::duration<double>(q - t0).count(), 11.5);
+  }
+  // The server's own threads end right after they see the close.
+  Sleep(500);
+  EXPECT_LE(contarThreads(), threadsAntes);
+  EXPECT_LE(contarHandles(), handlesAntes);
 }
 
 }  // namespace
