@@ -20,13 +20,20 @@ std::string nomeModelo(const Modelo& modelo) {
   return "genérica";
 }
 
-bool lixo(std::string_view bytes) {
-  if (bytes.size() < 4) return false;
-  size_t estranhos = std::count_if(bytes.begin(), bytes.end(), [](char c) {
+void ContagemRajada::somar(std::string_view bytes) {
+  bytes_ += bytes.size();
+  estranhos_ += std::count_if(bytes.begin(), bytes.end(), [](char c) {
     auto b = static_cast<unsigned char>(c);
     return b != '\r' && b != '\n' && (b < 0x20 || b > 0x7E);
   });
-  return 3 * estranhos >= bytes.size();
+}
+
+bool ContagemRajada::lixo() const { return bytes_ >= 4 && 3 * estranhos_ >= bytes_; }
+
+bool lixo(std::string_view bytes) {
+  ContagemRajada c;
+  c.somar(bytes);
+  return c.lixo();
 }
 
 int proximaVelocidade(int baud) {

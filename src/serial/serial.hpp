@@ -71,6 +71,20 @@ std::string nomeModelo(const Modelo& modelo);
 // Bytes that make no sense as text: at least 4 of them, and at least a third neither CR, LF nor
 // printable ASCII. The sign of a wrong line speed.
 bool lixo(std::string_view bytes);
+
+// What the garbage test needs of a burst, counted as the bytes arrive: a device that never pauses
+// must not make the session keep its bytes until the silence.
+class ContagemRajada {
+ public:
+  void somar(std::string_view bytes);
+  bool vazia() const { return bytes_ == 0; }
+  bool lixo() const;
+  void limpar() { bytes_ = estranhos_ = 0; }
+
+ private:
+  size_t bytes_ = 0;
+  size_t estranhos_ = 0;  // neither CR, LF nor printable ASCII
+};
 // The speed after `baud` in the rotation; a speed outside it stays.
 int proximaVelocidade(int baud);
 // The speed a session opens its port at.

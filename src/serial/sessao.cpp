@@ -156,7 +156,7 @@ Erro sessao(Arredores& a, const std::string& porta, bool ftdi, bool sondavel, bo
   const std::string retrato = nomesDasPortas(enumerar);
   Relogio::Instante ultimaVerificacao = a.relogio.agora();
   Relogio::Instante ultimoByte = ultimaVerificacao;
-  std::string rajada;
+  ContagemRajada rajada;
   char b[kTamanhoLeitura];
 
   for (;;) {
@@ -178,17 +178,17 @@ Erro sessao(Arredores& a, const std::string& porta, bool ftdi, bool sondavel, bo
       std::string_view chegou(b, n.valor());
       logf("[%s] << %q", porta, chegou);
       ultimoByte = a.relogio.agora();
-      rajada.append(chegou);
+      rajada.somar(chegou);
       s.entregar(parser.alimentar(chegou));
-    } else if (!rajada.empty() && a.relogio.agora() - ultimoByte > kSilencioParaOcioso) {
+    } else if (!rajada.vazia() && a.relogio.agora() - ultimoByte > kSilencioParaOcioso) {
       s.entregar(parser.ocioso());
-      if (verificarLixo && s.chamadas() == 0 && lixo(rajada)) {
+      if (verificarLixo && s.chamadas() == 0 && rajada.lixo()) {
         s.baud() = proximaVelocidade(s.baud());
         (void)p->definirModo(s.baud());
         logf("[%s] chegou lixo: tentando a velocidade %d na próxima ligação", porta, s.baud());
       }
       if (s.chamadas() > 0) verificarLixo = false;
-      rajada.clear();
+      rajada.limpar();
     }
   }
 }

@@ -1,6 +1,10 @@
 // The serial session against scripted devices: speeds, preparation, confirmation, the
 // unreadable-data rotation, the port-list watch and the ways a session ends.
 #include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <functional>
 
 #include "apoio/serial_falso.hpp"
 
@@ -316,6 +320,59 @@ TEST_F(SessaoTeste, PortaOcupadaNaoAbre) {
   EXPECT_EQ(e.amigavel(),
             "Não consegui abrir a porta COM7. Feche outro programa que esteja usando a bina.");
   EXPECT_TRUE(c->estados.empty());
+}
+
+// Bytes the heap holds right now, small blocks and mapped ones together.
+size_t heapEmUso() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
+// A device that never pauses: 4 MiB of unreadable bytes, a chunk every millisecond, then a second
+// of silence and a frame. The burst is judged by its counts, so the session's memory stays flat
+// however long the flood (it used to keep every byte until the silence), and both the garbage test
+// after the flood and the call after it still work.
+TEST_F(SessaoTeste, RajadaSemPausaNaoAcumulaMemoria) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "o alocador do AddressSanitizer não se mede com mallinfo2";
+#endif
+  c = std::make_unique<Cenario>(configuracao("auto"));
+  Linha& l = c->sistema.conectar(usb("COM7", "2341", "Arduino (COM7)"));
+  constexpr size_t kPedaco = 256, kPedacos = 4 * 1048576 / kPedaco;
+  const std::string pedaco(kPedaco, '\xfe');
+  std::function<void(size_t)> mandar = [&](size_t resta) {
+    l.enviar(pedaco);
+    if (resta > 1) {
+      c->relogio.agendar(1ms, [&mandar, resta] { mandar(resta - 1); });
+    } else {
+      l.enviar("Chamada 1133334444\r\n", 2000ms);
+      reiniciarEm(5000ms);
+    }
+  };
+  c->relogio.agendar(1000ms, [&] { mandar(kPedacos); });
+
+  // The capture of the scenario would keep every chunk's line: these are only counted.
+  std::vector<std::string> lixoLogado;
+  size_t linhas = 0, pico = 0;
+  const size_t antes = heapEmUso();
+  definirDestinoLog([&](std::string_view linha) {
+    ++linhas;
+    pico = std::max(pico, heapEmUso());
+    if (linha.find("chegou lixo") != std::string_view::npos)
+      lixoLogado.emplace_back(linha.substr(20));
+  });
+
+  Erro e = rodar("COM7", false, false, false);
+  definirDestinoLog(nullptr);
+
+  EXPECT_TRUE(e.eh(TipoErro::FimDeSessao));
+  EXPECT_GE(linhas, kPedacos);
+  EXPECT_LT(pico - std::min(pico, antes), size_t{256 * 1024}) << "memória cresceu com a rajada";
+  EXPECT_EQ(lixoLogado,
+            std::vector<std::string>{"[COM7] chegou lixo: tentando a velocidade 1200 na próxima "
+                                     "ligação\n"});
+  ASSERT_EQ(c->chamadas.size(), 1u);
+  EXPECT_EQ(c->chamadas[0].chamada.numero, "1133334444");
 }
 
 TEST(SessaoFim, SentinelaEhReconhecidaPeloQueEhNaoPeloTexto) {

@@ -1,0 +1,62 @@
+"""The program's processes as Linux sees them, for measurements from outside: a Wine process is a
+Linux process whose environment names the prefix and whose command line names the executable."""
+import pathlib
+
+
+def programa(prefixo):
+    """The pids of the program's processes in this prefix (never another prefix's): those whose
+    executable is a tocaviso*.exe, wherever it was started from."""
+    marca = f"WINEPREFIX={prefixo.pasta}".encode()
+    pids = []
+    for p in pathlib.Path("/proc").iterdir():
+        if not p.name.isdigit():
+            continue
+        try:
+            exe = (p / "cmdline").read_bytes().split(b"\0")[0].replace(b"\\", b"/").split(b"/")[-1]
+            if not (exe.lower().startswith(b"tocaviso") and exe.lower().endswith(b".exe")):
+                continue
+            if marca not in (p / "environ").read_bytes().split(b"\0"):
+                continue
+        except OSError:  # gone, or not ours to read
+            continue
+        pids.append(int(p.name))
+    return pids
+
+
+def _status(pid, campo):
+    for linha in pathlib.Path(f"/proc/{pid}/status").read_text().splitlines():
+        if linha.startswith(campo + ":"):
+            return int(linha.split()[1])
+    raise KeyError(campo)
+
+
+def memoriaKiB(pid):
+    """Resident memory (VmRSS) in KiB."""
+    return _status(pid, "VmRSS")
+
+
+def threads(pid):
+    return len(list(pathlib.Path(f"/proc/{pid}/task").iterdir()))
+
+
+def descritores(pid):
+    return len(list(pathlib.Path(f"/proc/{pid}/fd").iterdir()))
+
+
+def conexoesTcp(pid, porta):
+    """The process's TCP sockets connected to 127.0.0.1:porta (any state but LISTEN)."""
+    inodes = set()
+    for fd in pathlib.Path(f"/proc/{pid}/fd").iterdir():
+        try:
+            alvo = str(fd.readlink())
+        except OSError:
+            continue
+        if alvo.startswith("socket:["):
+            inodes.add(alvo[8:-1])
+    remoto = f"0100007F:{porta:04X}"
+    n = 0
+    for linha in pathlib.Path(f"/proc/{pid}/net/tcp").read_text().splitlines()[1:]:
+        campos = linha.split()
+        if campos[2] == remoto and campos[9] in inodes:
+            n += 1
+    return n
