@@ -86,4 +86,7 @@ std::string estreito(std::wstring_view w) {
   return r;
 }
 
+// One decoder for both directions: a valid sequence survives the round trip unchanged.
+std::string repararUtf8(std::string_view s) { return estreito(largo(s)); }
+
 }  // namespace tocaviso

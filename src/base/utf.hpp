@@ -10,4 +10,8 @@ namespace tocaviso {
 std::wstring largo(std::string_view utf8);
 std::string estreito(std::wstring_view utf16);
 
+// The text with every byte that starts no valid UTF-8 sequence replaced by U+FFFD: what comes from
+// outside (a file, a device, a server, a library's message) can then go into a UTF-8 text file.
+std::string repararUtf8(std::string_view s);
+
 }  // namespace tocaviso

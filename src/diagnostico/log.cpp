@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "base/utf.hpp"
+
 namespace tocaviso {
 namespace {
 
@@ -39,7 +41,9 @@ void log(std::string_view mensagem) {
   // their order in the file is the order of their timestamps.
   std::lock_guard<std::mutex> trava(muLog());
   if (!destino()) return;
-  destino()(linhaDeLog(sistema::agora(), mensagem));
+  // Messages quote what came from outside (file contents, library messages, server answers): the
+  // log stays valid UTF-8 whatever they held, so every viewer still opens it.
+  destino()(linhaDeLog(sistema::agora(), repararUtf8(mensagem)));
 }
 
 size_t Saida::escrever(std::string_view linha) {
@@ -57,8 +61,16 @@ size_t Saida::escrever(std::string_view linha) {
     auto t = f_.tamanho();
     if (t) tamanho_ = t.valor();
   }
+  // A line goes in whole or not at all: on a full disk a write can stop part-way, and the next line
+  // would be glued to the fragment. The file is cut back to where the line began.
+  auto inicio = f_.tamanho();
   auto n = f_.escrever(linha);
-  if (n) tamanho_ += static_cast<int64_t>(n.valor());
+  if (n) {
+    tamanho_ += static_cast<int64_t>(n.valor());
+  } else if (inicio) {
+    (void)f_.encurtar(inicio.valor());
+    tamanho_ = inicio.valor();
+  }
   return linha.size();
 }
 

@@ -18,6 +18,7 @@ using DestinoLog = std::function<void(std::string_view linhaCompleta)>;
 void definirDestinoLog(DestinoLog destino);
 
 // Logs a message: the date and time are added to its first line, and a newline when it lacks one.
+// Bytes that are not UTF-8 come out as U+FFFD.
 void log(std::string_view mensagem);
 
 template <class... A>
@@ -39,7 +40,8 @@ std::string linhaDeLog(const std::tm& quando, std::string_view mensagem);
 namespace tocaviso {
 
 // The log file writer: opens the file lazily, appends, and keeps one older generation ".old" once
-// the file passes 2 MiB. Logging never fails for the caller: every error just loses the line.
+// the file passes 2 MiB. Logging never fails for the caller: every error just loses the line, and
+// a line that cannot be written whole is not written at all.
 class Saida {
  public:
   static constexpr int64_t kLimiteRotacao = 2097152;

@@ -73,6 +73,8 @@ class Arquivo {
   // Reads up to n bytes; 0 at the end of the file.
   Resultado<size_t> ler(char* destino, size_t n);
   Resultado<int64_t> tamanho() const;
+  // Cuts the file back to `tamanho` bytes (also a file opened to append).
+  Status encurtar(int64_t tamanho);
   // Pushes written data to the disk (FlushFileBuffers / fsync).
   Status descarregar();
   Status fechar();

@@ -171,6 +171,12 @@ Resultado<int64_t> Arquivo::tamanho() const {
   return static_cast<int64_t>(st.st_size);
 }
 
+Status Arquivo::encurtar(int64_t tamanho) {
+  if (::ftruncate(static_cast<int>(h_), static_cast<off_t>(tamanho)) != 0)
+    return Erro(formatar("truncate: %s", std::strerror(errno)));
+  return sucesso();
+}
+
 Status Arquivo::descarregar() {
   if (::fsync(static_cast<int>(h_)) != 0) return Erro(formatar("fsync: %s", std::strerror(errno)));
   return sucesso();

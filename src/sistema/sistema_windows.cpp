@@ -225,6 +225,19 @@ Resultado<int64_t> Arquivo::tamanho() const {
   return static_cast<int64_t>(t.QuadPart);
 }
 
+Status Arquivo::encurtar(int64_t tamanho) {
+  // A handle opened to append has no right to set the end of the file: a second handle to the same
+  // file, not to the path (which a rotation may have moved), takes it.
+  Handle escrita(ReOpenFile(comoHandle(h_), GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0));
+  if (!escrita) return Erro(formatar("reopen: %s", mensagemDoSistema(GetLastError())));
+  FILE_END_OF_FILE_INFO fim{};
+  fim.EndOfFile.QuadPart = tamanho;
+  if (!SetFileInformationByHandle(escrita.get(), FileEndOfFileInfo, &fim, sizeof fim))
+    return Erro(formatar("truncate: %s", mensagemDoSistema(GetLastError())));
+  return sucesso();
+}
+
 Status Arquivo::descarregar() {
   if (!FlushFileBuffers(comoHandle(h_)))
     return Erro(formatar("flush: %s", mensagemDoSistema(GetLastError())));

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
+#include <iconv.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <thread>
 
 #include "apoio/apoio.hpp"
+#include "configuracao/config.hpp"
 #include "diagnostico/log.hpp"
 
 namespace tocaviso {
@@ -37,6 +41,54 @@ TEST(RegistroLinha, LinhasDeVariasThreadsNaoSeMisturam) {
   for (size_t i = 0, j; (j = tudo.find('\n', i)) != std::string::npos; i = j + 1, ++linhas)
     EXPECT_NE(tudo.substr(i, j - i).find("com um texto comprido o bastante"), std::string::npos);
   EXPECT_EQ(linhas, 800u);
+}
+
+// Whether glibc's own converter takes the text as UTF-8.
+bool utf8Valido(std::string s) {
+  iconv_t cd = iconv_open("UTF-8", "UTF-8");
+  std::string saida(s.size() + 1, '\0');
+  char* entrada = s.data();
+  char* destino = saida.data();
+  size_t resta = s.size(), livre = saida.size();
+  const bool ok = iconv(cd, &entrada, &resta, &destino, &livre) != static_cast<size_t>(-1);
+  iconv_close(cd);
+  return ok && resta == 0;
+}
+
+TEST(RegistroLinha, TextoDeForaSaiSempreEmUtf8Valido) {
+  struct Caso {
+    std::string mensagem, esperado;
+  };
+  const Caso casos[] = {
+      {"acentos: ligação — ok", "acentos: ligação — ok"},
+      {"byte solto: \xff fim", "byte solto: \uFFFD fim"},
+      {"Latin-1: Jo\xe3o",
+       "Latin-1: Jo\uFFFD"
+       "o"},
+      {"cortado no fim: \xe2\x82", "cortado no fim: \uFFFD\uFFFD"},
+      {"forma longa: \xc0\xaf", "forma longa: \uFFFD\uFFFD"},
+      {"metade de par: \xed\xa0\x80", "metade de par: \uFFFD\uFFFD\uFFFD"},
+  };
+  teste::CapturaLog captura;
+  for (const Caso& c : casos) log(c.mensagem);
+  ASSERT_EQ(captura.linhas().size(), std::size(casos));
+  for (size_t i = 0; i < std::size(casos); ++i) {
+    EXPECT_EQ(captura.linhas()[i], casos[i].esperado);
+    EXPECT_TRUE(utf8Valido(captura.linhas()[i])) << casos[i].esperado;
+  }
+}
+
+// The decoder's own message quotes the file's bytes: a configuration saved in Latin-1 used to
+// make the log itself invalid UTF-8.
+TEST(RegistroLinha, MensagemDoDecodificadorJsonComBytesDoArquivo) {
+  Config cfg;
+  Status s = decodificarConfig("{\"tenant\": \"Jo\xe3o\"}", "tocaviso.json", cfg);
+  ASSERT_FALSE(s.ok());
+  teste::CapturaLog captura;
+  logf("ERRO: %v", s.erro());
+  ASSERT_EQ(captura.linhas().size(), 1u);
+  EXPECT_TRUE(utf8Valido(captura.linhas()[0])) << captura.linhas()[0];
+  EXPECT_EQ(captura.linhas()[0].rfind("ERRO: tocaviso.json inválido: ", 0), 0u);
 }
 
 class RegistroArquivo : public ::testing::Test {
@@ -91,6 +143,29 @@ TEST_F(RegistroArquivo, OldTravadoSegueNoMesmoArquivoETentaDeNovo) {
   std::filesystem::remove_all(log() + ".old");
   s.escrever("d\n");
   EXPECT_EQ(teste::ler(log()), "d\n");
+}
+
+// A full disk lets a write stop part-way. The line is then cut off again, so the next line does not
+// start glued to a fragment ("…51522026/12/30 06:55:31 [COM5] << …"). The limit on file size of
+// this process makes the kernel stop the write part-way, as a full disk does.
+TEST_F(RegistroArquivo, DiscoCheioNaoDeixaPedacoDeLinha) {
+  Saida s(log());
+  s.escrever("2026/12/30 06:55:30 antes\n");
+  const auto tamanho = std::filesystem::file_size(log());
+
+  auto sinal = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit antigo{};
+  getrlimit(RLIMIT_FSIZE, &antigo);
+  rlimit apertado = antigo;
+  apertado.rlim_cur = tamanho + 10;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &apertado), 0);
+  const std::string cortada = "2026/12/30 06:55:31 [COM5] << \"1130000515\"\n";
+  EXPECT_EQ(s.escrever(cortada), cortada.size());  // never fails for the caller
+  setrlimit(RLIMIT_FSIZE, &antigo);
+  std::signal(SIGXFSZ, sinal);
+
+  s.escrever("2026/12/30 06:55:32 depois\n");
+  EXPECT_EQ(teste::ler(log()), "2026/12/30 06:55:30 antes\n2026/12/30 06:55:32 depois\n");
 }
 
 TEST_F(RegistroArquivo, LogQueNaoAbreNuncaFalhaParaQuemChama) {
