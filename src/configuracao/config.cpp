@@ -10,6 +10,7 @@
 
 #include "base/cadeias.hpp"
 #include "base/formatar.hpp"
+#include "diagnostico/log.hpp"
 #include "instalacao/pastas.hpp"
 #include "sistema/sistema.hpp"
 
@@ -34,6 +35,32 @@ const boost::regex& padraoNomeExe() {
 std::mutex& muGravacao() {
   static std::mutex m;
   return m;
+}
+
+// The data-folder file that failed to decode at the last load, until a copy of it is kept: the
+// first save would otherwise replace the user's settings that the decoder could not read. Guarded
+// by muGravacao.
+std::optional<std::string>& invalidoPorGuardar() {
+  static std::optional<std::string> caminho;
+  return caminho;
+}
+
+// Keeps the file as it is beside it, as path + ".invalido" (an older copy is replaced). A file
+// that cannot be read or copied is not to be replaced either.
+Status guardarInvalido(const std::string& caminho) {
+  auto dados = sistema::lerArquivo(caminho);
+  if (!dados && dados.erro().eh(TipoErro::NaoExiste)) return sucesso();
+  const std::string copia = caminho + ".invalido";
+  Status s = dados ? sistema::gravarSubstituindo(copia, dados.valor()) : Status(dados.erro());
+  if (!s) {
+    logf(
+        "aviso: não foi possível guardar uma cópia de %s (%v): a configuração nova não foi gravada",
+        caminho, s.erro());
+    return Erro(formatar("não foi possível guardar uma cópia de %s: %w", caminho, s.erro()),
+                s.erro());
+  }
+  logf("aviso: %s não pôde ser lido; o original foi guardado em %s", caminho, copia);
+  return sucesso();
 }
 
 bool casaInteiro(std::string_view s, const boost::regex& r) {
@@ -152,11 +179,12 @@ Status decodificarConfig(std::string_view texto, const std::string& origem, Conf
     std::string m = formatar("o conteúdo é %s, não um objeto JSON", j.type_name());
     return Erro(formatar("%s inválido: %s", origem, m), Erro(m));
   }
-  std::optional<Erro> primeiro;
+  // Every wrongly typed field is named: its value is dropped for the default, and the user must be
+  // able to tell which settings were lost.
+  std::string erradas;
   auto falha = [&](const std::string& chave, const char* esperado) {
-    if (primeiro) return;
-    std::string m = formatar("o campo %q deveria ser %s", chave, esperado);
-    primeiro = Erro(formatar("%s inválido: %s", origem, m), Erro(m));
+    if (!erradas.empty()) erradas += "; ";
+    erradas += formatar("o campo %q deveria ser %s", chave, esperado);
   };
   auto lerTexto = [&](const std::string& chave, const nlohmann::ordered_json& v,
                       std::string& campo) {
@@ -197,14 +225,19 @@ Status decodificarConfig(std::string_view texto, const std::string& origem, Conf
     else if (k == "ultimo_baud")
       inteiro(it.key(), v, cfg.ultimoBaud);
   }
-  if (primeiro) return *primeiro;
+  if (!erradas.empty()) return Erro(formatar("%s inválido: %s", origem, erradas), Erro(erradas));
   return sucesso();
 }
 
 std::pair<Config, std::optional<Erro>> carregarConfig() {
   Config cfg;
   const std::string principal = caminhoConfig();
+  {
+    std::lock_guard<std::mutex> trava(muGravacao());
+    invalidoPorGuardar().reset();
+  }
   auto dados = sistema::lerArquivo(principal);
+  const bool doPrincipal = dados || !dados.erro().eh(TipoErro::NaoExiste);
   if (!dados && dados.erro().eh(TipoErro::NaoExiste)) {
     // A file placed beside the executable (by whoever prepared the machine) is read until the
     // first save moves the configuration into the data folder.
@@ -216,13 +249,25 @@ std::pair<Config, std::optional<Erro>> carregarConfig() {
   }
   std::string_view t = dados.valor();
   if (t.size() > 2 && t.substr(0, 3) == "\xEF\xBB\xBF") t.remove_prefix(3);
-  if (auto r = decodificarConfig(t, principal, cfg); !r) return {cfg, r.erro()};
+  if (auto r = decodificarConfig(t, principal, cfg); !r) {
+    // A file beside the executable is never replaced, only the data folder's.
+    if (doPrincipal) {
+      std::lock_guard<std::mutex> trava(muGravacao());
+      invalidoPorGuardar() = principal;
+    }
+    return {cfg, r.erro()};
+  }
   return {cfg, std::nullopt};
 }
 
 Status salvarConfig(const Config& cfg) {
   std::lock_guard<std::mutex> trava(muGravacao());
-  return sistema::gravarSubstituindo(caminhoConfig(), codificarConfig(cfg));
+  const std::string caminho = caminhoConfig();
+  if (std::optional<std::string>& invalido = invalidoPorGuardar(); invalido == caminho) {
+    if (Status s = guardarInvalido(caminho); !s) return s;
+    invalido.reset();
+  }
+  return sistema::gravarSubstituindo(caminho, codificarConfig(cfg));
 }
 
 std::string tenantDoNome(std::string_view caminhoExe) {

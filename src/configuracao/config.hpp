@@ -46,6 +46,9 @@ bool dddValido(std::string_view ddd);
 // The record read from the file, overlaid on the defaults, and the error (if any) that does not
 // void it.
 std::pair<Config, std::optional<Erro>> carregarConfig();
+// Replaces the data folder's file with the record. A file there that the last load could not
+// decode is first kept beside it as "tocaviso.json.invalido" (logged); when that copy cannot be
+// made, the file is left as it is and the save fails.
 Status salvarConfig(const Config& cfg);
 
 // The file's text for a record, exactly as written (key order, two-space indent, \u003c escapes).

@@ -72,6 +72,20 @@ TEST(ConfigFormato, JsonInvalidoNomeiaOArquivo) {
   }
 }
 
+// Each wrongly typed field is named, not only the first; the right ones are still read.
+TEST(ConfigFormato, CadaCampoDeTipoErradoENomeado) {
+  Config c;
+  auto r = decodificarConfig(R"({"tenant":"loja","baud":"rápido","ddd":51,"ultimo_baud":1.5})",
+                             "tocaviso.json", c);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.erro().mensagem(),
+            "tocaviso.json inválido: o campo \"baud\" deveria ser um número inteiro; o campo "
+            "\"ddd\" deveria ser um texto; o campo \"ultimo_baud\" deveria ser um número inteiro");
+  EXPECT_EQ(c.tenant, "loja");
+  EXPECT_EQ(c.baud, 0);
+  EXPECT_EQ(c.ddd, "");
+}
+
 class ConfigArquivo : public ::testing::Test {
  protected:
   teste::PastaTemporaria pasta;
@@ -99,6 +113,54 @@ TEST_F(ConfigArquivo, ArquivoIlegivelDaOPadraoComOErro) {
   auto [c, erro] = carregarConfig();
   ASSERT_TRUE(erro.has_value());
   EXPECT_EQ(c, Config{});
+}
+
+// A file that failed to decode is kept beside it, once, before the first save replaces it: the
+// shop's other settings in it are not lost with it.
+TEST_F(ConfigArquivo, ArquivoInvalidoEGuardadoUmaVezAntesDeSerSubstituido) {
+  const std::string ruim = "{\"tenant\": \"loja\", \"url\": \"https://meu.sistema/{numero}\",";
+  teste::gravar(arquivo(), ruim);
+  auto [c, erro] = carregarConfig();
+  ASSERT_TRUE(erro.has_value());
+  teste::CapturaLog captura;
+  c.tenant = "loja";
+  ASSERT_TRUE(salvarConfig(c).ok());
+  EXPECT_EQ(teste::ler(arquivo() + ".invalido"), ruim);
+  EXPECT_EQ(teste::ler(arquivo()), codificarConfig(c));
+  EXPECT_EQ(captura.linhas(),
+            std::vector<std::string>{"aviso: " + arquivo() +
+                                     " não pôde ser lido; o original foi guardado em " + arquivo() +
+                                     ".invalido"});
+
+  // Only the file that failed is kept: later saves replace a valid file as always.
+  c.ddd = "51";
+  ASSERT_TRUE(salvarConfig(c).ok());
+  EXPECT_EQ(teste::ler(arquivo() + ".invalido"), ruim);
+  EXPECT_EQ(captura.linhas().size(), 1u);
+}
+
+TEST_F(ConfigArquivo, SemComoGuardarOInvalidoNaoOSubstitui) {
+  const std::string ruim = "tenant=loja\n";
+  teste::gravar(arquivo(), ruim);
+  auto [c, erro] = carregarConfig();
+  ASSERT_TRUE(erro.has_value());
+  // A folder in the copy's place stands for a disk with no room for it.
+  std::filesystem::create_directories(arquivo() + ".invalido/ocupado");
+  teste::CapturaLog captura;
+  c.tenant = "loja";
+  Status s = salvarConfig(c);
+  ASSERT_FALSE(s.ok());
+  EXPECT_EQ(teste::ler(arquivo()), ruim);
+  ASSERT_EQ(captura.linhas().size(), 1u);
+  EXPECT_EQ(
+      captura.linhas()[0].rfind("aviso: não foi possível guardar uma cópia de " + arquivo(), 0), 0u)
+      << captura.linhas()[0];
+
+  // Once there is room, the next save keeps it and goes on.
+  std::filesystem::remove_all(arquivo() + ".invalido");
+  ASSERT_TRUE(salvarConfig(c).ok());
+  EXPECT_EQ(teste::ler(arquivo() + ".invalido"), ruim);
+  EXPECT_EQ(teste::ler(arquivo()), codificarConfig(c));
 }
 
 TEST_F(ConfigArquivo, GravacaoSubstituiInteiroENaoDeixaTemporario) {
