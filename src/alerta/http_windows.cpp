@@ -160,9 +160,10 @@ void CALLBACK aoMudarEstado(HINTERNET, DWORD_PTR contexto, DWORD estado, LPVOID 
 Erro falha(const char* etapa, const std::string& url, Trabalho& trabalho) {
   const DWORD codigo = GetLastError();
   if (trabalho.seNaoAbandonado([] {})) {
-    // WinHTTP's own code for a refused certificate is often just "secure failure" (under Wine
-    // always 12157); the callback's flags tell a certificate for another name from an unknown
-    // authority.
+    // WinHTTP's own code for a refused certificate is often just "secure failure"; the callback's
+    // flags tell a certificate for another name from an unknown authority. Wine (8.0) finds the
+    // reason (its trace shows "cert verify failed: 12045") but reports 12157 and calls no
+    // callback, so there the line stays general.
     if (const DWORD bandeiras = trabalho.falhasCertificado; bandeiras != 0)
       return Erro(formatar("GET %s: %s: %s", url, etapa, razoesCertificado(bandeiras)));
     return Erro(formatar("GET %s: %s: %s", url, etapa, textoErro(codigo)));

@@ -1,6 +1,7 @@
 """The shop's web system on 127.0.0.1: records every request and answers from a script."""
 import http.server
 import pathlib
+import socket
 import ssl
 import subprocess
 import tempfile
@@ -89,3 +90,62 @@ class SistemaWeb:
                     break
                 self._cv.wait(resta)
             return list(self.pedidos)
+
+
+class ServidorGotejando:
+    """A web system that takes the request and then sends its answer's headers one byte a second, for
+    longer than any client waits; it counts the connections the client still holds open."""
+
+    def __init__(self, intervalo=1.0, bytes_=120):
+        self.intervalo = intervalo
+        self.bytes = bytes_
+        self.abertas = 0
+        self.atendidas = 0
+        self._mu = threading.Lock()
+        self._parar = threading.Event()
+        self.escuta = socket.create_server(("127.0.0.1", 0))
+        self.porta = self.escuta.getsockname()[1]
+        self._thread = threading.Thread(target=self._aceitar, daemon=True)
+
+    @property
+    def modeloURL(self):
+        return f"http://127.0.0.1:{self.porta}/alertas/ligacao/{{numero}}"
+
+    def iniciar(self):
+        self._thread.start()
+        return self
+
+    def parar(self):
+        self._parar.set()
+        self.escuta.close()
+
+    def _aceitar(self):
+        while not self._parar.is_set():
+            try:
+                c, _ = self.escuta.accept()
+            except OSError:
+                return
+            threading.Thread(target=self._gotejar, args=(c,), daemon=True).start()
+
+    def _gotejar(self, c):
+        with self._mu:
+            self.abertas += 1
+            self.atendidas += 1
+        try:
+            c.settimeout(self.intervalo)
+            cabecalho = b"HTTP/1.1 200 OK\r\nX-Demora: " + b"a" * self.bytes
+            for b in cabecalho:
+                if self._parar.is_set():
+                    break
+                c.sendall(bytes([b]))
+                try:
+                    if c.recv(4096) == b"":  # the client hung up
+                        break
+                except socket.timeout:
+                    pass
+        except OSError:
+            pass
+        finally:
+            c.close()
+            with self._mu:
+                self.abertas -= 1

@@ -1,0 +1,53 @@
+"""A web system that trickles its answer: the program keeps no thread and no connection past each
+attempt's deadline (counted in /proc of the Wine process)."""
+import time
+
+import pytest
+
+from simuladores import dispositivos as d
+from simuladores import processo
+from simuladores.servidor import ServidorGotejando
+
+
+@pytest.fixture
+def gotejando():
+    s = ServidorGotejando().iniciar()
+    yield s
+    s.parar()
+
+
+def test_servidor_que_goteja_nao_deixa_threads_nem_conexoes(bancada, gotejando):
+    bina = bancada.plugar(d.Toptron, "COM7")
+    bancada.iniciar(url=gotejando.modeloURL)
+    bancada.esperarEscuta(bina)
+    time.sleep(1)
+    pids = processo.programa(bancada.prefixo)
+    assert len(pids) == 1, pids
+    pid = pids[0]
+    threadsAntes, descritoresAntes = processo.threads(pid), processo.descritores(pid)
+
+    numeros = [f"113333000{i}" for i in range(5)]
+    for n in numeros:
+        bina.ligar(n)
+        time.sleep(0.3)
+    # Each alert: three attempts of 10 s, 2 and 5 s apart.
+    pico = threadsAntes
+    fim = time.monotonic() + 60
+    while time.monotonic() < fim:
+        pico = max(pico, processo.threads(pid))
+        if all(any(l.startswith(f"ERRO ao avisar ligação de {n}:") for l in bancada.linhas())
+               for n in numeros):
+            break
+        time.sleep(0.2)
+    for n in numeros:
+        bancada.esperarLog(f"ERRO ao avisar ligação de {n}: GET ", prazo=1)
+    time.sleep(2)
+    threadsDepois, descritoresDepois = processo.threads(pid), processo.descritores(pid)
+    print(f"{len(numeros)} alertas, {gotejando.atendidas} tentativas: threads {threadsAntes} → pico "
+          f"{pico} → {threadsDepois}; descritores {descritoresAntes} → {descritoresDepois}; "
+          f"conexões abertas no servidor {gotejando.abertas}")
+    assert gotejando.atendidas == 3 * len(numeros)
+    assert processo.conexoesTcp(pid, gotejando.porta) == 0
+    assert gotejando.abertas == 0
+    assert threadsDepois <= threadsAntes
+    assert descritoresDepois <= descritoresAntes

@@ -1,0 +1,70 @@
+// The configuration scene's fields on arbitrary typing and pasting: a sequence of edits, erasures
+// and validations, each chosen by one byte. Whatever comes in, the tenant field holds only
+// [a-z0-9-] and at most 40 characters, the DDD field only digits and at most 2, a field the scene
+// lacks is never created, and the validator's answer agrees with the configuration's own checks.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "configuracao/config.hpp"
+#include "visual/campos.hpp"
+#include "visual/textos.hpp"
+
+namespace {
+
+bool soTenant(const std::string& s) {
+  for (char c : s)
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-')) return false;
+  return s.size() <= 40;
+}
+
+bool soDigitos(const std::string& s) {
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return s.size() <= 2;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
+  if (tamanho > 4096) return 0;
+  using namespace tocaviso;
+  static const visual::Cena cena =
+      visual::cenaConfigurar(std::string(kVersaoAtual), "." + std::string(kDominioServico));
+  static const char* const ids[] = {"tenant", "ddd", "outro", ""};
+  visual::MapaTexto valores;
+  std::string_view resto(reinterpret_cast<const char*>(dados), tamanho);
+  while (!resto.empty()) {
+    // One byte: the operation and the field; a second: how many bytes of text follow.
+    const auto op = static_cast<unsigned char>(resto[0]);
+    resto.remove_prefix(1);
+    const std::string id = ids[op & 3];
+    switch ((op >> 2) % 3) {
+      case 0: {
+        const size_t n = resto.empty() ? 0 : static_cast<unsigned char>(resto[0]);
+        if (!resto.empty()) resto.remove_prefix(1);
+        const std::string_view entrada = resto.substr(0, n);
+        resto.remove_prefix(entrada.size());
+        cena.editar(valores, id, entrada);
+        break;
+      }
+      case 1:
+        cena.apagar(valores, id);
+        break;
+      default: {
+        const visual::MapaTexto erros = cena.validar(valores);
+        for (const auto& [campo, mensagem] : erros)
+          if ((campo != "tenant" && campo != "ddd") || mensagem.empty()) std::abort();
+        const std::string& t = visual::valorDe(valores, "tenant");
+        if (erros.count("tenant") == tenantValido(t)) std::abort();
+        if (erros.count("ddd") == dddValido(visual::valorDe(valores, "ddd"))) std::abort();
+      }
+    }
+    for (const auto& [campo, valor] : valores) {
+      if (campo == "tenant" ? !soTenant(valor) : campo == "ddd" ? !soDigitos(valor) : true)
+        std::abort();
+    }
+  }
+  return 0;
+}
