@@ -2,6 +2,7 @@
 // Only ASCII letters and white space count: what the devices, the files and the command line use.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,31 @@ inline bool iguaisSemCaixa(std::string_view a, std::string_view b) {
   for (size_t i = 0; i < a.size(); ++i)
     if (minusculaAscii(a[i]) != minusculaAscii(b[i])) return false;
   return true;
+}
+
+inline bool ehDigitoAscii(char c) { return c >= '0' && c <= '9'; }
+
+// Whether every character is an ASCII digit (true for empty text).
+inline bool soAlgarismosAscii(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), ehDigitoAscii);
+}
+
+// Letters, digits and the underscore: what a word boundary in device text separates.
+inline bool ehPalavraAscii(char c) {
+  return ehDigitoAscii(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+// 0 to 15 for a hex digit of either case, -1 for anything else.
+inline int valorHexAscii(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// Whether `s` starts with `prefixo`, ASCII letters compared without case.
+inline bool comecaSemCaixa(std::string_view s, std::string_view prefixo) {
+  return s.size() >= prefixo.size() && iguaisSemCaixa(s.substr(0, prefixo.size()), prefixo);
 }
 
 }  // namespace tocaviso

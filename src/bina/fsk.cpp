@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "base/cadeias.hpp"
+
 namespace tocaviso {
 namespace {
 
@@ -20,10 +22,6 @@ constexpr std::size_t kBytesDataHora = 8;
 
 std::uint8_t byteEm(std::string_view b, std::size_t i) { return static_cast<std::uint8_t>(b[i]); }
 
-bool soAlgarismos(std::string_view v) {
-  return std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // A single data message carries printable date, time and number; while such a message is still
 // arriving its tail is printable, which tells it apart from a 04 byte inside binary noise.
 bool textoPuro(std::string_view v) {
@@ -35,26 +33,33 @@ bool textoPuro(std::string_view v) {
 
 }  // namespace
 
-ResultadoFsk acharFSK(std::string_view b) {
-  for (std::size_t i = 0; i < b.size(); ++i) {
-    std::uint8_t tipo = byteEm(b, i);
-    if (tipo != kTipoMensagemMultipla && tipo != kTipoMensagemSimples) continue;
-    if (i + 1 == b.size()) return {i, 0, {}, ResultadoFsk::Incompleto};
-    std::size_t n = byteEm(b, i + 1);
+ResultadoFsk acharFSK(std::string_view b, std::size_t desde) {
+  // A 04 byte whose message is cut short inside binary bytes is not a message yet, but it may
+  // become one when the rest arrives and its checksum holds: the search must come back to it.
+  std::size_t retomar = b.size();
+  const auto* dados = reinterpret_cast<const std::uint8_t*>(b.data());
+  const std::size_t total = b.size();
+  for (std::size_t i = desde; i < total; ++i) {
+    while (i < total && dados[i] != kTipoMensagemMultipla && dados[i] != kTipoMensagemSimples) ++i;
+    if (i == total) break;
+    std::uint8_t tipo = dados[i];
+    if (i + 1 == b.size()) return {i, 0, {}, ResultadoFsk::Incompleto, std::min(retomar, i)};
+    std::size_t n = dados[i + 1];
     if (n < kDadosMinimos || n > kDadosMaximos) continue;
     if (i + n + 3 > b.size()) {
       if (tipo == kTipoMensagemMultipla || textoPuro(b.substr(i + 2))) {
-        return {i, 0, {}, ResultadoFsk::Incompleto};
+        return {i, 0, {}, ResultadoFsk::Incompleto, std::min(retomar, i)};
       }
+      retomar = std::min(retomar, i);
       continue;
     }
     unsigned soma = 0;
-    for (std::size_t j = i; j < i + n + 3; ++j) soma += byteEm(b, j);
+    for (std::size_t j = i; j < i + n + 3; ++j) soma += dados[j];
     // A failed sum only skips this type byte: a valid message may hide inside the bad one.
     if (soma % 256 != 0) continue;
-    return {i, i + n + 3, numeroFSK(b.substr(i, n + 3), true), ResultadoFsk::Completo};
+    return {i, i + n + 3, numeroFSK(b.substr(i, n + 3), true), ResultadoFsk::Completo, i + n + 3};
   }
-  return {};
+  return {0, 0, {}, ResultadoFsk::Nenhum, retomar};
 }
 
 std::string numeroFSK(std::string_view m, bool comChecksum) {
@@ -67,7 +72,7 @@ std::string numeroFSK(std::string_view m, bool comChecksum) {
   if (byteEm(m, 0) == kTipoMensagemSimples) {
     if (dados.size() <= kBytesDataHora) return {};
     std::string_view numero = dados.substr(kBytesDataHora);
-    return soAlgarismos(numero) ? std::string(numero) : std::string();
+    return soAlgarismosAscii(numero) ? std::string(numero) : std::string();
   }
   if (byteEm(m, 0) == kTipoMensagemMultipla) {
     std::size_t d = dados.size();
@@ -80,7 +85,7 @@ std::string numeroFSK(std::string_view m, bool comChecksum) {
       if (t == kParametroNumero) {
         // A private or unavailable caller comes as a letter here: no number, hence no call.
         std::string_view valor = dados.substr(j + 2, proximo - j - 2);
-        return soAlgarismos(valor) ? std::string(valor) : std::string();
+        return soAlgarismosAscii(valor) ? std::string(valor) : std::string();
       }
       j = proximo;
     }

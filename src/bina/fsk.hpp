@@ -14,11 +14,14 @@ struct ResultadoFsk {
   std::size_t fim = 0;     // just after the checksum (completo)
   std::string numero;      // may be empty (completo)
   Desfecho desfecho = Nenhum;
+  // Nenhum and incompleto: no byte before this one can ever start a message, however many bytes
+  // follow; a later search over the same bytes plus new ones may start here.
+  std::size_t retomar = 0;
 };
 
-// The first complete checksum-valid message in `bytes`, or the first place one may still be
-// arriving.
-ResultadoFsk acharFSK(std::string_view bytes);
+// The first complete checksum-valid message in `bytes` at or after `desde`, or the first place
+// one may still be arriving. Bytes before `desde` are taken as already known not to start one.
+ResultadoFsk acharFSK(std::string_view bytes, std::size_t desde = 0);
 
 // The caller's number carried by one message, or "" when it has none that is all digits.
 // `comChecksum` says whether the bytes end with the checksum byte.

@@ -1,54 +1,25 @@
 // The stream parser: Toptron frames, raw FSK messages, IcBox records, modem caller-ID lines and
 // generic digit runs, according to the model. Pure: no I/O, no clock, no log.
+//
+// The recognisers are written out by hand rather than run through a regular-expression engine: the
+// frame search must resume where the previous read stopped, which a search from the start cannot
+// do, and every pattern below is deterministic (no quantifier ever has to give back what it took),
+// so one forward walk per candidate byte decides it. What each walk accepts is, byte for byte,
+// what the pattern quoted above it accepts, with leftmost-first choice; the differential fuzz
+// target and test hold it to the regular expressions.
 
 #include "bina/parser.hpp"
 
-#include <boost/regex.hpp>
-
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <utility>
 
+#include "base/cadeias.hpp"
 #include "bina/fsk.hpp"
 
 namespace tocaviso {
 namespace {
-
-// The patterns spell out ASCII classes instead of \d, \s, \b and ".": Boost classifies those
-// through the locale (on Windows the user's code page, where "²" is a digit), lets "." take a line
-// feed and
-// "\s" a vertical tab. Devices speak ASCII, so the classes below are what the recognisers mean.
-#define TV_ESPACO "[\\t\\n\\f\\r ]"
-#define TV_INICIO_PALAVRA "(?<![0-9A-Za-z_])"
-
-struct Padroes {
-  boost::regex toptron{
-      "A[0-9A-E]([1-8])[0-9]([0-9]*)(?:C[0-9]{14})?E"
-      "|B[0-9A-E][1-8][0-9]*(?:C[0-9]{14})?E"
-      "|H[0-9A-F]{14}[^@\\r\\n]{0,16}@@@"
-      "|I[0-9A-E][1-8][0-9*#]",
-      boost::regex::perl};
-  boost::regex mesg{TV_INICIO_PALAVRA "MESG" TV_ESPACO "*=" TV_ESPACO "*([0-9A-Fa-f]{12,})",
-                    boost::regex::perl | boost::regex::icase};
-  boost::regex chave{TV_INICIO_PALAVRA "(?:NMBR|CALLER" TV_ESPACO
-                                       "*(?:ID|NUMBER)|CLID|CID)" TV_ESPACO "*[:=]" TV_ESPACO
-                                       "*([^\\n]*)",
-                     boost::regex::perl | boost::regex::icase};
-  boost::regex clip{"\\+CLIP:" TV_ESPACO "*\"?(\\+?[0-9]+)",
-                    boost::regex::perl | boost::regex::icase};
-  boost::regex ignorada{"\\A" TV_ESPACO "*(DATE|TIME|NAME|DDN_NMBR)" TV_ESPACO "*[:=]",
-                        boost::regex::perl | boost::regex::icase};
-  boost::regex sequenciaDigitos{"[0-9]+", boost::regex::perl};
-  boost::regex naoDigito{"[^0-9]", boost::regex::perl};
-};
-
-#undef TV_ESPACO
-#undef TV_INICIO_PALAVRA
-
-const Padroes& compilados() {
-  static const Padroes p;
-  return p;
-}
-// Compiled while the program starts, never per line; every thread then only reads them.
-[[maybe_unused]] const Padroes& compiladosNoInicio = compilados();
 
 constexpr std::string_view kOrigemToptron = "toptron";
 constexpr std::string_view kOrigemIcBox = "icbox";
@@ -59,33 +30,242 @@ constexpr std::string_view kOrigemGenerico = "generico";
 constexpr std::size_t kTamanhoRegistroIcBox = 45;
 constexpr std::size_t kMinimoGenerico = 8;
 constexpr std::size_t kMaximoGenerico = 14;
+constexpr std::size_t kMinimoHexMesg = 12;
+constexpr std::size_t kDigitosHoraToptron = 14;
+constexpr std::size_t kHexToptronH = 14;
+constexpr std::size_t kCorpoMaximoToptronH = 16;
 
-// Boost signals a search it gives up on (memory, complexity) with an exception; device input must
-// never end the session, so such a search counts as no match.
-bool buscar(const char* inicio, const char* fim, boost::cmatch& m, const boost::regex& re) {
-  try {
-    return boost::regex_search(inicio, fim, m, re);
-  } catch (const std::exception&) {
-    return false;
+// The white space of the line patterns: tab, line feed, form feed, carriage return and blank. Not
+// the vertical tab, which the trimming does take.
+bool ehEspacoPadrao(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+
+std::size_t pularEspacos(std::string_view t, std::size_t i) {
+  while (i < t.size() && ehEspacoPadrao(t[i])) ++i;
+  return i;
+}
+
+std::size_t pularDigitos(std::string_view t, std::size_t i) {
+  while (i < t.size() && ehDigitoAscii(t[i])) ++i;
+  return i;
+}
+
+// What each byte may start, so that every search skips the other bytes with one look-up.
+enum Classe : std::uint8_t {
+  PodeQuadro = 1,  // a Toptron frame: A, B, H, I
+  PodeMesg = 2,    // the MESG key: M, m
+  PodeChave = 4,   // a caller-ID key: N, n, C, c
+  PodeClip = 8,    // "+CLIP:"
+};
+
+constexpr std::array<std::uint8_t, 256> kClasses = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (unsigned char c : std::string_view("ABHI")) t[c] |= PodeQuadro;
+  for (unsigned char c : std::string_view("Mm")) t[c] |= PodeMesg;
+  for (unsigned char c : std::string_view("NnCc")) t[c] |= PodeChave;
+  t['+'] |= PodeClip;
+  return t;
+}();
+
+std::uint8_t classe(char c) { return kClasses[static_cast<unsigned char>(c)]; }
+bool ehModoToptron(char c) { return ehDigitoAscii(c) || (c >= 'A' && c <= 'E'); }
+bool ehLinhaToptron(char c) { return c >= '1' && c <= '8'; }
+bool ehHexMaiusculo(char c) { return ehDigitoAscii(c) || (c >= 'A' && c <= 'F'); }
+
+struct Quadro {
+  // Talvez: the bytes ran out before the frame was decided; more bytes may still complete it.
+  enum Desfecho { Nao, Sim, Talvez };
+  Desfecho desfecho = Nao;
+  std::size_t fim = 0;                    // just after the frame (sim)
+  std::size_t numero = 0, fimNumero = 0;  // group 2 of an A frame (sim)
+  std::size_t digitos = 0;                // where an unfinished digit run began (talvez)
+};
+
+// A run of digits already walked up to the end of the bytes, so that a frame whose number keeps
+// growing read after read is not walked again from its start.
+struct Digitos {
+  std::size_t inicio = 0, fim = 0;
+  std::size_t pular(std::string_view t, std::size_t i) const {
+    if (i >= inicio && i < fim && fim <= t.size()) i = fim;
+    return pularDigitos(t, i);
+  }
+};
+
+// The first byte at or after `p` that may start a frame. Digits start none: a long number already
+// walked is jumped over whole.
+std::size_t proximoQuadro(std::string_view s, std::size_t p, const Digitos& vistos) {
+  const auto* d = reinterpret_cast<const unsigned char*>(s.data());
+  const std::size_t n = s.size();
+  for (;;) {
+    if (p >= vistos.inicio && p < vistos.fim) p = vistos.fim;
+    const std::size_t ate = p < vistos.inicio ? std::min(n, vistos.inicio) : n;
+    while (p < ate && !(kClasses[d[p]] & PodeQuadro)) ++p;
+    if (p < ate || ate == n) return std::min(p, n);
   }
 }
 
-bool buscar(std::string_view texto, boost::cmatch& m, const boost::regex& re) {
-  return buscar(texto.data(), texto.data() + texto.size(), m, re);
+// "(?:C[0-9]{14})?E" from `i`, after the digits of an A or B frame.
+Quadro fechoToptron(std::string_view t, std::size_t i) {
+  if (i >= t.size()) return {Quadro::Talvez};
+  if (t[i] == 'E') return {Quadro::Sim, i + 1};
+  if (t[i] != 'C') return {};
+  for (std::size_t k = i + 1; k <= i + kDigitosHoraToptron; ++k) {
+    if (k >= t.size()) return {Quadro::Talvez};
+    if (!ehDigitoAscii(t[k])) return {};
+  }
+  std::size_t e = i + kDigitosHoraToptron + 1;
+  if (e >= t.size()) return {Quadro::Talvez};
+  return t[e] == 'E' ? Quadro{Quadro::Sim, e + 1} : Quadro{};
 }
 
-std::string_view aparado(std::string_view s) {
-  constexpr std::string_view kBrancos = " \t\n\v\f\r";
-  std::size_t i = s.find_first_not_of(kBrancos);
-  if (i == std::string_view::npos) return {};
-  return s.substr(i, s.find_last_not_of(kBrancos) - i + 1);
+// The frame pattern anchored at `p`:
+//   A[0-9A-E]([1-8])[0-9]([0-9]*)(?:C[0-9]{14})?E | B[0-9A-E][1-8][0-9]*(?:C[0-9]{14})?E
+//   | H[0-9A-F]{14}[^@\r\n]{0,16}@@@ | I[0-9A-E][1-8][0-9*#]
+// The digit runs stop at a byte that is not a digit, which the "C" or "E" after them must then be;
+// the H body stops at "@", CR, LF or 16 bytes, and "@@@" must follow right there.
+Quadro quadroEm(std::string_view t, std::size_t p, const Digitos& vistos) {
+  const std::size_t n = t.size();
+  auto falta = [&](std::size_t i) { return i >= n; };
+  switch (t[p]) {
+    case 'A':
+    case 'B': {
+      const bool a = t[p] == 'A';
+      if (falta(p + 1)) return {Quadro::Talvez};
+      if (!ehModoToptron(t[p + 1])) return {};
+      if (falta(p + 2)) return {Quadro::Talvez};
+      if (!ehLinhaToptron(t[p + 2])) return {};
+      std::size_t inicio = p + 3;
+      if (a) {
+        if (falta(p + 3)) return {Quadro::Talvez};
+        if (!ehDigitoAscii(t[p + 3])) return {};
+        inicio = p + 4;
+      }
+      std::size_t q = vistos.pular(t, inicio);
+      Quadro r = fechoToptron(t, q);
+      if (r.desfecho == Quadro::Sim && a) {
+        r.numero = inicio;
+        r.fimNumero = q;
+      }
+      if (r.desfecho == Quadro::Talvez && q == n) r.digitos = inicio;
+      return r;
+    }
+    case 'H': {
+      for (std::size_t k = p + 1; k <= p + kHexToptronH; ++k) {
+        if (falta(k)) return {Quadro::Talvez};
+        if (!ehHexMaiusculo(t[k])) return {};
+      }
+      std::size_t q = p + kHexToptronH + 1;
+      const std::size_t limite = q + kCorpoMaximoToptronH;
+      while (q < limite) {
+        if (falta(q)) return {Quadro::Talvez};
+        if (t[q] == '@' || t[q] == '\r' || t[q] == '\n') break;
+        ++q;
+      }
+      for (std::size_t k = q; k < q + 3; ++k) {
+        if (falta(k)) return {Quadro::Talvez};
+        if (t[k] != '@') return {};
+      }
+      return {Quadro::Sim, q + 3};
+    }
+    case 'I': {
+      if (falta(p + 1)) return {Quadro::Talvez};
+      if (!ehModoToptron(t[p + 1])) return {};
+      if (falta(p + 2)) return {Quadro::Talvez};
+      if (!ehLinhaToptron(t[p + 2])) return {};
+      if (falta(p + 3)) return {Quadro::Talvez};
+      char c = t[p + 3];
+      return ehDigitoAscii(c) || c == '*' || c == '#' ? Quadro{Quadro::Sim, p + 4} : Quadro{};
+    }
+    default:
+      return {};
+  }
 }
 
-int valorHex(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
+// "(?<![0-9A-Za-z_])" at `p`.
+bool inicioDePalavra(std::string_view t, std::size_t p) {
+  return p == 0 || !ehPalavraAscii(t[p - 1]);
+}
+
+// "(?i)\bMESG\s*=\s*([0-9A-F]{12,})" anchored at `p`: its hex text, or nothing.
+std::string_view hexMesgEm(std::string_view t, std::size_t p) {
+  if (!inicioDePalavra(t, p) || !comecaSemCaixa(t.substr(p), "MESG")) return {};
+  std::size_t q = pularEspacos(t, p + 4);
+  if (q >= t.size() || t[q] != '=') return {};
+  q = pularEspacos(t, q + 1);
+  std::size_t fim = q;
+  while (fim < t.size() && valorHexAscii(t[fim]) >= 0) ++fim;
+  return fim - q >= kMinimoHexMesg ? t.substr(q, fim - q) : std::string_view{};
+}
+
+// Where the key of "(?i)\b(?:NMBR|CALLER\s*(?:ID|NUMBER)|CLID|CID)" ends when it starts at `p`.
+std::size_t fimDaChave(std::string_view t, std::size_t p) {
+  std::string_view r = t.substr(p);
+  if (comecaSemCaixa(r, "NMBR") || comecaSemCaixa(r, "CLID")) return p + 4;
+  if (comecaSemCaixa(r, "CALLER")) {
+    std::size_t q = pularEspacos(t, p + 6);
+    if (comecaSemCaixa(t.substr(q), "ID")) return q + 2;
+    if (comecaSemCaixa(t.substr(q), "NUMBER")) return q + 6;
+    return std::string_view::npos;
+  }
+  if (comecaSemCaixa(r, "CID")) return p + 3;
+  return std::string_view::npos;
+}
+
+// The key pattern followed by "\s*[:=]\s*([^\n]*)" anchored at `p`: where group 1 starts, or npos.
+std::size_t valorDaChaveEm(std::string_view t, std::size_t p) {
+  if (!inicioDePalavra(t, p)) return std::string_view::npos;
+  std::size_t q = fimDaChave(t, p);
+  if (q == std::string_view::npos) return q;
+  q = pularEspacos(t, q);
+  if (q >= t.size() || (t[q] != ':' && t[q] != '=')) return std::string_view::npos;
+  return pularEspacos(t, q + 1);
+}
+
+// "(?i)\+CLIP:\s*"?(\+?\d+)" anchored at `p`: group 1, or nothing.
+std::string_view numeroClipEm(std::string_view t, std::size_t p) {
+  if (!comecaSemCaixa(t.substr(p), "+CLIP:")) return {};
+  std::size_t q = pularEspacos(t, p + 6);
+  if (q < t.size() && t[q] == '"') ++q;
+  std::size_t d = q < t.size() && t[q] == '+' ? q + 1 : q;
+  std::size_t fim = pularDigitos(t, d);
+  return fim > d ? t.substr(q, fim - q) : std::string_view{};
+}
+
+// The leftmost match of each of the three patterns a modem line is searched for, in one walk.
+struct Chaves {
+  std::string_view mesg;                       // hex text
+  std::size_t valor = std::string_view::npos;  // where the key's value starts
+  std::string_view clip;                       // number
+};
+
+Chaves acharChaves(std::string_view t) {
+  Chaves r;
+  for (std::size_t p = 0; p < t.size(); ++p) {
+    std::uint8_t k = classe(t[p]);
+    if (k == 0) continue;
+    // MESG outranks the others wherever it stands, so it ends the walk.
+    if (k & PodeMesg) {
+      r.mesg = hexMesgEm(t, p);
+      if (!r.mesg.empty()) return r;
+    }
+    if ((k & PodeChave) && r.valor == std::string_view::npos) r.valor = valorDaChaveEm(t, p);
+    if ((k & PodeClip) && r.clip.empty()) r.clip = numeroClipEm(t, p);
+  }
+  return r;
+}
+
+// "(?i)^\s*(DATE|TIME|NAME|DDN_NMBR)\s*[:=]".
+bool linhaIgnorada(std::string_view t) {
+  std::size_t q = pularEspacos(t, 0);
+  std::string_view r = t.substr(q);
+  if (comecaSemCaixa(r, "DATE") || comecaSemCaixa(r, "TIME") || comecaSemCaixa(r, "NAME")) {
+    q += 4;
+  } else if (comecaSemCaixa(r, "DDN_NMBR")) {
+    q += 8;
+  } else {
+    return false;
+  }
+  q = pularEspacos(t, q);
+  return q < t.size() && (t[q] == ':' || t[q] == '=');
 }
 
 // Hex text (even length) to bytes; false on any non-hex character.
@@ -93,39 +273,37 @@ bool decodificarHex(std::string_view hex, std::string& bytes) {
   bytes.clear();
   bytes.reserve(hex.size() / 2);
   for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-    int alto = valorHex(hex[i]), baixo = valorHex(hex[i + 1]);
+    int alto = valorHexAscii(hex[i]), baixo = valorHexAscii(hex[i + 1]);
     if (alto < 0 || baixo < 0) return false;
     bytes.push_back(static_cast<char>(alto * 16 + baixo));
   }
   return true;
 }
 
-Chamada chamada(std::string numero, std::string_view origem, std::string linha = {}) {
-  return Chamada{std::move(numero), std::move(linha), std::string(origem)};
+Chamada chamada(std::string_view numero, std::string_view origem, std::string_view linha = {}) {
+  return Chamada{std::string(numero), std::string(linha), std::string(origem)};
 }
 
-void juntar(std::vector<Chamada>& destino, std::vector<Chamada>&& origem) {
-  for (auto& c : origem) destino.push_back(std::move(c));
-}
+// A mark into the pending bytes after the first `n` of them are dropped.
+std::size_t depoisDe(std::size_t marca, std::size_t n) { return marca > n ? marca - n : 0; }
 
 }  // namespace
 
 std::string soDigitos(std::string_view texto) {
-  try {
-    std::string saida;
-    boost::regex_replace(std::back_inserter(saida), texto.begin(), texto.end(),
-                         compilados().naoDigito, "");
-    return saida;
-  } catch (const std::exception&) {
-    std::string saida;
-    for (char c : texto) {
-      if (c >= '0' && c <= '9') saida.push_back(c);
-    }
-    return saida;
+  std::string saida;
+  for (char c : texto) {
+    if (ehDigitoAscii(c)) saida.push_back(c);
   }
+  return saida;
 }
 
-Parser::Parser(Modelo modelo) : modelo_(std::move(modelo)) {}
+Parser::Parser(Modelo modelo)
+    : modelo_(std::move(modelo)),
+      toptron_(aceita("toptron")),
+      icbox_(aceita("icbox")),
+      generico_(aceita("generico")),
+      soQuadros_(modelo_ == "toptron" || modelo_ == "icbox"),
+      soModem_(modelo_ == "modem") {}
 
 Parser novoParser(Modelo modelo) { return Parser(std::move(modelo)); }
 
@@ -137,118 +315,160 @@ std::vector<Chamada> Parser::alimentar(std::span<const std::uint8_t> bytes) {
 
 std::vector<Chamada> Parser::alimentar(std::string_view bytes) {
   pendente_.append(bytes);
+  const std::string_view s = pendente_;
   std::vector<Chamada> chamadas;
+  // One read of 256 bytes holds a few calls at most; growing the list one by one cost more than
+  // finding them.
+  chamadas.reserve(4);
   // Consumed bytes are dropped once at the end, not after every frame or line.
   std::size_t consumidos = 0;
-  auto resto = [&] { return std::string_view(pendente_).substr(consumidos); };
 
-  if (aceita("toptron")) {
-    boost::cmatch m;
+  if (toptron_) {
     // Toptron frames have no line end; bytes before a frame are taken with it, even a text line.
-    while (buscar(resto(), m, compilados().toptron)) {
-      if (*m[0].first == 'A' && m[2].length() > 0) {
-        chamadas.push_back(chamada(m[2].str(), kOrigemToptron, m[1].str()));
+    Digitos vistos{digitosInicio_, digitosFim_};
+    std::size_t talvez = s.size();
+    for (std::size_t p = proximoQuadro(s, vistoToptron_, vistos); p < s.size();
+         p = proximoQuadro(s, p + 1, vistos)) {
+      Quadro q = quadroEm(s, p, vistos);
+      if (q.desfecho == Quadro::Sim) {
+        if (q.fimNumero > q.numero) {
+          chamadas.push_back(chamada(s.substr(q.numero, q.fimNumero - q.numero), kOrigemToptron,
+                                     s.substr(p + 2, 1)));
+        }
+        consumidos = q.fim;
+        talvez = s.size();
+        p = q.fim - 1;
+      } else if (q.desfecho == Quadro::Talvez) {
+        if (q.digitos != 0) {
+          // A run that starts inside the known one extends it; any other replaces it.
+          bool dentro = q.digitos >= vistos.inicio && q.digitos <= vistos.fim;
+          vistos = {dentro ? vistos.inicio : q.digitos, s.size()};
+        }
+        talvez = std::min(talvez, p);
       }
-      consumidos = static_cast<std::size_t>(m[0].second - pendente_.data());
     }
+    vistoToptron_ = talvez;
+    digitosInicio_ = vistos.inicio;
+    digitosFim_ = vistos.fim;
   }
 
   // Lines are split only before this limit: the bytes of a raw message still arriving may hold CR
   // or LF bytes, which are not line ends.
-  std::size_t limite = resto().size();
-  if (aceita("generico")) {
+  std::size_t limite = s.size();
+  if (generico_) {
+    std::size_t desde = std::max(vistoFsk_, consumidos);
     for (;;) {
-      ResultadoFsk r = acharFSK(resto());
+      ResultadoFsk r = acharFSK(s.substr(consumidos), desde - consumidos);
       if (r.desfecho == ResultadoFsk::Completo) {
-        if (!r.numero.empty()) chamadas.push_back(chamada(std::move(r.numero), kOrigemFsk));
+        if (!r.numero.empty()) chamadas.push_back(chamada(r.numero, kOrigemFsk));
         consumidos += r.fim;
-        limite = resto().size();
+        desde = consumidos;
         continue;
       }
-      if (r.desfecho == ResultadoFsk::Incompleto) limite = r.inicio;
+      if (r.desfecho == ResultadoFsk::Incompleto) limite = consumidos + r.inicio;
+      vistoFsk_ = consumidos + r.retomar;
       break;
     }
   }
 
-  for (;;) {
-    std::string_view janela = resto().substr(0, limite);
-    std::size_t p = janela.find_first_of("\r\n");
-    if (p == std::string_view::npos) {
-      pendente_.erase(0, consumidos);
-      if (pendente_.size() > kLimitePendente) juntar(chamadas, ocioso());
-      return chamadas;
+  for (std::size_t busca = std::max(vistoLinha_, consumidos);;) {
+    std::size_t p = busca;
+    while (p < limite && s[p] != '\r' && s[p] != '\n') ++p;
+    if (p >= limite) {
+      vistoLinha_ = p;
+      break;
     }
-    std::string_view texto = janela.substr(0, p);
-    consumidos += p + 1;
-    limite -= p + 1;
-    juntar(chamadas, linha(texto));
+    linhaEm(s.substr(consumidos, p - consumidos), chamadas);
+    consumidos = p + 1;
+    busca = consumidos;
   }
+
+  pendente_.erase(0, consumidos);
+  vistoToptron_ = depoisDe(vistoToptron_, consumidos);
+  vistoFsk_ = depoisDe(vistoFsk_, consumidos);
+  vistoLinha_ = depoisDe(vistoLinha_, consumidos);
+  digitosInicio_ = depoisDe(std::max(digitosInicio_, consumidos), consumidos);
+  digitosFim_ = depoisDe(digitosFim_, consumidos);
+  if (pendente_.size() > kLimitePendente) {
+    for (auto& c : ocioso()) chamadas.push_back(std::move(c));
+  }
+  return chamadas;
+}
+
+void Parser::esvaziar() {
+  pendente_.clear();
+  vistoToptron_ = vistoFsk_ = vistoLinha_ = digitosInicio_ = digitosFim_ = 0;
 }
 
 std::vector<Chamada> Parser::ocioso() {
-  if (pendente_.empty()) return {};
-  std::string texto = std::move(pendente_);
-  pendente_.clear();
-  return linha(texto);
+  std::vector<Chamada> chamadas;
+  if (pendente_.empty()) return chamadas;
+  linhaEm(pendente_, chamadas);
+  esvaziar();
+  return chamadas;
 }
 
 std::vector<Chamada> Parser::linha(std::string_view texto) const {
-  const Padroes& re = compilados();
+  std::vector<Chamada> chamadas;
+  linhaEm(texto, chamadas);
+  return chamadas;
+}
 
-  if (aceita("icbox") && texto.size() == kTamanhoRegistroIcBox &&
-      (texto[22] == 'E' || texto[22] == 'S') &&
+void Parser::linhaEm(std::string_view texto, std::vector<Chamada>& chamadas) const {
+  if (icbox_ && texto.size() == kTamanhoRegistroIcBox && (texto[22] == 'E' || texto[22] == 'S') &&
       std::string_view("IADP").find(texto[38]) != std::string_view::npos) {
     // A record decides by itself: only an incoming ("E") call being identified ("I") is a call;
     // outgoing calls and the other events carry numbers that are not callers.
     std::string numero = soDigitos(texto.substr(10, 12));
-    if (texto[22] != 'E' || texto[38] != 'I') return {};
-    if (numero.find_first_not_of('0') == std::string::npos) return {};
-    return {chamada(std::move(numero), kOrigemIcBox)};
+    if (texto[22] != 'E' || texto[38] != 'I') return;
+    if (numero.find_first_not_of('0') == std::string::npos) return;
+    chamadas.push_back(chamada(numero, kOrigemIcBox));
+    return;
   }
 
-  texto = aparado(texto);
-  if (texto.empty()) return {};
+  texto = apararVista(texto);
+  if (texto.empty()) return;
   // These devices give calls only in their frames and records; their other lines are chatter.
-  if (modelo_ == "toptron" || modelo_ == "icbox") return {};
+  if (soQuadros_) return;
 
-  boost::cmatch m;
-  if (buscar(texto, m, re.mesg)) {
-    std::string_view hex(m[1].first, static_cast<std::size_t>(m[1].length()));
+  const Chaves chaves = acharChaves(texto);
+  if (std::string_view hex = chaves.mesg; !hex.empty()) {
     if (hex.size() % 2 != 0) hex.remove_suffix(1);
     std::string bytes;
-    if (!decodificarHex(hex, bytes)) return {};
+    if (!decodificarHex(hex, bytes)) return;
     // A modem passes the message on without its checksum, or with one nobody checks.
     std::string numero = numeroFSK(bytes, false);
-    if (numero.empty()) return {};
-    return {chamada(std::move(numero), kOrigemModem)};
+    if (!numero.empty()) chamadas.push_back(chamada(numero, kOrigemModem));
+    return;
   }
-  if (buscar(texto, m, re.chave)) {
+  if (std::size_t v = chaves.valor; v != std::string_view::npos) {
     // "NMBR = P" or "O" is a private or unavailable caller: no digits, no call.
     std::string numero =
-        soDigitos(std::string_view(m[1].first, static_cast<std::size_t>(m[1].length())));
-    if (numero.empty()) return {};
-    return {chamada(std::move(numero), kOrigemModem)};
+        soDigitos(texto.substr(v, std::min(texto.find('\n', v), texto.size()) - v));
+    if (!numero.empty()) chamadas.push_back(chamada(numero, kOrigemModem));
+    return;
   }
-  if (buscar(texto, m, re.clip)) return {chamada(m[1].str(), kOrigemModem)};
-  if (buscar(texto, m, re.ignorada)) return {};
-  if (modelo_ == "modem") return {};
+  if (!chaves.clip.empty()) {
+    chamadas.push_back(chamada(chaves.clip, kOrigemModem));
+    return;
+  }
+  if (linhaIgnorada(texto) || soModem_) return;
 
   // The longest plausible run wins; among equals the last, which follows any date or code in front.
   std::string_view melhor;
-  try {
-    for (boost::cregex_iterator it(texto.data(), texto.data() + texto.size(), re.sequenciaDigitos),
-         fim;
-         it != fim; ++it) {
-      auto tamanho = static_cast<std::size_t>((*it)[0].length());
-      if (tamanho >= kMinimoGenerico && tamanho <= kMaximoGenerico && tamanho >= melhor.size()) {
-        melhor = std::string_view((*it)[0].first, tamanho);
-      }
+  for (std::size_t i = 0; i < texto.size();) {
+    if (!ehDigitoAscii(texto[i])) {
+      ++i;
+      continue;
     }
-  } catch (const std::exception&) {
-    return {};
+    std::size_t fim = pularDigitos(texto, i);
+    std::size_t tamanho = fim - i;
+    if (tamanho >= kMinimoGenerico && tamanho <= kMaximoGenerico && tamanho >= melhor.size()) {
+      melhor = texto.substr(i, tamanho);
+    }
+    i = fim;
   }
-  if (melhor.empty()) return {};
-  return {chamada(std::string(melhor), kOrigemGenerico)};
+  if (!melhor.empty()) chamadas.push_back(chamada(melhor, kOrigemGenerico));
 }
 
 }  // namespace tocaviso

@@ -55,8 +55,21 @@ class Parser {
   std::size_t pendentes() const { return pendente_.size(); }
 
  private:
+  // Appends the call of one line, if it has one, to `chamadas`.
+  void linhaEm(std::string_view texto, std::vector<Chamada>& chamadas) const;
+  void esvaziar();
+
   Modelo modelo_;
+  bool toptron_, icbox_, generico_, soQuadros_, soModem_;
   std::string pendente_;
+  // How far each search has examined `pendente_`, so that a read costs what it brings, not what
+  // is pending. Bytes before each mark are known not to start what that search looks for (or, for
+  // line ends, not to hold one); bytes after it are looked at again.
+  std::size_t vistoToptron_ = 0;
+  std::size_t vistoFsk_ = 0;
+  std::size_t vistoLinha_ = 0;
+  // A run of digits in `pendente_` already walked by the frame search: [inicio, fim).
+  std::size_t digitosInicio_ = 0, digitosFim_ = 0;
 };
 
 Parser novoParser(Modelo modelo);

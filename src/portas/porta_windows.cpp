@@ -56,12 +56,16 @@ class PortaWindows final : public PortaSerial {
   }
 
   Status definirTempoLeitura(std::chrono::milliseconds prazo) override {
-    // MAXDWORD interval and multiplier with a finite constant is the one combination in which
-    // ReadFile returns at once with whatever is buffered, waits for the first byte up to the
-    // constant, and returns as soon as that byte arrives.
+    // The read sleeps in the driver until a byte arrives, then returns once the line has paused
+    // for the interval, or after the constant with nothing. Seen under Wine 8 on a pseudo-terminal:
+    // with this setting a read returns about a millisecond after the byte, and a silent line costs
+    // no CPU; with the MAXDWORD interval and multiplier (Windows' "return on the first byte")
+    // Wine sits out the whole constant although a byte is there, and an overlapped WaitCommEvent
+    // ends at once, aborted, because the modem-status ioctl fails on a terminal. On Windows the
+    // interval runs on the system timer, so a read ends at most one timer tick after a burst.
     COMMTIMEOUTS t{};
-    t.ReadIntervalTimeout = MAXDWORD;
-    t.ReadTotalTimeoutMultiplier = MAXDWORD;
+    t.ReadIntervalTimeout = kIntervaloLeitura;
+    t.ReadTotalTimeoutMultiplier = 0;
     t.ReadTotalTimeoutConstant = static_cast<DWORD>(prazo.count());
     t.WriteTotalTimeoutMultiplier = 0;
     t.WriteTotalTimeoutConstant = 0;
@@ -72,25 +76,21 @@ class PortaWindows final : public PortaSerial {
 
   Resultado<size_t> ler(char* destino, size_t n) override {
     // Several USB-serial drivers (and Wine over a hung-up tty) keep answering ReadFile with zero
-    // bytes after the device is pulled out; the status query is what fails then. And a ReadFile
-    // that is already waiting when bytes arrive may sit out its whole time-out (Wine does, and so
-    // do some drivers), which would add up to 200 ms to every call. So the queue is watched in
-    // short steps up to the time-out, and ReadFile only ever takes what is already queued.
-    const auto fim = std::chrono::steady_clock::now() + prazo_;
-    for (;;) {
-      COMSTAT estado{};
-      DWORD erros = 0;
-      if (!ClearCommError(h_.get(), &erros, &estado)) return erroSistema(GetLastError());
-      if (estado.cbInQue > 0) {
-        DWORD pedir = std::min<DWORD>(static_cast<DWORD>(n), estado.cbInQue);
-        DWORD lidos = 0;
-        if (!ReadFile(h_.get(), destino, pedir, &lidos, nullptr))
-          return erroSistema(GetLastError());
-        return static_cast<size_t>(lidos);
-      }
-      if (std::chrono::steady_clock::now() >= fim) return size_t{0};
-      Sleep(kPassoEspera);
+    // bytes after the device is pulled out; the status query is what fails then, so it runs
+    // before every read, that is at least once per time-out of silence.
+    COMSTAT estado{};
+    DWORD erros = 0;
+    if (!ClearCommError(h_.get(), &erros, &estado)) return erroSistema(GetLastError());
+    const auto inicio = std::chrono::steady_clock::now();
+    DWORD lidos = 0;
+    if (!ReadFile(h_.get(), destino, static_cast<DWORD>(n), &lidos, nullptr))
+      return erroSistema(GetLastError());
+    if (lidos == 0 && std::chrono::steady_clock::now() - inicio < prazo_ / 2) {
+      // Nothing, and long before the time-out: a driver that no longer waits. The pause keeps
+      // the session from spinning on it until the status query notices what happened.
+      Sleep(kPausaSemEspera);
     }
+    return static_cast<size_t>(lidos);
   }
 
   Status escrever(std::string_view bytes) override {
@@ -105,8 +105,10 @@ class PortaWindows final : public PortaSerial {
   }
 
  private:
-  // Short enough to add nothing a person notices to a call, long enough to cost no CPU.
-  static constexpr DWORD kPassoEspera = 5;
+  // A pause longer than this ends a read: short enough to add nothing a person notices to a call,
+  // long enough that a burst at the usual speeds mostly comes in one read.
+  static constexpr DWORD kIntervaloLeitura = 2;
+  static constexpr DWORD kPausaSemEspera = 20;
   Handle h_;
   std::chrono::milliseconds prazo_{kTempoLeitura};
 };

@@ -1,5 +1,5 @@
 // Drawing of text fields and hint boxes: the label and hint box are static, the box itself is
-// redrawn every frame because focus, hover, typed text and errors change it.
+// drawn again only when focus, hover, typed text, errors or the caret change it.
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -32,9 +32,29 @@ struct Geometria {
   bool estreito = false;  // Largura set: text centred, help line beside the box
 };
 
-void desenharCaixa(Tela& t, const Estado& s, const Geometria& g) {
-  const std::string& erro = valorDe(s.erros, g.id);
-  const bool focado = s.foco == g.id;
+// What the box shows, all of it read from the frame's state: the pixels it leaves are kept under
+// this, so a frame that only advances the clock copies them.
+struct EstadoCaixa {
+  const std::string& erro;
+  const std::string& valor;
+  bool focado, sobre, cursor;
+
+  std::string chave() const {
+    std::string k;
+    k.reserve(erro.size() + valor.size() + 5);
+    k += focado ? 'f' : '-';
+    k += sobre ? 's' : '-';
+    k += cursor ? 'c' : '-';
+    k += erro;
+    k += '\x1f';
+    k += valor;
+    return k;
+  }
+};
+
+void desenharMiolo(Tela& t, const Geometria& g, const EstadoCaixa& c) {
+  const std::string& erro = c.erro;
+  const bool focado = c.focado;
   const double yc = g.y + 22;
 
   // The box is redrawn every frame; its shapes never move, so their coverage is kept per scene
@@ -74,10 +94,10 @@ void desenharCaixa(Tela& t, const Estado& s, const Geometria& g) {
         t, anelBorda,
         tabelarColunas(t, t.degradeMarca(kXCampo, yc, kXCampo + g.w, yc), kXCampo, kXCampo + g.w));
   else
-    aplicarRapido(t, anelBorda, tintaLisa(s.hover == g.area ? kCinza : kCinzaEscuro));
+    aplicarRapido(t, anelBorda, tintaLisa(c.sobre ? kCinza : kCinzaEscuro));
   aplicarRapido(t, miolo, tintaLisa(kGrafiteEscuro));
 
-  const std::string& valor = valorDe(s.valores, g.id);
+  const std::string& valor = c.valor;
   std::string mostrado;
   Cor corMostrado = kCorTexto;
   if (!valor.empty()) {
@@ -101,12 +121,23 @@ void desenharCaixa(Tela& t, const Estado& s, const Geometria& g) {
   }
   if (!mostrado.empty())
     t.texto(mostrado, true, 0, corMostrado, kPxValor, x, yLinha, wTexto + 4, 1.5);
-  if (focado && std::fmod(s.t, 1.06) < 0.6) {
+  if (c.cursor) {
     const double cx = valor.empty() ? x : x + wTexto + 1;
     t.ret(kCiano, cx, yc + 13, 1.8, 22, 0.9);
   }
   if (!g.sufixo.empty())
     t.texto(g.sufixo, false, 0, kCinza, kPxValor, x + wTexto + 1, yLinha, wSufixo + 4, 1.5);
+}
+
+void desenharCaixa(Tela& t, const Estado& s, const Geometria& g, Memoria& memoria) {
+  const std::string& erro = valorDe(s.erros, g.id);
+  const bool focado = s.foco == g.id;
+  const double yc = g.y + 22;
+  const EstadoCaixa caixa{erro, valorDe(s.valores, g.id), focado, s.hover == g.area,
+                          focado && std::fmod(s.t, 1.06) < 0.6};
+  // The focus glow reaches 10 units around the box; everything else of it lies inside.
+  memoria.desenhar(t, caixa.chave(), kXCampo - 10, yc - 10, kXCampo + g.w + 10, yc + kAltCaixa + 10,
+                   [&](Tela& tela) { desenharMiolo(tela, g, caixa); });
 
   const std::string& ajuda = erro.empty() ? g.ajuda : erro;
   const Cor corAjuda = erro.empty() ? kCinza : kErroTexto;
@@ -176,7 +207,9 @@ void Desenho::montarCampo(const Campo& campo, double y) {
   fixo([rotulo = campo.rotulo, y](Tela& t, const Estado&) {
     t.texto(rotulo, true, 0, kCinzaClaro, 13, 56, y, kWCampo, 1.5);
   });
-  animado([g = std::move(g)](Tela& t, const Estado& s) { desenharCaixa(t, s, g); });
+  animado([g = std::move(g), memoria = Memoria()](Tela& t, const Estado& s) mutable {
+    desenharCaixa(t, s, g, memoria);
+  });
   if (campo.dica) montarDica(*campo.dica, y + 101);
 }
 

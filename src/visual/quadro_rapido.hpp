@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "visual/pintura.hpp"
@@ -83,5 +86,82 @@ inline const Mascara& mascaraVisivel(Tela& t, const std::string& chave, const Ma
   }
   return t.cache->insert_or_assign(chave, std::move(r)).first->second;
 }
+
+// The pixels that one drawing leaves in a rectangle of the frame, kept from one frame to the next:
+// the same drawing (same key) over the same pixels leaves the same pixels, so then they are copied
+// instead of drawn. Anything else is drawn and its result kept. A frame is thus byte for byte what
+// drawing it gives. The drawing must stay inside the rectangle and read nothing but the key.
+// Each copy starts empty, so a laid-out scene copied to another thread shares nothing.
+class Memoria {
+ public:
+  Memoria() = default;
+  Memoria(const Memoria&) {}
+  Memoria& operator=(const Memoria&) {
+    entradas_.clear();
+    return *this;
+  }
+
+  template <class F>
+  void desenhar(Tela& t, const std::string& chave, double x0, double y0, double x1, double y1,
+                F&& f) {
+    if (!t.img) return;
+    Imagem& img = *t.img;
+    // Shapes reach a pixel beyond their box (the fills' margin, anti-aliasing): two more.
+    const int ax = std::max(img.x0, static_cast<int>(std::floor(x0 * t.e)) - 2);
+    const int ay = std::max(img.y0, static_cast<int>(std::floor(y0 * t.e)) - 2);
+    const int bx = std::min(img.x1, static_cast<int>(std::ceil(x1 * t.e)) + 2);
+    const int by = std::min(img.y1, static_cast<int>(std::ceil(y1 * t.e)) + 2);
+    if (ax >= bx || ay >= by) {
+      f(t);
+      return;
+    }
+    const Retangulo r{ax, ay, bx, by};
+    ler(img, r, atual_);
+    for (auto it = entradas_.begin(); it != entradas_.end(); ++it) {
+      if (it->chave == chave && it->r == r && it->antes == atual_) {
+        escrever(img, r, it->depois);
+        std::rotate(entradas_.begin(), it, it + 1);
+        return;
+      }
+    }
+    f(t);
+    // The oldest entry gives its buffers to the new one.
+    if (entradas_.size() < kEntradas) entradas_.emplace_back();
+    std::rotate(entradas_.begin(), entradas_.end() - 1, entradas_.end());
+    Entrada& nova = entradas_.front();
+    nova.chave = chave;
+    nova.r = r;
+    std::swap(nova.antes, atual_);
+    ler(img, r, nova.depois);
+  }
+
+ private:
+  struct Retangulo {
+    int x0, y0, x1, y1;
+    bool operator==(const Retangulo&) const = default;
+  };
+  struct Entrada {
+    std::string chave;
+    Retangulo r{};
+    std::vector<uint8_t> antes, depois;
+  };
+  // A field blinks its caret and the pointer comes and goes: a few states alternate.
+  static constexpr std::size_t kEntradas = 4;
+
+  static void ler(const Imagem& img, const Retangulo& r, std::vector<uint8_t>& destino) {
+    const std::size_t linha = static_cast<std::size_t>(r.x1 - r.x0) * 4;
+    destino.resize(linha * static_cast<std::size_t>(r.y1 - r.y0));
+    for (int y = r.y0; y < r.y1; ++y)
+      std::memcpy(destino.data() + (y - r.y0) * linha, img.em(r.x0, y), linha);
+  }
+  static void escrever(Imagem& img, const Retangulo& r, const std::vector<uint8_t>& origem) {
+    const std::size_t linha = static_cast<std::size_t>(r.x1 - r.x0) * 4;
+    for (int y = r.y0; y < r.y1; ++y)
+      std::memcpy(img.em(r.x0, y), origem.data() + (y - r.y0) * linha, linha);
+  }
+
+  std::vector<Entrada> entradas_;
+  std::vector<uint8_t> atual_;
+};
 
 }  // namespace tocaviso::visual

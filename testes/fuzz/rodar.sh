@@ -21,7 +21,7 @@ for fonte in "$raiz"/testes/fuzz/*.cpp; do
   mkdir -p "$corpus" "$achados"
   # The stream parser must see inputs past its 4096-byte pending limit.
   case "$alvo" in
-    fuzz_parser) tamanho=12288 ;;
+    fuzz_parser | fuzz_parser_diferencial) tamanho=12288 ;;
     *) tamanho=4096 ;;
   esac
   echo "== $alvo por ${segundos}s"
