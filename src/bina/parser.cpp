@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "base/cadeias.hpp"
@@ -371,16 +372,29 @@ std::vector<Chamada> Parser::alimentar(std::string_view bytes) {
     }
   }
 
-  for (std::size_t busca = std::max(vistoLinha_, consumidos);;) {
-    std::size_t p = busca;
-    while (p < limite && s[p] != '\r' && s[p] != '\n') ++p;
+  // The next CR and the next LF are each looked for only once they have been passed, so every
+  // byte is scanned once whichever of the two ends the lines.
+  auto proximo = [&](char c, std::size_t de) {
+    // Lines are short: the first bytes are looked at in place, memchr takes the long runs.
+    for (const std::size_t perto = std::min(limite, de + 16); de < perto; ++de) {
+      if (s[de] == c) return de;
+    }
+    if (de >= limite) return limite;
+    const void* r = std::memchr(s.data() + de, c, limite - de);
+    return r ? static_cast<std::size_t>(static_cast<const char*>(r) - s.data()) : limite;
+  };
+  const std::size_t busca = std::max(vistoLinha_, consumidos);
+  std::size_t cr = proximo('\r', busca), lf = proximo('\n', busca);
+  for (;;) {
+    const std::size_t p = std::min(cr, lf);
     if (p >= limite) {
-      vistoLinha_ = p;
+      vistoLinha_ = std::max(busca, limite);
       break;
     }
     linhaEm(s.substr(consumidos, p - consumidos), chamadas);
     consumidos = p + 1;
-    busca = consumidos;
+    if (cr == p) cr = proximo('\r', consumidos);
+    if (lf == p) lf = proximo('\n', consumidos);
   }
 
   pendente_.erase(0, consumidos);

@@ -1,9 +1,12 @@
 // The serial port on Win32: exclusive open by device path, 8N1 with DTR and RTS raised and no flow
-// control, and reads that return what is there at once or nothing after the time-out.
+// control, and reads that return what is there at once or nothing after the time-out. The port is
+// opened for overlapped I/O: a read sleeps on a pending one-byte read until a byte arrives.
 #include <windows.h>
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
+#include <thread>
 
 #include "base/formatar.hpp"
 #include "sistema/raii_windows.hpp"
@@ -22,9 +25,38 @@ std::wstring caminhoDispositivo(const std::string& nome) {
   return largo("\\\\.\\" + nome);
 }
 
+// An event for one overlapped operation: manual reset, as GetOverlappedResult expects.
+Resultado<Handle> novoEvento() {
+  Handle e(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  if (!e) return erroSistema(GetLastError());
+  return e;
+}
+
 class PortaWindows final : public PortaSerial {
  public:
-  explicit PortaWindows(Handle h) : h_(std::move(h)) {}
+  PortaWindows(Handle h, Handle espera, Handle leitura, Handle escrita)
+      : h_(std::move(h)),
+        eventoEspera_(std::move(espera)),
+        eventoLeitura_(std::move(leitura)),
+        eventoEscrita_(std::move(escrita)),
+        espera_(std::make_unique<Espera>()) {}
+
+  PortaWindows(const PortaWindows&) = delete;
+  PortaWindows& operator=(const PortaWindows&) = delete;
+
+  ~PortaWindows() override {
+    if (!esperando_) return;
+    // The driver writes into espera_ when the pending read ends, so it must end first. The bound
+    // keeps a wedged driver from holding the program at exit; its memory is then left to it
+    // rather than written to after being freed.
+    CancelIoEx(h_.get(), &espera_->ov);
+    if (WaitForSingleObject(eventoEspera_.get(), kEsperaCancelamento) != WAIT_OBJECT_0) {
+      (void)espera_.release();
+      return;
+    }
+    DWORD n = 0;
+    GetOverlappedResult(h_.get(), &espera_->ov, &n, FALSE);
+  }
 
   Status definirModo(int baud) override {
     DCB dcb{};
@@ -56,48 +88,74 @@ class PortaWindows final : public PortaSerial {
   }
 
   Status definirTempoLeitura(std::chrono::milliseconds prazo) override {
-    // The read sleeps in the driver until a byte arrives, then returns once the line has paused
-    // for the interval, or after the constant with nothing. Seen under Wine 8 on a pseudo-terminal:
-    // with this setting a read returns about a millisecond after the byte, and a silent line costs
-    // no CPU; with the MAXDWORD interval and multiplier (Windows' "return on the first byte")
-    // Wine sits out the whole constant although a byte is there, and an overlapped WaitCommEvent
-    // ends at once, aborted, because the modem-status ioctl fails on a terminal. On Windows the
-    // interval runs on the system timer, so a read ends at most one timer tick after a burst.
+    // No driver time-out at all: a read waits for the bytes it asks for. The one-byte read below
+    // is what sleeps until the first byte; the rest is asked only once it is queued.
     COMMTIMEOUTS t{};
-    t.ReadIntervalTimeout = kIntervaloLeitura;
-    t.ReadTotalTimeoutMultiplier = 0;
-    t.ReadTotalTimeoutConstant = static_cast<DWORD>(prazo.count());
-    t.WriteTotalTimeoutMultiplier = 0;
-    t.WriteTotalTimeoutConstant = 0;
     if (!SetCommTimeouts(h_.get(), &t)) return erroSistema(GetLastError());
     prazo_ = prazo;
     return sucesso();
   }
 
   Resultado<size_t> ler(char* destino, size_t n) override {
-    // Several USB-serial drivers (and Wine over a hung-up tty) keep answering ReadFile with zero
-    // bytes after the device is pulled out; the status query is what fails then, so it runs
-    // before every read, that is at least once per time-out of silence.
+    // A read sleeps on a pending overlapped read of one byte, at most until the time-out; once it
+    // ends, the bytes queued behind that one are taken too. The pending read outlives a time-out,
+    // so nothing is lost between two reads. Seen under Wine 8 on a pseudo-terminal: no CPU while
+    // the line is silent, and the read ends within a millisecond of the byte; there a ReadFile
+    // waiting under the "return on the first byte" time-outs (MAXDWORD interval and multiplier)
+    // sits out its whole time-out although the byte is there, an interval time-out does the same
+    // now and then, and an overlapped WaitCommEvent ends at once, aborted, because the
+    // modem-status ioctl fails on a terminal. Windows' serial drivers end this read on arrival.
+    // Several USB-serial drivers (and Wine over a hung-up tty) report a pulled device only
+    // through the status query, so it runs on every read, that is every 200 ms of silence.
+    if (n == 0) return size_t{0};
     COMSTAT estado{};
     DWORD erros = 0;
     if (!ClearCommError(h_.get(), &erros, &estado)) return erroSistema(GetLastError());
     const auto inicio = std::chrono::steady_clock::now();
-    DWORD lidos = 0;
-    if (!ReadFile(h_.get(), destino, static_cast<DWORD>(n), &lidos, nullptr))
-      return erroSistema(GetLastError());
-    if (lidos == 0 && std::chrono::steady_clock::now() - inicio < prazo_ / 2) {
-      // Nothing, and long before the time-out: a driver that no longer waits. The pause keeps
-      // the session from spinning on it until the status query notices what happened.
-      Sleep(kPausaSemEspera);
+    if (!esperando_) {
+      espera_->ov = OVERLAPPED{};
+      espera_->ov.hEvent = eventoEspera_.get();
+      if (!ReadFile(h_.get(), &espera_->byte, 1, nullptr, &espera_->ov)) {
+        if (DWORD e = GetLastError(); e != ERROR_IO_PENDING) return erroSistema(e);
+      }
+      esperando_ = true;
     }
-    return static_cast<size_t>(lidos);
+    DWORD r = WaitForSingleObject(eventoEspera_.get(), static_cast<DWORD>(prazo_.count()));
+    if (r == WAIT_TIMEOUT) return size_t{0};
+    if (r != WAIT_OBJECT_0) return erroSistema(GetLastError());
+    esperando_ = false;
+    DWORD um = 0;
+    if (!GetOverlappedResult(h_.get(), &espera_->ov, &um, FALSE))
+      return erroSistema(GetLastError());
+    if (um == 0) {
+      // Ended without a byte, long before the time-out: a driver that no longer waits. The
+      // pause keeps the session from spinning on it until the status query notices.
+      if (std::chrono::steady_clock::now() - inicio < prazo_ / 2) Sleep(kPausaSemEspera);
+      return size_t{0};
+    }
+    destino[0] = espera_->byte;
+    // Within a burst, the rest of it is let in for a moment, so that a device writing at 9600
+    // baud still comes in a few reads, not one per byte.
+    const auto agora = std::chrono::steady_clock::now();
+    if (agora - ultimaLeitura_ < kRajada) {
+      std::this_thread::sleep_for(kRajada - (agora - ultimaLeitura_));
+    }
+    Resultado<size_t> resto = lerFila(destino + 1, n - 1);
+    ultimaLeitura_ = std::chrono::steady_clock::now();
+    if (!resto) return resto.erro();
+    return 1 + resto.valor();
   }
 
   Status escrever(std::string_view bytes) override {
     while (!bytes.empty()) {
+      escrita_ = OVERLAPPED{};
+      escrita_.hEvent = eventoEscrita_.get();
       DWORD escritos = 0;
-      if (!WriteFile(h_.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &escritos, nullptr))
-        return erroSistema(GetLastError());
+      if (Status s = terminar(WriteFile(h_.get(), bytes.data(), static_cast<DWORD>(bytes.size()),
+                                        nullptr, &escrita_),
+                              escrita_, escritos);
+          !s)
+        return s;
       if (escritos == 0) return Erro("nenhum byte escrito");
       bytes.remove_prefix(escritos);
     }
@@ -105,11 +163,52 @@ class PortaWindows final : public PortaSerial {
   }
 
  private:
-  // A pause longer than this ends a read: short enough to add nothing a person notices to a call,
-  // long enough that a burst at the usual speeds mostly comes in one read.
-  static constexpr DWORD kIntervaloLeitura = 2;
+  // What is queued now, up to n bytes; nothing is waited for.
+  Resultado<size_t> lerFila(char* destino, size_t n) {
+    COMSTAT estado{};
+    DWORD erros = 0;
+    if (!ClearCommError(h_.get(), &erros, &estado)) return erroSistema(GetLastError());
+    const DWORD pedir = std::min<DWORD>(static_cast<DWORD>(n), estado.cbInQue);
+    if (pedir == 0) return size_t{0};
+    leitura_ = OVERLAPPED{};
+    leitura_.hEvent = eventoLeitura_.get();
+    DWORD lidos = 0;
+    if (Status s =
+            terminar(ReadFile(h_.get(), destino, pedir, nullptr, &leitura_), leitura_, lidos);
+        !s)
+      return s.erro();
+    return static_cast<size_t>(lidos);
+  }
+
+  // An overlapped ReadFile or WriteFile to its end: both take only what is queued or fits, so the
+  // wait is short.
+  Status terminar(BOOL iniciou, OVERLAPPED& ov, DWORD& n) {
+    if (!iniciou) {
+      if (DWORD e = GetLastError(); e != ERROR_IO_PENDING) return erroSistema(e);
+    }
+    if (!GetOverlappedResult(h_.get(), &ov, &n, TRUE)) return erroSistema(GetLastError());
+    return sucesso();
+  }
+
+  // The pending one-byte read: the driver writes into it when the byte comes, at an address that
+  // outlives the port if the driver never lets go of it.
+  struct Espera {
+    OVERLAPPED ov{};
+    char byte = 0;
+  };
+
+  static constexpr DWORD kEsperaCancelamento = 1000;
   static constexpr DWORD kPausaSemEspera = 20;
+  // Short enough to add nothing a person notices to a call, long enough to cost no CPU.
+  static constexpr std::chrono::milliseconds kRajada{5};
+
   Handle h_;
+  Handle eventoEspera_, eventoLeitura_, eventoEscrita_;
+  std::unique_ptr<Espera> espera_;
+  OVERLAPPED leitura_{};
+  OVERLAPPED escrita_{};
+  bool esperando_ = false;
+  std::chrono::steady_clock::time_point ultimaLeitura_{};
   std::chrono::milliseconds prazo_{kTempoLeitura};
 };
 
@@ -119,9 +218,16 @@ Resultado<std::unique_ptr<PortaSerial>> abrirPortaSerial(const std::string& nome
   // Share mode 0: a second opener (another program, or our own probe still open) gets
   // ERROR_ACCESS_DENIED instead of stealing bytes.
   Handle h(CreateFileW(caminhoDispositivo(nome).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                       OPEN_EXISTING, 0, nullptr));
+                       OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr));
   if (!h) return erroSistema(GetLastError());
-  auto p = std::make_unique<PortaWindows>(std::move(h));
+  auto espera = novoEvento();
+  if (!espera) return espera.erro();
+  auto leitura = novoEvento();
+  if (!leitura) return leitura.erro();
+  auto escrita = novoEvento();
+  if (!escrita) return escrita.erro();
+  auto p = std::make_unique<PortaWindows>(std::move(h), std::move(espera).valor(),
+                                          std::move(leitura).valor(), std::move(escrita).valor());
   if (Status s = p->definirModo(baud); !s) return s.erro();
   if (Status s = p->definirTempoLeitura(kTempoLeitura); !s) return s.erro();
   return std::unique_ptr<PortaSerial>(std::move(p));

@@ -136,7 +136,8 @@ void desenharConectores(Tela& t, int etapa, double ys, const std::vector<std::st
   }
 }
 
-void desenharBotaoPrincipal(Tela& t, const Estado& s, const Botao& b, double yb, bool chevrons) {
+void desenharBotaoPrincipal(Tela& t, const Estado& s, const Botao& b, double yb, bool chevrons,
+                            CamadaCheia& camada) {
   const double e = t.e;
   // The glow and the body are the costliest shapes of a frame; their coverage is kept per scene.
   const Mascara* brilho = &t.mascaraDe(
@@ -157,19 +158,27 @@ void desenharBotaoPrincipal(Tela& t, const Estado& s, const Botao& b, double yb,
   const double topo = yb + dy;
   const RetArredondado corpo = retArredondado(270 * e, (topo + kAltBotao / 2) * e, kWColuna / 2 * e,
                                               kAltBotao / 2 * e, kRaioBotao * e);
-  const Mascara& m = t.mascaraDe(dy > 0 ? "botao1" : "botao0", corpo, kXColuna, topo,
-                                 kXColuna + kWColuna, topo + kAltBotao);
+  const std::string chaveCorpo = dy > 0 ? "botao1" : "botao0";
+  const Mascara& m =
+      t.mascaraDe(chaveCorpo, corpo, kXColuna, topo, kXColuna + kWColuna, topo + kAltBotao);
   // Most of the glow lies under the opaque body; only what shows around it is blended.
   const Mascara& halo = mascaraVisivel(t, dy > 0 ? "brilho:1" : "brilho:0", *brilho, m);
   aplicarRapido(t, halo, tintaLisa(kRosaBotao), 0.28 + 0.22 * (0.5 + 0.5 * std::sin(3.2 * s.t)));
-  aplicarRapido(t, m,
-                tabelarColunas(t, t.degradeMarca(kXColuna, topo, kXColuna + kWColuna, topo, tom),
-                               kXColuna, kXColuna + kWColuna),
-                1);
+  const TintaColunas tinta =
+      tabelarColunas(t, t.degradeMarca(kXColuna, topo, kXColuna + kWColuna, topo, tom), kXColuna,
+                     kXColuna + kWColuna);
+
+  const double wl = t.largura(b.rotulo, true, 17);
+  double l = kXColuna + (kWColuna - wl) / 2;
+  if (chevrons) l -= 17;
+  auto rotulo = [&](Tela& tela) {
+    tela.texto(b.rotulo, true, 0, kBranco, 17, l, topo + 15, wl + 4, 1.55);
+  };
 
   // A slanted sheen crosses the button for 1.1 s every 2.8 s.
   const double v = std::fmod(s.t, 2.8) / 1.1;
   if (v >= 0 && v < 1) {
+    aplicarRapido(t, m, tinta, 1);
     const double xs = kXColuna - 60 + (120 + kWColuna) * v;
     const double base = topo + kAltBotao;
     const Poligono faixa = poligono({{xs * e, topo * e},
@@ -179,12 +188,18 @@ void desenharBotaoPrincipal(Tela& t, const Estado& s, const Botao& b, double yb,
     t.preencher([&](double x, double y) { return std::max(faixa(x, y), corpo(x, y)); },
                 tintaLisa(kBranco), std::max(kXColuna, xs - 26), topo, std::min(486.0, xs + 36),
                 base, 0.22);
+    rotulo(t);
+  } else {
+    // Without the sheen, the body's inner cells and the label on them are the same in every
+    // frame of this hover and press state: only the body's edge, over the pulsing glow, is drawn.
+    aplicarRapido(t, mascaraSeparada(t, chaveCorpo + ":borda", m, false), tinta, 1);
+    const Mascara& cheia = mascaraSeparada(t, chaveCorpo + ":cheia", m, true);
+    camada.desenhar(t, std::to_string(tom), cheia, [&](Tela& tela) {
+      aplicarRapido(tela, cheia, tinta, 1);
+      rotulo(tela);
+    });
   }
 
-  const double wl = t.largura(b.rotulo, true, 17);
-  double l = kXColuna + (kWColuna - wl) / 2;
-  if (chevrons) l -= 17;
-  t.texto(b.rotulo, true, 0, kBranco, 17, l, topo + 15, wl + 4, 1.55);
   if (chevrons) {
     const double ym = topo + 28;
     for (int i = 0; i < 3; ++i) {
@@ -350,8 +365,9 @@ void Desenho::montar() {
   if (!c.botoes.empty()) {
     const Botao b = c.botoes[0];
     areas.push_back({b.id, kXColuna, yb, kWColuna, kAltBotao});
-    animado([b, yb, chevrons = comChevrons(c.tipo)](Tela& t, const Estado& s) {
-      desenharBotaoPrincipal(t, s, b, yb, chevrons);
+    animado([b, yb, chevrons = comChevrons(c.tipo), camada = CamadaCheia()](
+                Tela& t, const Estado& s) mutable {
+      desenharBotaoPrincipal(t, s, b, yb, chevrons, camada);
     });
   }
   if (c.botoes.size() >= 2) {

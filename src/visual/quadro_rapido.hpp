@@ -87,6 +87,91 @@ inline const Mascara& mascaraVisivel(Tela& t, const std::string& chave, const Ma
   return t.cache->insert_or_assign(chave, std::move(r)).first->second;
 }
 
+// The cells of `m` that it covers fully (`cheias`) or only partly, kept in the canvas's cache under
+// `chave`. Without a cache, a mask that the next call overwrites.
+inline const Mascara& mascaraSeparada(Tela& t, const std::string& chave, const Mascara& m,
+                                      bool cheias) {
+  static thread_local Mascara semCache;
+  if (t.cache) {
+    if (auto it = t.cache->find(chave); it != t.cache->end()) return it->second;
+  }
+  Mascara r = m;
+  for (float& c : r.cob) {
+    if ((c >= 1) != cheias) c = 0;
+  }
+  if (!t.cache) return semCache = std::move(r);
+  return t.cache->insert_or_assign(chave, std::move(r)).first->second;
+}
+
+// The pixels that a drawing leaves on the cells a mask covers fully, when the drawing first fills
+// them with an opaque paint: what lay below cannot show through, so under the same key they are
+// the same and are copied back instead of drawn. The rest of the drawing must stay on those cells.
+class CamadaCheia {
+ public:
+  CamadaCheia() = default;
+  CamadaCheia(const CamadaCheia&) {}
+  CamadaCheia& operator=(const CamadaCheia&) {
+    entradas_.clear();
+    return *this;
+  }
+
+  template <class F>
+  void desenhar(Tela& t, const std::string& chave, const Mascara& cheia, F&& f) {
+    if (!t.img) return;
+    Imagem& img = *t.img;
+    for (auto it = entradas_.begin(); it != entradas_.end(); ++it) {
+      if (it->chave != chave || it->x0 != cheia.x0 || it->y0 != cheia.y0) continue;
+      const uint8_t* p = it->pix.data();
+      for (const Trecho& r : it->trechos) {
+        const std::size_t n = static_cast<std::size_t>(r.x1 - r.x0) * 4;
+        std::memcpy(img.em(r.x0, r.y), p, n);
+        p += n;
+      }
+      return;
+    }
+    f(t);
+    if (entradas_.size() >= kEntradas) entradas_.erase(entradas_.begin());
+    Entrada& nova = entradas_.emplace_back();
+    nova.chave = chave;
+    nova.x0 = cheia.x0;
+    nova.y0 = cheia.y0;
+    for (int i = 0; i < cheia.h; ++i) {
+      const int y = cheia.y0 + i;
+      if (y < img.y0 || y >= img.y1) continue;
+      const float* linha = cheia.cob.data() + static_cast<std::size_t>(i) * cheia.w;
+      for (int j = 0; j < cheia.w;) {
+        if (!(linha[j] >= 1)) {
+          ++j;
+          continue;
+        }
+        int k = j;
+        while (k < cheia.w && linha[k] >= 1) ++k;
+        const int a = std::max(img.x0, cheia.x0 + j), b = std::min(img.x1, cheia.x0 + k);
+        if (a < b) {
+          nova.trechos.push_back({y, a, b});
+          const uint8_t* p = img.em(a, y);
+          nova.pix.insert(nova.pix.end(), p, p + static_cast<std::size_t>(b - a) * 4);
+        }
+        j = k;
+      }
+    }
+  }
+
+ private:
+  struct Trecho {
+    int y, x0, x1;
+  };
+  struct Entrada {
+    std::string chave;
+    int x0 = 0, y0 = 0;
+    std::vector<Trecho> trechos;
+    std::vector<uint8_t> pix;
+  };
+  // A button at rest, under the pointer and pressed.
+  static constexpr std::size_t kEntradas = 3;
+  std::vector<Entrada> entradas_;
+};
+
 // The pixels that one drawing leaves in a rectangle of the frame, kept from one frame to the next:
 // the same drawing (same key) over the same pixels leaves the same pixels, so then they are copied
 // instead of drawn. Anything else is drawn and its result kept. A frame is thus byte for byte what

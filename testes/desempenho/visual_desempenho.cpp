@@ -1,7 +1,11 @@
 // Cost of one frame of each built-in scene at the common display scales, in the state a user most
 // often leaves on screen: focus in the first field, the pointer over the primary button, the clock
 // advancing one 40 ms timer tick per frame. The first frame (static layer, masks) is not counted.
+// Beside them, the same run clears a buffer of a frame's size: the floor a frame cannot beat.
 #include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
 
 #include "visual/catalogo.hpp"
 #include "visual/desenho.hpp"
@@ -28,6 +32,19 @@ void quadro(benchmark::State& estado, const std::string& nome, double escala) {
   estado.counters["pixels"] = static_cast<double>(w) * h;
 }
 
+// The floor for a frame: clearing a buffer of the same size.
+void referencia(benchmark::State& estado, const std::string& nome, double escala) {
+  Amostra amostra;
+  for (auto& a : catalogo())
+    if (a.nome == nome) amostra = a;
+  const auto [w, h] = novo(amostra.cena, escala).tamanho();
+  std::vector<uint8_t> pix(static_cast<std::size_t>(w) * h * 4);
+  for (auto _ : estado) {
+    std::memset(pix.data(), 0, pix.size());
+    benchmark::DoNotOptimize(pix.data());
+  }
+}
+
 const bool kRegistrados = [] {
   for (const char* nome : {"configurar", "pronto-bina", "pronto-porta", "pronto-nada",
                            "sobre-ligacao", "ajuda", "info"})
@@ -36,6 +53,11 @@ const bool kRegistrados = [] {
           ("Quadro/" + std::string(nome) + "/" + std::to_string(e).substr(0, 3)).c_str(), quadro,
           std::string(nome), e)
           ->Unit(benchmark::kMillisecond);
+  for (double e : {1.5, 2.0})
+    benchmark::RegisterBenchmark(
+        ("Quadro/referencia_memset/" + std::to_string(e).substr(0, 3)).c_str(), referencia,
+        std::string("configurar"), e)
+        ->Unit(benchmark::kMillisecond);
   return true;
 }();
 
