@@ -15,8 +15,8 @@ namespace tocaviso {
 inline constexpr int kEsperaPassagemMs = 15000;
 inline constexpr int kPassoPassagemMs = 300;
 
-// True when another copy runs. With `esperar`, waits up to 15 s for it to end first. When the answer
-// is false this process holds the mutex from then on, until it ends.
+// True when another copy runs. With `esperar`, waits up to 15 s for it to end first. When the
+// answer is false this process holds the mutex from then on, until it ends.
 bool jaRodando(bool esperar);
 
 // Asks the running copy, if any, to quit. Does not wait.

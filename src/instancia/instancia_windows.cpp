@@ -52,7 +52,8 @@ bool jaRodando(bool esperar) {
   }
   t.h.fechar();
   if (!esperar) return true;
-  const auto prazo = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEsperaPassagemMs);
+  const auto prazo =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(kEsperaPassagemMs);
   for (;;) {
     Sleep(kPassoPassagemMs);
     Tentativa de = criarMutex();
