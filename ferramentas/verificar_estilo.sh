@@ -6,7 +6,7 @@
 set -euo pipefail
 raiz="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$raiz"
-jobs="$(nproc)"
+jobs="${TOCAVISO_JOBS:-$(nproc)}"  # TOCAVISO_JOBS limits the parallel jobs on a shared machine
 
 mapfile -t fontes < <(git ls-files '*.cpp' '*.hpp')
 if [ "${1:-}" = "--corrigir" ]; then

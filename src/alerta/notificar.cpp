@@ -20,7 +20,7 @@ constexpr std::array<std::chrono::milliseconds, 2> kAtrasosRepeticao{std::chrono
                                                                      std::chrono::seconds(5)};
 
 void lancarThread(std::function<void()> tarefa) {
-  // Nothing waits for an alert: when the process ends an alert in flight is lost, by design.
+  // Nothing waits for an alert: when the process ends an alert in flight is lost, on purpose.
   std::thread(std::move(tarefa)).detach();
 }
 

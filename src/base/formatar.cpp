@@ -1,8 +1,12 @@
-// The formatter behind every log line and message. Unknown verbs and missing arguments are printed
-// visibly (%!x, %!s(FALTANDO)) instead of failing, so a wrong format can never lose a log line.
+// The formatter behind every log line and message. A fault in a format never costs the line: a
+// conversion without its argument, an unknown letter and a format cut short after the % come out
+// as visible markers ("<%d sem argumento>", "<%y desconhecido: 5>", "<% incompleto>") in place of
+// the conversion, and the rest of the line is still written.
 #include "base/formatar.hpp"
 
 #include <cstdio>
+
+#include "base/utf.hpp"
 
 namespace tocaviso {
 namespace {
@@ -31,7 +35,8 @@ std::string hex(const ArgFormato& a, bool maiusculas) {
   const char* f = maiusculas ? "%llX" : "%llx";
   if (a.tipo == ArgFormato::Tipo::Inteiro) {
     if (a.inteiro < 0) {
-      std::snprintf(b, sizeof b, f, static_cast<unsigned long long>(-a.inteiro));
+      // Negated as unsigned: the most negative value has no positive counterpart.
+      std::snprintf(b, sizeof b, f, 0ULL - static_cast<unsigned long long>(a.inteiro));
       return std::string("-") + b;
     }
     std::snprintf(b, sizeof b, f, static_cast<unsigned long long>(a.inteiro));
@@ -49,45 +54,16 @@ std::string hex(const ArgFormato& a, bool maiusculas) {
   return r;
 }
 
-// Length of the valid UTF-8 sequence at s[i], or 0 when the bytes there are not one.
-size_t sequenciaUtf8(std::string_view s, size_t i, uint32_t& cp) {
-  unsigned char c = static_cast<unsigned char>(s[i]);
-  size_t n;
-  if (c < 0x80) {
-    cp = c;
-    return 1;
-  } else if ((c & 0xE0) == 0xC0) {
-    n = 2;
-    cp = c & 0x1F;
-  } else if ((c & 0xF0) == 0xE0) {
-    n = 3;
-    cp = c & 0x0F;
-  } else if ((c & 0xF8) == 0xF0) {
-    n = 4;
-    cp = c & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + n > s.size()) return 0;
-  for (size_t k = 1; k < n; ++k) {
-    unsigned char d = static_cast<unsigned char>(s[i + k]);
-    if ((d & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (d & 0x3F);
-  }
-  static const uint32_t minimo[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < minimo[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return n;
-}
-
 }  // namespace
 
 std::string citar(std::string_view s) {
   std::string r = "\"";
   char b[16];
   for (size_t i = 0; i < s.size();) {
-    uint32_t cp = 0;
-    size_t n = sequenciaUtf8(s, i, cp);
-    if (n == 0) {
+    const PontoUtf8 p = lerUtf8(s, i);
+    const char32_t cp = p.ponto;
+    const size_t n = p.tamanho;
+    if (!p.valido) {
       std::snprintf(b, sizeof b, "\\x%02x", static_cast<unsigned char>(s[i]));
       r += b;
       ++i;
@@ -123,11 +99,11 @@ std::string citar(std::string_view s) {
         break;
       default:
         if (cp < 0x20 || cp == 0x7F) {
-          std::snprintf(b, sizeof b, "\\x%02x", cp);
+          std::snprintf(b, sizeof b, "\\x%02x", static_cast<unsigned>(cp));
           r += b;
         } else if ((cp >= 0x80 && cp < 0xA0) || cp == 0xAD || cp == 0xFEFF ||
                    (cp >= 0x2028 && cp <= 0x2029)) {
-          std::snprintf(b, sizeof b, "\\u%04x", cp);
+          std::snprintf(b, sizeof b, "\\u%04x", static_cast<unsigned>(cp));
           r += b;
         } else {
           r.append(s.substr(i, n));
@@ -139,6 +115,8 @@ std::string citar(std::string_view s) {
   return r;
 }
 
+constexpr std::string_view kIncompleto = "<% incompleto>";
+
 std::string formatarLista(std::string_view f, const std::vector<ArgFormato>& args) {
   std::string r;
   size_t proximo = 0;
@@ -148,7 +126,7 @@ std::string formatarLista(std::string_view f, const std::vector<ArgFormato>& arg
       continue;
     }
     if (++i >= f.size()) {
-      r += "%!(NOVERB)";
+      r += kIncompleto;
       break;
     }
     if (f[i] == '%') {
@@ -163,17 +141,17 @@ std::string formatarLista(std::string_view f, const std::vector<ArgFormato>& arg
     }
     while (i < f.size() && f[i] >= '0' && f[i] <= '9') largura = largura * 10 + (f[i++] - '0');
     if (i >= f.size()) {
-      r += "%!(NOVERB)";
+      r += kIncompleto;
       break;
     }
-    char verbo = f[i];
+    const char letra = f[i];
     if (proximo >= args.size()) {
-      r += std::string("%!") + verbo + "(FALTANDO)";
+      r += std::string("<%") + letra + " sem argumento>";
       continue;
     }
     const ArgFormato& a = args[proximo++];
     std::string s;
-    switch (verbo) {
+    switch (letra) {
       case 's':
       case 'v':
       case 'w':
@@ -190,7 +168,7 @@ std::string formatarLista(std::string_view f, const std::vector<ArgFormato>& arg
         s = hex(a, true);
         break;
       default:
-        s = std::string("%!") + verbo + "(" + comoTexto(a) + ")";
+        s = std::string("<%") + letra + " desconhecido: " + comoTexto(a) + ">";
     }
     if (s.size() < largura) {
       bool negativo = zeros && !s.empty() && s[0] == '-';

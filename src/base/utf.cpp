@@ -1,48 +1,76 @@
-// Hand-written conversion so both builds share it and the native tests can check it.
+// Hand-written so both builds share one reading of UTF-8 and the native tests can check it.
 #include "base/utf.hpp"
 
 #include <cstdint>
 
 namespace tocaviso {
 
+PontoUtf8 lerUtf8(std::string_view s, size_t i) {
+  constexpr PontoUtf8 kInvalido{0xFFFD, 1, false};
+  const auto b0 = static_cast<unsigned char>(s[i]);
+  if (b0 < 0x80) return {b0, 1, true};
+  // The lead byte fixes the length and the range of the second byte (the well-formed byte
+  // sequences of the Unicode standard): the narrower ranges after E0, ED, F0 and F4 are what rule
+  // out overlong forms, surrogates and values beyond U+10FFFF without decoding first.
+  size_t n;
+  char32_t ponto;
+  unsigned char menor = 0x80, maior = 0xBF;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    n = 2;
+    ponto = b0 & 0x1F;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    n = 3;
+    ponto = b0 & 0x0F;
+    if (b0 == 0xE0) menor = 0xA0;
+    if (b0 == 0xED) maior = 0x9F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    n = 4;
+    ponto = b0 & 0x07;
+    if (b0 == 0xF0) menor = 0x90;
+    if (b0 == 0xF4) maior = 0x8F;
+  } else {
+    return kInvalido;
+  }
+  if (s.size() - i < n) return kInvalido;
+  for (size_t k = 1; k < n; ++k) {
+    const auto b = static_cast<unsigned char>(s[i + k]);
+    if (k == 1 ? (b < menor || b > maior) : (b & 0xC0) != 0x80) return kInvalido;
+    ponto = (ponto << 6) | (b & 0x3F);
+  }
+  return {ponto, n, true};
+}
+
+size_t tamanhoPrimeiro(std::string_view s) { return s.empty() ? 0 : lerUtf8(s, 0).tamanho; }
+
+size_t tamanhoUltimo(std::string_view s) {
+  if (s.empty()) return 0;
+  // A code point is at most four bytes: its start is within the last four, after the last byte
+  // that is not a continuation byte.
+  const size_t n = s.size();
+  const size_t limite = n >= 4 ? n - 4 : 0;
+  size_t inicio = n - 1;
+  while (inicio > limite && (static_cast<unsigned char>(s[inicio]) & 0xC0) == 0x80) --inicio;
+  const size_t k = n - inicio;
+  return lerUtf8(s, inicio).tamanho == k ? k : 1;
+}
+
+size_t contarCodigos(std::string_view s) {
+  size_t n = 0;
+  for (size_t i = 0; i < s.size(); ++n) i += lerUtf8(s, i).tamanho;
+  return n;
+}
+
+std::string_view primeirosCodigos(std::string_view s, size_t n) {
+  size_t pos = 0;
+  for (size_t k = 0; k < n && pos < s.size(); ++k) pos += lerUtf8(s, pos).tamanho;
+  return s.substr(0, pos);
+}
+
 std::wstring largo(std::string_view s) {
   std::wstring r;
   r.reserve(s.size());
   for (size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    uint32_t cp;
-    size_t n;
-    if (c < 0x80) {
-      cp = c;
-      n = 1;
-    } else if ((c & 0xE0) == 0xC0) {
-      cp = c & 0x1F;
-      n = 2;
-    } else if ((c & 0xF0) == 0xE0) {
-      cp = c & 0x0F;
-      n = 3;
-    } else if ((c & 0xF8) == 0xF0) {
-      cp = c & 0x07;
-      n = 4;
-    } else {
-      r += L'\uFFFD';
-      ++i;
-      continue;
-    }
-    bool valido = i + n <= s.size();
-    for (size_t k = 1; valido && k < n; ++k) {
-      unsigned char d = static_cast<unsigned char>(s[i + k]);
-      if ((d & 0xC0) != 0x80)
-        valido = false;
-      else
-        cp = (cp << 6) | (d & 0x3F);
-    }
-    static const uint32_t minimo[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (!valido || cp < minimo[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      r += L'\uFFFD';
-      ++i;
-      continue;
-    }
+    auto cp = static_cast<uint32_t>(proximoPonto(s, i));
     if (cp >= 0x10000 && sizeof(wchar_t) == 2) {
       cp -= 0x10000;
       r += static_cast<wchar_t>(0xD800 + (cp >> 10));
@@ -50,7 +78,6 @@ std::wstring largo(std::string_view s) {
     } else {
       r += static_cast<wchar_t>(cp);
     }
-    i += n;
   }
   return r;
 }

@@ -75,7 +75,7 @@ std::string formatarTelefone(const std::string& numero) {
 }
 
 void App::registrarLigacao(const std::string& numero) {
-  std::tm agora = sistema::agora();
+  std::tm agora = sistema::horaLocal();
   char hora[8];
   std::snprintf(hora, sizeof hora, "%02d:%02d", agora.tm_hour, agora.tm_min);
   std::string linha = formatarTelefone(numero) + ", às " + hora;

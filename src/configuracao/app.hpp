@@ -55,7 +55,8 @@ class App {
  public:
   explicit App(Config cfg, GravadorConfig gravar = salvarConfig);
 
-  Config configAtual() const;  // the method the design calls `Config`
+  // A copy of the configuration in force; later changes do not reach it.
+  Config configAtual() const;
   Status trocarConfig(const std::function<void(Config&)>& mudanca);
   EstadoApp estado() const;
   void definirSituacao(bool conectada, const std::string& bina, const std::string& situacao);

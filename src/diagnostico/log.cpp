@@ -43,7 +43,7 @@ void log(std::string_view mensagem) {
   if (!destino()) return;
   // Messages quote what came from outside (file contents, library messages, server answers): the
   // log stays valid UTF-8 whatever they held, so every viewer still opens it.
-  destino()(linhaDeLog(sistema::agora(), repararUtf8(mensagem)));
+  destino()(linhaDeLog(sistema::horaLocal(), repararUtf8(mensagem)));
 }
 
 size_t Saida::escrever(std::string_view linha) {

@@ -1,5 +1,5 @@
 // The process-wide logger: one line at a time from any thread, each prefixed with the local date
-// and time. Where the lines go is set once at start-up (the log file writer `saida`, or a test
+// and time. Where the lines go is set once at start-up (the log file writer `Saida`, or a test
 // capture).
 #pragma once
 

@@ -1,11 +1,11 @@
 // Serial-port enumeration for the native build, from sysfs: the tty devices backed by hardware,
 // with the USB ids and product name of the USB device above them. Serves the native tools and
 // tests.
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
+#include "base/cadeias.hpp"
 #include "portas/rastreio.hpp"
 
 namespace tocaviso {
@@ -17,13 +17,7 @@ std::string primeiraLinha(const fs::path& arquivo) {
   std::ifstream f(arquivo);
   std::string s;
   std::getline(f, s);
-  while (!s.empty() && (s.back() == '\r' || s.back() == ' ')) s.pop_back();
-  return s;
-}
-
-std::string maiusculas(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
+  return aparar(s);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // The monitor loop: attempt after attempt, pick a port (the configured one or the search's), run a
 // session on it, show why it ended and wait 5 s or for the restart signal. It never gives up.
-#include <cctype>
-
+#include "base/cadeias.hpp"
 #include "diagnostico/log.hpp"
 #include "serial/serial.hpp"
 
@@ -9,13 +8,6 @@ namespace tocaviso {
 namespace {
 
 constexpr std::chrono::seconds kIntervaloNovaTentativa{5};
-
-bool ehAuto(std::string_view porta) {
-  return porta.size() == 4 && std::tolower(static_cast<unsigned char>(porta[0])) == 'a' &&
-         std::tolower(static_cast<unsigned char>(porta[1])) == 'u' &&
-         std::tolower(static_cast<unsigned char>(porta[2])) == 't' &&
-         std::tolower(static_cast<unsigned char>(porta[3])) == 'o';
-}
 
 }  // namespace
 
@@ -28,7 +20,7 @@ void Monitor::tentativa() {
   const Config cfg = a_.app.configAtual();
 
   std::optional<Erro> erro;
-  if (ehAuto(cfg.porta)) {
+  if (iguaisSemCaixa(cfg.porta, "auto")) {
     Achado r = rastrear(a_, cfg);
     if (r.erro) {
       erro = std::move(r.erro);

@@ -72,7 +72,7 @@ class RelogioSistema final : public Relogio {
  public:
   Instante agora() override { return std::chrono::steady_clock::now(); }
   void dormir(std::chrono::milliseconds d) override { std::this_thread::sleep_for(d); }
-  std::tm horaLocal() override { return sistema::agora(); }
+  std::tm horaLocal() override { return sistema::horaLocal(); }
   bool esperarReinicio(SinalReinicio& sinal, std::chrono::milliseconds prazo) override {
     return sinal.esperar(prazo);
   }

@@ -28,7 +28,9 @@ namespace tocaviso {
 
 class Despachante;  // notificar.hpp
 
-// Time as the session sees it. Tests bring a fake that jumps instead of sleeping.
+// Time as the session sees it: `agora` is the steady instant that intervals and silences are
+// measured with, `horaLocal` the wall-clock time the Toptron clock command sends. Tests bring a
+// fake that jumps instead of sleeping.
 class Relogio {
  public:
   using Instante = std::chrono::steady_clock::time_point;

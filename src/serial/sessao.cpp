@@ -1,9 +1,9 @@
 // One serial session: open the port, settle model and speed, prepare the device, then read it into
 // the parser until the port fails or the loop must start over. The session alone owns port and
 // parser.
-#include <cctype>
 #include <vector>
 
+#include "base/cadeias.hpp"
 #include "diagnostico/log.hpp"
 #include "serial/serial.hpp"
 
@@ -15,15 +15,6 @@ using std::chrono::milliseconds;
 constexpr milliseconds kSilencioParaOcioso{1000};
 constexpr milliseconds kIntervaloListaPortas{3000};
 constexpr milliseconds kEscutaComandoModem{600};
-
-bool iguaisSemCaixa(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (std::tolower(x) != std::tolower(y)) return false;
-  }
-  return true;
-}
 
 // The state of one session while it listens.
 class Sessao {

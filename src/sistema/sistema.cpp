@@ -30,6 +30,8 @@ std::string pasta(std::string_view caminho) {
   return std::string(caminho.substr(0, i));
 }
 
+std::tm horaLocal() { return horaLocal(static_cast<int64_t>(std::time(nullptr))); }
+
 Status gravarSubstituindo(const std::string& caminho, std::string_view dados) {
   // One fixed name: callers serialise their saves, and a leftover from a crash is simply reused.
   const std::string temporario = caminho + ".tmp";

@@ -46,8 +46,8 @@ bool existe(const std::string& caminho);
 Resultado<int64_t> horaModificacao(const std::string& caminho);
 // Local broken-down time of seconds since 1970.
 std::tm horaLocal(int64_t segundos);
-// The current local time.
-std::tm agora();
+// The local time now (log lines, the time of the last call, the Toptron clock).
+std::tm horaLocal();
 
 enum class Modo {
   Leitura,       // existing file, read only, shared with every other opener

@@ -116,8 +116,6 @@ std::tm horaLocal(int64_t segundos) {
   return r;
 }
 
-std::tm agora() { return horaLocal(static_cast<int64_t>(std::time(nullptr))); }
-
 Resultado<Arquivo> Arquivo::abrir(const std::string& caminho, Modo modo) {
   int flags = O_CLOEXEC;
   mode_t permissoes = 0644;

@@ -170,8 +170,6 @@ std::tm horaLocal(int64_t segundos) {
   return r;
 }
 
-std::tm agora() { return horaLocal(static_cast<int64_t>(std::time(nullptr))); }
-
 Resultado<Arquivo> Arquivo::abrir(const std::string& caminho, Modo modo) {
   DWORD acesso = GENERIC_WRITE, criacao = CREATE_ALWAYS;
   // Readers (Notepad, support staff) and our own rotation rename must never be locked out.

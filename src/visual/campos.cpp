@@ -7,13 +7,13 @@
 
 #include <memory>
 
+#include "base/cadeias.hpp"
+#include "base/utf.hpp"
 #include "configuracao/config.hpp"
 
 namespace tocaviso::visual {
 
 namespace {
-
-bool continuacao(unsigned char b) { return (b & 0xC0) == 0x80; }
 
 bool permitidoNoTenant(char c) {
   return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
@@ -29,63 +29,7 @@ std::string escaparRegex(std::string_view s) {
   return r;
 }
 
-bool espaco(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
 }  // namespace
-
-size_t tamanhoPrimeiro(std::string_view s) {
-  if (s.empty()) return 0;
-  const auto b0 = static_cast<unsigned char>(s[0]);
-  size_t n;
-  unsigned char lo = 0x80, hi = 0xBF;
-  if (b0 < 0x80) return 1;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    n = 2;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    n = 3;
-    if (b0 == 0xE0) lo = 0xA0;
-    if (b0 == 0xED) hi = 0x9F;  // no surrogates
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    n = 4;
-    if (b0 == 0xF0) lo = 0x90;
-    if (b0 == 0xF4) hi = 0x8F;
-  } else {
-    return 1;
-  }
-  if (s.size() < n) return 1;
-  const auto b1 = static_cast<unsigned char>(s[1]);
-  if (b1 < lo || b1 > hi) return 1;
-  for (size_t i = 2; i < n; ++i)
-    if (!continuacao(static_cast<unsigned char>(s[i]))) return 1;
-  return n;
-}
-
-size_t tamanhoUltimo(std::string_view s) {
-  if (s.empty()) return 0;
-  const size_t n = s.size();
-  size_t inicio = n - 1;
-  const size_t limite = n >= 4 ? n - 4 : 0;
-  while (inicio > limite && continuacao(static_cast<unsigned char>(s[inicio]))) --inicio;
-  const size_t k = n - inicio;
-  return tamanhoPrimeiro(s.substr(inicio)) == k ? k : 1;
-}
-
-size_t contarCodigos(std::string_view s) {
-  size_t n = 0;
-  while (!s.empty()) {
-    s.remove_prefix(tamanhoPrimeiro(s));
-    ++n;
-  }
-  return n;
-}
-
-std::string_view primeirosCodigos(std::string_view s, size_t n) {
-  size_t pos = 0;
-  for (size_t i = 0; i < n && pos < s.size(); ++i) pos += tamanhoPrimeiro(s.substr(pos));
-  return s.substr(0, pos);
-}
 
 void Cena::editar(MapaTexto& valores, const std::string& id, std::string_view entrada) const {
   for (const Campo& c : campos) {
@@ -122,12 +66,7 @@ Filtro filtroSubdominio(std::string_view sufixo) {
   // Shared by the copies of the scene: the filter travels inside every copy of the Cena.
   auto padrao = std::make_shared<const boost::regex>("([a-z0-9-]+)" + escaparRegex(sufixo));
   return [padrao](const std::string& entrada) {
-    size_t a = 0, b = entrada.size();
-    while (a < b && espaco(entrada[a])) ++a;
-    while (b > a && espaco(entrada[b - 1])) --b;
-    std::string s = entrada.substr(a, b - a);
-    for (char& c : s)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    std::string s = minusculas(aparar(entrada));
 
     // A pasted address still yields just the label that stands before the service's domain.
     boost::smatch m;

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/utf.hpp"  // the code-point counting that field editing and drawing share
 #include "visual/cenas.hpp"
 
 namespace tocaviso::visual {
@@ -20,13 +21,5 @@ std::string filtroDigitos(const std::string& texto);
 
 // Messages of the configuration scene by field id ("tenant", "ddd"); empty when both are valid.
 MapaTexto validarConfigurar(const MapaTexto& valores);
-
-// Code points of a UTF-8 text; a byte that starts no valid sequence counts as one.
-size_t contarCodigos(std::string_view s);
-// The first `n` code points of `s`, by the same rule.
-std::string_view primeirosCodigos(std::string_view s, size_t n);
-// Byte length of the first / last code point of a non-empty `s`.
-size_t tamanhoPrimeiro(std::string_view s);
-size_t tamanhoUltimo(std::string_view s);
 
 }  // namespace tocaviso::visual

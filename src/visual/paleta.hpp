@@ -1,4 +1,4 @@
-// The package's named colours, all opaque. Icons, badges and the layout draw with these names so
+// The program's named colours, all opaque. Icons, badges and the layout draw with these names so
 // the look is changed in one place.
 #pragma once
 

@@ -32,8 +32,10 @@ struct Cor {
 
 // An RGBA image with 8 bits per channel, bytes R, G, B, A per pixel, rows top to bottom.
 // PREMULTIPLIED: every stored R, G and B is already multiplied by that pixel's alpha (so none
-// exceeds A), which is what UpdateLayeredWindow expects; the canvas keeps it so on every write. The
-// pixel rectangle runs from (X0, Y0) included to (X1, Y1) excluded and bounds every write.
+// exceeds A), as UpdateLayeredWindow blends with ULW_ALPHA; the canvas keeps it so on every write.
+// The byte order is not the window's: a 32-bit DIB holds B, G, R, A, so R and B trade places when a
+// frame is copied into one. The pixel rectangle runs from (X0, Y0) included to (X1, Y1) excluded
+// and bounds every write.
 struct Imagem {
   std::vector<uint8_t> pix;
   int passo = 0;  // bytes from the start of one row to the next

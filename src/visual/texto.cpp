@@ -1,6 +1,8 @@
 // Faces of the two embedded fonts, quantised to quarter pixels and cached for the whole process,
 // and the canvas's text operations. Measuring and drawing share one wrapping routine and one face
-// per size, so a block measured at layout time is drawn with exactly the same lines.
+// per size, so a block measured at layout time is drawn with exactly the same lines. Every bad byte
+// of a text is one U+FFFD (base/utf.hpp), measured and drawn as the font's placeholder glyph: a bad
+// text still shows, never cut short at the fault.
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb_truetype.h>
 
@@ -10,6 +12,7 @@
 #include <map>
 #include <string>
 
+#include "base/utf.hpp"
 #include "sistema/recursos.hpp"
 
 namespace tocaviso::visual {
@@ -38,40 +41,6 @@ struct CacheFaces {
 CacheFaces& cacheFaces() {
   static CacheFaces c;
   return c;
-}
-
-// Decodes one code point as Go's range does: every byte of a malformed sequence stands for U+FFFD,
-// so a bad text still measures and draws (as the placeholder glyph) instead of being cut short.
-uint32_t proximoPonto(std::string_view s, size_t& i) {
-  auto b = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
-  uint8_t c0 = b(i);
-  if (c0 < 0x80) {
-    ++i;
-    return c0;
-  }
-  auto cont = [&](size_t k) { return k < s.size() && (b(k) & 0xC0) == 0x80; };
-  if (c0 >= 0xC2 && c0 <= 0xDF && cont(i + 1)) {
-    uint32_t v = ((c0 & 0x1Fu) << 6) | (b(i + 1) & 0x3F);
-    i += 2;
-    return v;
-  }
-  if (c0 >= 0xE0 && c0 <= 0xEF && cont(i + 1) && cont(i + 2)) {
-    uint32_t v = ((c0 & 0x0Fu) << 12) | ((b(i + 1) & 0x3Fu) << 6) | (b(i + 2) & 0x3F);
-    if (v >= 0x800 && (v < 0xD800 || v > 0xDFFF)) {
-      i += 3;
-      return v;
-    }
-  }
-  if (c0 >= 0xF0 && c0 <= 0xF4 && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
-    uint32_t v = ((c0 & 0x07u) << 18) | ((b(i + 1) & 0x3Fu) << 12) | ((b(i + 2) & 0x3Fu) << 6) |
-                 (b(i + 3) & 0x3F);
-    if (v >= 0x10000 && v <= 0x10FFFF) {
-      i += 4;
-      return v;
-    }
-  }
-  ++i;
-  return 0xFFFD;
 }
 
 // White space as Unicode defines it (tabs, no-break and the typographic spaces included).

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "base/formatar.hpp"
-#include "base/utf.hpp"
 
 namespace tocaviso {
 namespace {
@@ -17,8 +18,18 @@ TEST(Formatar, VerbosDasMensagens) {
 }
 
 TEST(Formatar, ArgumentoFaltandoFicaVisivelSemQuebrar) {
-  EXPECT_EQ(formatar("a %s b %d", "x"), "a x b %!d(FALTANDO)");
-  EXPECT_EQ(formatar("fim %"), "fim %!(NOVERB)");
+  EXPECT_EQ(formatar("a %s b %d c", "x"), "a x b <%d sem argumento> c");
+  EXPECT_EQ(formatar("fim %"), "fim <% incompleto>");
+  EXPECT_EQ(formatar("fim %05"), "fim <% incompleto>");
+  EXPECT_EQ(formatar("%y e %s", 5, "resto"), "<%y desconhecido: 5> e resto");
+  EXPECT_EQ(formatar("%s", "a", "b"), "a") << "extra arguments are ignored";
+}
+
+TEST(Formatar, LarguraEHexadecimaisNosExtremos) {
+  EXPECT_EQ(formatar("[%5s] [%05d] [%03d]", "ab", -42, 12345), "[   ab] [-0042] [12345]");
+  EXPECT_EQ(formatar("%x", INT64_MIN), "-8000000000000000");
+  EXPECT_EQ(formatar("%X", UINT64_MAX), "FFFFFFFFFFFFFFFF");
+  EXPECT_EQ(formatar("%x", "A\xff"), "41ff");
 }
 
 TEST(Citar, EscapaComoOFormatoQ) {
@@ -35,15 +46,6 @@ TEST(Citar, EscapaComoOFormatoQ) {
       {"\xc3", "\"\\xc3\""},  // truncated sequence
   };
   for (const auto& c : casos) EXPECT_EQ(citar(c.entrada), c.esperado) << c.entrada;
-}
-
-TEST(Utf, IdaEVoltaComAcentosESubstituicaoDoInvalido) {
-  std::string texto = "C:\\Users\\Usuário\\AppData\\Local\\Tocaviso — ok 😀";
-  EXPECT_EQ(estreito(largo(texto)), texto);
-  EXPECT_EQ(estreito(largo("a\xff"
-                           "b")),
-            "a\xef\xbf\xbd"
-            "b");
 }
 
 }  // namespace

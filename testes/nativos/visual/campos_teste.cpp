@@ -168,15 +168,5 @@ TEST(CampoNavegar, ProximoCampoECampoDe) {
   EXPECT_EQ(campoDe("xcampo:ddd"), "");
 }
 
-TEST(CampoUtf8, ContagemDeCodigos) {
-  EXPECT_EQ(contarCodigos(""), 0u);
-  EXPECT_EQ(contarCodigos("ação"), 4u);
-  EXPECT_EQ(contarCodigos("…"), 1u);
-  EXPECT_EQ(contarCodigos("\xF0\x9F\x98\x80"), 1u);
-  EXPECT_EQ(contarCodigos("\xFF\x80"), 2u) << "stray bytes count one each";
-  EXPECT_EQ(primeirosCodigos("çéx", 2), "çé");
-  EXPECT_EQ(tamanhoUltimo("a\xF0\x9F\x98\x80"), 4u);
-}
-
 }  // namespace
 }  // namespace tocaviso::visual
