@@ -1,6 +1,6 @@
 // What only Windows can show of the serial side: SetupAPI enumeration of the Ports class from the
 // device registry, and a real COM port opened, set and read with the 200 ms semantics. The port
-// tests need a peer on the line (serial_windows_pty.py makes one and names it in TOCAVISO_COM_ECO);
+// tests need a peer on the line (porta_windows_pty.py makes one and names it in TOCAVISO_COM_ECO);
 // without it they are skipped.
 #include <gtest/gtest.h>
 
