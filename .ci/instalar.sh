@@ -3,7 +3,7 @@
 # is missing is installed, and the package lists are refreshed only then.
 set -euo pipefail
 pacotes=(
-  cmake ninja-build g++ clang libclang-rt-14-dev
+  git cmake ninja-build g++ clang libclang-rt-14-dev clang-format clang-tidy
   g++-mingw-w64-x86-64-posix wine wine64
   libboost1.81-dev nlohmann-json3-dev libstb-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev

@@ -1,14 +1,46 @@
 #!/usr/bin/env bash
-# Runs every test: the native suite (plain and under AddressSanitizer + UBSan), the fuzz targets for a
-# bounded time, the Windows test executable under Wine, and the end-to-end tests of tocaviso.exe
-# under Wine. Each runner prints its own summary. Usage: bash ferramentas/testar.sh
+# Runs every check: the style check, the native suite (plain and under AddressSanitizer + UBSan),
+# the fuzz targets for a bounded time, the Windows executable's imports, the Windows test executable
+# under Wine, and the end-to-end tests of tocaviso.exe under Wine. Each runner prints its own
+# summary; the first failure stops the run. Installs what is missing first (.ci/instalar.sh), so it
+# works alone on a fresh machine. Usage: bash ferramentas/testar.sh
 # TOCAVISO_FUZZ_SEGUNDOS sets the time per fuzz target (default 20).
 set -euo pipefail
 raiz="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$raiz"
+bash .ci/instalar.sh
 jobs="${TOCAVISO_JOBS:-$(nproc)}"  # TOCAVISO_JOBS limits the parallel jobs on a shared machine
 
 secao() { printf '\n===== %s =====\n' "$*"; }
+
+# Linked statically, the executable may import only DLLs that every Windows carries: those of the
+# system libraries CMakeLists.txt links, the kernel and the C runtime. Anything else (a MinGW runtime
+# such as libstdc++-6.dll or libwinpthread-1.dll, a library that is not part of Windows) would be
+# missing on the shop's computer, so it fails the run.
+dlls_do_sistema=" advapi32.dll comctl32.dll dbghelp.dll gdi32.dll kernel32.dll msimg32.dll msvcrt.dll \
+ole32.dll oleaut32.dll setupapi.dll shell32.dll shlwapi.dll user32.dll winhttp.dll "
+conferir_dlls() {
+  local importadas dll estranhas=""
+  importadas="$(x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^[[:space:]]*DLL Name: //p' |
+    tr '[:upper:]' '[:lower:]' | sort -u)"
+  if [ -z "$importadas" ]; then
+    echo "$1: nenhuma DLL importada encontrada" >&2
+    return 1
+  fi
+  for dll in $importadas; do
+    case "$dlls_do_sistema" in
+      *" $dll "*) echo "  $dll" ;;
+      *) echo "  $dll  <- fora da lista"; estranhas="$estranhas $dll" ;;
+    esac
+  done
+  if [ -n "$estranhas" ]; then
+    echo "$1 importa DLLs fora da lista das do sistema:$estranhas" >&2
+    return 1
+  fi
+}
+
+secao "estilo (clang-format e clang-tidy)"
+bash ferramentas/verificar_estilo.sh
 
 secao "testes nativos"
 cmake --preset nativo >/dev/null
@@ -27,7 +59,7 @@ bash testes/fuzz/rodar.sh "${TOCAVISO_FUZZ_SEGUNDOS:-20}"
 secao "executável Windows"
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j"$jobs"
-x86_64-w64-mingw32-objdump -p build/windows/tocaviso.exe | grep 'DLL Name'
+conferir_dlls build/windows/tocaviso.exe
 
 secao "testes Windows (Wine)"
 prefixo="$(mktemp -d /tmp/tocaviso-wine-XXXXXX)"
