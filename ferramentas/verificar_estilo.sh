@@ -8,7 +8,10 @@ raiz="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$raiz"
 jobs="${TOCAVISO_JOBS:-$(nproc)}"  # TOCAVISO_JOBS limits the parallel jobs on a shared machine
 
-mapfile -t fontes < <(git ls-files '*.cpp' '*.hpp')
+# Tracked files and new ones not yet added (but not ignored), so a check before the first commit
+# of a file sees it too; a file removed from the working tree is not looked for.
+mapfile -t fontes < <(git ls-files --cached --others --exclude-standard '*.cpp' '*.hpp' |
+  while IFS= read -r f; do [ -e "$f" ] && echo "$f"; done)
 if [ "${1:-}" = "--corrigir" ]; then
   clang-format -i "${fontes[@]}"
 fi

@@ -18,6 +18,7 @@
 #include "alerta/http.hpp"
 #include "base/utf.hpp"
 #include "sistema/raii_windows.hpp"
+#include "sistema/sistema.hpp"
 
 namespace tocaviso {
 
@@ -72,19 +73,8 @@ const char* textoConhecido(DWORD codigo) {
 
 // WinHTTP's messages live in winhttp.dll, not in the system table.
 std::string textoErro(DWORD codigo) {
-  wchar_t* buf = nullptr;
-  DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_HMODULE |
-                               FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                           GetModuleHandleW(L"winhttp.dll"), codigo, 0,
-                           reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
-  std::string texto;
-  if (n && buf) {
-    texto = estreito(std::wstring_view(buf, n));
-    while (!texto.empty() && (texto.back() == '\n' || texto.back() == '\r' || texto.back() == ' ' ||
-                              texto.back() == '.'))
-      texto.pop_back();
-  }
-  if (buf) LocalFree(buf);
+  std::string texto = sistema::mensagemDoModulo("winhttp.dll", codigo);
+  while (!texto.empty() && texto.back() == '.') texto.pop_back();
   if (texto.empty()) texto = textoConhecido(codigo);  // Wine's winhttp.dll carries no message table
   if (texto.empty()) texto = "erro";
   return formatar("%s (%d)", texto, static_cast<int>(codigo));

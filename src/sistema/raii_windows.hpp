@@ -132,6 +132,15 @@ struct Icone {
   static bool liberar(Tipo h) { return DestroyIcon(h) != FALSE; }
 };
 
+// Memory the system allocated for the caller with LocalAlloc (FormatMessageW's
+// FORMAT_MESSAGE_ALLOCATE_BUFFER). LocalFree reports success with null.
+struct Local {
+  using Tipo = HLOCAL;
+  static Tipo nulo() { return nullptr; }
+  static bool valido(Tipo h) { return h != nullptr; }
+  static bool liberar(Tipo h) { return LocalFree(h) == nullptr; }
+};
+
 }  // namespace regras
 
 using Handle = Posse<regras::Kernel>;
@@ -143,6 +152,7 @@ using MenuProprio = Posse<regras::Menu>;
 using DcMemoria = Posse<regras::DcMemoria>;
 using ObjetoGdi = Posse<regras::Gdi>;
 using IconeProprio = Posse<regras::Icone>;
+using MemoriaLocal = Posse<regras::Local>;
 
 // The screen DC of GetDC(nullptr) or of a window, given back with ReleaseDC to the same window.
 class DcTela {

@@ -85,5 +85,9 @@ class Arquivo {
 
 // The message the system gives for its last error (GetLastError / errno), in the user's language.
 std::string mensagemDoSistema(unsigned long codigo);
+// The message for a code from the message table of a loaded module, then from the system's: on
+// Windows the codes of some libraries (winhttp.dll) are only in their own DLL. Empty when neither
+// has one. Elsewhere modules carry no messages, and this is the system's text.
+std::string mensagemDoModulo(const char* modulo, unsigned long codigo);
 
 }  // namespace tocaviso::sistema

@@ -35,6 +35,10 @@ std::string mensagemDoSistema(unsigned long codigo) {
   return std::strerror(static_cast<int>(codigo));
 }
 
+std::string mensagemDoModulo(const char*, unsigned long codigo) {
+  return mensagemDoSistema(codigo);
+}
+
 std::optional<std::string> caminhoExecutavel() {
   char b[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", b, sizeof b - 1);

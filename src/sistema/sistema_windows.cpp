@@ -7,6 +7,7 @@
 #include <ctime>
 #include <vector>
 
+#include "base/cadeias.hpp"
 #include "base/formatar.hpp"
 #include "sistema/raii_windows.hpp"
 #include "sistema/sistema.hpp"
@@ -40,6 +41,21 @@ Erro erroDe(const char* op, const std::string& caminho, DWORD codigo) {
 
 HANDLE comoHandle(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 
+// FormatMessageW's text for a code, from the module's table first when one is given, then the
+// system's; without the line break it ends with. Empty when there is none.
+std::string textoFormatado(HMODULE modulo, DWORD codigo) {
+  MemoriaLocal texto;
+  const DWORD origem = modulo ? FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_FROM_SYSTEM
+                              : FORMAT_MESSAGE_FROM_SYSTEM;
+  // With ALLOCATE_BUFFER the buffer argument is where the system stores its own allocation.
+  const DWORD n =
+      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | origem | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     modulo, codigo, 0, reinterpret_cast<wchar_t*>(texto.receber()), 0, nullptr);
+  if (!n || !texto) return {};
+  const std::string r = estreito(std::wstring_view(static_cast<const wchar_t*>(texto.get()), n));
+  return aparar(r);
+}
+
 // FILETIME counts 100 ns ticks since 1601; Unix time starts 11644473600 s later.
 int64_t segundosUnix(const FILETIME& ft) {
   ULARGE_INTEGER u;
@@ -53,18 +69,14 @@ int64_t segundosUnix(const FILETIME& ft) {
 char separador() { return '\\'; }
 
 std::string mensagemDoSistema(unsigned long codigo) {
-  wchar_t* texto = nullptr;
-  DWORD n = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, codigo, 0, reinterpret_cast<wchar_t*>(&texto), 0, nullptr);
-  std::string r;
-  if (n && texto) {
-    r = estreito(std::wstring_view(texto, n));
-    LocalFree(texto);
-    while (!r.empty() && (r.back() == '\n' || r.back() == '\r' || r.back() == ' ')) r.pop_back();
-  }
+  std::string r = textoFormatado(nullptr, codigo);
   if (r.empty()) r = formatar("erro %d do Windows", static_cast<int64_t>(codigo));
   return r;
+}
+
+std::string mensagemDoModulo(const char* modulo, unsigned long codigo) {
+  HMODULE h = GetModuleHandleW(largo(modulo).c_str());
+  return h ? textoFormatado(h, codigo) : textoFormatado(nullptr, codigo);
 }
 
 std::optional<std::string> caminhoExecutavel() {

@@ -41,8 +41,10 @@ TEST(Utf8, SequenciasNasBordasEBytesRuins) {
       {"limites de quatro bytes",
        "\xF0\x90\x80\x80\xF4\x8F\xBF\xBF",
        {{0x10000, 4, true}, {0x10FFFF, 4, true}}},
-      {"antes e depois dos substitutos", "\xED\x9F\xBF\xEE\x80\x80", {{0xD7FF, 3, true}, {0xE000, 3, true}}},
-      {"continuacao solta", "\x80" "a", {kRuim, {'a', 1, true}}},
+      {"antes e depois dos substitutos",
+       "\xED\x9F\xBF\xEE\x80\x80",
+       {{0xD7FF, 3, true}, {0xE000, 3, true}}},
+      {"continuacao solta", "\x80z", {kRuim, {'z', 1, true}}},
       {"forma longa de dois bytes", "\xC0\xAF", {kRuim, kRuim}},
       {"forma longa de tres bytes", "\xE0\x80\xAF", {kRuim, kRuim, kRuim}},
       {"forma longa de quatro bytes", "\xF0\x8F\xBF\xBF", {kRuim, kRuim, kRuim, kRuim}},
@@ -50,7 +52,7 @@ TEST(Utf8, SequenciasNasBordasEBytesRuins) {
       {"acima de U+10FFFF", "\xF4\x90\x80\x80", {kRuim, kRuim, kRuim, kRuim}},
       {"byte inicial impossivel", "\xF5\xFF", {kRuim, kRuim}},
       {"cortada no fim", "\xE2\x82", {kRuim, kRuim}},
-      {"cortada antes de ascii", "\xE2\x82" "a", {kRuim, kRuim, {'a', 1, true}}},
+      {"cortada antes de ascii", "\xE2\x82z", {kRuim, kRuim, {'z', 1, true}}},
       {"cortada antes de outra", "\xC3\xC3\xA7", {kRuim, {0xE7, 2, true}}},
   };
   for (const Caso& c : casos) EXPECT_EQ(lerTudo(c.entrada), c.esperado) << c.nome;
@@ -78,7 +80,7 @@ TEST(Utf, IdaEVoltaComAcentosESubstituicaoDoInvalido) {
                            "b")),
             "a\xef\xbf\xbd"
             "b");
-  EXPECT_EQ(largo("\xE2\x82" "a"), std::wstring(L"\uFFFD\uFFFDa"));
+  EXPECT_EQ(largo("\xE2\x82z"), std::wstring(L"\uFFFD\uFFFDz"));
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ TEST_F(QuedaPosix, SinalFatalVaiParaOArquivoComAPilha) {
   const std::string r = teste::ler(arquivo);
   EXPECT_EQ(r.rfind("sinal fatal 11\n", 0), 0u) << r;
   EXPECT_GE(std::count(r.begin(), r.end(), '\n'), 3) << "no stack frames after the first line:\n"
-                                                      << r;
+                                                     << r;
 }
 
 TEST_F(QuedaPosix, ExcecaoNaoTratadaVaiParaOArquivoComOTexto) {
