@@ -7,7 +7,7 @@
 namespace tocaviso {
 namespace {
 
-TEST(Formatar, VerbosDasMensagens) {
+TEST(Formatar, ConversoesDasMensagens) {
   EXPECT_EQ(formatar("%s %d (%s)", "COM3", 80, "chip"), "COM3 80 (chip)");
   EXPECT_EQ(formatar("%v e %v", true, false), "true e false");
   EXPECT_EQ(formatar("ERRO: %v", Erro("falhou")), "ERRO: falhou");
