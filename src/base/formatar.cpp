@@ -11,6 +11,8 @@
 namespace tocaviso {
 namespace {
 
+constexpr std::string_view kIncompleto = "<% incompleto>";
+
 std::string comoTexto(const ArgFormato& a) {
   switch (a.tipo) {
     case ArgFormato::Tipo::Texto:
@@ -114,8 +116,6 @@ std::string citar(std::string_view s) {
   r += '"';
   return r;
 }
-
-constexpr std::string_view kIncompleto = "<% incompleto>";
 
 std::string formatarLista(std::string_view f, const std::vector<ArgFormato>& args) {
   std::string r;

@@ -1,10 +1,9 @@
 // The formatting of the program's log lines and messages. A format is literal text with conversions
 // that take the arguments in order (extra arguments are ignored):
-//   %s %d %v %w  the argument as text: a text as it is, a number in decimal, a boolean as "true" or
-//                "false", an error as its message;
+//   %s %d %v %w  the argument as text: a text as it is, a number in decimal, a boolean as "true"
+//                or "false", an error as its message;
 //   %q           the same text between double quotes with escapes (see citar);
-//   %x %X        a number in hexadecimal (lower / upper case); a text as the hexadecimal of its
-//   bytes;
+//   %x %X        a number in hexadecimal (lower / upper case), a text as the hex of its bytes;
 //   %%           a percent sign.
 // A width may stand between the % and the letter (%5s), with a leading 0 to pad with zeros instead
 // of blanks (%02d). Arguments are texts, integers, booleans, reals or errors.
