@@ -1,4 +1,5 @@
-// What the portable core needs of the operating system: paths, environment, files.
+// What the portable core needs of the operating system: paths, environment, files, local time and
+// the system's error texts.
 // Paths are UTF-8 everywhere; sistema_windows.cpp converts to UTF-16 at the Win32 boundary, so a
 // profile such as C:\Users\Usuário works. sistema_posix.cpp serves the native tests.
 #pragma once

@@ -15,10 +15,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "apoio/apoio.hpp"
 #include "visual/catalogo.hpp"
 #include "visual/desenho.hpp"
 #include "visual/textos.hpp"
@@ -187,8 +186,7 @@ TEST_P(QuadroDourado, IgualAoGuardado) {
 
   int w = 0, h = 0, n = 0;
   // The library is built without stdio (only the embedded logo is decoded at run time).
-  std::ifstream f(arquivo, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  const std::string bytes = teste::ler(arquivo);
   stbi_uc* ref = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
                                        static_cast<int>(bytes.size()), &w, &h, &n, 4);
   ASSERT_NE(ref, nullptr) << "missing " << arquivo << " (see TOCAVISO_REGERAR_DOURADOS)";
