@@ -2,6 +2,7 @@
 // every well-formed sequence at its edges, and each kind of malformed byte counted as one U+FFFD.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,28 @@ TEST(Utf8, SequenciasNasBordasEBytesRuins) {
       {"cortada antes de outra", "\xC3\xC3\xA7", {kRuim, {0xE7, 2, true}}},
   };
   for (const Caso& c : casos) EXPECT_EQ(lerTudo(c.entrada), c.esperado) << c.nome;
+}
+
+// Every scalar value, written by the encoder, reads back whole: the second-byte ranges of the
+// reader leave no valid code point out.
+TEST(Utf8, TodoPontoEscritoVoltaInteiro) {
+  int falhas = 0;
+  for (char32_t c = 0; c <= 0x10FFFF && falhas < 5; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    std::wstring w;
+    if (c >= 0x10000 && sizeof(wchar_t) == 2) {
+      w += static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
+      w += static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      w += static_cast<wchar_t>(c);
+    }
+    const std::string s = estreito(w);
+    const PontoUtf8 p = lerUtf8(s, 0);
+    if (!p.valido || p.ponto != c || p.tamanho != s.size()) {
+      ADD_FAILURE() << "U+" << std::hex << static_cast<uint32_t>(c);
+      ++falhas;
+    }
+  }
 }
 
 TEST(Utf8, ContagemDeCodigos) {
