@@ -15,9 +15,8 @@ import time
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 
 from simuladores import dispositivos as d  # noqa: E402
-from simuladores.bancada import Bancada  # noqa: E402
-from simuladores.servidor import SistemaWeb  # noqa: E402
-from simuladores.wine import PrefixoWine, executavel  # noqa: E402
+from simuladores.bancada import bancadaMontada  # noqa: E402
+from simuladores.wine import executavel  # noqa: E402
 
 
 def medir(bancada, classe, nome, n):
@@ -54,10 +53,7 @@ def main():
     if not exe.exists():
         raise SystemExit(f"{exe} não existe: compile o build windows primeiro")
 
-    prefixo = PrefixoWine().criar()
-    web = SistemaWeb().iniciar()
-    bancada = Bancada(prefixo, web)
-    try:
+    with bancadaMontada() as bancada:
         print(f"executável: {exe}")
         print(f"{'dispositivo':<22}{'ligações':>9}{'mediana':>10}{'p90':>10}{'máximo':>10}{'mínimo':>10}  (ms)")
         for rotulo, classe, nome in (("Toptron (quadro A)", d.Toptron, "COM7"),
@@ -66,10 +62,6 @@ def main():
             p90 = t[min(len(t) - 1, int(round(0.9 * (len(t) - 1))))]
             print(f"{rotulo:<22}{len(t):>9}{statistics.median(t):>10.1f}{p90:>10.1f}{t[-1]:>10.1f}{t[0]:>10.1f}",
                   flush=True)
-    finally:
-        bancada.limpar()
-        web.parar()
-        prefixo.apagar()
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 """The test bench: one Wine prefix (with its own X display), one local web system, the simulated
 devices plugged in for the current test, and the resident program running against them."""
+import contextlib
 import json
 import shutil
 import time
@@ -92,11 +93,10 @@ class Bancada:
         shutil.rmtree(self.prefixo.pastaDados.parent / "Programs" / "Tocaviso", ignore_errors=True)
 
 
-@pytest.fixture(scope="module")
-def maquina():  # noqa: C901
-    """A fresh Wine prefix per test module, with an X display of its own and a local web system."""
-    if not executavel().exists():
-        pytest.fail(f"falta o executável {executavel()}: compile com 'cmake --build --preset windows'")
+@contextlib.contextmanager
+def bancadaMontada():
+    """A fresh Wine prefix with an X display of its own (see Tela), a local web system and the bench
+    over them; all of it ended and removed on the way out."""
     tela = Tela().iniciar()
     prefixo = PrefixoWine(display=tela.display).criar()
     web = SistemaWeb().iniciar()
@@ -108,6 +108,15 @@ def maquina():  # noqa: C901
         web.parar()
         prefixo.apagar()
         tela.parar()
+
+
+@pytest.fixture(scope="module")
+def maquina():
+    """The bench of one test module."""
+    if not executavel().exists():
+        pytest.fail(f"falta o executável {executavel()}: compile com 'cmake --build --preset windows'")
+    with bancadaMontada() as b:
+        yield b
 
 
 @pytest.fixture

@@ -8,9 +8,8 @@ import time
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1]))
 
 from simuladores import dispositivos as d  # noqa: E402
-from simuladores.bancada import Bancada  # noqa: E402
-from simuladores.servidor import SistemaWeb  # noqa: E402
-from simuladores.wine import PrefixoWine, executavel  # noqa: E402
+from simuladores.bancada import bancadaMontada  # noqa: E402
+from simuladores.wine import executavel  # noqa: E402
 
 
 def passo(texto):
@@ -36,11 +35,9 @@ def main():
     if not exe.exists():
         raise SystemExit(f"{exe} não existe")
     passo("criando um Windows de teste (prefixo do Wine)")
-    prefixo = PrefixoWine().criar()
-    web = SistemaWeb().iniciar()
-    bancada = Bancada(prefixo, web)
-    eco = Eco(prefixo)
-    try:
+    with bancadaMontada() as bancada:
+        prefixo, web = bancada.prefixo, bancada.web
+        eco = Eco(prefixo)
         print(f"    sistema web local em http://127.0.0.1:{web.porta}/alertas/ligacao/{{numero}}")
         passo("ligando as portas seriais: impressora (COM6), Bluetooth (COM5), porta da placa (COM1) "
               "e a bina Toptron num adaptador FTDI (COM7)")
@@ -71,10 +68,6 @@ def main():
             time.sleep(0.1)
         eco.mostrar()
         print("\npronto.")
-    finally:
-        bancada.limpar()
-        web.parar()
-        prefixo.apagar()
 
 
 if __name__ == "__main__":
