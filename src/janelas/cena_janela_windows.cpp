@@ -204,7 +204,8 @@ std::optional<std::string> mostrarCena(visual::MapaTexto& valores, const visual:
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  ObjetoGdi dib(dc ? CreateDIBSection(dc.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr);
+  ObjetoGdi dib(dc ? CreateDIBSection(dc.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0)
+                   : nullptr);
   if (!dib || !bits) {
     logf("ERRO: não foi possível preparar o quadro da cena (%dx%d): %s", w, h,
          sistema::mensagemDoSistema(GetLastError()));

@@ -54,9 +54,9 @@ bool configurar(const AreaDeTrabalho& area, App& app) {
 
 void mostrarSituacao(const AreaDeTrabalho& area, App& app) {
   EstadoApp e = app.estado();
-  Resposta r = mostrar(area, nullptr,
-                       visual::cenaSobre(kVersao, e.cfg.tenant + dominio(), e.situacao, e.ultima,
-                                         e.conectada));
+  Resposta r = mostrar(
+      area, nullptr,
+      visual::cenaSobre(kVersao, e.cfg.tenant + dominio(), e.situacao, e.ultima, e.conectada));
   if (r.ok && r.id == "trocar") (void)configurar(area, app);
 }
 

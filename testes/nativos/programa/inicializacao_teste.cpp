@@ -253,8 +253,8 @@ TEST_F(Inicio, SemJanelaPerguntaNoConsoleESemRespostaTerminaSemSubir) {
   s.configurar = [&](App& app) { return configurar(area, app); };
   EXPECT_EQ(rodar({}), 0);
   EXPECT_EQ(passos, std::vector<std::string>{"queda"});
-  EXPECT_EQ(log.linhas(), std::vector<std::string>{"ERRO: tenant não configurado — preencha " +
-                                                   caminhoConfig()});
+  EXPECT_EQ(log.linhas(),
+            std::vector<std::string>{"ERRO: tenant não configurado — preencha " + caminhoConfig()});
 }
 
 TEST_F(Inicio, SemTenantComSegundoPlanoNaoPergunta) {
@@ -270,8 +270,8 @@ TEST_F(Inicio, InstaladoMostraOProntoDepoisDoMonitorEAntesDaBandeja) {
   noArquivo.tenant = "loja";
   s.iniciarPronto = [this](App&) { passos.push_back("pronto"); };
   EXPECT_EQ(rodar({"--instalado", "--segundo-plano", "--pos-troca"}), 0);
-  EXPECT_EQ(passos, (std::vector<std::string>{"queda", "salvar", "despachante", "monitor",
-                                              "pronto", "rodar"}));
+  EXPECT_EQ(passos, (std::vector<std::string>{"queda", "salvar", "despachante", "monitor", "pronto",
+                                              "rodar"}));
   passos.clear();
   EXPECT_EQ(rodar({}), 0);
   EXPECT_EQ(std::count(passos.begin(), passos.end(), "pronto"), 0);
