@@ -86,9 +86,9 @@ TEST(MenuBandeja, EscolhaRodaAEntradaDaquelaPosicaoDaListaDoClique) {
     ASSERT_NE(acao, nullptr) << i;
     (*acao)();
   }
-  EXPECT_EQ(feitos, (std::vector<std::string>{"situacao", "ajuda", "configurar", "porta auto",
-                                              "porta COM7", "porta COM1", "registro", "reiniciar",
-                                              "remover"}));
+  EXPECT_EQ(feitos,
+            (std::vector<std::string>{"situacao", "ajuda", "configurar", "porta auto", "porta COM7",
+                                      "porta COM1", "registro", "reiniciar", "remover"}));
   // Dismissed (0), the separators, the greyed header and past the end do nothing.
   for (size_t i : {0, 4, 5, 10, 13, 15, 1000}) EXPECT_EQ(acaoEscolhida(itens, i), nullptr) << i;
 }
@@ -127,8 +127,8 @@ TEST(DicaBandeja, CortadaEm126UnidadesUtf16) {
       {std::string(127, 'a'), 126},
       {std::string(500, 'a'), 126},
       {std::string(120, 'a') + "çççççççç", 126},  // one unit each, two bytes each
-      {std::string(124, 'a') + emoji, 126},        // the pair fits whole
-      {std::string(125, 'a') + emoji, 125},        // half a pair is not shown
+      {std::string(124, 'a') + emoji, 126},       // the pair fits whole
+      {std::string(125, 'a') + emoji, 125},       // half a pair is not shown
   };
   for (const auto& c : casos) {
     const CampoDica campo = textoDica(c.texto);
@@ -144,7 +144,9 @@ TEST(Utf16, IdaEVolta) {
   const std::string s = "Usuário \xF0\x9F\x93\x9E ok";
   EXPECT_EQ(deUtf16(utf16(s)), s);
   EXPECT_EQ(deUtf16(u"\xD83D"), "\xEF\xBF\xBD");
-  EXPECT_EQ(deUtf16(std::u16string{u'a', 0xDE00, u'b'}), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(deUtf16(std::u16string{u'a', 0xDE00, u'b'}),
+            "a\xEF\xBF\xBD"
+            "b");
 }
 
 }  // namespace

@@ -53,7 +53,8 @@ TEST(ControleCena, FocoInicialNoPrimeiroCampoVazio) {
       {{{"tenant", "loja"}, {"ddd", "51"}}, "tenant"},
       {{{"ddd", "51"}}, "tenant"},
   };
-  for (const auto& caso : casos) EXPECT_EQ(Janela(configuracao(), caso.valores).c.foco(), caso.foco);
+  for (const auto& caso : casos)
+    EXPECT_EQ(Janela(configuracao(), caso.valores).c.foco(), caso.foco);
   EXPECT_EQ(Janela(situacao()).c.foco(), "");
 }
 
@@ -112,8 +113,9 @@ TEST(ControleCena, AcertoPorArea) {
   auto [x, y] = j.centro("ok");
   EXPECT_EQ(j.c.acerto(x, y), Acerto::Cliente);
   const auto& k = j.d.cartao;  // x, y, w, h of the card in layout units
-  EXPECT_EQ(j.c.acerto(static_cast<int>((k[0] + 8) * j.d.e), static_cast<int>((k[1] + k[3] - 8) * j.d.e)),
-            Acerto::Legenda);
+  EXPECT_EQ(
+      j.c.acerto(static_cast<int>((k[0] + 8) * j.d.e), static_cast<int>((k[1] + k[3] - 8) * j.d.e)),
+      Acerto::Legenda);
   EXPECT_EQ(j.c.acerto(1, 1), Acerto::Nada);
 }
 
@@ -148,8 +150,7 @@ TEST(ControleCena, TeclasEFecharViramAsRespostasDaCena) {
       {"escape com um botão", visual::cenaInfo("", "x", "1.3.0"),
        [](ControleCena& c) { c.tecla(Tecla::Escape); }, "fechar"},
       {"enter sem botões", semBotoes, [](ControleCena& c) { c.tecla(Tecla::Enter); }, "fechar"},
-      {"f1 sem ajuda", visual::cenaAjuda("1.3.0"), [](ControleCena& c) { c.tecla(Tecla::F1); },
-       ""},
+      {"f1 sem ajuda", visual::cenaAjuda("1.3.0"), [](ControleCena& c) { c.tecla(Tecla::F1); }, ""},
       {"escape na ajuda", visual::cenaAjuda("1.3.0"),
        [](ControleCena& c) { c.tecla(Tecla::Escape); }, "site"},
       {"outra tecla", situacao(), [](ControleCena& c) { c.tecla(Tecla::Outra); }, ""},
@@ -201,7 +202,8 @@ TEST(ControleCena, ErrosSoDeIdsQueNaoSaoCamposMantemAJanelaEOFoco) {
 
 TEST(ControleCena, ColarPrimeiraLinhaFiltradaSemControles) {
   Janela j(configuracao());
-  j.c.caractere(0x16, [] { return std::string("https://Loja-Centro.tocaviso.exemplo/painel\nsegunda"); });
+  j.c.caractere(0x16,
+                [] { return std::string("https://Loja-Centro.tocaviso.exemplo/painel\nsegunda"); });
   EXPECT_EQ(visual::valorDe(j.c.valores(), "tenant"), "loja-centro");
   Janela k(configuracao());
   k.c.caractere(0x16, [] { return std::string("\tmi\x01nha\x7Floja"); });
@@ -247,7 +249,9 @@ TEST(AreaDeTransferencia, SoAPrimeiraLinhaAte512Unidades) {
       {u"loja\nx", "loja"},
       {u"\nloja", ""},
       {u"ação", "ação"},
-      {std::u16string{u'a', 0xD83D, u'b'}, "a\xEF\xBF\xBD" "b"},
+      {std::u16string{u'a', 0xD83D, u'b'},
+       "a\xEF\xBF\xBD"
+       "b"},
       {std::u16string(600, u'x'), std::string(512, 'x')},
   };
   for (const auto& c : casos)
@@ -309,9 +313,9 @@ TEST(CopiaDoQuadro, TrocaVermelhoEAzulNosPixelsQueOsDoisTem) {
   copiarQuadro(img, dib.data(), 2, 3);  // narrower and taller than the frame
   EXPECT_EQ(std::vector<uint8_t>(dib.begin(), dib.begin() + 8),
             (std::vector<uint8_t>{200, 100, 0, 255, 200, 100, 10, 255}));
-  EXPECT_EQ(dib[8 + 2], 1);                    // second row, first pixel
-  EXPECT_EQ(dib[16], 7);                       // third row: the frame has none
-  copiarQuadro(img, nullptr, 2, 2);            // no DIB: nothing to do
+  EXPECT_EQ(dib[8 + 2], 1);          // second row, first pixel
+  EXPECT_EQ(dib[16], 7);             // third row: the frame has none
+  copiarQuadro(img, nullptr, 2, 2);  // no DIB: nothing to do
 }
 
 }  // namespace

@@ -113,8 +113,8 @@ TEST_F(Fluxos, SemJanelaConfigurarPerguntaNoConsole) {
 TEST_F(Fluxos, SemJanelaESemConsoleConfigurarFalhaEDizOndePreencher) {
   EXPECT_FALSE(configurar(u.area(), app));
   EXPECT_TRUE(salvas.empty());
-  EXPECT_EQ(log.linhas(), std::vector<std::string>{"ERRO: tenant não configurado — preencha " +
-                                                   caminhoConfig()});
+  EXPECT_EQ(log.linhas(),
+            std::vector<std::string>{"ERRO: tenant não configurado — preencha " + caminhoConfig()});
 }
 
 TEST_F(Fluxos, ConfigurarSegueComOsValoresQuandoGravarFalha) {
@@ -122,17 +122,17 @@ TEST_F(Fluxos, ConfigurarSegueComOsValoresQuandoGravarFalha) {
   u.roteiro = {{"sim", {{"tenant", "loja"}}}};
   EXPECT_TRUE(configurar(u.area(), app));
   EXPECT_EQ(app.configAtual().tenant, "loja");
-  EXPECT_EQ(log.linhas(),
-            (std::vector<std::string>{"aviso: não foi possível gravar " + caminhoConfig() +
-                                          ": disco cheio",
-                                      "configurado: tenant=loja ddd="}));
+  EXPECT_EQ(log.linhas(), (std::vector<std::string>{
+                              "aviso: não foi possível gravar " + caminhoConfig() + ": disco cheio",
+                              "configurado: tenant=loja ddd="}));
 }
 
 TEST_F(Fluxos, SituacaoComTrocarAbreAConfiguracaoPreenchida) {
   app.trocarConfig([](Config& c) {
        c.tenant = "loja";
        c.ddd = "51";
-     }).ok();
+     })
+      .ok();
   u.roteiro = {{"trocar", {}}, {"sim", {{"tenant", "nova"}}}};
   mostrarSituacao(u.area(), app);
   EXPECT_EQ(u.titulos, (std::vector<std::string>{"Tocaviso está ligado", kTituloConfigurar}));
