@@ -1,20 +1,36 @@
 """The test bench: one Wine prefix (with its own X display), one local web system, the simulated
 devices plugged in for the current test, and the resident program running against them."""
 import json
+import os
 import shutil
+import subprocess
+import tempfile
 import time
 
 import pytest
 
 from . import dispositivos
+from .imagem import Esperada, lerPng, localizar
 from .servidor import SistemaWeb
-from .wine import PrefixoWine, Tela, executavel
+from .wine import RAIZ, PrefixoWine, Tela, executavel
+
+def previa():
+    """The native build's preview tool, which renders what the window must show."""
+    return os.environ.get("TOCAVISO_PREVIA", str(RAIZ / "build" / "nativo" / "previa"))
+
+
+def pastaTelas():
+    """Where the screenshots of the scenes as shown go (TOCAVISO_E2E_TELAS overrides it)."""
+    p = os.environ.get("TOCAVISO_E2E_TELAS", str(RAIZ / "build" / "e2e" / "telas"))
+    os.makedirs(p, exist_ok=True)
+    return p
 
 
 class Bancada:
-    def __init__(self, prefixo, web):
+    def __init__(self, prefixo, web, tela=None):
         self.prefixo = prefixo
         self.web = web
+        self.tela = tela
         self.dispositivos = []
         self.exe = executavel()
         self.processo = None
@@ -79,6 +95,104 @@ class Bancada:
         """Waits until a session listens on the device's port, and returns that log line."""
         return self.esperarLog(lambda l: l.startswith(f"[{d.nome}] monitorando:"), prazo=prazo)
 
+    # --- the desktop: Wine's own, with a taskbar, on the bench's X display -------------------------
+    def iniciarNaMesa(self, *args, exe=None):
+        # The pointer stays where the last test left it: over a button it would light it up.
+        self.tela.xdotool("mousemove", 5, 5)
+        self.processo = self.prefixo.iniciarNaMesa(exe or self.exe, *args)
+        return self.processo
+
+    def cenaEsperada(self, montar, altura, param=(), **estado):
+        """What the preview tool renders for that scene and state over black (Wine's desktop shows
+        transparent pixels black), fitted to a work area of `altura` pixels, at several times of
+        its animation."""
+        with tempfile.NamedTemporaryFile(suffix=".png", delete=False) as f:
+            arquivo = f.name
+        args = [previa(), "--montar", montar, "--fundo", "000000", "--altura-util", str(altura),
+                "--hover", estado.pop("hover", ""), "--foco", estado.pop("foco", "")]
+        for p in param:
+            args += ["--param", p]
+        for k, v in estado.pop("valores", {}).items():
+            args += ["--valor", f"{k}={v}"]
+        for k, v in estado.pop("erros", {}).items():
+            args += ["--erro", f"{k}={v}"]
+        if estado.pop("validar", False):
+            args.append("--validar")
+        assert not estado, estado
+        quadros = []
+        try:
+            for t in (1.0 + 0.17 * k for k in range(14)):
+                subprocess.run(args + ["--t", f"{t:.2f}", arquivo], check=True, timeout=60)
+                quadros.append(lerPng(arquivo))
+        finally:
+            os.unlink(arquivo)
+        return Esperada(quadros)
+
+    def area(self, montar, altura, id, param=()):
+        """The centre of a clickable area of the scene, from the window's corner, in pixels."""
+        with tempfile.NamedTemporaryFile(suffix=".png") as f:
+            args = [previa(), "--montar", montar, "--altura-util", str(altura), "--areas"]
+            for p in param:
+                args += ["--param", p]
+            saida = subprocess.run(args + [f.name], check=True, timeout=60, stdout=subprocess.PIPE,
+                                   text=True).stdout
+        for linha in saida.splitlines():
+            nome, x, y, w, h = linha.rsplit(" ", 4)
+            if nome == id:
+                return int(x) + int(w) // 2, int(y) + int(h) // 2
+        raise AssertionError(f"a cena {montar} não tem a área {id}: {saida}")
+
+    def esperarCena(self, esperada, nome, prazo=30.0, limite=0.005, limiteLadrilho=0.08):
+        """Waits until the screen shows the expected frame centred on the desktop (the work area is
+        the desktop less its taskbar, if it is up yet); saves the screenshot as `nome`.png and
+        returns the window's corner."""
+        w, h = PrefixoWine.MESA
+        x0 = (w - esperada.w) // 2
+        fim = time.monotonic() + prazo
+        while True:
+            tela = self.tela.capturar()
+            x, y, d, pior = localizar(tela, esperada, [x0], range(max(0, (h - 40 - esperada.h) // 2 - 2),
+                                                                     (h - esperada.h) // 2 + 3))
+            if d <= limite and pior <= limiteLadrilho:
+                tela.recorte(0, 0, w, h).gravarPng(os.path.join(pastaTelas(), nome + ".png"))
+                return x, y
+            if time.monotonic() >= fim:
+                tela.gravarPng(os.path.join(pastaTelas(), nome + "-falhou.png"))
+                raise AssertionError(f"a cena {nome} não apareceu em {prazo}s (diferença {d:.2%}, "
+                                     f"pior ladrilho {pior:.0%})")
+            time.sleep(0.2)
+
+    def semCena(self, prazo=10.0):
+        """Waits until no scene window covers the middle of the desktop."""
+        fim = time.monotonic() + prazo
+        while True:
+            tela = self.tela.capturar()
+            w, h = PrefixoWine.MESA
+            if tela.pixel(w // 2, h // 2) == tela.pixel(5, 5):
+                return
+            if time.monotonic() >= fim:
+                raise AssertionError("a cena continua na tela")
+            time.sleep(0.2)
+
+    def icone(self, prazo=30.0):
+        """Where the tray icon is: the rightmost coloured pixels of the taskbar's notification area."""
+        w, h = PrefixoWine.MESA
+        fim = time.monotonic() + prazo
+        while True:
+            tela = self.tela.capturar()
+            for x in range(w - 1, w - 200, -1):
+                for y in range(h - 18, h - 2):
+                    r, g, b = tela.pixel(x, y)
+                    if max(r, g, b) - min(r, g, b) > 80:  # the icon is vivid, the taskbar grey
+                        return x - 6, h - 11
+            if time.monotonic() >= fim:
+                raise AssertionError("o ícone não apareceu na área de notificação")
+            time.sleep(0.3)
+
+    def esperarFim(self, processo, prazo=30.0):
+        """Waits for a program started on the desktop to end; its exit status."""
+        return processo.wait(prazo)
+
     # --- between tests --------------------------------------------------------------------------
     def limpar(self):
         self.prefixo.encerrar()
@@ -92,15 +206,15 @@ class Bancada:
         shutil.rmtree(self.prefixo.pastaDados.parent / "Programs" / "Tocaviso", ignore_errors=True)
 
 
-@pytest.fixture(scope="module")
-def maquina():  # noqa: C901
-    """A fresh Wine prefix per test module, with an X display of its own and a local web system."""
+def _maquina(comTela):
     if not executavel().exists():
         pytest.fail(f"falta o executável {executavel()}: compile com 'cmake --build --preset windows'")
-    tela = Tela().iniciar()
+    if comTela and not os.path.exists(previa()):
+        pytest.fail(f"falta {previa()}: compile com 'cmake --build --preset nativo'")
+    tela = Tela(obrigatoria=comTela).iniciar()
     prefixo = PrefixoWine(display=tela.display).criar()
     web = SistemaWeb().iniciar()
-    b = Bancada(prefixo, web)
+    b = Bancada(prefixo, web, tela if tela.display else None)
     try:
         yield b
     finally:
@@ -108,6 +222,28 @@ def maquina():  # noqa: C901
         web.parar()
         prefixo.apagar()
         tela.parar()
+
+
+@pytest.fixture(scope="module")
+def maquina():
+    """A fresh Wine prefix per test module, with an X display of its own when TOCAVISO_E2E_XVFB=1,
+    and a local web system."""
+    yield from _maquina(False)
+
+
+@pytest.fixture(scope="module")
+def mesa():
+    """Like `maquina`, always with an X display: the desktop tests look at the windows."""
+    yield from _maquina(True)
+
+
+@pytest.fixture
+def escritorio(mesa):
+    """The desktop bench, emptied after the test."""
+    try:
+        yield mesa
+    finally:
+        mesa.limpar()
 
 
 @pytest.fixture
