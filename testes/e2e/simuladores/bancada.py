@@ -189,6 +189,82 @@ class Bancada:
                 raise AssertionError("o ícone não apareceu na área de notificação")
             time.sleep(0.3)
 
+    def abrirMenu(self, botao=1, prazo=10.0):
+        """Clicks the tray icon and reads the menu that opens: one (kind, x, y) per entry from top
+        to bottom, kind "texto" or "separador" (a row of text is taller than the etched line).
+        Saves the screenshot as menu.png."""
+        x, y = self.icone()
+        self.tela.clicar(x, y, botao)
+        w, h = PrefixoWine.MESA
+        fim = time.monotonic() + prazo
+        while True:
+            time.sleep(0.4)
+            tela = self.tela.capturar()
+            entradas = self._lerMenu(tela, w, h)
+            if len(entradas) >= 8 or time.monotonic() >= fim:
+                tela.recorte(0, 0, w, h).gravarPng(os.path.join(pastaTelas(), "menu.png"))
+                return entradas
+
+    @staticmethod
+    def _lerMenu(tela, w, h):
+        # The menu is a white box: its rows have a long run of pure white.
+        caixa = []
+        for y in range(h - 420, h):
+            xs = [x for x in range(w - 500, w) if tela.pixel(x, y) == (255, 255, 255)]
+            if len(xs) > 150:
+                caixa.append((y, xs[0], xs[-1]))
+        if not caixa:
+            return []
+        esquerda = max(set(c[1] for c in caixa), key=[c[1] for c in caixa].count)
+        direita = max(set(c[2] for c in caixa), key=[c[2] for c in caixa].count)
+        faixas, atual = [], None
+        for y in range(caixa[0][0], caixa[-1][0] + 1):
+            escuro = any(max(tela.pixel(x, y)) < 200 for x in range(esquerda + 2, direita - 1))
+            if escuro:
+                atual = [y, y] if atual is None else [atual[0], y]
+            elif atual is not None:
+                # A cedilla or a descender just under its row belongs to that row.
+                if faixas and atual[1] - atual[0] < 4 and atual[0] - faixas[-1][1] <= 3:
+                    faixas[-1][1] = atual[1]
+                else:
+                    faixas.append(atual)
+                atual = None
+        return [("texto" if y1 - y0 >= 4 else "separador", esquerda + 30, (y0 + y1) // 2)
+                for y0, y1 in faixas]
+
+    def escolherNoMenu(self, posicao, botao=1):
+        """Opens the menu and clicks the entry at that position (counting from 1, separators
+        included); returns the monotonic time of the click."""
+        entradas = self.abrirMenu(botao)
+        _, x, y = entradas[posicao - 1]
+        self.tela.xdotool("mousemove", x, y)
+        time.sleep(0.3)
+        t = time.monotonic()
+        self.tela.xdotool("click", 1)
+        return t
+
+    def dica(self, prazo=8.0):
+        """Hovers over the tray icon and returns the tooltip's box as (width, height); None when no
+        tooltip showed. The pointer goes away first so the tooltip shows afresh."""
+        x, y = self.icone()
+        self.tela.xdotool("mousemove", x - 300, y - 300)
+        time.sleep(0.6)
+        self.tela.xdotool("mousemove", x, y)
+        w, h = PrefixoWine.MESA
+        fim = time.monotonic() + prazo
+        while time.monotonic() < fim:
+            time.sleep(0.5)
+            tela = self.tela.capturar()
+            # A tooltip is a pale box with dark text just above the taskbar.
+            linhas = [yy for yy in range(h - 60, h - 20)
+                      if sum(1 for xx in range(w - 500, w) if min(tela.pixel(xx, yy)) > 225) > 40]
+            if linhas:
+                yy = (linhas[0] + linhas[-1]) // 2
+                xs = [xx for xx in range(w - 500, w) if min(tela.pixel(xx, yy)) > 200]
+                tela.recorte(0, 0, w, h).gravarPng(os.path.join(pastaTelas(), "dica.png"))
+                return max(xs) - min(xs), linhas[-1] - linhas[0]
+        return None
+
     def esperarFim(self, processo, prazo=30.0):
         """Waits for a program started on the desktop to end; its exit status."""
         return processo.wait(prazo)
