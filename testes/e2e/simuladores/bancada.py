@@ -266,8 +266,23 @@ class Bancada:
         return None
 
     def esperarFim(self, processo, prazo=30.0):
-        """Waits for a program started on the desktop to end; its exit status."""
+        """Waits for a program started on the desktop to end; its exit status. Wine's desktop ends
+        with the last program in it, so this only says that every copy has ended."""
         return processo.wait(prazo)
+
+    def copias(self):
+        """The command lines of the copies of the program running in the prefix."""
+        return [c for c in self.prefixo.processos() if "tocaviso.exe" in c.lower() and "explorer" not in c.lower()]
+
+    def esperarCopias(self, teste, prazo=20.0):
+        fim = time.monotonic() + prazo
+        while True:
+            c = self.copias()
+            if teste(c):
+                return c
+            if time.monotonic() >= fim:
+                raise AssertionError(f"cópias rodando: {c}")
+            time.sleep(0.1)
 
     # --- between tests --------------------------------------------------------------------------
     def limpar(self):

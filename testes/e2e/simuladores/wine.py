@@ -204,6 +204,23 @@ class PrefixoWine:
         return subprocess.Popen(self.comando(exe, *args), env=self.ambiente,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
+    def processos(self):
+        """Command lines of this prefix's running Windows programs (read from /proc: the Wine
+        processes of other prefixes on the machine are not looked at)."""
+        r = []
+        for pid in os.listdir("/proc"):
+            if not pid.isdigit():
+                continue
+            try:
+                with open(f"/proc/{pid}/environ", "rb") as f:
+                    if f"WINEPREFIX={self.pasta}".encode() not in f.read().split(b"\0"):
+                        continue
+                with open(f"/proc/{pid}/cmdline", "rb") as f:
+                    r.append(f.read().replace(b"\0", b" ").decode("utf-8", "replace").strip())
+            except OSError:
+                continue
+        return r
+
     # Wine's own desktop: a taskbar with a notification area at the bottom right, where the tray
     # icon shows. Every program started in it with the same name shares that one desktop.
     MESA = (1200, 760)
