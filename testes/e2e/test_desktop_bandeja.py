@@ -105,12 +105,23 @@ def test_escolher_a_porta_no_menu_grava_e_reinicia_nela(escritorio):
     b.web.esperarPedidos(1, prazo=15)
 
 
-def test_pronto_depois_de_instalar(escritorio):
+def test_pronto_depois_de_instalar_sem_bina_e_com_bina(escritorio):
     b = escritorio
     b.configurar()
     b.iniciarNaMesa("--instalado", "--segundo-plano", "--pos-troca")
     b.esperarLog("tocaviso 1.3.0", prazo=60)
     b.esperarCena(b.cenaEsperada("pronto", ALTURA), "pronto-nada", prazo=30)
+    b.tela.teclas("Return")
+    b.semCena()
+    b.limpar()
+
+    b.plugar(d.Toptron, "COM7")
+    b.configurar()
+    b.iniciarNaMesa("--instalado", "--segundo-plano", "--pos-troca")
+    # Confetti falls over the whole card for seconds: every moment of it is masked out.
+    confete = [0.3 + 0.12 * k for k in range(70)]
+    b.esperarCena(b.cenaEsperada("pronto", ALTURA, param=["bina=COM7, Toptron"], tempos=confete), "pronto-bina",
+                  prazo=60)
     b.tela.teclas("Return")
     b.semCena()
 
@@ -129,7 +140,8 @@ def test_duas_cenas_pedidas_juntas_aparecem_uma_depois_da_outra(escritorio):
     b.escolherNoMenu(2)  # the help, asked for while the status scene is open
     time.sleep(2)
     b.esperarCena(situacao, "sobre-com-ajuda-esperando", prazo=5)  # still only the first one
-    # The menu took the keyboard focus; a click on the scene's button closes it.
+    # Xvfb has no window manager: keys go to the window under the pointer, which the menu left on
+    # the taskbar. A click on the scene's button closes it.
     ox, oy = b.area("sobre", ALTURA, "ok", param=["endereco=x"])
     b.tela.clicar(x + ox, y + oy)
     x, y = b.esperarCena(b.cenaEsperada("ajuda", ALTURA), "ajuda")

@@ -102,7 +102,7 @@ class Bancada:
         self.processo = self.prefixo.iniciarNaMesa(exe or self.exe, *args)
         return self.processo
 
-    def cenaEsperada(self, montar, altura, param=(), **estado):
+    def cenaEsperada(self, montar, altura, param=(), tempos=None, **estado):
         """What the preview tool renders for that scene and state over black (Wine's desktop shows
         transparent pixels black), fitted to a work area of `altura` pixels, at several times of
         its animation."""
@@ -121,7 +121,7 @@ class Bancada:
         assert not estado, estado
         quadros = []
         try:
-            for t in (1.0 + 0.17 * k for k in range(14)):
+            for t in tempos or [1.0 + 0.17 * k for k in range(14)]:
                 subprocess.run(args + ["--t", f"{t:.2f}", arquivo], check=True, timeout=60)
                 quadros.append(lerPng(arquivo))
         finally:

@@ -144,7 +144,8 @@ def diferenca(tela, esperada, x0, y0, limite=48, ladrilho=16, salto=1):
                 continue
         ruins += 1
         n[0] += 1
-    pior = max((r / t for r, t in porLadrilho.values() if t >= 8), default=0)
+    # A tile mostly masked (confetti flying over it) says too little to judge alone.
+    pior = max((r / t for r, t in porLadrilho.values() if t >= 32 // salto), default=0)
     return ruins / max(total, 1), pior
 
 
