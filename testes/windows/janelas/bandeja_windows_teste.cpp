@@ -56,7 +56,8 @@ bool haJanelas() {
 TEST(BandejaWindows, ReadicionaOIconeQuandoOShellRecomecaESerializaAsDicas) {
   if (!haJanelas()) GTEST_SKIP() << "sem tela: nenhuma janela pode ser criada";
   ShellGravado shell;
-  std::thread bandeja([&] { rodarIcone("Tocaviso — procurando a bina", nullptr, shell.chamada()); });
+  std::thread bandeja(
+      [&] { rodarIcone("Tocaviso — procurando a bina", nullptr, shell.chamada()); });
   for (int i = 0; i < 500 && shell.quantas(NIM_ADD) == 0; ++i) Sleep(10);
   ASSERT_EQ(shell.quantas(NIM_ADD), 1u);
   HWND janela = janelaBandeja();
