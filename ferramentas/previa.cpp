@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "janelas/cena_janela.hpp"
 #include "visual/catalogo.hpp"
 #include "visual/desenho.hpp"
+#include "visual/textos.hpp"
 
 using namespace tocaviso::visual;
 
@@ -35,20 +37,30 @@ constexpr const char* kUso =
     "  --erro ID=MENSAGEM   mensagem de validação de um campo (repetível)\n"
     "  --validar            preenche os erros com o validador da cena\n"
     "  --fundo RRGGBB       cor da área de trabalho por trás da janela (padrão: 3C6E91)\n"
-    "  --transparente       grava o RGBA da janela, sem fundo\n";
+    "  --transparente       grava o RGBA da janela, sem fundo\n"
+    "  --montar TIPO        em vez do catálogo, monta a cena com os dados de --param:\n"
+    "                       configurar, info (titulo, texto), sobre (endereco, situacao,\n"
+    "                       ultima, ativa=1), pronto (bina, porta) ou ajuda; o estado começa\n"
+    "                       vazio, como a janela o recebe\n"
+    "  --param NOME=VALOR   um dado da cena de --montar (repetível)\n"
+    "  --altura-util PIXELS reduz a escala como a janela faz numa área de trabalho dessa altura\n"
+    "  --areas              escreve na saída padrão as áreas clicáveis (id x y w h, em pixels)\n";
 
 struct Opcoes {
   std::string cena = "configurar";
   double escala = 1;
   std::optional<double> t;
   std::optional<std::string> hover, pressionado, foco;
-  std::vector<std::pair<std::string, std::string>> valores, erros;
+  std::vector<std::pair<std::string, std::string>> valores, erros, params;
+  std::string montar;
+  int alturaUtil = 0;
   bool validar = false;
   uint32_t fundo = 0x3C6E91;
   bool transparente = false;
   std::string saida;
   std::string todas;
   bool lista = false;
+  bool areas = false;
 };
 
 bool dividir(const std::string& s, std::pair<std::string, std::string>& par) {
@@ -73,6 +85,8 @@ std::optional<Opcoes> lerOpcoes(int argc, char** argv) {
     const char* v = nullptr;
     if (a == "--lista") {
       o.lista = true;
+    } else if (a == "--areas") {
+      o.areas = true;
     } else if (a == "--validar") {
       o.validar = true;
     } else if (a == "--transparente") {
@@ -108,6 +122,12 @@ std::optional<Opcoes> lerOpcoes(int argc, char** argv) {
           return std::nullopt;
         }
         o.fundo = static_cast<uint32_t>(c);
+      } else if (a == "--montar") {
+        o.montar = v;
+      } else if (a == "--param" && dividir(v, par)) {
+        o.params.push_back(par);
+      } else if (a == "--altura-util" && numero(v, d) && d > 0) {
+        o.alturaUtil = static_cast<int>(d);
       } else if (a == "--todas") {
         o.todas = v;
       } else {
@@ -152,6 +172,25 @@ bool gravar(const Imagem& img, const std::string& arquivo, uint32_t fundo, bool 
   return true;
 }
 
+// A built-in scene made with the given data, as the dialog flows make it.
+std::optional<Cena> montarCena(const Opcoes& o) {
+  auto param = [&o](const std::string& nome) {
+    std::string v;
+    for (const auto& [k, valor] : o.params)
+      if (k == nome) v = valor;
+    return v;
+  };
+  const std::string versao = TOCAVISO_VERSAO;
+  if (o.montar == "configurar") return cenaConfigurar(versao, ".tocaviso.brevanta.com.br");
+  if (o.montar == "info") return cenaInfo(param("titulo"), param("texto"), versao);
+  if (o.montar == "sobre")
+    return cenaSobre(versao, param("endereco"), param("situacao"), param("ultima"),
+                     param("ativa") == "1");
+  if (o.montar == "pronto") return cenaPronto(versao, param("bina"), param("porta"));
+  if (o.montar == "ajuda") return cenaAjuda(versao);
+  return std::nullopt;
+}
+
 std::string textoEscala(double e) {
   char b[32];
   std::snprintf(b, sizeof b, "%g", e);
@@ -190,9 +229,19 @@ int main(int argc, char** argv) {
     return falhas ? 1 : 0;
   }
 
+  Amostra montada;
   const Amostra* amostra = nullptr;
+  if (!o.montar.empty()) {
+    auto cena = montarCena(o);
+    if (!cena) {
+      std::fprintf(stderr, "previa: tipo de cena desconhecido %s\n", o.montar.c_str());
+      return 2;
+    }
+    montada = {o.montar, std::move(*cena), Estado{1.0}};
+    amostra = &montada;
+  }
   for (const Amostra& a : amostras)
-    if (a.nome == o.cena) amostra = &a;
+    if (!amostra && a.nome == o.cena) amostra = &a;
   if (!amostra) {
     std::fprintf(stderr, "previa: cena desconhecida %s (veja --lista)\n", o.cena.c_str());
     return 2;
@@ -209,6 +258,12 @@ int main(int argc, char** argv) {
   if (o.validar && amostra->cena.validar) s.erros = amostra->cena.validar(s.valores);
   for (const auto& [id, msg] : o.erros) s.erros[id] = msg;
 
-  Desenho d = novo(amostra->cena, o.escala);
+  Desenho d = o.alturaUtil > 0 ? tocaviso::desenhoQueCabe(amostra->cena, o.escala, o.alturaUtil)
+                               : novo(amostra->cena, o.escala);
+  if (o.areas)
+    for (const Area& a : d.areas)
+      std::printf("%s %d %d %d %d\n", a.id.c_str(), static_cast<int>(a.x * d.e),
+                  static_cast<int>(a.y * d.e), static_cast<int>(a.w * d.e),
+                  static_cast<int>(a.h * d.e));
   return gravar(d.quadro(s), o.saida, o.fundo, o.transparente) ? 0 : 1;
 }

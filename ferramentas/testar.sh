@@ -64,7 +64,20 @@ conferir_dlls build/windows/tocaviso.exe
 secao "testes Windows (Wine)"
 prefixo="$(mktemp -d /tmp/tocaviso-wine-XXXXXX)"
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
-trap 'WINEPREFIX="$prefixo" wineserver -k 2>/dev/null || true; rm -rf "$prefixo"' EXIT
+tela_pid=""
+trap 'WINEPREFIX="$prefixo" wineserver -k 2>/dev/null || true; rm -rf "$prefixo"; [ -z "$tela_pid" ] || kill "$tela_pid"' EXIT
+# The tray's test needs windows, and Wine makes none without a display: a private Xvfb, never the
+# developer's own display.
+unset DISPLAY
+if command -v Xvfb >/dev/null; then
+  for n in $(seq 100 199); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
+  done
+  Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+  tela_pid=$!
+  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+  export DISPLAY=":$n"
+fi
 WINEPREFIX="$prefixo" wineboot -i >/dev/null 2>&1
 WINEPREFIX="$prefixo" wine build/windows/testes_windows.exe --gtest_brief=1 \
   --gtest_filter='-SerialWindows*:RastreioWindows*'
@@ -73,4 +86,5 @@ WINEPREFIX="$prefixo" /usr/bin/python3 testes/windows/portas/porta_windows_pty.p
   --gtest_brief=1
 
 secao "testes de ponta a ponta (Wine)"
+unset DISPLAY
 /usr/bin/python3 -m pytest -q testes/e2e

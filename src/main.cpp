@@ -2,7 +2,6 @@
 // hands start-up the real services of this system.
 #include <windows.h>
 
-#include <iostream>
 #include <memory>
 #include <thread>
 
@@ -16,6 +15,8 @@
 #include "serial/serial.hpp"
 #include "sistema/sistema.hpp"
 #include "base/utf.hpp"
+#include "janelas/fluxos.hpp"
+#include "janelas/telas.hpp"
 #include "janelas/win.hpp"
 
 using namespace tocaviso;
@@ -51,18 +52,23 @@ int wmain(int argc, wchar_t** argv) {
   s.listarPortas = [] { return candidatas(""); };
   s.avisarParaSair = avisarParaSair;
   s.desfazerIntegracao = desfazerIntegracao;
-  // No scene window in this build: a notice is left in the log, where support staff look.
-  s.avisar = [](const std::string&, const std::string& texto) { log(texto); };
+  // Every notice is a scene (and a log line, also when no window can be made).
+  s.avisar = [](const std::string& titulo, const std::string& texto) {
+    (void)avisar(areaDoWindows(), titulo, texto);
+  };
   s.notificar = [](const std::string& numero, const Config& cfg) { return notificar(numero, cfg); };
   s.prepararQueda = [] { return prepararQuedaEm(caminhoQueda(), armarCapturaDeQueda); };
-  // Until the configuration scene exists the questions go to the console; with no console (the
-  // usual case for a GUI program) the answer is missing and the run ends, as when the user
-  // declines.
-  s.configurar = [](App& app) { return configurarPeloConsole(app, std::cin, std::cout); };
+  // The configuration scene; the console questions only when no window can be made.
+  s.configurar = [](App& app) { return configurar(areaDoWindows(), app); };
   s.novoDespachante = [](App& app) { return novoDespachante(app); };
   s.iniciarMonitor = [](App& app, Despachante& d) {
     std::thread([&app, &d] { monitorar(app, d); }).detach();
   };
-  s.rodar = [](App&) { laco(); };
+  s.iniciarPronto = [](App& app) {
+    std::thread([&app] {
+      fluxoPronto(areaDoWindows(), app, [](auto t) { std::this_thread::sleep_for(t); });
+    }).detach();
+  };
+  s.rodar = [](App& app) { rodarBandeja(app, areaDoWindows()); };
   return iniciar(args, s);
 }

@@ -38,6 +38,10 @@ bool mesmoArquivo(const std::string& a, const std::string& b);
 // Whether the running executable is known not to be the installed copy.
 bool foraDoLugar();
 
+// Undoes the installation: asks nothing of a running copy, deletes the configuration file and logs
+// the removal. The executable, the log and the crash file stay where they are.
+void remover();
+
 // One Windows command-line argument, quoted so that CommandLineToArgvW gives it back unchanged.
 std::string citarArgumento(const std::string& arg);
 

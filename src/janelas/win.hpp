@@ -14,4 +14,11 @@ void laco();
 // when the handle is missing, the console of the parent (a cmd window) is borrowed for the text.
 void escreverConsole(bool erro, std::string_view texto);
 
+// Hands a file or an address to the shell to open with its default handler; the result is not
+// looked at.
+void abrirArquivo(const std::string& caminho);
+
+// Asks the tray window, if it exists yet, to close: the program then ends. Any thread.
+void encerrarIcone();
+
 }  // namespace tocaviso

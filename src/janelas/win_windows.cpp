@@ -1,11 +1,26 @@
-// The message loop and the console output of a GUI-subsystem program.
+// The message loop, the console output of a GUI-subsystem program, the icon, opening files and
+// closing the tray from any thread.
+#include "janelas/win_windows.hpp"
+
 #include <windows.h>
 
-#include "sistema/raii_windows.hpp"
+#include <shellapi.h>
+
+#include <atomic>
+
 #include "base/utf.hpp"
 #include "janelas/win.hpp"
+#include "sistema/raii_windows.hpp"
 
 namespace tocaviso {
+namespace {
+
+std::atomic<HWND>& bandeja() {
+  static std::atomic<HWND> h{nullptr};
+  return h;
+}
+
+}  // namespace
 
 void laco() {
   MSG msg;
@@ -41,6 +56,30 @@ void escreverConsole(bool erro, std::string_view texto) {
     WriteConsoleW(console.get(), w.data(), static_cast<DWORD>(w.size()), &escrito, nullptr);
   }
   FreeConsole();
+}
+
+HICON iconeDoExe() {
+  static const HICON icone = [] {
+    // Not LR_SHARED: the handle is the program's and lives as long as the process does.
+    auto h = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1),
+                                           IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
+    if (!h)
+      h = static_cast<HICON>(LoadImageW(nullptr, IDI_APPLICATION, IMAGE_ICON, 0, 0, LR_SHARED));
+    return h;
+  }();
+  return icone;
+}
+
+HWND janelaBandeja() { return bandeja().load(); }
+void definirJanelaBandeja(HWND janela) { bandeja().store(janela); }
+
+void abrirArquivo(const std::string& caminho) {
+  const std::wstring w = largo(caminho);
+  ShellExecuteW(nullptr, L"open", w.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void encerrarIcone() {
+  if (HWND h = janelaBandeja()) PostMessageW(h, WM_CLOSE, 0, 0);
 }
 
 }  // namespace tocaviso

@@ -1,5 +1,5 @@
 // Start-up in its fixed order: options, log, one-shot jobs, configuration, App, crash capture,
-// save, start line, dispatcher, monitor thread, message loop.
+// save, start line, dispatcher, monitor thread, the Pronto scene after an installation, the tray.
 #include "programa/inicializacao.hpp"
 
 #include "alerta/notificar.hpp"
@@ -32,20 +32,6 @@ int testar(const std::string& valor, const Config& cfg, Servicos& s) {
 }
 
 }  // namespace
-
-bool configurarPeloConsole(App& app, std::istream& entrada, std::ostream& saida) {
-  Config c = app.configAtual();
-  if (auto r = perguntarConfig(c, entrada, saida); !r) {
-    logf("ERRO: %v", r.erro());
-    return false;
-  }
-  auto r = app.trocarConfig([&c](Config& atual) {
-    atual.tenant = c.tenant;
-    atual.ddd = c.ddd;
-  });
-  if (!r) logf("aviso: não foi possível gravar %s: %v", caminhoConfig(), r.erro());
-  return true;
-}
 
 int iniciar(const std::vector<std::string>& args, Servicos& s) {
   AnaliseOpcoes a = analisarOpcoes(args);
@@ -102,6 +88,7 @@ int iniciar(const std::vector<std::string>& args, Servicos& s) {
 
   std::unique_ptr<Despachante> despachante = s.novoDespachante(app);
   s.iniciarMonitor(app, *despachante);
+  if (o.instalado && s.iniciarPronto) s.iniciarPronto(app);
   s.rodar(app);
   return 0;
 }

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <functional>
-#include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,6 +30,8 @@ struct Servicos {
   std::function<std::string()> prepararQueda;
   // Asks the user for the tenant (and DDD); true when the App now holds one and it was saved.
   std::function<bool(App&)> configurar;
+  // Starts the thread that shows the result of the set-up once the device search had its chance.
+  std::function<void(App&)> iniciarPronto;
   std::function<std::unique_ptr<Despachante>(App&)> novoDespachante;
   // Starts the monitor thread; it lives as long as the process.
   std::function<void(App&, Despachante&)> iniciarMonitor;
@@ -40,10 +41,6 @@ struct Servicos {
   std::function<Status(const Config&)> salvar = salvarConfig;
   std::function<std::string()> tenantDoExe = tocaviso::tenantDoExe;
 };
-
-// The configuration questions on the console, for when no window can be shown: the answers go into
-// the App (which saves them); false when no tenant was given.
-bool configurarPeloConsole(App& app, std::istream& entrada, std::ostream& saida);
 
 // Runs the program for these arguments (the program name excluded) and returns the exit status.
 int iniciar(const std::vector<std::string>& args, Servicos& s);

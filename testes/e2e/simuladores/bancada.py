@@ -2,20 +2,36 @@
 devices plugged in for the current test, and the resident program running against them."""
 import contextlib
 import json
+import os
 import shutil
+import subprocess
+import tempfile
 import time
 
 import pytest
 
 from . import dispositivos
+from .imagem import Esperada, lerPng, localizar
 from .servidor import SistemaWeb
-from .wine import PrefixoWine, Tela, executavel
+from .wine import RAIZ, PrefixoWine, Tela, executavel
+
+def previa():
+    """The native build's preview tool, which renders what the window must show."""
+    return os.environ.get("TOCAVISO_PREVIA", str(RAIZ / "build" / "nativo" / "previa"))
+
+
+def pastaTelas():
+    """Where the screenshots of the scenes as shown go (TOCAVISO_E2E_TELAS overrides it)."""
+    p = os.environ.get("TOCAVISO_E2E_TELAS", str(RAIZ / "build" / "e2e" / "telas"))
+    os.makedirs(p, exist_ok=True)
+    return p
 
 
 class Bancada:
-    def __init__(self, prefixo, web):
+    def __init__(self, prefixo, web, tela=None):
         self.prefixo = prefixo
         self.web = web
+        self.tela = tela
         self.dispositivos = []
         self.exe = executavel()
         self.processo = None
@@ -80,6 +96,195 @@ class Bancada:
         """Waits until a session listens on the device's port, and returns that log line."""
         return self.esperarLog(lambda l: l.startswith(f"[{d.nome}] monitorando:"), prazo=prazo)
 
+    # --- the desktop: Wine's own, with a taskbar, on the bench's X display -------------------------
+    def iniciarNaMesa(self, *args, exe=None):
+        # The pointer stays where the last test left it: over a button it would light it up.
+        self.tela.xdotool("mousemove", 5, 5)
+        self.processo = self.prefixo.iniciarNaMesa(exe or self.exe, *args)
+        return self.processo
+
+    def cenaEsperada(self, montar, altura, param=(), tempos=None, **estado):
+        """What the preview tool renders for that scene and state over black (Wine's desktop shows
+        transparent pixels black), fitted to a work area of `altura` pixels, at several times of
+        its animation."""
+        with tempfile.NamedTemporaryFile(suffix=".png", delete=False) as f:
+            arquivo = f.name
+        args = [previa(), "--montar", montar, "--fundo", "000000", "--altura-util", str(altura),
+                "--hover", estado.pop("hover", ""), "--foco", estado.pop("foco", "")]
+        for p in param:
+            args += ["--param", p]
+        for k, v in estado.pop("valores", {}).items():
+            args += ["--valor", f"{k}={v}"]
+        for k, v in estado.pop("erros", {}).items():
+            args += ["--erro", f"{k}={v}"]
+        if estado.pop("validar", False):
+            args.append("--validar")
+        assert not estado, estado
+        quadros = []
+        try:
+            for t in tempos or [1.0 + 0.17 * k for k in range(14)]:
+                subprocess.run(args + ["--t", f"{t:.2f}", arquivo], check=True, timeout=60)
+                quadros.append(lerPng(arquivo))
+        finally:
+            os.unlink(arquivo)
+        return Esperada(quadros)
+
+    def area(self, montar, altura, id, param=()):
+        """The centre of a clickable area of the scene, from the window's corner, in pixels."""
+        with tempfile.NamedTemporaryFile(suffix=".png") as f:
+            args = [previa(), "--montar", montar, "--altura-util", str(altura), "--areas"]
+            for p in param:
+                args += ["--param", p]
+            saida = subprocess.run(args + [f.name], check=True, timeout=60, stdout=subprocess.PIPE,
+                                   text=True).stdout
+        for linha in saida.splitlines():
+            nome, x, y, w, h = linha.rsplit(" ", 4)
+            if nome == id:
+                return int(x) + int(w) // 2, int(y) + int(h) // 2
+        raise AssertionError(f"a cena {montar} não tem a área {id}: {saida}")
+
+    def esperarCena(self, esperada, nome, prazo=30.0, limite=0.005, limiteLadrilho=0.08):
+        """Waits until the screen shows the expected frame centred on the desktop (the work area is
+        the desktop less its taskbar, if it is up yet); saves the screenshot as `nome`.png and
+        returns the window's corner."""
+        w, h = PrefixoWine.MESA
+        x0 = (w - esperada.w) // 2
+        fim = time.monotonic() + prazo
+        while True:
+            tela = self.tela.capturar()
+            x, y, d, pior = localizar(tela, esperada, [x0], range(max(0, (h - 40 - esperada.h) // 2 - 2),
+                                                                     (h - esperada.h) // 2 + 3))
+            if d <= limite and pior <= limiteLadrilho:
+                tela.recorte(0, 0, w, h).gravarPng(os.path.join(pastaTelas(), nome + ".png"))
+                return x, y
+            if time.monotonic() >= fim:
+                tela.gravarPng(os.path.join(pastaTelas(), nome + "-falhou.png"))
+                raise AssertionError(f"a cena {nome} não apareceu em {prazo}s (diferença {d:.2%}, "
+                                     f"pior ladrilho {pior:.0%})")
+            time.sleep(0.2)
+
+    def semCena(self, prazo=10.0):
+        """Waits until no scene window covers the middle of the desktop."""
+        fim = time.monotonic() + prazo
+        while True:
+            tela = self.tela.capturar()
+            w, h = PrefixoWine.MESA
+            if tela.pixel(w // 2, h // 2) == tela.pixel(5, 5):
+                return
+            if time.monotonic() >= fim:
+                raise AssertionError("a cena continua na tela")
+            time.sleep(0.2)
+
+    def icone(self, prazo=30.0):
+        """Where the tray icon is: the rightmost coloured pixels of the taskbar's notification area."""
+        w, h = PrefixoWine.MESA
+        fim = time.monotonic() + prazo
+        while True:
+            tela = self.tela.capturar()
+            for x in range(w - 1, w - 200, -1):
+                for y in range(h - 18, h - 2):
+                    r, g, b = tela.pixel(x, y)
+                    if max(r, g, b) - min(r, g, b) > 80:  # the icon is vivid, the taskbar grey
+                        return x - 6, h - 11
+            if time.monotonic() >= fim:
+                raise AssertionError("o ícone não apareceu na área de notificação")
+            time.sleep(0.3)
+
+    def abrirMenu(self, botao=1, prazo=10.0):
+        """Clicks the tray icon and reads the menu that opens: one (kind, x, y) per entry from top
+        to bottom, kind "texto" or "separador" (a row of text is taller than the etched line).
+        Saves the screenshot as menu.png."""
+        x, y = self.icone()
+        self.tela.clicar(x, y, botao)
+        w, h = PrefixoWine.MESA
+        fim = time.monotonic() + prazo
+        while True:
+            time.sleep(0.4)
+            tela = self.tela.capturar()
+            entradas = self._lerMenu(tela, w, h)
+            if len(entradas) >= 8 or time.monotonic() >= fim:
+                tela.recorte(0, 0, w, h).gravarPng(os.path.join(pastaTelas(), "menu.png"))
+                return entradas
+
+    @staticmethod
+    def _lerMenu(tela, w, h):
+        # The menu is a white box: its rows have a long run of pure white.
+        caixa = []
+        for y in range(h - 420, h):
+            xs = [x for x in range(w - 500, w) if tela.pixel(x, y) == (255, 255, 255)]
+            if len(xs) > 150:
+                caixa.append((y, xs[0], xs[-1]))
+        if not caixa:
+            return []
+        esquerda = max(set(c[1] for c in caixa), key=[c[1] for c in caixa].count)
+        direita = max(set(c[2] for c in caixa), key=[c[2] for c in caixa].count)
+        faixas, atual = [], None
+        for y in range(caixa[0][0], caixa[-1][0] + 1):
+            escuro = any(max(tela.pixel(x, y)) < 200 for x in range(esquerda + 2, direita - 1))
+            if escuro:
+                atual = [y, y] if atual is None else [atual[0], y]
+            elif atual is not None:
+                # A cedilla or a descender just under its row belongs to that row.
+                if faixas and atual[1] - atual[0] < 4 and atual[0] - faixas[-1][1] <= 3:
+                    faixas[-1][1] = atual[1]
+                else:
+                    faixas.append(atual)
+                atual = None
+        return [("texto" if y1 - y0 >= 4 else "separador", esquerda + 30, (y0 + y1) // 2)
+                for y0, y1 in faixas]
+
+    def escolherNoMenu(self, posicao, botao=1):
+        """Opens the menu and clicks the entry at that position (counting from 1, separators
+        included); returns the monotonic time of the click."""
+        entradas = self.abrirMenu(botao)
+        _, x, y = entradas[posicao - 1]
+        self.tela.xdotool("mousemove", x, y)
+        time.sleep(0.3)
+        t = time.monotonic()
+        self.tela.xdotool("click", 1)
+        return t
+
+    def dica(self, prazo=8.0):
+        """Hovers over the tray icon and returns the tooltip's box as (width, height); None when no
+        tooltip showed. The pointer goes away first so the tooltip shows afresh."""
+        x, y = self.icone()
+        self.tela.xdotool("mousemove", x - 300, y - 300)
+        time.sleep(0.6)
+        self.tela.xdotool("mousemove", x, y)
+        w, h = PrefixoWine.MESA
+        fim = time.monotonic() + prazo
+        while time.monotonic() < fim:
+            time.sleep(0.5)
+            tela = self.tela.capturar()
+            # A tooltip is a pale box with dark text just above the taskbar.
+            linhas = [yy for yy in range(h - 60, h - 20)
+                      if sum(1 for xx in range(w - 500, w) if min(tela.pixel(xx, yy)) > 225) > 40]
+            if linhas:
+                yy = (linhas[0] + linhas[-1]) // 2
+                xs = [xx for xx in range(w - 500, w) if min(tela.pixel(xx, yy)) > 200]
+                tela.recorte(0, 0, w, h).gravarPng(os.path.join(pastaTelas(), "dica.png"))
+                return max(xs) - min(xs), linhas[-1] - linhas[0]
+        return None
+
+    def esperarFim(self, processo, prazo=30.0):
+        """Waits for a program started on the desktop to end; its exit status. Wine's desktop ends
+        with the last program in it, so this only says that every copy has ended."""
+        return processo.wait(prazo)
+
+    def copias(self):
+        """The command lines of the copies of the program running in the prefix."""
+        return [c for c in self.prefixo.processos() if "tocaviso.exe" in c.lower() and "explorer" not in c.lower()]
+
+    def esperarCopias(self, teste, prazo=20.0):
+        fim = time.monotonic() + prazo
+        while True:
+            c = self.copias()
+            if teste(c):
+                return c
+            if time.monotonic() >= fim:
+                raise AssertionError(f"cópias rodando: {c}")
+            time.sleep(0.1)
+
     # --- between tests --------------------------------------------------------------------------
     def limpar(self):
         self.prefixo.encerrar()
@@ -94,13 +299,13 @@ class Bancada:
 
 
 @contextlib.contextmanager
-def bancadaMontada():
-    """A fresh Wine prefix with an X display of its own (see Tela), a local web system and the bench
-    over them; all of it ended and removed on the way out."""
-    tela = Tela().iniciar()
+def bancadaMontada(comTela=False):
+    """A fresh Wine prefix with an X display of its own (see Tela; always one with `comTela`), a local
+    web system and the bench over them; all of it ended and removed on the way out."""
+    tela = Tela(obrigatoria=comTela).iniciar()
     prefixo = PrefixoWine(display=tela.display).criar()
     web = SistemaWeb().iniciar()
-    b = Bancada(prefixo, web)
+    b = Bancada(prefixo, web, tela if tela.display else None)
     try:
         yield b
     finally:
@@ -112,11 +317,32 @@ def bancadaMontada():
 
 @pytest.fixture(scope="module")
 def maquina():
-    """The bench of one test module."""
+    """The bench of one test module, with an X display when TOCAVISO_E2E_XVFB=1."""
+    yield from _maquina(False)
+
+
+def _maquina(comTela):
     if not executavel().exists():
         pytest.fail(f"falta o executável {executavel()}: compile com 'cmake --build --preset windows'")
-    with bancadaMontada() as b:
+    if comTela and not os.path.exists(previa()):
+        pytest.fail(f"falta {previa()}: compile com 'cmake --build --preset nativo'")
+    with bancadaMontada(comTela) as b:
         yield b
+
+
+@pytest.fixture(scope="module")
+def mesa():
+    """Like `maquina`, always with an X display: the desktop tests look at the windows."""
+    yield from _maquina(True)
+
+
+@pytest.fixture
+def escritorio(mesa):
+    """The desktop bench, emptied after the test."""
+    try:
+        yield mesa
+    finally:
+        mesa.limpar()
 
 
 @pytest.fixture

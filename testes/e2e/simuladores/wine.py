@@ -21,15 +21,21 @@ def executavel():
 
 
 class Tela:
-    """With TOCAVISO_E2E_XVFB=1, a private X display (Xvfb) for the program's windows; otherwise none,
-    and Wine draws nowhere. The developer's own display is never used: windows would pop up on it."""
+    """A private X display (Xvfb) for the program's windows: always for the desktop tests
+    (`obrigatoria`), else only with TOCAVISO_E2E_XVFB=1; without one Wine draws nowhere. The
+    developer's own display is never used: windows would pop up on it."""
 
-    def __init__(self):
+    def __init__(self, obrigatoria=False):
         self.proc = None
         self.display = None
+        self.obrigatoria = obrigatoria
 
     def iniciar(self):
-        if os.environ.get("TOCAVISO_E2E_XVFB") != "1" or not shutil.which("Xvfb"):
+        if not self.obrigatoria and os.environ.get("TOCAVISO_E2E_XVFB") != "1":
+            return self
+        if not shutil.which("Xvfb"):
+            if self.obrigatoria:
+                raise RuntimeError("falta o Xvfb (bash .ci/instalar.sh)")
             return self
         for n in range(120, 200):
             if os.path.exists(f"/tmp/.X11-unix/X{n}") or os.path.exists(f"/tmp/.X{n}-lock"):
@@ -46,6 +52,33 @@ class Tela:
             proc.kill()
             proc.wait()
         return self
+
+    # --- looking and acting, as a user would -------------------------------------------------------
+    def ambiente(self):
+        return dict(os.environ, DISPLAY=self.display)
+
+    def capturar(self):
+        """The whole screen, decoded from xwd's dump."""
+        from .imagem import lerXwd
+        dados = subprocess.run(["xwd", "-root", "-silent", "-display", self.display], check=True,
+                               stdout=subprocess.PIPE, timeout=30).stdout
+        return lerXwd(dados)
+
+    def xdotool(self, *args):
+        subprocess.run(["xdotool", *map(str, args)], env=self.ambiente(), check=True, timeout=30)
+
+    def clicar(self, x, y, botao=1):
+        self.xdotool("mousemove", x, y)
+        time.sleep(0.15)
+        self.xdotool("click", botao)
+
+    def teclas(self, *nomes):
+        for n in nomes:
+            self.xdotool("key", n)
+            time.sleep(0.08)
+
+    def digitar(self, texto):
+        self.xdotool("type", "--delay", 40, texto)
 
     def parar(self):
         if self.proc:
@@ -170,3 +203,29 @@ class PrefixoWine:
     def iniciar(self, exe, *args):
         return subprocess.Popen(self.comando(exe, *args), env=self.ambiente,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def processos(self):
+        """Command lines of this prefix's running Windows programs (read from /proc: the Wine
+        processes of other prefixes on the machine are not looked at)."""
+        r = []
+        for pid in os.listdir("/proc"):
+            if not pid.isdigit():
+                continue
+            try:
+                with open(f"/proc/{pid}/environ", "rb") as f:
+                    if f"WINEPREFIX={self.pasta}".encode() not in f.read().split(b"\0"):
+                        continue
+                with open(f"/proc/{pid}/cmdline", "rb") as f:
+                    r.append(f.read().replace(b"\0", b" ").decode("utf-8", "replace").strip())
+            except OSError:
+                continue
+        return r
+
+    # Wine's own desktop: a taskbar with a notification area at the bottom right, where the tray
+    # icon shows. Every program started in it with the same name shares that one desktop.
+    MESA = (1200, 760)
+
+    def iniciarNaMesa(self, exe, *args):
+        w, h = self.MESA
+        return subprocess.Popen(["wine", "explorer", f"/desktop=tocaviso,{w}x{h}", str(exe), *args],
+                                env=self.ambiente, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

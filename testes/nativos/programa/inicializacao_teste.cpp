@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "apoio/apoio.hpp"
 #include "programa/inicializacao.hpp"
 #include "alerta/notificar.hpp"
 #include "programa/opcoes.hpp"
+#include "janelas/fluxos.hpp"
+#include "instalacao/pastas.hpp"
 
 namespace tocaviso {
 namespace {
@@ -224,10 +227,14 @@ TEST_F(Inicio, ConfiguracaoInvalidaVoltaAoPadraoEPedeDeNovo) {
   EXPECT_TRUE(salvas.empty());
 }
 
-TEST_F(Inicio, SemTenantPerguntaESegueComOTenantDado) {
-  std::istringstream entrada("MinhaLoja\n\n");
-  std::ostringstream perguntas;
-  s.configurar = [&](App& app) { return configurarPeloConsole(app, entrada, perguntas); };
+TEST_F(Inicio, SemTenantAbreACenaESegueComOTenantDado) {
+  AreaDeTrabalho area;
+  area.mostrarCena = [this](visual::MapaTexto& v, const visual::Cena& cena) {
+    passos.push_back("cena: " + cena.titulo);
+    v["tenant"] = "minhaloja";
+    return std::optional<std::string>("sim");
+  };
+  s.configurar = [&](App& app) { return configurar(area, app); };
   EXPECT_EQ(rodar({}), 0);
   ASSERT_EQ(salvas.size(), 1u);
   EXPECT_EQ(salvas[0].tenant, "minhaloja");
@@ -235,13 +242,39 @@ TEST_F(Inicio, SemTenantPerguntaESegueComOTenantDado) {
   EXPECT_EQ(passos.back(), "rodar");
 }
 
-TEST_F(Inicio, SemTenantESemRespostaTerminaSemSubir) {
+TEST_F(Inicio, SemJanelaPerguntaNoConsoleESemRespostaTerminaSemSubir) {
   std::istringstream entrada("");
   std::ostringstream perguntas;
-  s.configurar = [&](App& app) { return configurarPeloConsole(app, entrada, perguntas); };
+  AreaDeTrabalho area;
+  area.mostrarCena = [](visual::MapaTexto&, const visual::Cena&) {
+    return std::optional<std::string>();
+  };
+  area.perguntarConsole = [&](Config& c) { return perguntarConfig(c, entrada, perguntas); };
+  s.configurar = [&](App& app) { return configurar(area, app); };
   EXPECT_EQ(rodar({}), 0);
   EXPECT_EQ(passos, std::vector<std::string>{"queda"});
-  EXPECT_EQ(log.linhas(), std::vector<std::string>{"ERRO: tenant não configurado"});
+  EXPECT_EQ(log.linhas(),
+            std::vector<std::string>{"ERRO: tenant não configurado — preencha " + caminhoConfig()});
+}
+
+TEST_F(Inicio, SemTenantComSegundoPlanoNaoPergunta) {
+  s.configurar = [this](App&) {
+    passos.push_back("configurar");
+    return true;
+  };
+  EXPECT_EQ(rodar({"--segundo-plano"}), 0);
+  EXPECT_EQ(passos, std::vector<std::string>{"queda"});
+}
+
+TEST_F(Inicio, InstaladoMostraOProntoDepoisDoMonitorEAntesDaBandeja) {
+  noArquivo.tenant = "loja";
+  s.iniciarPronto = [this](App&) { passos.push_back("pronto"); };
+  EXPECT_EQ(rodar({"--instalado", "--segundo-plano", "--pos-troca"}), 0);
+  EXPECT_EQ(passos, (std::vector<std::string>{"queda", "salvar", "despachante", "monitor", "pronto",
+                                              "rodar"}));
+  passos.clear();
+  EXPECT_EQ(rodar({}), 0);
+  EXPECT_EQ(std::count(passos.begin(), passos.end(), "pronto"), 0);
 }
 
 TEST_F(Inicio, ErroDeCargaEQuedaAnteriorVaoParaOLog) {

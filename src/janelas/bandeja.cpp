@@ -1,0 +1,135 @@
+// The tray's menu and tooltip, computed from the App alone so the native tests see what the user
+// sees.
+#include "janelas/bandeja.hpp"
+
+#include <algorithm>
+
+namespace tocaviso {
+
+EstiloItem estiloDe(const ItemMenu& item) {
+  if (item.texto.empty()) return EstiloItem::Separador;
+  if (item.apagado) return EstiloItem::Apagado;
+  if (item.marcado) return EstiloItem::Marcado;
+  return EstiloItem::Normal;
+}
+
+std::vector<ItemMenu> montarMenu(const std::vector<OpcaoPorta>& portas, const AcoesMenu& acoes) {
+  std::vector<ItemMenu> r;
+  r.push_back({"O que é o Tocaviso? (e ver a situação)", false, false, acoes.mostrarSituacao});
+  r.push_back({"Ajuda: como funciona", false, false, acoes.mostrarAjuda});
+  r.push_back({"Trocar o endereço do sistema", false, false, acoes.configurar});
+  r.push_back({});
+  r.push_back({"Porta da bina", false, true, nullptr});
+  for (const OpcaoPorta& o : portas) {
+    std::function<void()> escolher;
+    if (acoes.escolherPorta) escolher = [f = acoes.escolherPorta, p = o.porta] { f(p); };
+    r.push_back({o.texto, o.marcada, false, std::move(escolher)});
+  }
+  r.push_back({});
+  r.push_back({"Abrir o registro", false, false, acoes.abrirRegistro});
+  r.push_back({"Reiniciar o Tocaviso", false, false, acoes.reiniciar});
+  r.push_back({});
+  r.push_back({"Remover o Tocaviso deste computador", false, false, acoes.remover});
+  return r;
+}
+
+const std::function<void()>* acaoEscolhida(const std::vector<ItemMenu>& itens, size_t escolha) {
+  if (escolha < 1 || escolha > itens.size()) return nullptr;
+  const ItemMenu& item = itens[escolha - 1];
+  // A greyed entry cannot be chosen in the menu; a stray command for it is ignored all the same.
+  if (item.apagado || item.texto.empty() || !item.acao) return nullptr;
+  return &item.acao;
+}
+
+std::string textoDaDica(const EstadoApp& estado) {
+  if (estado.conectada) return "Tocaviso — bina conectada (" + estado.bina + ")";
+  return "Tocaviso — procurando a bina";
+}
+
+CampoDica textoDica(std::string_view texto) {
+  CampoDica campo{};
+  const std::u16string u = utf16(texto);
+  // The shell's field holds 128 units; one more is kept free than the terminator needs.
+  size_t n = std::min<size_t>(u.size(), 126);
+  // Half a surrogate pair at the cut would show as a stray box: the whole character goes.
+  if (n < u.size() && n > 0 && u[n - 1] >= 0xD800 && u[n - 1] <= 0xDBFF) --n;
+  std::copy_n(u.begin(), n, campo.begin());
+  return campo;
+}
+
+std::u16string utf16(std::string_view s) {
+  std::u16string r;
+  r.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    uint32_t cp = 0;
+    size_t n = 0;
+    if (c < 0x80) {
+      cp = c;
+      n = 1;
+    } else if ((c & 0xE0) == 0xC0) {
+      cp = c & 0x1F;
+      n = 2;
+    } else if ((c & 0xF0) == 0xE0) {
+      cp = c & 0x0F;
+      n = 3;
+    } else if ((c & 0xF8) == 0xF0) {
+      cp = c & 0x07;
+      n = 4;
+    }
+    bool valido = n > 0 && i + n <= s.size();
+    for (size_t k = 1; valido && k < n; ++k) {
+      const auto d = static_cast<unsigned char>(s[i + k]);
+      valido = (d & 0xC0) == 0x80;
+      cp = (cp << 6) | (d & 0x3F);
+    }
+    static constexpr uint32_t kMinimo[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (!valido || cp < kMinimo[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+      r += u'\uFFFD';
+      ++i;
+      continue;
+    }
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      r += static_cast<char16_t>(0xD800 + (cp >> 10));
+      r += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    } else {
+      r += static_cast<char16_t>(cp);
+    }
+    i += n;
+  }
+  return r;
+}
+
+std::string deUtf16(std::u16string_view w) {
+  std::string r;
+  r.reserve(w.size());
+  for (size_t i = 0; i < w.size(); ++i) {
+    uint32_t cp = w[i];
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < w.size() && w[i + 1] >= 0xDC00 &&
+        w[i + 1] <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (w[i + 1] - 0xDC00u);
+      ++i;
+    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+      cp = 0xFFFD;
+    }
+    if (cp < 0x80) {
+      r += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      r += static_cast<char>(0xC0 | (cp >> 6));
+      r += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      r += static_cast<char>(0xE0 | (cp >> 12));
+      r += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      r += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      r += static_cast<char>(0xF0 | (cp >> 18));
+      r += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      r += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      r += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+  return r;
+}
+
+}  // namespace tocaviso

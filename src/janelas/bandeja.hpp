@@ -1,0 +1,58 @@
+// The tray's logic without a window: the tooltip text and its 128-unit field, and the context menu
+// built from the state of the App. bandeja_windows.cpp shows them with the notification icon and
+// TrackPopupMenu.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "configuracao/app.hpp"
+
+namespace tocaviso {
+
+struct ItemMenu {
+  std::string texto;     // empty: a separator
+  bool marcado = false;  // a check mark
+  bool apagado = false;  // greyed, cannot be chosen; wins over `marcado`
+  std::function<void()> acao;
+};
+
+// How an entry goes into the popup menu. Greyed and checked are never combined.
+enum class EstiloItem { Separador, Apagado, Marcado, Normal };
+EstiloItem estiloDe(const ItemMenu& item);
+
+// What the fixed entries of the menu do; each runs on a thread of its own.
+struct AcoesMenu {
+  std::function<void()> mostrarSituacao;
+  std::function<void()> mostrarAjuda;
+  std::function<void()> configurar;
+  std::function<void()> abrirRegistro;
+  std::function<void()> reiniciar;
+  std::function<void()> remover;
+  std::function<void(const std::string& porta)> escolherPorta;
+};
+
+// The whole menu for the current port options, in the order shown; positions count from 1 over the
+// whole list, separators included.
+std::vector<ItemMenu> montarMenu(const std::vector<OpcaoPorta>& portas, const AcoesMenu& acoes);
+
+// The entry the user chose: position `escolha` as TrackPopupMenu returned it (0 when dismissed), in
+// the list built for that very click. nullptr when nothing is to be done.
+const std::function<void()>* acaoEscolhida(const std::vector<ItemMenu>& itens, size_t escolha);
+
+// "Tocaviso — bina conectada (…)" or "Tocaviso — procurando a bina".
+std::string textoDaDica(const EstadoApp& estado);
+
+// The tooltip field of the notification icon: at most 126 UTF-16 units of text, zero-filled.
+using CampoDica = std::array<char16_t, 128>;
+CampoDica textoDica(std::string_view texto);
+
+// UTF-8 to UTF-16 for fields of a fixed width (the host's wchar_t may be 32 bits wide).
+std::u16string utf16(std::string_view utf8);
+// UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
+std::string deUtf16(std::u16string_view texto);
+
+}  // namespace tocaviso

@@ -1,0 +1,112 @@
+// The scene window's logic without a window: the size it gets on the screen, the input state
+// machine (hover, press, focus, typing, validation, the chosen answer), the clipboard's first line
+// and the copy of a frame into the DIB. cena_janela_windows.cpp feeds it the window's messages.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "visual/cenas.hpp"
+#include "visual/desenho.hpp"
+#include "visual/pintura.hpp"
+
+namespace tocaviso {
+
+struct Retangulo {
+  int esquerda = 0, topo = 0, direita = 0, base = 0;
+  int largura() const { return direita - esquerda; }
+  int altura() const { return base - topo; }
+};
+
+// The work area as read, or the whole primary screen when it could not be read or is empty.
+Retangulo areaUtil(const std::optional<Retangulo>& lida, int larguraTela, int alturaTela);
+
+// The scene laid out at `escala`, laid out again smaller when it is taller than 97 % of the work
+// area's height (a fitted scale below 0.5 falls back to 1; the scene may then overflow).
+visual::Desenho desenhoQueCabe(const visual::Cena& cena, double escala, int alturaUtil);
+
+// Top-left corner of a w × h window centred in the area (division truncating towards zero).
+std::pair<int, int> centrar(const Retangulo& area, int w, int h);
+
+// Pixels per logical unit from the screen's vertical DPI; 1 when the DPI is unknown.
+double escalaDoDpi(int dpi);
+
+// Opacity of the fade-in: 0 at t = 0, 255 from 0.22 s on.
+uint8_t opacidadeEntrada(double t);
+
+// The signed low and high 16 bits of a mouse message's lParam.
+std::pair<int, int> coordenadas(intptr_t lParam);
+
+// The first line of a UTF-16 text (the clipboard's): up to the first 0, line feed or carriage
+// return, at most 512 units and never past `disponiveis`; unpaired surrogates become U+FFFD.
+std::string primeiraLinha(const char16_t* texto, size_t disponiveis);
+
+// What one WM_CHAR code unit types: the character, U+FFFD for half a surrogate pair.
+std::string caractereDe(uint16_t unidade);
+
+// Copies the frame into a 32-bit top-down DIB (B, G, R, A per pixel) of w × h pixels, as many
+// whole pixels as both hold; the colours stay premultiplied. Allocates nothing.
+void copiarQuadro(const visual::Imagem& quadro, uint8_t* dib, int w, int h);
+
+enum class Acerto { Nada, Cliente, Legenda };  // HTNOWHERE, HTCLIENT, HTCAPTION
+enum class Cursor { Padrao, Texto, Mao };
+enum class Tecla { Tab, Enter, Escape, F1, Outra };
+
+// The interaction with one shown scene. Every input of the window goes through here; the window
+// only paints `estado()` and closes itself when `aoEscolher` is called.
+class ControleCena {
+ public:
+  // `valores` are the fields' starting texts. `aoEscolher` is called once, when an answer is
+  // chosen: the window must then be destroyed.
+  ControleCena(const visual::Desenho& desenho, visual::MapaTexto valores,
+               std::function<void()> aoEscolher);
+
+  void moverMouse(int x, int y);
+  void sairMouse();
+  void apertar(int x, int y);
+  void soltar(int x, int y);
+  void tecla(Tecla t);
+  // One WM_CHAR code unit; `colar` reads the clipboard's first line for Ctrl+V.
+  void caractere(uint16_t unidade, const std::function<std::string()>& colar);
+  // WM_CLOSE (Alt+F4 and the like): the second button's answer.
+  void fechar();
+  void escolher(const std::string& id);
+
+  // Whether a mouse-leave notification must be asked for now (once per entry of the mouse).
+  bool pedirRastreio();
+  Acerto acerto(int x, int y) const;
+  // The cursor over the client area (HTCLIENT); nullopt leaves it to the system.
+  std::optional<Cursor> cursor() const;
+
+  // The frame's state at time t (seconds since the window appeared).
+  const visual::Estado& estado(double t);
+  const std::string& resultado() const { return resultado_; }
+  const visual::MapaTexto& valores() const { return estado_.valores; }
+  const visual::MapaTexto& erros() const { return estado_.erros; }
+  const std::string& foco() const { return estado_.foco; }
+  const std::string& hover() const { return estado_.hover; }
+  const std::string& pressionado() const { return estado_.pressionado; }
+
+  // The window's message loop runs from here on; before it (a failed first frame) the window's
+  // destruction must leave no quit message behind for a later loop of the same thread.
+  void comecarLaco() { emLaco_ = true; }
+  // WM_DESTROY: whether to post the quit message that ends the loop.
+  bool aoDestruir();
+
+ private:
+  void digitar(std::string_view texto);
+
+  const visual::Desenho& d_;
+  visual::Estado estado_;
+  std::string resultado_;
+  std::function<void()> aoEscolher_;
+  bool rastreando_ = false;
+  bool emLaco_ = false;
+};
+
+}  // namespace tocaviso

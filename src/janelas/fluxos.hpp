@@ -1,0 +1,58 @@
+// The dialog flows: which scene to show, and what to do with the answer. The screen comes in
+// through `AreaDeTrabalho`, so the native tests run every flow with a scripted user.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "base/resultado.hpp"
+#include "configuracao/app.hpp"
+#include "configuracao/config.hpp"
+#include "visual/cenas.hpp"
+
+namespace tocaviso {
+
+// What the flows need of the desktop.
+struct AreaDeTrabalho {
+  // Shows one scene until it closes, editing `valores`; the chosen id, or nullopt when no window
+  // could be shown.
+  std::function<std::optional<std::string>(visual::MapaTexto& valores, const visual::Cena& cena)>
+      mostrarCena;
+  // Hands a file or an address to the system to open; the result is not looked at.
+  std::function<void(const std::string& caminho)> abrirArquivo;
+  // The configuration questions on the console, when no window can be shown.
+  std::function<Status(Config& cfg)> perguntarConsole;
+};
+
+struct Resposta {
+  std::string id;
+  bool ok = false;  // false: no window could be shown
+};
+
+// Shows the scene; "?" opens the help and comes back to the same scene with the same values.
+Resposta mostrar(const AreaDeTrabalho& area, visual::MapaTexto* valores, const visual::Cena& cena);
+// Asks for the tenant and the DDD and stores them; true when a tenant was stored.
+bool configurar(const AreaDeTrabalho& area, App& app);
+// The status scene; "Trocar o endereço" leads to the configuration.
+void mostrarSituacao(const AreaDeTrabalho& area, App& app);
+// The help scene; its second button opens the step-by-step page.
+void mostrarAjuda(const AreaDeTrabalho& area);
+// A notice with one button; the text goes to the log first. An empty `titulo` gives "Tocaviso".
+Resposta avisar(const AreaDeTrabalho& area, const std::string& titulo, const std::string& texto);
+
+using Dormir = std::function<void(std::chrono::milliseconds)>;
+
+// What the Pronto scene tells: the identified device, else the port being tried.
+struct Descoberta {
+  std::string bina;
+  std::string porta;
+};
+// Waits up to 80 × 100 ms for the device search to identify a device or to pick a port.
+Descoberta esperarDescoberta(const App& app, const Dormir& dormir);
+// Right after an installation: waits for the search, then shows the result scene.
+void fluxoPronto(const AreaDeTrabalho& area, const App& app, const Dormir& dormir);
+
+}  // namespace tocaviso

@@ -1,0 +1,30 @@
+// The desktop of the Windows build: the scene window, the tray and the flows' view of them. No
+// Windows types: start-up includes this from main.cpp.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "configuracao/app.hpp"
+#include "janelas/fluxos.hpp"
+#include "visual/cenas.hpp"
+
+namespace tocaviso {
+
+// Shows the scene in a layered window on the calling thread until it closes; one scene window at a
+// time in the process (a second caller waits). The chosen id ("fechar" when closed without a
+// choice), or nullopt when the window could not be made or painted; `valores` then stays as it
+// was.
+std::optional<std::string> mostrarCena(visual::MapaTexto& valores, const visual::Cena& cena);
+
+// The flows' desktop: the scene window, the shell, and the console questions as the fallback.
+AreaDeTrabalho areaDoWindows();
+
+// Runs the tray on the calling thread until its window is destroyed (Reiniciar, Remover or the
+// quit signal of another copy).
+void rodarBandeja(App& app, const AreaDeTrabalho& area);
+
+// Replaces the icon's tooltip; any thread. Does nothing before the tray exists.
+void atualizarDica(const std::string& dica);
+
+}  // namespace tocaviso

@@ -1,0 +1,17 @@
+// The Win32 side of the shared routines: the program's icon and the tray window's handle.
+// Windows-only header.
+#pragma once
+
+#include <windows.h>
+
+namespace tocaviso {
+
+// The program's icon (resource 1), else the system's application icon; may be null. Loaded once
+// and kept for the life of the process.
+HICON iconeDoExe();
+
+// The tray's hidden window, null until the tray has made it. Written by the tray thread only.
+HWND janelaBandeja();
+void definirJanelaBandeja(HWND janela);
+
+}  // namespace tocaviso

@@ -1,0 +1,60 @@
+// One tick of an open scene window at ×1.5, as the 40 ms timer runs it: the frame for the current
+// state through the window's own state machine, then the red/blue swap into the DIB's memory (the
+// buffer made once per window, as CreateDIBSection's is). UpdateLayeredWindow is the system's.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "janelas/cena_janela.hpp"
+#include "visual/catalogo.hpp"
+#include "visual/desenho.hpp"
+
+namespace {
+
+using namespace tocaviso;
+
+void tique(benchmark::State& estado, const std::string& nome) {
+  visual::Amostra amostra;
+  for (auto& a : visual::catalogo())
+    if (a.nome == nome) amostra = a;
+  visual::Desenho d = visual::novo(amostra.cena, 1.5);
+  ControleCena controle(d, amostra.tipico.valores, nullptr);
+  for (const visual::Area& a : d.areas)
+    if (a.id == d.principal())
+      controle.moverMouse(static_cast<int>((a.x + 4) * d.e), static_cast<int>((a.y + 4) * d.e));
+  const auto [w, h] = d.tamanho();
+  std::vector<uint8_t> dib(static_cast<size_t>(w) * h * 4);
+  double t = 0.3;
+  copiarQuadro(d.quadro(controle.estado(t)), dib.data(), w, h);  // the first frame makes the layers
+  for (auto _ : estado) {
+    t += 0.04;
+    copiarQuadro(d.quadro(controle.estado(t)), dib.data(), w, h);
+    benchmark::DoNotOptimize(dib.data());
+  }
+  estado.counters["pixels"] = static_cast<double>(w) * h;
+}
+
+void copia(benchmark::State& estado) {
+  visual::Desenho d = visual::novo(visual::catalogo().front().cena, 1.5);
+  const visual::Imagem& q = d.quadro({});
+  const auto [w, h] = d.tamanho();
+  std::vector<uint8_t> dib(static_cast<size_t>(w) * h * 4);
+  for (auto _ : estado) {
+    copiarQuadro(q, dib.data(), w, h);
+    benchmark::DoNotOptimize(dib.data());
+  }
+}
+
+const bool kRegistrados = [] {
+  for (const char* nome : {"configurar", "sobre-ligacao", "pronto-bina", "ajuda", "info"})
+    benchmark::RegisterBenchmark(("TiqueJanela/" + std::string(nome) + "/1.5").c_str(), tique,
+                                 std::string(nome))
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
+  benchmark::RegisterBenchmark("CopiaParaODib/configurar/1.5", copia)
+      ->Unit(benchmark::kMicrosecond);
+  return true;
+}();
+
+}  // namespace

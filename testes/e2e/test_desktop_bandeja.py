@@ -1,0 +1,150 @@
+"""The tray on Wine's desktop: the icon's menu and tooltip, the status scene after a call, the
+address change from it, the port menu, the Pronto scene, and two scenes asked for at once."""
+import os
+import re
+import time
+
+from simuladores import dispositivos as d
+from simuladores.bancada import pastaTelas
+
+ALTURA = 760
+T, S = "t", "s"
+SITUACAO_COM7 = "A bina está conectada na COM7 (Toptron) e pronta para avisar."
+
+
+def estrutura(entradas):
+    return [k[0] for k, _, _ in entradas]
+
+
+def registrarTempo(nome, segundos):
+    with open(os.path.join(pastaTelas(), "tempos.txt"), "a", encoding="utf-8") as f:
+        f.write(f"{nome}: {segundos * 1000:.0f} ms\n")
+
+
+def esperarPrimeiroQuadro(b, desde, prazo=10.0):
+    """Seconds from `desde` to the first screenshot where a scene covers the desktop's middle."""
+    fundo = None
+    fim = desde + prazo
+    while time.monotonic() < fim:
+        tela = b.tela.capturar()
+        fundo = fundo or tela.pixel(5, 5)
+        if tela.pixel(600, 380) != fundo:
+            return time.monotonic() - desde
+    raise AssertionError("nenhuma cena apareceu")
+
+
+def test_menu_na_ordem_e_dica_muda_quando_a_bina_entra(escritorio):
+    b = escritorio
+    b.iniciar()  # configured, no device yet
+    b.iniciarNaMesa()
+    b.esperarLog("tocaviso 1.3.0", prazo=60)
+    b.icone()
+    assert estrutura(b.abrirMenu(botao=1)) == [T, T, T, S, T, T, S, T, T, S, T]
+    b.tela.teclas("Escape")
+    assert estrutura(b.abrirMenu(botao=3)) == [T, T, T, S, T, T, S, T, T, S, T]
+    b.tela.teclas("Escape")
+    procurando = b.dica()
+    assert procurando, "a dica não apareceu"
+    os.replace(os.path.join(pastaTelas(), "dica.png"), os.path.join(pastaTelas(), "dica-procurando.png"))
+
+    bina = b.plugar(d.Toptron, "COM7")
+    b.esperarLog(lambda l: l.startswith("[COM7] monitorando:"), prazo=60)
+    conectada = b.dica()
+    assert conectada and conectada[0] > procurando[0] + 60, (procurando, conectada)
+    os.replace(os.path.join(pastaTelas(), "dica.png"), os.path.join(pastaTelas(), "dica-conectada.png"))
+    # The port section now lists the device's port under the automatic option.
+    assert estrutura(b.abrirMenu()) == [T, T, T, S, T, T, T, S, T, T, S, T]
+    b.tela.teclas("Escape")
+    assert bina
+
+
+def test_situacao_mostra_a_porta_e_a_ultima_ligacao_e_leva_a_configuracao(escritorio):
+    b = escritorio
+    bina = b.plugar(d.Toptron, "COM7")
+    b.configurar(ddd="11")
+    b.iniciarNaMesa()
+    b.esperarLog(lambda l: l.startswith("[COM7] monitorando:"), prazo=60)
+    time.sleep(0.5)
+    bina.ligar("1133330001")
+    linha = next(l for l in [b.prefixo.esperarLog("LIGAÇÃO de 1133330001")] if l)
+    cru = [l for l in b.prefixo.log().splitlines() if "LIGAÇÃO de 1133330001" in l][0]
+    hora = re.match(r"\d{4}/\d\d/\d\d (\d\d:\d\d)", cru).group(1)
+    assert linha
+
+    clique = b.escolherNoMenu(1)
+    registrarTempo("menu → primeiro quadro (situação)", esperarPrimeiroQuadro(b, clique))
+    param = ["endereco=loja.tocaviso.brevanta.com.br", f"situacao={SITUACAO_COM7}",
+             f"ultima=11 3333-0001, às {hora}", "ativa=1"]
+    x, y = b.esperarCena(b.cenaEsperada("sobre", ALTURA, param=param), "sobre-ligacao")
+
+    ax, ay = b.area("sobre", ALTURA, "trocar", param=param)
+    b.tela.clicar(x + ax, y + ay)
+    b.esperarCena(b.cenaEsperada("configurar", ALTURA, foco="tenant", valores={"tenant": "loja", "ddd": "11"}),
+                  "configurar-preenchida")
+    b.tela.teclas("Escape")
+    b.semCena()
+
+
+def test_escolher_a_porta_no_menu_grava_e_reinicia_nela(escritorio):
+    b = escritorio
+    b.plugar(d.Bluetooth, "COM5")
+    bina = b.plugar(d.Toptron, "COM7")
+    b.configurar()
+    b.iniciarNaMesa()
+    b.esperarLog(lambda l: l.startswith("[COM7] monitorando:"), prazo=60)
+    entradas = b.abrirMenu()
+    b.tela.teclas("Escape")
+    # Header at 5, automatic at 6, then the ports best first: the Toptron's COM7 is the 7th.
+    assert estrutura(entradas)[:8] == [T, T, T, S, T, T, T, T]
+    antes = len(b.linhas())
+    b.escolherNoMenu(7)
+    cfg = b.esperarConfig(lambda c: c.get("porta") == "COM7")
+    assert cfg["porta"] == "COM7"
+    b.esperarLog(lambda l: l.startswith("[COM7] monitorando:") and "confirmada=true" in l, desde=antes, prazo=30)
+    bina.ligar("1133330002")
+    b.web.esperarPedidos(1, prazo=15)
+
+
+def test_pronto_depois_de_instalar_sem_bina_e_com_bina(escritorio):
+    b = escritorio
+    b.configurar()
+    b.iniciarNaMesa("--instalado", "--segundo-plano", "--pos-troca")
+    b.esperarLog("tocaviso 1.3.0", prazo=60)
+    b.esperarCena(b.cenaEsperada("pronto", ALTURA), "pronto-nada", prazo=30)
+    b.tela.teclas("Return")
+    b.semCena()
+    b.limpar()
+
+    b.plugar(d.Toptron, "COM7")
+    b.configurar()
+    b.iniciarNaMesa("--instalado", "--segundo-plano", "--pos-troca")
+    # Confetti falls over the whole card for seconds: every moment of it is masked out.
+    confete = [0.3 + 0.12 * k for k in range(70)]
+    b.esperarCena(b.cenaEsperada("pronto", ALTURA, param=["bina=COM7, Toptron"], tempos=confete), "pronto-bina",
+                  prazo=60)
+    b.tela.teclas("Return")
+    b.semCena()
+
+
+def test_duas_cenas_pedidas_juntas_aparecem_uma_depois_da_outra(escritorio):
+    b = escritorio
+    b.configurar()
+    b.iniciarNaMesa()
+    # With no port at all the search says so at once, and the status scene shows it.
+    b.esperarLog("nenhuma porta serial encontrada", prazo=60)
+    situacao = b.cenaEsperada("sobre", ALTURA, param=[
+        "endereco=loja.tocaviso.brevanta.com.br",
+        "situacao=Não achei a bina. Confira se o cabo USB está ligado no computador."])
+    b.escolherNoMenu(1)
+    x, y = b.esperarCena(situacao, "sobre")
+    b.escolherNoMenu(2)  # the help, asked for while the status scene is open
+    time.sleep(2)
+    b.esperarCena(situacao, "sobre-com-ajuda-esperando", prazo=5)  # still only the first one
+    # Xvfb has no window manager: keys go to the window under the pointer, which the menu left on
+    # the taskbar. A click on the scene's button closes it.
+    ox, oy = b.area("sobre", ALTURA, "ok", param=["endereco=x"])
+    b.tela.clicar(x + ox, y + oy)
+    x, y = b.esperarCena(b.cenaEsperada("ajuda", ALTURA), "ajuda")
+    ox, oy = b.area("ajuda", ALTURA, "ok")
+    b.tela.clicar(x + ox, y + oy)
+    b.semCena()

@@ -1,0 +1,74 @@
+"""One running copy on the desktop: the restart from the menu, the removal from the menu and from
+another process, each ending the running copy and showing its notice."""
+import os
+import time
+
+from simuladores.bancada import pastaTelas
+
+ALTURA = 760
+REMOVIDO = "texto=O Tocaviso foi removido deste computador."
+# With no port the menu holds 11 entries: Reiniciar is the 9th, Remover the 11th.
+REINICIAR, REMOVER = 9, 11
+
+
+def iniciarResidente(b):
+    b.configurar()
+    p = b.iniciarNaMesa()
+    b.esperarLog("tocaviso 1.3.0", prazo=60)
+    b.icone()
+    return p
+
+
+def inicios(b):
+    return [l for l in b.linhas() if l.startswith("tocaviso 1.3.0 — ")]
+
+
+def test_reiniciar_volta_como_outro_processo(escritorio):
+    b = escritorio
+    iniciarResidente(b)
+    b.escolherNoMenu(REINICIAR)
+    # The old copy closed its tray and ended; the new one runs as the program starts itself.
+    novas = b.esperarCopias(lambda c: len(c) == 1 and "--pos-troca" in c[0])
+    assert "--segundo-plano --pos-troca" in novas[0]
+    fim = time.monotonic() + 30
+    while len(inicios(b)) < 2 and time.monotonic() < fim:
+        time.sleep(0.2)
+    assert len(inicios(b)) == 2, b.linhas()[-20:]
+    b.icone()  # the new copy's icon
+    assert [k for k, _, _ in b.abrirMenu()][:3] == ["texto"] * 3
+    b.tela.teclas("Escape")
+
+
+def test_remover_pelo_menu_avisa_e_termina(escritorio):
+    b = escritorio
+    p = iniciarResidente(b)
+    b.escolherNoMenu(REMOVER)
+    x, y = b.esperarCena(b.cenaEsperada("info", ALTURA, param=[REMOVIDO]), "info-removido")
+    b.esperarLog("Tocaviso removido deste computador")
+    assert not (b.prefixo.pastaDados / "tocaviso.json").exists()
+    assert p.poll() is None  # ends only after the user closes the notice
+    ox, oy = b.area("info", ALTURA, "ok", param=[REMOVIDO])
+    b.tela.clicar(x + ox, y + oy)
+    assert b.esperarFim(p, prazo=20) == 0
+
+
+def test_remover_de_outro_processo_fecha_a_copia_em_uso_e_avisa(escritorio):
+    b = escritorio
+    iniciarResidente(b)
+    inicio = time.monotonic()
+    remocao = b.iniciarNaMesa("--remover")
+    b.esperarCopias(lambda c: any("--remover" in x for x in c))
+    pedido = time.monotonic()
+    b.esperarCopias(lambda c: all("--remover" in x for x in c))
+    saida = time.monotonic() - inicio
+    with open(os.path.join(pastaTelas(), "tempos.txt"), "a", encoding="utf-8") as f:
+        f.write(f"--remover visto rodando → cópia em uso terminada: {(time.monotonic() - pedido) * 1000:.0f} ms\n")
+    x, y = b.esperarCena(b.cenaEsperada("info", ALTURA, param=[REMOVIDO]), "info-removido-outro")
+    assert not (b.prefixo.pastaDados / "tocaviso.json").exists()
+    b.tela.teclas("Return")
+    ox, oy = b.area("info", ALTURA, "ok", param=[REMOVIDO])
+    if remocao.poll() is None:
+        b.tela.clicar(x + ox, y + oy)
+    assert b.esperarFim(remocao, prazo=20) == 0
+    # Starting Wine for the remover takes most of this; the running copy itself quits in 0.5 s.
+    assert saida < 10, saida

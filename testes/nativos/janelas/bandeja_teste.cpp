@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include "janelas/bandeja.hpp"
+
+namespace tocaviso {
+namespace {
+
+std::vector<Candidata> tresPortas() {
+  return {{"COM7", "USB 0403:6001 FT232R", 80, "chip FTDI", true, true},
+          {"COM4", "USB 1a86:7523", 40, "adaptador USB", true, false},
+          {"COM1", "", 0, "porta serial da placa-mãe", false, false}};
+}
+
+struct Esperado {
+  std::string texto;
+  EstiloItem estilo;
+};
+
+void conferir(const std::vector<ItemMenu>& itens, const std::vector<Esperado>& esperado) {
+  ASSERT_EQ(itens.size(), esperado.size());
+  for (size_t i = 0; i < itens.size(); ++i) {
+    EXPECT_EQ(itens[i].texto, esperado[i].texto) << "posição " << i + 1;
+    EXPECT_EQ(estiloDe(itens[i]), esperado[i].estilo) << "posição " << i + 1;
+  }
+}
+
+const auto kSep = EstiloItem::Separador;
+const auto kNormal = EstiloItem::Normal;
+
+TEST(MenuBandeja, SemPortasSoAOpcaoAutomatica) {
+  App app(Config{}, nullptr);
+  conferir(montarMenu(app.opcoesDePorta(), {}),
+           {{"O que é o Tocaviso? (e ver a situação)", kNormal},
+            {"Ajuda: como funciona", kNormal},
+            {"Trocar o endereço do sistema", kNormal},
+            {"", kSep},
+            {"Porta da bina", EstiloItem::Apagado},
+            {"Automática (o Tocaviso procura sozinho)", EstiloItem::Marcado},
+            {"", kSep},
+            {"Abrir o registro", kNormal},
+            {"Reiniciar o Tocaviso", kNormal},
+            {"", kSep},
+            {"Remover o Tocaviso deste computador", kNormal}});
+}
+
+TEST(MenuBandeja, TresPortasComAConfiguradaMarcadaEOsSeparadoresContando) {
+  Config cfg;
+  cfg.porta = "com4";
+  App app(cfg, nullptr);
+  app.definirCandidatas(tresPortas(), "");
+  const auto itens = montarMenu(app.opcoesDePorta(), {});
+  conferir(itens, {{"O que é o Tocaviso? (e ver a situação)", kNormal},
+                   {"Ajuda: como funciona", kNormal},
+                   {"Trocar o endereço do sistema", kNormal},
+                   {"", kSep},
+                   {"Porta da bina", EstiloItem::Apagado},
+                   {"Automática (o Tocaviso procura sozinho)", kNormal},
+                   {"COM7 — provável bina (chip FTDI)", kNormal},
+                   {"COM4 (adaptador USB)", EstiloItem::Marcado},
+                   {"COM1 — porta serial da placa-mãe", kNormal},
+                   {"", kSep},
+                   {"Abrir o registro", kNormal},
+                   {"Reiniciar o Tocaviso", kNormal},
+                   {"", kSep},
+                   {"Remover o Tocaviso deste computador", kNormal}});
+  EXPECT_EQ(itens[10].texto, "Abrir o registro");  // position 11
+}
+
+TEST(MenuBandeja, EscolhaRodaAEntradaDaquelaPosicaoDaListaDoClique) {
+  App app(Config{}, nullptr);
+  app.definirCandidatas(tresPortas(), "COM7");
+  std::vector<std::string> feitos;
+  AcoesMenu acoes;
+  acoes.mostrarSituacao = [&] { feitos.push_back("situacao"); };
+  acoes.mostrarAjuda = [&] { feitos.push_back("ajuda"); };
+  acoes.configurar = [&] { feitos.push_back("configurar"); };
+  acoes.abrirRegistro = [&] { feitos.push_back("registro"); };
+  acoes.reiniciar = [&] { feitos.push_back("reiniciar"); };
+  acoes.remover = [&] { feitos.push_back("remover"); };
+  acoes.escolherPorta = [&](const std::string& p) { feitos.push_back("porta " + p); };
+  const auto itens = montarMenu(app.opcoesDePorta(), acoes);
+  EXPECT_EQ(itens[5].texto, "Automática — usando a COM7");
+
+  for (size_t i : {1, 2, 3, 6, 7, 9, 11, 12, 14}) {
+    const auto* acao = acaoEscolhida(itens, i);
+    ASSERT_NE(acao, nullptr) << i;
+    (*acao)();
+  }
+  EXPECT_EQ(feitos,
+            (std::vector<std::string>{"situacao", "ajuda", "configurar", "porta auto", "porta COM7",
+                                      "porta COM1", "registro", "reiniciar", "remover"}));
+  // Dismissed (0), the separators, the greyed header and past the end do nothing.
+  for (size_t i : {0, 4, 5, 10, 13, 15, 1000}) EXPECT_EQ(acaoEscolhida(itens, i), nullptr) << i;
+}
+
+TEST(MenuBandeja, ApagadoEMarcadoAoMesmoTempoFicaSoApagado) {
+  EXPECT_EQ(estiloDe({"x", true, true, nullptr}), EstiloItem::Apagado);
+  EXPECT_EQ(estiloDe({"", true, true, nullptr}), EstiloItem::Separador);
+}
+
+TEST(DicaBandeja, TextoConformeAConexao) {
+  EstadoApp e;
+  EXPECT_EQ(textoDaDica(e), "Tocaviso — procurando a bina");
+  e.conectada = true;
+  e.bina = "COM7, Toptron";
+  EXPECT_EQ(textoDaDica(e), "Tocaviso — bina conectada (COM7, Toptron)");
+}
+
+std::u16string mostrado(const CampoDica& c) {
+  std::u16string r;
+  for (char16_t u : c) {
+    if (u == 0) break;
+    r += u;
+  }
+  return r;
+}
+
+TEST(DicaBandeja, CortadaEm126UnidadesUtf16) {
+  const std::string emoji = "\xF0\x9F\x93\x9E";  // U+1F4DE, two UTF-16 units
+  struct Caso {
+    std::string texto;
+    size_t unidades;
+  } casos[] = {
+      {"", 0},
+      {"Tocaviso — procurando a bina", 28},
+      {std::string(126, 'a'), 126},
+      {std::string(127, 'a'), 126},
+      {std::string(500, 'a'), 126},
+      {std::string(120, 'a') + "çççççççç", 126},  // one unit each, two bytes each
+      {std::string(124, 'a') + emoji, 126},       // the pair fits whole
+      {std::string(125, 'a') + emoji, 125},       // half a pair is not shown
+  };
+  for (const auto& c : casos) {
+    const CampoDica campo = textoDica(c.texto);
+    EXPECT_EQ(mostrado(campo).size(), c.unidades) << c.texto;
+    EXPECT_EQ(campo[126], 0);
+    EXPECT_EQ(campo[127], 0);
+  }
+  EXPECT_EQ(mostrado(textoDica("Tocaviso — ç")), u"Tocaviso — ç");
+  EXPECT_EQ(mostrado(textoDica("a\xFFz")), u"a\uFFFDz");
+}
+
+TEST(Utf16, IdaEVolta) {
+  const std::string s = "Usuário \xF0\x9F\x93\x9E ok";
+  EXPECT_EQ(deUtf16(utf16(s)), s);
+  EXPECT_EQ(deUtf16(u"\xD83D"), "\xEF\xBF\xBD");
+  EXPECT_EQ(deUtf16(std::u16string{u'a', 0xDE00, u'b'}),
+            "a\xEF\xBF\xBD"
+            "b");
+}
+
+}  // namespace
+}  // namespace tocaviso

@@ -1,0 +1,322 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "configuracao/config.hpp"
+#include "janelas/cena_janela.hpp"
+#include "visual/campos.hpp"
+#include "visual/textos.hpp"
+
+namespace tocaviso {
+namespace {
+
+using visual::MapaTexto;
+
+visual::Cena configuracao() { return visual::cenaConfigurar("1.3.0", ".tocaviso.exemplo"); }
+visual::Cena situacao() {
+  return visual::cenaSobre("1.3.0", "loja.tocaviso.exemplo", "Procurando a bina…", "", false);
+}
+
+// A scene window driven by events, with the pixel of each area at hand.
+struct Janela {
+  visual::Desenho d;
+  int escolhas = 0;
+  ControleCena c;
+
+  explicit Janela(const visual::Cena& cena, MapaTexto valores = {}, double escala = 1.5)
+      : d(visual::novo(cena, escala)), c(d, std::move(valores), [this] { ++escolhas; }) {}
+
+  std::pair<int, int> centro(const std::string& id) const {
+    for (const visual::Area& a : d.areas)
+      if (a.id == id)
+        return {static_cast<int>((a.x + a.w / 2) * d.e), static_cast<int>((a.y + a.h / 2) * d.e)};
+    ADD_FAILURE() << "sem área " << id;
+    return {-1, -1};
+  }
+  void clicar(const std::string& id) {
+    auto [x, y] = centro(id);
+    c.apertar(x, y);
+    c.soltar(x, y);
+  }
+  void digitar(std::string_view s) {
+    for (unsigned char ch : s) c.caractere(ch, nullptr);
+  }
+};
+
+TEST(ControleCena, FocoInicialNoPrimeiroCampoVazio) {
+  struct Caso {
+    MapaTexto valores;
+    std::string foco;
+  } casos[] = {
+      {{}, "tenant"},
+      {{{"tenant", "loja"}}, "ddd"},
+      {{{"tenant", "loja"}, {"ddd", "51"}}, "tenant"},
+      {{{"ddd", "51"}}, "tenant"},
+  };
+  for (const auto& caso : casos)
+    EXPECT_EQ(Janela(configuracao(), caso.valores).c.foco(), caso.foco);
+  EXPECT_EQ(Janela(situacao()).c.foco(), "");
+}
+
+TEST(ControleCena, HoverERastreioDaSaidaDoMouse) {
+  Janela j(situacao());
+  auto [x, y] = j.centro("ok");
+  j.c.moverMouse(x, y);
+  EXPECT_EQ(j.c.hover(), "ok");
+  EXPECT_EQ(j.c.cursor(), Cursor::Mao);
+  EXPECT_TRUE(j.c.pedirRastreio());
+  EXPECT_FALSE(j.c.pedirRastreio());  // already asked for
+  j.c.moverMouse(1, 1);               // transparent margin
+  EXPECT_EQ(j.c.hover(), "");
+  EXPECT_EQ(j.c.cursor(), std::nullopt);
+  j.c.moverMouse(x, y);
+  j.c.sairMouse();
+  EXPECT_EQ(j.c.hover(), "");
+  EXPECT_TRUE(j.c.pedirRastreio());  // the next entry asks again
+
+  Janela k(configuracao());
+  auto [cx, cy] = k.centro("campo:ddd");
+  k.c.moverMouse(cx, cy);
+  EXPECT_EQ(k.c.cursor(), Cursor::Texto);
+}
+
+TEST(ControleCena, ApertarESoltarNaMesmaAreaEscolheEmOutraNao) {
+  Janela j(situacao());
+  auto [ox, oy] = j.centro("ok");
+  auto [tx, ty] = j.centro("trocar");
+  j.c.apertar(ox, oy);
+  EXPECT_EQ(j.c.pressionado(), "ok");
+  j.c.soltar(tx, ty);
+  EXPECT_EQ(j.c.pressionado(), "");
+  EXPECT_EQ(j.escolhas, 0);
+  j.c.apertar(1, 1);  // nothing there
+  j.c.soltar(1, 1);
+  EXPECT_EQ(j.escolhas, 0);
+  j.clicar("trocar");
+  EXPECT_EQ(j.escolhas, 1);
+  EXPECT_EQ(j.c.resultado(), "trocar");
+  j.clicar("ok");  // chosen already: ignored
+  j.c.tecla(Tecla::Enter);
+  EXPECT_EQ(j.escolhas, 1);
+  EXPECT_EQ(j.c.resultado(), "trocar");
+}
+
+TEST(ControleCena, CliqueNumCampoSoMoveOFoco) {
+  Janela j(configuracao());
+  j.clicar("campo:ddd");
+  EXPECT_EQ(j.c.foco(), "ddd");
+  EXPECT_EQ(j.escolhas, 0);
+}
+
+TEST(ControleCena, AcertoPorArea) {
+  Janela j(situacao());
+  auto [x, y] = j.centro("ok");
+  EXPECT_EQ(j.c.acerto(x, y), Acerto::Cliente);
+  const auto& k = j.d.cartao;  // x, y, w, h of the card in layout units
+  EXPECT_EQ(
+      j.c.acerto(static_cast<int>((k[0] + 8) * j.d.e), static_cast<int>((k[1] + k[3] - 8) * j.d.e)),
+      Acerto::Legenda);
+  EXPECT_EQ(j.c.acerto(1, 1), Acerto::Nada);
+}
+
+TEST(ControleCena, TabDaVoltaENaoHaFocoSemCampos) {
+  Janela j(configuracao());
+  std::vector<std::string> focos;
+  for (int i = 0; i < 3; ++i) {
+    j.c.tecla(Tecla::Tab);
+    focos.push_back(j.c.foco());
+  }
+  EXPECT_EQ(focos, (std::vector<std::string>{"ddd", "tenant", "ddd"}));
+  Janela s(situacao());
+  s.c.tecla(Tecla::Tab);
+  EXPECT_EQ(s.c.foco(), "");
+}
+
+TEST(ControleCena, TeclasEFecharViramAsRespostasDaCena) {
+  visual::Cena semBotoes = visual::cenaInfo("", "x", "1.3.0");
+  semBotoes.botoes.clear();
+  semBotoes.ajuda = false;
+  struct Caso {
+    std::string nome;
+    visual::Cena cena;
+    std::function<void(ControleCena&)> fazer;
+    std::string resposta;  // empty: the window stays open
+  } casos[] = {
+      {"enter", situacao(), [](ControleCena& c) { c.tecla(Tecla::Enter); }, "ok"},
+      {"escape com dois botões", situacao(), [](ControleCena& c) { c.tecla(Tecla::Escape); },
+       "trocar"},
+      {"fechar com dois botões", situacao(), [](ControleCena& c) { c.fechar(); }, "trocar"},
+      {"f1 com ajuda", situacao(), [](ControleCena& c) { c.tecla(Tecla::F1); }, "ajuda"},
+      {"escape com um botão", visual::cenaInfo("", "x", "1.3.0"),
+       [](ControleCena& c) { c.tecla(Tecla::Escape); }, "fechar"},
+      {"enter sem botões", semBotoes, [](ControleCena& c) { c.tecla(Tecla::Enter); }, "fechar"},
+      {"f1 sem ajuda", visual::cenaAjuda("1.3.0"), [](ControleCena& c) { c.tecla(Tecla::F1); }, ""},
+      {"escape na ajuda", visual::cenaAjuda("1.3.0"),
+       [](ControleCena& c) { c.tecla(Tecla::Escape); }, "site"},
+      {"outra tecla", situacao(), [](ControleCena& c) { c.tecla(Tecla::Outra); }, ""},
+      {"escape na configuração", configuracao(), [](ControleCena& c) { c.tecla(Tecla::Escape); },
+       "nao"},
+  };
+  for (auto& caso : casos) {
+    Janela j(caso.cena);
+    caso.fazer(j.c);
+    EXPECT_EQ(j.c.resultado(), caso.resposta) << caso.nome;
+    EXPECT_EQ(j.escolhas, caso.resposta.empty() ? 0 : 1) << caso.nome;
+  }
+}
+
+TEST(ControleCena, ValidacaoMantemAJanelaEMoveOFocoParaOPrimeiroErro) {
+  Janela j(configuracao(), {{"ddd", "5"}});
+  j.c.tecla(Tecla::Tab);  // focus from tenant to ddd
+  j.c.tecla(Tecla::Enter);
+  EXPECT_EQ(j.escolhas, 0);
+  EXPECT_EQ(j.c.foco(), "tenant");
+  EXPECT_FALSE(visual::valorDe(j.c.erros(), "tenant").empty());
+  EXPECT_FALSE(visual::valorDe(j.c.erros(), "ddd").empty());
+
+  j.digitar("minhaloja");  // clears the tenant's error only
+  EXPECT_TRUE(visual::valorDe(j.c.erros(), "tenant").empty());
+  EXPECT_FALSE(visual::valorDe(j.c.erros(), "ddd").empty());
+  j.clicar("sim");
+  EXPECT_EQ(j.escolhas, 0);
+  EXPECT_EQ(j.c.foco(), "ddd");
+
+  j.c.caractere(0x08, nullptr);  // backspace clears the ddd's error and its last digit
+  EXPECT_TRUE(j.c.erros().empty());
+  EXPECT_EQ(visual::valorDe(j.c.valores(), "ddd"), "");
+  j.digitar("51");
+  j.c.tecla(Tecla::Enter);
+  EXPECT_EQ(j.c.resultado(), "sim");
+  EXPECT_EQ(j.c.valores(), (MapaTexto{{"tenant", "minhaloja"}, {"ddd", "51"}}));
+}
+
+TEST(ControleCena, ErrosSoDeIdsQueNaoSaoCamposMantemAJanelaEOFoco) {
+  visual::Cena c = configuracao();
+  c.validar = [](const MapaTexto&) { return MapaTexto{{"outro", "não"}}; };
+  Janela j(c, {{"tenant", "loja"}});
+  j.c.tecla(Tecla::Enter);
+  EXPECT_EQ(j.escolhas, 0);
+  EXPECT_EQ(j.c.foco(), "ddd");
+  EXPECT_EQ(j.c.erros(), (MapaTexto{{"outro", "não"}}));
+}
+
+TEST(ControleCena, ColarPrimeiraLinhaFiltradaSemControles) {
+  Janela j(configuracao());
+  j.c.caractere(0x16,
+                [] { return std::string("https://Loja-Centro.tocaviso.exemplo/painel\nsegunda"); });
+  EXPECT_EQ(visual::valorDe(j.c.valores(), "tenant"), "loja-centro");
+  Janela k(configuracao());
+  k.c.caractere(0x16, [] { return std::string("\tmi\x01nha\x7Floja"); });
+  EXPECT_EQ(visual::valorDe(k.c.valores(), "tenant"), "minhaloja");
+  // A clipboard that could not be read still runs the field's filter over its text.
+  k.c.caractere(0x16, [] { return std::string(); });
+  EXPECT_EQ(visual::valorDe(k.c.valores(), "tenant"), "minhaloja");
+  // Control codes typed do nothing; without focus nothing is typed.
+  k.c.caractere(0x01, nullptr);
+  k.c.caractere(0x0D, nullptr);
+  EXPECT_EQ(visual::valorDe(k.c.valores(), "tenant"), "minhaloja");
+  Janela s(situacao());
+  s.c.caractere('a', nullptr);
+  s.c.caractere(0x08, nullptr);
+  EXPECT_TRUE(s.c.valores().empty());
+}
+
+TEST(ControleCena, MetadesDeSurrogateViramCaractereDeSubstituicao) {
+  visual::Cena c = configuracao();
+  c.campos[0].filtro = nullptr;  // a field that keeps whatever is typed
+  Janela j(c);
+  j.c.caractere(0xD83D, nullptr);
+  j.c.caractere(0xDCDE, nullptr);
+  j.c.caractere(0xE9, nullptr);
+  EXPECT_EQ(visual::valorDe(j.c.valores(), "tenant"), "\xEF\xBF\xBD\xEF\xBF\xBD\xC3\xA9");
+}
+
+TEST(ControleCena, QuitDeUmPrimeiroQuadroRecusadoNaoFicaParaOProximoLaco) {
+  Janela recusada(situacao());
+  EXPECT_FALSE(recusada.c.aoDestruir());  // destroyed before its loop ran: no quit message
+  Janela mostrada(situacao());
+  mostrada.c.comecarLaco();
+  EXPECT_TRUE(mostrada.c.aoDestruir());
+  EXPECT_FALSE(mostrada.c.aoDestruir());
+}
+
+TEST(AreaDeTransferencia, SoAPrimeiraLinhaAte512Unidades) {
+  struct Caso {
+    std::u16string texto;
+    std::string esperado;
+  } casos[] = {
+      {u"loja\r\noutra", "loja"},
+      {u"loja\nx", "loja"},
+      {u"\nloja", ""},
+      {u"ação", "ação"},
+      {std::u16string{u'a', 0xD83D, u'b'},
+       "a\xEF\xBF\xBD"
+       "b"},
+      {std::u16string(600, u'x'), std::string(512, 'x')},
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(primeiraLinha(c.texto.c_str(), c.texto.size() + 1), c.esperado);
+  // Megabytes without a line end, and a block without its terminating zero.
+  std::u16string grande(4 << 20, u'9');
+  EXPECT_EQ(primeiraLinha(grande.data(), grande.size()).size(), 512u);
+  EXPECT_EQ(primeiraLinha(u"abcdef", 3), "abc");
+  EXPECT_EQ(primeiraLinha(nullptr, 10), "");
+}
+
+TEST(TamanhoDaJanela, AlturaCabeEm97PorCentoDaAreaUtil) {
+  const visual::Cena c = configuracao();
+  const int alta = visual::novo(c, 1.5).tamanho().second;
+  struct Caso {
+    int areaUtil;
+    double escala;  // expected
+  } casos[] = {{2000, 1.5}, {alta * 2, 1.5}, {alta, -1}, {alta * 2 / 3, -1}, {alta / 4, 1.0}};
+  for (const auto& caso : casos) {
+    visual::Desenho d = desenhoQueCabe(c, 1.5, caso.areaUtil);
+    if (caso.escala > 0) {
+      EXPECT_DOUBLE_EQ(d.e, caso.escala) << caso.areaUtil;
+    } else {
+      EXPECT_LT(d.e, 1.5) << caso.areaUtil;
+      EXPECT_LE(d.tamanho().second, std::ceil(caso.areaUtil * 0.97) + 1) << caso.areaUtil;
+      EXPECT_GE(d.tamanho().second, caso.areaUtil * 0.97 - 2) << caso.areaUtil;
+    }
+  }
+}
+
+TEST(TamanhoDaJanela, AreaUtilPosicaoEscalaEOpacidade) {
+  EXPECT_EQ(areaUtil(std::nullopt, 1200, 760).base, 760);
+  EXPECT_EQ(areaUtil(Retangulo{0, 500, 1200, 500}, 1200, 760).altura(), 760);
+  EXPECT_EQ(areaUtil(Retangulo{0, 0, 1200, 730}, 1200, 760).altura(), 730);
+  EXPECT_EQ(centrar({0, 0, 1200, 730}, 810, 1001), (std::pair<int, int>{195, -135}));
+  EXPECT_EQ(centrar({100, 20, 201, 121}, 10, 10), (std::pair<int, int>{145, 65}));
+  EXPECT_DOUBLE_EQ(escalaDoDpi(144), 1.5);
+  EXPECT_DOUBLE_EQ(escalaDoDpi(0), 1.0);
+  EXPECT_EQ(opacidadeEntrada(0), 0);
+  EXPECT_EQ(opacidadeEntrada(0.11), 127);
+  EXPECT_EQ(opacidadeEntrada(0.2199), 254);
+  EXPECT_EQ(opacidadeEntrada(0.22), 255);
+  EXPECT_EQ(opacidadeEntrada(30), 255);
+  EXPECT_EQ(coordenadas(0x0032FFFF), (std::pair<int, int>{-1, 50}));
+  EXPECT_EQ(coordenadas(0x80000010), (std::pair<int, int>{16, -32768}));
+}
+
+TEST(CopiaDoQuadro, TrocaVermelhoEAzulNosPixelsQueOsDoisTem) {
+  visual::Imagem img = visual::novaImagem(3, 2);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) {
+      uint8_t* p = img.em(x, y);
+      p[0] = static_cast<uint8_t>(10 * x + y);  // R
+      p[1] = 100;
+      p[2] = 200;  // B
+      p[3] = 255;
+    }
+  std::vector<uint8_t> dib(2 * 3 * 4, 7);
+  copiarQuadro(img, dib.data(), 2, 3);  // narrower and taller than the frame
+  EXPECT_EQ(std::vector<uint8_t>(dib.begin(), dib.begin() + 8),
+            (std::vector<uint8_t>{200, 100, 0, 255, 200, 100, 10, 255}));
+  EXPECT_EQ(dib[8 + 2], 1);          // second row, first pixel
+  EXPECT_EQ(dib[16], 7);             // third row: the frame has none
+  copiarQuadro(img, nullptr, 2, 2);  // no DIB: nothing to do
+}
+
+}  // namespace
+}  // namespace tocaviso

@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <sstream>
+
+#include "apoio/apoio.hpp"
+#include "instalacao/pastas.hpp"
+#include "janelas/fluxos.hpp"
+
+namespace tocaviso {
+namespace {
+
+using visual::MapaTexto;
+
+// A scripted user: each shown scene is recorded with the values it opened with, and answered with
+// the next step of the script (which may also type into the fields).
+struct Usuario {
+  struct Passo {
+    std::optional<std::string> id;  // nullopt: no window could be shown
+    MapaTexto digitar;
+  };
+  std::deque<Passo> roteiro;
+  std::vector<std::string> titulos;
+  std::vector<MapaTexto> abertos;
+  std::vector<std::string> abertosNoShell;
+  std::vector<Config> perguntas;
+  Status respostaConsole = Erro("tenant não configurado");
+
+  AreaDeTrabalho area() {
+    AreaDeTrabalho a;
+    a.mostrarCena = [this](MapaTexto& v, const visual::Cena& c) -> std::optional<std::string> {
+      titulos.push_back(c.titulo);
+      abertos.push_back(v);
+      if (roteiro.empty()) return std::nullopt;
+      Passo p = roteiro.front();
+      roteiro.pop_front();
+      for (const auto& [k, t] : p.digitar) v[k] = t;
+      return p.id;
+    };
+    a.abrirArquivo = [this](const std::string& c) { abertosNoShell.push_back(c); };
+    a.perguntarConsole = [this](Config& c) {
+      perguntas.push_back(c);
+      if (respostaConsole) {
+        c.tenant = "doconsole";
+        c.ddd = "21";
+      }
+      return respostaConsole;
+    };
+    return a;
+  }
+};
+
+const std::string kTituloConfigurar = "Conectar a bina ao seu sistema";
+const std::string kTituloAjuda = "Como o Tocaviso funciona";
+
+class Fluxos : public ::testing::Test {
+ protected:
+  teste::PastaTemporaria pasta;
+  teste::VariavelTemporaria local{"LOCALAPPDATA", pasta.caminho()};
+  teste::CapturaLog log;
+  std::vector<Config> salvas;
+  Status resultadoSalvar;
+  Usuario u;
+  App app{Config{}, [this](const Config& c) {
+            salvas.push_back(c);
+            return resultadoSalvar;
+          }};
+};
+
+TEST_F(Fluxos, ConfigurarGuardaOsValoresComSim) {
+  app.trocarConfig([](Config& c) { c.tenant = "antiga"; }).ok();
+  salvas.clear();
+  u.roteiro = {{"sim", {{"tenant", "minhaloja"}, {"ddd", "51"}}}};
+  EXPECT_TRUE(configurar(u.area(), app));
+  EXPECT_EQ(u.titulos, std::vector<std::string>{kTituloConfigurar});
+  EXPECT_EQ(u.abertos[0], (MapaTexto{{"tenant", "antiga"}, {"ddd", ""}}));
+  ASSERT_EQ(salvas.size(), 1u);
+  EXPECT_EQ(salvas[0].tenant, "minhaloja");
+  EXPECT_EQ(salvas[0].ddd, "51");
+  EXPECT_TRUE(app.reiniciar().tomar());  // the device search starts over
+  EXPECT_EQ(log.linhas(), std::vector<std::string>{"configurado: tenant=minhaloja ddd=51"});
+}
+
+TEST_F(Fluxos, ConfigurarComNaoOuFecharNaoGuardaNada) {
+  for (const char* id : {"nao", "fechar"}) {
+    u.roteiro = {{id, {{"tenant", "digitada"}}}};
+    EXPECT_FALSE(configurar(u.area(), app)) << id;
+  }
+  EXPECT_TRUE(salvas.empty());
+  EXPECT_EQ(app.configAtual().tenant, "");
+  EXPECT_TRUE(log.linhas().empty());
+}
+
+TEST_F(Fluxos, AjudaNoMeioVoltaParaAMesmaCenaComOQueFoiDigitado) {
+  u.roteiro = {{"ajuda", {{"tenant", "meio"}}}, {"ok", {}}, {"sim", {{"ddd", "11"}}}};
+  EXPECT_TRUE(configurar(u.area(), app));
+  EXPECT_EQ(u.titulos,
+            (std::vector<std::string>{kTituloConfigurar, kTituloAjuda, kTituloConfigurar}));
+  EXPECT_EQ(visual::valorDe(u.abertos[2], "tenant"), "meio");
+  EXPECT_EQ(app.configAtual().tenant, "meio");
+  EXPECT_EQ(app.configAtual().ddd, "11");
+}
+
+TEST_F(Fluxos, SemJanelaConfigurarPerguntaNoConsole) {
+  u.respostaConsole = sucesso();
+  EXPECT_TRUE(configurar(u.area(), app));
+  ASSERT_EQ(u.perguntas.size(), 1u);
+  EXPECT_EQ(app.configAtual().tenant, "doconsole");
+  EXPECT_EQ(app.configAtual().ddd, "21");
+  EXPECT_EQ(log.linhas(), std::vector<std::string>{"configurado: tenant=doconsole ddd=21"});
+}
+
+TEST_F(Fluxos, SemJanelaESemConsoleConfigurarFalhaEDizOndePreencher) {
+  EXPECT_FALSE(configurar(u.area(), app));
+  EXPECT_TRUE(salvas.empty());
+  EXPECT_EQ(log.linhas(),
+            std::vector<std::string>{"ERRO: tenant não configurado — preencha " + caminhoConfig()});
+}
+
+TEST_F(Fluxos, ConfigurarSegueComOsValoresQuandoGravarFalha) {
+  resultadoSalvar = Erro("disco cheio");
+  u.roteiro = {{"sim", {{"tenant", "loja"}}}};
+  EXPECT_TRUE(configurar(u.area(), app));
+  EXPECT_EQ(app.configAtual().tenant, "loja");
+  EXPECT_EQ(log.linhas(), (std::vector<std::string>{
+                              "aviso: não foi possível gravar " + caminhoConfig() + ": disco cheio",
+                              "configurado: tenant=loja ddd="}));
+}
+
+TEST_F(Fluxos, SituacaoComTrocarAbreAConfiguracaoPreenchida) {
+  app.trocarConfig([](Config& c) {
+       c.tenant = "loja";
+       c.ddd = "51";
+     })
+      .ok();
+  u.roteiro = {{"trocar", {}}, {"sim", {{"tenant", "nova"}}}};
+  mostrarSituacao(u.area(), app);
+  EXPECT_EQ(u.titulos, (std::vector<std::string>{"Tocaviso está ligado", kTituloConfigurar}));
+  EXPECT_EQ(u.abertos[1], (MapaTexto{{"tenant", "loja"}, {"ddd", "51"}}));
+  EXPECT_EQ(app.configAtual().tenant, "nova");
+
+  u.titulos.clear();
+  u.roteiro = {{"ok", {}}};
+  mostrarSituacao(u.area(), app);
+  EXPECT_EQ(u.titulos, std::vector<std::string>{"Tocaviso está ligado"});
+}
+
+TEST_F(Fluxos, AjudaAbreOSiteSoComOSegundoBotao) {
+  u.roteiro = {{"site", {}}, {"ok", {}}, {"fechar", {}}};
+  for (int i = 0; i < 3; ++i) mostrarAjuda(u.area());
+  mostrarAjuda(u.area());  // no window
+  EXPECT_EQ(u.abertosNoShell, std::vector<std::string>{std::string(kEnderecoAjuda)});
+}
+
+TEST_F(Fluxos, AvisoVaiParaORegistroTambemSemJanela) {
+  u.roteiro = {{"ok", {}}};
+  Resposta r = avisar(u.area(), "", "O Tocaviso já está ligado neste computador.");
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.id, "ok");
+  EXPECT_EQ(u.titulos, std::vector<std::string>{"Tocaviso"});
+  Resposta semJanela = avisar(u.area(), "Título", "Sem janela.");
+  EXPECT_FALSE(semJanela.ok);
+  EXPECT_EQ(log.linhas(), (std::vector<std::string>{"O Tocaviso já está ligado neste computador.",
+                                                    "Sem janela."}));
+}
+
+// The Pronto flow's wait, on a fake clock that lets the test change the App at a given time.
+struct RelogioPronto {
+  std::chrono::milliseconds agora{0};
+  std::function<void(std::chrono::milliseconds)> aos;
+  Dormir dormir() {
+    return [this](std::chrono::milliseconds d) {
+      agora += d;
+      if (aos) aos(agora);
+    };
+  }
+};
+
+TEST_F(Fluxos, ProntoEsperaABinaNoRelogioFalso) {
+  RelogioPronto r;
+  r.aos = [this](std::chrono::milliseconds t) {
+    if (t == std::chrono::milliseconds(1500)) app.definirSituacao(true, "COM7, Toptron", "ok");
+  };
+  Descoberta d = esperarDescoberta(app, r.dormir());
+  EXPECT_EQ(r.agora, std::chrono::milliseconds(1500));
+  EXPECT_EQ(d.bina, "COM7, Toptron");
+  EXPECT_EQ(d.porta, "");
+}
+
+TEST_F(Fluxos, ProntoSemNadaDesisteEm8Segundos) {
+  RelogioPronto r;
+  u.roteiro = {{"ok", {}}};
+  fluxoPronto(u.area(), app, r.dormir());
+  EXPECT_EQ(r.agora, std::chrono::milliseconds(8000));
+  EXPECT_EQ(u.titulos, std::vector<std::string>{"Falta achar a bina"});
+}
+
+TEST_F(Fluxos, ProntoComAPortaSendoEscutada) {
+  RelogioPronto r;
+  r.aos = [this](std::chrono::milliseconds t) {
+    if (t == std::chrono::milliseconds(300)) app.definirCandidatas(std::nullopt, "COM4");
+    if (t == std::chrono::milliseconds(600))
+      app.definirSituacao(false, "", "Estou escutando a COM4…");
+  };
+  u.roteiro = {{"ok", {}}};
+  fluxoPronto(u.area(), app, r.dormir());
+  EXPECT_EQ(r.agora, std::chrono::milliseconds(600));
+  EXPECT_EQ(u.titulos, std::vector<std::string>{"Agora faça uma ligação de teste"});
+}
+
+}  // namespace
+}  // namespace tocaviso

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "base/utf.hpp"
+#include "janelas/bandeja_windows.hpp"
+#include "janelas/telas.hpp"
+#include "janelas/win.hpp"
+#include "janelas/win_windows.hpp"
+
+namespace tocaviso {
+namespace {
+
+// What the shell was asked, by a stand-in for Shell_NotifyIconW that also notices two callers
+// inside it at once.
+struct ShellGravado {
+  std::mutex mu;
+  std::vector<DWORD> mensagens;
+  std::vector<std::wstring> dicas;
+  std::atomic<int> dentro{0};
+  std::atomic<bool> sobreposto{false};
+
+  ChamadaShell chamada() {
+    return [this](DWORD m, NOTIFYICONDATAW* d) {
+      if (dentro.fetch_add(1) != 0) sobreposto = true;
+      Sleep(0);  // widen the window in which a second caller would overlap
+      {
+        std::lock_guard<std::mutex> t(mu);
+        mensagens.push_back(m);
+        dicas.emplace_back(d->szTip);
+      }
+      dentro.fetch_sub(1);
+      return TRUE;
+    };
+  }
+  size_t quantas(DWORD m) {
+    std::lock_guard<std::mutex> t(mu);
+    return static_cast<size_t>(std::count(mensagens.begin(), mensagens.end(), m));
+  }
+};
+
+bool haJanelas() {
+  // Under Wine without an X display no window can be made; the tray then blocks for ever.
+  HWND h = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  if (!h) return false;
+  DestroyWindow(h);
+  return true;
+}
+
+TEST(BandejaWindows, ReadicionaOIconeQuandoOShellRecomecaESerializaAsDicas) {
+  if (!haJanelas()) GTEST_SKIP() << "sem tela: nenhuma janela pode ser criada";
+  ShellGravado shell;
+  std::thread bandeja(
+      [&] { rodarIcone("Tocaviso — procurando a bina", nullptr, shell.chamada()); });
+  for (int i = 0; i < 500 && shell.quantas(NIM_ADD) == 0; ++i) Sleep(10);
+  ASSERT_EQ(shell.quantas(NIM_ADD), 1u);
+  HWND janela = janelaBandeja();
+  ASSERT_NE(janela, nullptr);
+
+  // A restarted shell broadcasts "TaskbarCreated": the icon must come back.
+  SendMessageW(janela, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+  EXPECT_EQ(shell.quantas(NIM_ADD), 2u);
+
+  const std::vector<std::string> textos = {"Tocaviso — procurando a bina",
+                                           "Tocaviso — bina conectada (COM7, Toptron)",
+                                           "Tocaviso — bina conectada (COM12, Modem)"};
+  std::vector<std::thread> monitores;
+  for (int t = 0; t < 6; ++t)
+    monitores.emplace_back([&, t] {
+      for (int i = 0; i < 100; ++i) atualizarDica(textos[(t + i) % textos.size()]);
+    });
+  for (auto& m : monitores) m.join();
+  EXPECT_FALSE(shell.sobreposto);
+  EXPECT_EQ(shell.quantas(NIM_MODIFY), 600u);
+  std::set<std::wstring> validas;
+  for (const auto& t : textos) validas.insert(largo(t));
+  for (const auto& d : shell.dicas) EXPECT_TRUE(validas.count(d)) << estreito(d);
+
+  encerrarIcone();
+  bandeja.join();
+  EXPECT_EQ(shell.quantas(NIM_DELETE), 1u);
+  atualizarDica("depois do fim");
+  EXPECT_EQ(shell.quantas(NIM_MODIFY), 600u);
+}
+
+TEST(BandejaWindows, EncerrarAntesDaBandejaNaoFazNada) {
+  // Only meaningful before any tray ran in this process; later the handle is a destroyed window.
+  if (janelaBandeja()) GTEST_SKIP();
+  encerrarIcone();
+  atualizarDica("nada");
+}
+
+TEST(JanelasWindows, IconeDoProgramaCarrega) { EXPECT_NE(iconeDoExe(), nullptr); }
+
+TEST(JanelasWindows, LacoComSaidaNaFilaVoltaNaHora) {
+  std::thread t([] {
+    PostQuitMessage(0);
+    laco();
+  });
+  t.join();
+}
+
+}  // namespace
+}  // namespace tocaviso
