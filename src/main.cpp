@@ -17,24 +17,11 @@
 #include "sistema/sistema.hpp"
 #include "base/utf.hpp"
 #include "janelas/win.hpp"
+#include "instalacao/copia.hpp"
+#include "instalacao/integracao.hpp"
+#include "instancia/instancia.hpp"
 
 using namespace tocaviso;
-
-namespace {
-
-void avisarParaSair() {
-  Handle evento(OpenEventW(EVENT_MODIFY_STATE, FALSE, L"Local\\TocavisoSair"));
-  if (evento) SetEvent(evento.get());
-}
-
-void desfazerIntegracao() {
-  // This build registers nothing with Windows (no Run value, task or shortcut yet), so undoing the
-  // installation is deleting the configuration; the executable, log and crash file stay.
-  (void)sistema::apagar(caminhoConfig());
-  log("Tocaviso removido deste computador");
-}
-
-}  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   std::vector<std::string> args;
@@ -50,7 +37,17 @@ int wmain(int argc, wchar_t** argv) {
   };
   s.listarPortas = [] { return candidatas(""); };
   s.avisarParaSair = avisarParaSair;
-  s.desfazerIntegracao = desfazerIntegracao;
+  s.desfazerIntegracao = remover;
+  s.jaRodando = jaRodando;
+  s.foraDoLugar = foraDoLugar;
+  s.caminhoExecutavel = sistema::caminhoExecutavel;
+  s.caminhoInstalado = caminhoInstalado;
+  s.mesmoArquivo = mesmoArquivo;
+  s.instalar = instalar;
+  s.relancar = relancar;
+  s.registrarDesinstalar = [](const std::string& exe) {
+    return registrarDesinstalar(exe, kVersaoAtual, kEnderecoSite);
+  };
   // No scene window in this build: a notice is left in the log, where support staff look.
   s.avisar = [](const std::string&, const std::string& texto) { log(texto); };
   s.notificar = [](const std::string& numero, const Config& cfg) { return notificar(numero, cfg); };
@@ -63,6 +60,10 @@ int wmain(int argc, wchar_t** argv) {
   s.iniciarMonitor = [](App& app, Despachante& d) {
     std::thread([&app, &d] { monitorar(app, d); }).detach();
   };
-  s.rodar = [](App&) { laco(); };
+  s.rodar = [](App&) {
+    // The quit signal of another copy (a newer file, or "--remover") ends this one.
+    esperarAvisoDeSair({});
+    laco();
+  };
   return iniciar(args, s);
 }
