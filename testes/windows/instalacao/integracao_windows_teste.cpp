@@ -263,10 +263,14 @@ TEST_F(IntegracaoWindows, DesligarNaoDeixaNadaEDuasVezesNaoEErro) {
 TEST_F(IntegracaoWindows, SemComATarefaVaiPeloSchtasks) {
   AgendadorCom semCom(kClasseInexistente);
   AgendadorSchtasks schtasks;
+  // A temporary folder with accents and spaces, as in a profile named "João da Silva".
+  ASSERT_TRUE(sistema::criarPastas(pasta.em("Temp de João")).ok());
+  teste::VariavelTemporaria tmp(L"TMP", pasta.em("Temp de João"));
   const int antes = arquivosTemporariosDaTarefa();
   LogCapturado log;
   ASSERT_TRUE(registrarReabrir(exe, semCom, schtasks).ok());
   EXPECT_EQ(arquivosTemporariosDaTarefa(), antes);
+  EXPECT_EQ(antes, 0);
   TarefaLida t = lerTarefa();
   ASSERT_TRUE(t.existe);
   // The tool read the UTF-16 file: the accented description came through whole.
