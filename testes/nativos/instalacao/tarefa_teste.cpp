@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/linha_comando.hpp"
 #include "instalacao/tarefa.hpp"
 
 namespace tocaviso {
@@ -108,6 +109,14 @@ TEST(Schtasks, ArgumentosSeparados) {
                                       "C:\\Users\\João\\Temp\\sd-reabrir-1.xml", "/f"}));
   EXPECT_EQ(argumentosApagarTarefa("Tocaviso Reabrir"),
             (std::vector<std::string>{"/delete", "/tn", "Tocaviso Reabrir", "/f"}));
+  // The line the tool is started with: the name and a temporary path with blanks stay whole.
+  EXPECT_EQ(linhaDeComando(
+                "C:\\Windows\\system32\\schtasks.exe",
+                argumentosCriarTarefa(
+                    "Tocaviso Reabrir",
+                    "C:\\Users\\João da Silva\\AppData\\Local\\Temp\\sd-reabrir-0a1b2c3d.xml")),
+            "C:\\Windows\\system32\\schtasks.exe /create /tn \"Tocaviso Reabrir\" /xml "
+            "\"C:\\Users\\João da Silva\\AppData\\Local\\Temp\\sd-reabrir-0a1b2c3d.xml\" /f");
 }
 
 class AgendadorFalso : public Agendador {
