@@ -60,6 +60,10 @@ def test_vida_inteira_de_uma_instalacao(loja):
     (prefixo.pastaDados / "tocaviso.json").write_text(json.dumps({"url": bancada.web.modeloURL}),
                                                      encoding="utf-8")
 
+    maquinaRun = r"HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Run"
+    maquinaDesinstalar = r"HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tocaviso"
+    runDaMaquina = prefixo.valores(maquinaRun)
+
     # 1. Double-click on the download: it installs, hands over, and the installed copy alerts.
     baixado = bancada.baixar("Tocaviso_MinhaLoja.exe")
     t0 = time.monotonic()
@@ -81,6 +85,9 @@ def test_vida_inteira_de_uma_instalacao(loja):
     assert bancada.integracao() == {"run": True, "desinstalar": True, "tarefa": True,
                                     "atalhos": [True, True]}
     assert json.loads((prefixo.pastaDados / "tocaviso.json").read_text(encoding="utf-8"))["tenant"] == "minhaloja"
+    # Nothing machine-wide: no administrator rights needed, no other user touched.
+    assert prefixo.valores(maquinaRun) == runDaMaquina
+    assert prefixo.valores(maquinaDesinstalar) is None
     bancada.esperarEscuta(bina)
     bina.ligar("1133330001")
     assert [p.caminho for p in bancada.web.esperarPedidos(1)] == ["/alertas/ligacao/1133330001"]
