@@ -63,7 +63,9 @@ conferir_dlls build/windows/tocaviso.exe
 
 secao "testes Windows (Wine)"
 prefixo="$(mktemp -d /tmp/tocaviso-wine-XXXXXX)"
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+# winemenubuilder off, and the profile's folders (Wine links Desktop & co. to the host's home) made
+# the prefix's own: the shortcut tests must leave nothing in the host user's home.
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" WINEARCH=win64
 tela_pid=""
 trap 'WINEPREFIX="$prefixo" wineserver -k 2>/dev/null || true; rm -rf "$prefixo"; [ -z "$tela_pid" ] || kill "$tela_pid"' EXIT
 # The tray's test needs windows, and Wine makes none without a display: a private Xvfb, never the
@@ -79,6 +81,10 @@ if command -v Xvfb >/dev/null; then
   export DISPLAY=":$n"
 fi
 WINEPREFIX="$prefixo" wineboot -i >/dev/null 2>&1
+WINEPREFIX="$prefixo" wineserver -w
+for item in "$prefixo"/drive_c/users/*/*; do
+  if [ -L "$item" ]; then rm "$item" && mkdir "$item"; fi
+done
 WINEPREFIX="$prefixo" wine build/windows/testes_windows.exe --gtest_brief=1 \
   --gtest_filter='-SerialWindows*:RastreioWindows*'
 # The serial and port-list tests need a pseudo-terminal linked in as a COM port, and a peer on it.

@@ -18,24 +18,11 @@
 #include "janelas/fluxos.hpp"
 #include "janelas/telas.hpp"
 #include "janelas/win.hpp"
+#include "instalacao/copia.hpp"
+#include "instalacao/integracao.hpp"
+#include "instancia/instancia.hpp"
 
 using namespace tocaviso;
-
-namespace {
-
-void avisarParaSair() {
-  Handle evento(OpenEventW(EVENT_MODIFY_STATE, FALSE, L"Local\\TocavisoSair"));
-  if (evento) SetEvent(evento.get());
-}
-
-void desfazerIntegracao() {
-  // This build registers nothing with Windows (no Run value, task or shortcut yet), so undoing the
-  // installation is deleting the configuration; the executable, log and crash file stay.
-  (void)sistema::apagar(caminhoConfig());
-  log("Tocaviso removido deste computador");
-}
-
-}  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   std::vector<std::string> args;
@@ -51,7 +38,17 @@ int wmain(int argc, wchar_t** argv) {
   };
   s.listarPortas = [] { return candidatas(""); };
   s.avisarParaSair = avisarParaSair;
-  s.desfazerIntegracao = desfazerIntegracao;
+  s.desfazerIntegracao = remover;
+  s.jaRodando = jaRodando;
+  s.foraDoLugar = foraDoLugar;
+  s.caminhoExecutavel = sistema::caminhoExecutavel;
+  s.caminhoInstalado = caminhoInstalado;
+  s.mesmoArquivo = mesmoArquivo;
+  s.instalar = instalar;
+  s.relancar = relancar;
+  s.registrarDesinstalar = [](const std::string& exe) {
+    return registrarDesinstalar(exe, kVersaoAtual, kEnderecoSite);
+  };
   // Every notice is a scene (and a log line, also when no window can be made).
   s.avisar = [](const std::string& titulo, const std::string& texto) {
     (void)avisar(areaDoWindows(), titulo, texto);

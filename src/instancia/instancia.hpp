@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/linha_comando.hpp"
 #include "base/resultado.hpp"
 
 namespace tocaviso {
@@ -38,8 +39,13 @@ bool mesmoArquivo(const std::string& a, const std::string& b);
 // Whether the running executable is known not to be the installed copy.
 bool foraDoLugar();
 
-// Undoes the installation: asks nothing of a running copy, deletes the configuration file and logs
-// the removal. The executable, the log and the crash file stay where they are.
+// Copies the program from `exe` into the profile and registers it with Windows (Run value, reopen
+// task, shortcuts, uninstall entry) for the path it will run from, which it returns: the installed
+// copy, or `exe` itself when the copy failed. Failures are logged as "aviso:" lines.
+std::string instalar(const std::string& exe);
+
+// Undoes the Windows integration and deletes the configuration file; the executable, the log and
+// the crash file stay. Nothing registered, or half of it, is no error.
 void remover();
 
 // One Windows command-line argument, quoted so that CommandLineToArgvW gives it back unchanged.

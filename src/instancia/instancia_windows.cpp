@@ -85,9 +85,9 @@ void esperarAvisoDeSair(std::function<void()> fecharIcone) {
 }
 
 Status relancar(const std::string& caminho, const std::vector<std::string>& extra) {
-  std::string linha = citarArgumento(caminho) + " --segundo-plano --pos-troca";
-  for (const std::string& a : extra) linha += " " + citarArgumento(a);
-  std::wstring comando = largo(linha);  // CreateProcessW may write into it
+  std::vector<std::string> args = {"--segundo-plano", "--pos-troca"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  std::wstring comando = largo(linhaDeComando(caminho, args));  // CreateProcessW may write into it
   std::wstring exe = largo(caminho);
   STARTUPINFOW si{};
   si.cb = sizeof si;

@@ -1,5 +1,6 @@
-// Start-up in its fixed order: options, log, one-shot jobs, configuration, App, crash capture,
-// save, start line, dispatcher, monitor thread, the Pronto scene after an installation, the tray.
+// Start-up in its fixed order: options, log, one-shot jobs, configuration, App, single instance,
+// crash capture, save, tenant, installation, start line, dispatcher, monitor thread, the Pronto
+// scene after an installation, the tray.
 #include "programa/inicializacao.hpp"
 
 #include "alerta/notificar.hpp"
@@ -29,6 +30,51 @@ int testar(const std::string& valor, const Config& cfg, Servicos& s) {
     return 1;
   }
   return 0;
+}
+
+constexpr char kJaLigado[] =
+    "O Tocaviso já está ligado neste computador. Procure o ícone perto do relógio.";
+constexpr char kNaoFechou[] =
+    "Não consegui fechar o Tocaviso que está em uso. Use Reiniciar no ícone perto do relógio e "
+    "tente de novo.";
+
+// Single instance: true when this start goes on as the only copy; false when it must end (quietly
+// or after a notice, already shown).
+bool ficarComoUnica(const Opcoes& o, Servicos& s) {
+  if (!s.jaRodando(o.posTroca)) return true;
+  if (o.segundoPlano) return false;
+  if (!s.foraDoLugar()) {
+    s.avisar("", kJaLigado);
+    return false;
+  }
+  // Another file, typically a newer download: the running copy makes way for it.
+  s.avisarParaSair();
+  if (s.jaRodando(true)) {
+    s.avisar("", kNaoFechou);
+    return false;
+  }
+  return true;
+}
+
+enum class Instalacao { Segue, SegueInstalado, Passou };
+
+// Installation: from anywhere but the installed copy, copy and register, then hand over to the
+// installed file; the installed copy itself only refreshes its uninstall entry.
+Instalacao instalarOuAtualizar(Servicos& s) {
+  auto exe = s.caminhoExecutavel();
+  if (!exe) return Instalacao::Segue;
+  auto instalado = s.caminhoInstalado();
+  if (instalado && s.mesmoArquivo(*exe, instalado.valor())) {
+    (void)s.registrarDesinstalar(*exe);
+    return Instalacao::Segue;
+  }
+  const std::string destino = s.instalar(*exe);
+  if (!s.mesmoArquivo(destino, *exe)) {
+    auto r = s.relancar(destino, {"--instalado"});
+    if (r) return Instalacao::Passou;
+    logf("aviso: a cópia instalada não subiu (segue de %s): %v", *exe, r.erro());
+  }
+  return Instalacao::SegueInstalado;
 }
 
 }  // namespace
@@ -74,11 +120,23 @@ int iniciar(const std::vector<std::string>& args, Servicos& s) {
 
   App app(cfg, s.salvar);
   if (!o.testar.empty()) return testar(o.testar, cfg, s);
+  if (!ficarComoUnica(o, s)) return 0;
 
   std::string queda = s.prepararQueda();
   if (!cfg.tenant.empty()) (void)s.salvar(cfg);
   if (cfg.tenant.empty()) {
     if (o.segundoPlano || !s.configurar(app)) return 0;
+  }
+
+  bool instalado = o.instalado;
+  switch (instalarOuAtualizar(s)) {
+    case Instalacao::Passou:
+      return 0;  // the installed copy takes over
+    case Instalacao::SegueInstalado:
+      instalado = true;
+      break;
+    case Instalacao::Segue:
+      break;
   }
 
   Config atual = app.configAtual();
@@ -88,7 +146,7 @@ int iniciar(const std::vector<std::string>& args, Servicos& s) {
 
   std::unique_ptr<Despachante> despachante = s.novoDespachante(app);
   s.iniciarMonitor(app, *despachante);
-  if (o.instalado && s.iniciarPronto) s.iniciarPronto(app);
+  if (instalado && s.iniciarPronto) s.iniciarPronto(app);
   s.rodar(app);
   return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,7 +25,23 @@ struct Servicos {
   std::function<void(const std::string& caminhoLog)> abrirLog;
   std::function<std::vector<Candidata>()> listarPortas;
   std::function<void()> avisarParaSair;  // asks a running copy to quit
+  // Undoes the installation: Windows integration and configuration file (the `--remover` run).
   std::function<void()> desfazerIntegracao;
+  // Single instance: true when another copy runs (with the argument, after waiting up to 15 s for
+  // it to end); when false, this process is the running copy from then on.
+  std::function<bool(bool esperar)> jaRodando;
+  // Whether this executable is known not to be the installed copy.
+  std::function<bool()> foraDoLugar;
+  // This executable's full path, when the system can tell.
+  std::function<std::optional<std::string>()> caminhoExecutavel;
+  std::function<Resultado<std::string>()> caminhoInstalado;
+  std::function<bool(const std::string&, const std::string&)> mesmoArquivo;
+  // Copies the program into the profile and registers it; the path to run from.
+  std::function<std::string(const std::string& exe)> instalar;
+  // Starts another copy with "--segundo-plano --pos-troca" and `extra`, without waiting for it.
+  std::function<Status(const std::string& caminho, const std::vector<std::string>& extra)> relancar;
+  // Writes or refreshes the uninstall entry for the installed copy at `exe`.
+  std::function<Status(const std::string& exe)> registrarDesinstalar;
   std::function<void(const std::string& titulo, const std::string& texto)> avisar;
   std::function<Status(const std::string& numero, const Config& cfg)> notificar;
   std::function<std::string()> prepararQueda;

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <objbase.h>
+#include <oleauto.h>
 #include <setupapi.h>
 #include <winhttp.h>
 
@@ -245,6 +246,44 @@ class ApartamentoCom {
 
  private:
   HRESULT hr_;
+};
+
+// A BSTR made from a UTF-16 text for one COM call, freed with SysFreeString. Null when the system
+// had no memory for it, which the callee reports as E_OUTOFMEMORY or E_INVALIDARG.
+class TextoBstr {
+ public:
+  TextoBstr() = default;
+  explicit TextoBstr(const wchar_t* texto) : b_(SysAllocString(texto)) {}
+  ~TextoBstr() { SysFreeString(b_); }
+  TextoBstr(const TextoBstr&) = delete;
+  TextoBstr& operator=(const TextoBstr&) = delete;
+  BSTR get() const { return b_; }
+  // For calls that hand a BSTR back through a pointer.
+  BSTR* receber() {
+    SysFreeString(std::exchange(b_, nullptr));
+    return &b_;
+  }
+
+ private:
+  BSTR b_ = nullptr;
+};
+
+// Memory the system allocated with CoTaskMemAlloc for the caller (SHGetKnownFolderPath's path).
+template <class T>
+class MemoriaCom {
+ public:
+  MemoriaCom() = default;
+  ~MemoriaCom() { CoTaskMemFree(p_); }
+  MemoriaCom(const MemoriaCom&) = delete;
+  MemoriaCom& operator=(const MemoriaCom&) = delete;
+  T get() const { return p_; }
+  T* receber() {
+    CoTaskMemFree(std::exchange(p_, nullptr));
+    return &p_;
+  }
+
+ private:
+  T p_ = nullptr;
 };
 
 // The clipboard, open for this value's life. Only one program holds it at a time, so opening can

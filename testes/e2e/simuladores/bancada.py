@@ -285,6 +285,55 @@ class Bancada:
                 raise AssertionError(f"cópias rodando: {c}")
             time.sleep(0.1)
 
+    # --- installation ---------------------------------------------------------------------------
+    RUN = r"HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Run"
+    DESINSTALAR = r"HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tocaviso"
+
+    def baixar(self, nome="Tocaviso_MinhaLoja.exe", exe=None):
+        """A copy of the executable as a browser leaves it in the user's downloads folder."""
+        pasta = self.prefixo.perfil / "Downloads"
+        pasta.mkdir(parents=True, exist_ok=True)
+        destino = pasta / nome
+        shutil.copy(exe or self.exe, destino)
+        return destino
+
+    def valorRun(self):
+        return (self.prefixo.valores(self.RUN) or {}).get("Tocaviso")
+
+    def entradaDesinstalar(self):
+        return self.prefixo.valores(self.DESINSTALAR)
+
+    def integracao(self):
+        """What of the Windows integration exists now: Run value, uninstall entry, task, shortcuts."""
+        return {"run": self.valorRun() is not None, "desinstalar": self.entradaDesinstalar() is not None,
+                "tarefa": self.prefixo.arquivoTarefa.exists(),
+                "atalhos": [a.exists() for a in self.prefixo.atalhos]}
+
+    def desfazerIntegracao(self):
+        self.prefixo.regedit(f"[-{self.DESINSTALAR}]\n\n[{self.RUN}]\n\"Tocaviso\"=-\n\n")
+        self.prefixo.arquivoTarefa.unlink(missing_ok=True)
+        for a in self.prefixo.atalhos:
+            a.unlink(missing_ok=True)
+
+    def esperarPids(self, n, prazo=30.0):
+        """Waits until exactly n copies of the program run in the prefix; returns their pids."""
+        fim = time.monotonic() + prazo
+        while True:
+            c = self.prefixo.copias()
+            if len(c) == n or time.monotonic() >= fim:
+                return c
+            time.sleep(0.1)
+
+    @staticmethod
+    def medida(nome, segundos):
+        """A figure for the report: printed, and kept in build/e2e-medidas.txt."""
+        linha = f"{nome}: {segundos:.2f} s"
+        print(linha)
+        arquivo = RAIZ / "build" / "e2e-medidas.txt"
+        arquivo.parent.mkdir(exist_ok=True)
+        with arquivo.open("a", encoding="utf-8") as f:
+            f.write(time.strftime("%Y-%m-%d %H:%M:%S ") + linha + "\n")
+
     # --- between tests --------------------------------------------------------------------------
     def limpar(self):
         self.prefixo.encerrar()
@@ -296,6 +345,8 @@ class Bancada:
         # The data folder and the installed copy go, so each test starts as a first run.
         shutil.rmtree(self.prefixo.pastaDados, ignore_errors=True)
         shutil.rmtree(self.prefixo.pastaDados.parent / "Programs" / "Tocaviso", ignore_errors=True)
+        shutil.rmtree(self.prefixo.perfil / "Downloads", ignore_errors=True)
+        self.desfazerIntegracao()
 
 
 @contextlib.contextmanager

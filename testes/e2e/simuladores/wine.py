@@ -6,6 +6,7 @@ Everything here touches only the prefix it was given; processes are ended with t
 import getpass
 import os
 import pathlib
+import re
 import shutil
 import subprocess
 import tempfile
@@ -91,13 +92,30 @@ class Tela:
             self.proc = None
 
 
+def desescapar(texto):
+    return re.sub(r"\\(.)", r"\1", texto)
+
+
+def isolarPerfil(prefixo):
+    """Wine links the profile's Desktop, Documents, Downloads... to the host user's home: the
+    program's shortcuts would land there. Each becomes a folder of the prefix's own."""
+    for usuario in (pathlib.Path(prefixo) / "drive_c" / "users").iterdir():
+        for item in usuario.iterdir():
+            if item.is_symlink():
+                item.unlink()
+                item.mkdir()
+
+
 class PrefixoWine:
     def __init__(self, pasta=None, display=None):
         self.pasta = pathlib.Path(pasta or tempfile.mkdtemp(prefix="tocaviso-wine-"))
         self.display = display
+        self.usuario = getpass.getuser()  # the profile folder's name under C:\users
         self.ambiente = dict(os.environ)
+        # winemenubuilder off: a shortcut the program makes must not turn into a menu entry or a
+        # .desktop file in the host user's home.
         self.ambiente.update(WINEPREFIX=str(self.pasta), WINEDEBUG="-all",
-                             WINEDLLOVERRIDES="mscoree,mshtml=")
+                             WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
         self.ambiente.pop("DISPLAY", None)
         if display:
             self.ambiente["DISPLAY"] = display
@@ -108,6 +126,7 @@ class PrefixoWine:
             subprocess.run(["wineboot", "-i"], env=self.ambiente, check=True, timeout=300,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.esperarServidor()
+        isolarPerfil(self.pasta)
         # Wine maps the host's serial devices as com1..; the tests want only their own ports.
         for link in self.dosdevices.glob("com*"):
             link.unlink()
@@ -132,8 +151,54 @@ class PrefixoWine:
         return self.pasta / "dosdevices"
 
     @property
+    def perfil(self):
+        return self.pasta / "drive_c" / "users" / self.usuario
+
+    @property
+    def pastaLocal(self):
+        """%LOCALAPPDATA%."""
+        return self.perfil / "AppData" / "Local"
+
+    @property
     def pastaDados(self):
-        return self.pasta / "drive_c" / "users" / getpass.getuser() / "AppData" / "Local" / "Tocaviso"
+        return self.pastaLocal / "Tocaviso"
+
+    @property
+    def exeInstalado(self):
+        return self.pastaLocal / "Programs" / "Tocaviso" / "tocaviso.exe"
+
+    @property
+    def atalhos(self):
+        """The two shortcuts the program makes: desktop, Start menu."""
+        return [self.perfil / "Desktop" / "Tocaviso.lnk",
+                self.perfil / "AppData" / "Roaming" / "Microsoft" / "Windows" / "Start Menu" / "Programs"
+                / "Tocaviso.lnk"]
+
+    @property
+    def arquivoTarefa(self):
+        """Where Wine's Task Scheduler keeps the reopen task."""
+        return self.pasta / "drive_c" / "windows" / "system32" / "tasks" / "Tocaviso Reabrir"
+
+    def usarPerfil(self, usuario):
+        r"""Points the current user's profile folders at C:\users\<usuario> (the prefix's user name
+        itself cannot be changed): LOCALAPPDATA and the temporary folder through the environment
+        Wine builds from the registry, the desktop and the Start menu through User Shell Folders."""
+        self.usuario = usuario
+        for p in (self.pastaLocal, self.perfil / "Desktop", self.atalhos[1].parent, self.perfil / "Temp"):
+            p.mkdir(parents=True, exist_ok=True)
+        raiz = "C:\\\\users\\\\" + usuario
+        self.regedit(
+            "[HKEY_CURRENT_USER\\Volatile Environment]\n"
+            f'"LOCALAPPDATA"="{raiz}\\\\AppData\\\\Local"\n'
+            f'"APPDATA"="{raiz}\\\\AppData\\\\Roaming"\n\n'
+            "[HKEY_CURRENT_USER\\Environment]\n"
+            f'"TEMP"="{raiz}\\\\Temp"\n"TMP"="{raiz}\\\\Temp"\n\n'
+            "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders]\n"
+            f'"Desktop"="{raiz}\\\\Desktop"\n'
+            f'"Programs"="{raiz}\\\\AppData\\\\Roaming\\\\Microsoft\\\\Windows\\\\Start Menu\\\\Programs"\n'
+            f'"Local AppData"="{raiz}\\\\AppData\\\\Local"\n\n')
+        # The environment is read when the prefix's first process starts.
+        self.encerrar()
 
     @property
     def arquivoLog(self):
@@ -170,16 +235,43 @@ class PrefixoWine:
                 raise AssertionError(f"linha esperada não apareceu no log em {prazo}s; fim do log:\n{cauda}")
             time.sleep(0.05)
 
-    # --- the registry's serial ports ------------------------------------------------------------
+    # --- the registry --------------------------------------------------------------------------
     def regedit(self, texto):
-        with tempfile.NamedTemporaryFile("w", suffix=".reg", delete=False, encoding="utf-8") as f:
-            f.write("REGEDIT4\n\n" + texto)
+        """Imports .reg text (keys and values as in a REGEDIT4 file); written as UTF-16, so
+        accented names and paths go through whole."""
+        with tempfile.NamedTemporaryFile("w", suffix=".reg", delete=False, encoding="utf-16") as f:
+            f.write("Windows Registry Editor Version 5.00\n\n" + texto)
             nome = f.name
         try:
             subprocess.run(["wine", "regedit", "/S", "Z:" + nome.replace("/", "\\")], env=self.ambiente,
                            check=True, timeout=120, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         finally:
             os.unlink(nome)
+
+    def valores(self, chave):
+        """The values of a key as {name: text or int}, read back with reg export; None when the key
+        does not exist."""
+        with tempfile.TemporaryDirectory() as d:
+            arquivo = pathlib.Path(d) / "chave.reg"
+            r = subprocess.run(["wine", "reg", "export", chave, "Z:" + str(arquivo).replace("/", "\\"), "/y"],
+                               env=self.ambiente, timeout=120, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+            if r.returncode != 0 or not arquivo.exists():
+                return None
+            texto = arquivo.read_text(encoding="utf-16")
+        valores = {}
+        for linha in texto.splitlines():
+            m = re.match(r'^"((?:[^"\\]|\\.)*)"=(.*)$', linha)
+            if not m:
+                continue
+            nome, dado = desescapar(m.group(1)), m.group(2)
+            if dado.startswith("dword:"):
+                valores[nome] = int(dado[6:], 16)
+            elif dado.startswith('"') and dado.endswith('"'):
+                valores[nome] = desescapar(dado[1:-1])
+            else:
+                valores[nome] = dado
+        return valores
 
     def anunciarPorta(self, instancia, nome, amigavel):
         """Announces a port to SetupAPI: instance id such as USB\\VID_1A86&PID_7523\\5&1&0&2."""
@@ -229,3 +321,22 @@ class PrefixoWine:
         w, h = self.MESA
         return subprocess.Popen(["wine", "explorer", f"/desktop=tocaviso,{w}x{h}", str(exe), *args],
                                 env=self.ambiente, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def copias(self):
+        """The host pids of this prefix's running tocaviso.exe processes (whatever file they came
+        from), found by their command line and WINEPREFIX."""
+        pids = []
+        marca = ("WINEPREFIX=" + str(self.pasta)).encode()
+        for proc in pathlib.Path("/proc").iterdir():
+            if not proc.name.isdigit():
+                continue
+            try:
+                # A Wine process shows the Windows program as its argv[0].
+                programa = (proc / "cmdline").read_bytes().split(b"\0")[0].lower()
+                if not (programa.endswith(b".exe") and b"tocaviso" in programa):
+                    continue
+                if marca in (proc / "environ").read_bytes().split(b"\0"):
+                    pids.append(int(proc.name))
+            except OSError:
+                continue
+        return pids

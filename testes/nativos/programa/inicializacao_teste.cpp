@@ -79,6 +79,13 @@ class Inicio : public ::testing::Test {
   std::optional<Erro> erroCarga;
   std::string tenantNome;
   Status resultadoNotificar;
+  // Answers of jaRodando, one per call; false once they run out.
+  std::vector<bool> rodando;
+  bool foraDoLugar = false;
+  std::optional<std::string> exe = std::string("C:\\Inst\\tocaviso.exe");
+  Resultado<std::string> instalado = std::string("C:\\Inst\\tocaviso.exe");
+  std::string destinoInstalar = "C:\\Inst\\tocaviso.exe";
+  Status resultadoRelancar;
   Servicos s;
 
   void SetUp() override {
@@ -117,6 +124,32 @@ class Inicio : public ::testing::Test {
       return sucesso();
     };
     s.tenantDoExe = [this] { return tenantNome; };
+    s.jaRodando = [this](bool esperar) {
+      passos.push_back(esperar ? "jaRodando(true)" : "jaRodando(false)");
+      if (rodando.empty()) return false;
+      bool r = rodando.front();
+      rodando.erase(rodando.begin());
+      return r;
+    };
+    s.foraDoLugar = [this] { return foraDoLugar; };
+    s.caminhoExecutavel = [this] { return exe; };
+    s.caminhoInstalado = [this] { return instalado; };
+    s.mesmoArquivo = [](const std::string& a, const std::string& b) { return a == b; };
+    s.instalar = [this](const std::string& e) {
+      passos.push_back("instalar " + e);
+      return destinoInstalar;
+    };
+    s.relancar = [this](const std::string& c, const std::vector<std::string>& extra) {
+      std::string p = "relancar " + c;
+      for (const auto& a : extra) p += " " + a;
+      passos.push_back(p);
+      return resultadoRelancar;
+    };
+    s.registrarDesinstalar = [this](const std::string& e) {
+      passos.push_back("desinstalar " + e);
+      return sucesso();
+    };
+    s.iniciarPronto = [this](App&) { passos.push_back("pronto"); };
   }
   int rodar(std::vector<std::string> args) { return iniciar(args, s); }
 };
@@ -197,8 +230,9 @@ TEST_F(Inicio, ResidenteNaOrdemComAsSobreposicoesGravadas) {
   noArquivo.porta = "COM2";
   noArquivo.baud = 4800;
   EXPECT_EQ(rodar({"--tenant=MinhaLoja", "--ddd", "51", "--baud=0", "--porta="}), 0);
-  EXPECT_EQ(passos,
-            (std::vector<std::string>{"queda", "salvar", "despachante", "monitor", "rodar"}));
+  EXPECT_EQ(passos, (std::vector<std::string>{"jaRodando(false)", "queda", "salvar",
+                                              "desinstalar C:\\Inst\\tocaviso.exe", "despachante",
+                                              "monitor", "rodar"}));
   ASSERT_EQ(salvas.size(), 1u);
   EXPECT_EQ(salvas[0].tenant, "minhaloja");
   EXPECT_EQ(salvas[0].ddd, "51");
@@ -223,7 +257,7 @@ TEST_F(Inicio, ConfiguracaoInvalidaVoltaAoPadraoEPedeDeNovo) {
             "configuração inválida (tenant inválido: \"-loja\" (use o subdomínio do cliente, ex.: "
             "dev)): pedindo de novo");
   EXPECT_EQ(log.linhas().size(), 1u);
-  EXPECT_EQ(passos, std::vector<std::string>{"queda"});
+  EXPECT_EQ(passos, (std::vector<std::string>{"jaRodando(false)", "queda"}));
   EXPECT_TRUE(salvas.empty());
 }
 
@@ -252,7 +286,7 @@ TEST_F(Inicio, SemJanelaPerguntaNoConsoleESemRespostaTerminaSemSubir) {
   area.perguntarConsole = [&](Config& c) { return perguntarConfig(c, entrada, perguntas); };
   s.configurar = [&](App& app) { return configurar(area, app); };
   EXPECT_EQ(rodar({}), 0);
-  EXPECT_EQ(passos, std::vector<std::string>{"queda"});
+  EXPECT_EQ(passos, (std::vector<std::string>{"jaRodando(false)", "queda"}));
   EXPECT_EQ(log.linhas(),
             std::vector<std::string>{"ERRO: tenant não configurado — preencha " + caminhoConfig()});
 }
@@ -263,15 +297,16 @@ TEST_F(Inicio, SemTenantComSegundoPlanoNaoPergunta) {
     return true;
   };
   EXPECT_EQ(rodar({"--segundo-plano"}), 0);
-  EXPECT_EQ(passos, std::vector<std::string>{"queda"});
+  EXPECT_EQ(passos, (std::vector<std::string>{"jaRodando(false)", "queda"}));
 }
 
 TEST_F(Inicio, InstaladoMostraOProntoDepoisDoMonitorEAntesDaBandeja) {
   noArquivo.tenant = "loja";
   s.iniciarPronto = [this](App&) { passos.push_back("pronto"); };
   EXPECT_EQ(rodar({"--instalado", "--segundo-plano", "--pos-troca"}), 0);
-  EXPECT_EQ(passos, (std::vector<std::string>{"queda", "salvar", "despachante", "monitor", "pronto",
-                                              "rodar"}));
+  EXPECT_EQ(passos, (std::vector<std::string>{"jaRodando(true)", "queda", "salvar",
+                                              "desinstalar C:\\Inst\\tocaviso.exe", "despachante",
+                                              "monitor", "pronto", "rodar"}));
   passos.clear();
   EXPECT_EQ(rodar({}), 0);
   EXPECT_EQ(std::count(passos.begin(), passos.end(), "pronto"), 0);
@@ -287,6 +322,141 @@ TEST_F(Inicio, ErroDeCargaEQuedaAnteriorVaoParaOLog) {
                 "ERRO: C:\\x\\tocaviso.json inválido: ruim",
                 "tocaviso 1.3.0 — tenant=loja porta=auto modelo=auto",
                 "a execução anterior caiu às 29/12 10:00:00:", "exceção 0xC0000005"}));
+}
+
+constexpr char kJaLigado[] =
+    "avisar: O Tocaviso já está ligado neste computador. Procure o ícone perto do relógio.";
+constexpr char kNaoFechou[] =
+    "avisar: Não consegui fechar o Tocaviso que está em uso. Use Reiniciar no ícone perto do "
+    "relógio e tente de novo.";
+
+// Another copy holds the mutex: who ends, who shows what, and who takes over.
+TEST_F(Inicio, OutraCopiaRodando) {
+  struct Caso {
+    const char* nome;
+    std::vector<std::string> args;
+    std::vector<bool> rodando;
+    bool foraDoLugar;
+    std::vector<std::string> passos;
+  } casos[] = {
+      {"tarefa ou login: sai calado", {"--segundo-plano"}, {true}, true, {"jaRodando(false)"}},
+      {"o instalado de novo: avisa", {}, {true}, false, {"jaRodando(false)", kJaLigado}},
+      {"depois de instalar: espera a antiga",
+       {"--segundo-plano", "--pos-troca", "--instalado"},
+       {true},
+       false,
+       {"jaRodando(true)"}},
+      {"outro arquivo: a antiga sai e este assume",
+       {},
+       {true, false},
+       true,
+       {"jaRodando(false)", "avisarParaSair", "jaRodando(true)", "queda", "salvar",
+        "desinstalar C:\\Inst\\tocaviso.exe", "despachante", "monitor", "rodar"}},
+      {"outro arquivo: a antiga não sai",
+       {},
+       {true, true},
+       true,
+       {"jaRodando(false)", "avisarParaSair", "jaRodando(true)", kNaoFechou}},
+  };
+  for (const Caso& c : casos) {
+    noArquivo.tenant = "loja";
+    passos.clear();
+    rodando = c.rodando;
+    foraDoLugar = c.foraDoLugar;
+    EXPECT_EQ(rodar(c.args), 0) << c.nome;
+    EXPECT_EQ(passos, c.passos) << c.nome;
+  }
+}
+
+// Where this executable is against the installed copy decides the installation step.
+TEST_F(Inicio, InstalacaoEPassagemParaACopiaInstalada) {
+  const std::string baixado = "C:\\Users\\João da Silva\\Downloads\\Tocaviso_MinhaLoja.exe";
+  const std::string inst =
+      "C:\\Users\\João da Silva\\AppData\\Local\\Programs\\Tocaviso\\tocaviso.exe";
+  struct Caso {
+    const char* nome;
+    std::vector<std::string> args;
+    std::optional<std::string> exe;
+    Resultado<std::string> instalado;
+    std::string destino;
+    Status relancar;
+    std::vector<std::string> passos;
+  } casos[] = {
+      {"baixado: instala e passa para a cópia",
+       {},
+       baixado,
+       inst,
+       inst,
+       sucesso(),
+       {"jaRodando(false)", "queda", "salvar", "instalar " + baixado,
+        "relancar " + inst + " --instalado"}},
+      {"cópia falhou: segue daqui com o Pronto",
+       {},
+       baixado,
+       inst,
+       baixado,
+       sucesso(),
+       {"jaRodando(false)", "queda", "salvar", "instalar " + baixado, "despachante", "monitor",
+        "pronto", "rodar"}},
+      {"a cópia instalada não sobe: segue daqui com o Pronto",
+       {},
+       baixado,
+       inst,
+       inst,
+       Erro("não foi possível iniciar"),
+       {"jaRodando(false)", "queda", "salvar", "instalar " + baixado,
+        "relancar " + inst + " --instalado", "despachante", "monitor", "pronto", "rodar"}},
+      {"sem LOCALAPPDATA conta como não instalado",
+       {},
+       baixado,
+       Erro("sem LOCALAPPDATA"),
+       baixado,
+       sucesso(),
+       {"jaRodando(false)", "queda", "salvar", "instalar " + baixado, "despachante", "monitor",
+        "pronto", "rodar"}},
+      {"o instalado acabado de instalar: atualiza a entrada e mostra o Pronto",
+       {"--segundo-plano", "--pos-troca", "--instalado"},
+       inst,
+       inst,
+       inst,
+       sucesso(),
+       {"jaRodando(true)", "queda", "salvar", "desinstalar " + inst, "despachante", "monitor",
+        "pronto", "rodar"}},
+      {"sem o caminho do executável: nada de instalação",
+       {},
+       std::nullopt,
+       inst,
+       inst,
+       sucesso(),
+       {"jaRodando(false)", "queda", "salvar", "despachante", "monitor", "rodar"}},
+  };
+  for (const Caso& c : casos) {
+    noArquivo.tenant = "minhaloja";
+    passos.clear();
+    exe = c.exe;
+    instalado = c.instalado;
+    destinoInstalar = c.destino;
+    resultadoRelancar = c.relancar;
+    EXPECT_EQ(rodar(c.args), 0) << c.nome;
+    EXPECT_EQ(passos, c.passos) << c.nome;
+  }
+  EXPECT_NE(std::find(log.linhas().begin(), log.linhas().end(),
+                      "aviso: a cópia instalada não subiu (segue de " + baixado +
+                          "): não foi possível iniciar"),
+            log.linhas().end());
+}
+
+// The tenant is saved before the copy, whose file name no longer carries it.
+TEST_F(Inicio, TenantDoNomeGravadoAntesDeInstalar) {
+  tenantNome = "minhaloja";
+  exe = "C:\\Downloads\\Tocaviso_MinhaLoja.exe";
+  EXPECT_EQ(rodar({}), 0);
+  ASSERT_EQ(salvas.size(), 1u);
+  EXPECT_EQ(salvas[0].tenant, "minhaloja");
+  auto salvar = std::find(passos.begin(), passos.end(), "salvar");
+  auto instalar =
+      std::find(passos.begin(), passos.end(), "instalar C:\\Downloads\\Tocaviso_MinhaLoja.exe");
+  EXPECT_LT(salvar, instalar);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "instancia/instancia.hpp"
+#include "base/linha_comando.hpp"
 
 namespace tocaviso {
 
@@ -23,6 +23,12 @@ std::string citarArgumento(const std::string& arg) {
   }
   r.append(2 * barras, '\\');
   r += '"';
+  return r;
+}
+
+std::string linhaDeComando(const std::string& programa, const std::vector<std::string>& args) {
+  std::string r = citarArgumento(programa);
+  for (const std::string& a : args) r += " " + citarArgumento(a);
   return r;
 }
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "instancia/instancia.hpp"
+#include "base/linha_comando.hpp"
 
 namespace tocaviso {
 namespace {

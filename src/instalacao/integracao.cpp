@@ -1,0 +1,115 @@
+#include "instalacao/integracao.hpp"
+
+#include "base/formatar.hpp"
+#include "diagnostico/log.hpp"
+
+namespace tocaviso {
+namespace {
+
+std::string citado(const std::string& exe) { return "\"" + exe + "\""; }
+
+// Each write goes to the log with the full key, so support staff can see what the program left in
+// a user's registry and undo it by hand if ever needed.
+Status gravarTexto(ChaveUsuario& k, std::string_view chave, const std::string& nome,
+                   const std::string& valor) {
+  auto r = k.gravarTexto(nome, valor);
+  if (r) logf("registro: HKCU\\%s %q = %q", chave, nome, valor);
+  return r;
+}
+
+Status gravarNumero(ChaveUsuario& k, std::string_view chave, const std::string& nome,
+                    uint32_t valor) {
+  auto r = k.gravarNumero(nome, valor);
+  if (r) logf("registro: HKCU\\%s %q = %d", chave, nome, valor);
+  return r;
+}
+
+}  // namespace
+
+std::string textoRun(const std::string& exe) { return citado(exe) + " --segundo-plano"; }
+std::string textoRemover(const std::string& exe) { return citado(exe) + " --remover"; }
+
+std::string pastaDoExecutavel(const std::string& exe) {
+  // Windows paths whatever the build: the native tests check the texts for C:\... paths.
+  const size_t i = exe.find_last_of("\\/");
+  if (i == std::string::npos) return {};
+  // "C:\tocaviso.exe" lives in "C:\", not in the drive-relative "C:".
+  if (i == 2 && exe[1] == ':') return exe.substr(0, 3);
+  return exe.substr(0, i);
+}
+
+std::vector<std::pair<std::string, std::string>> textosDesinstalar(const std::string& exe,
+                                                                   std::string_view versao,
+                                                                   std::string_view site) {
+  return {
+      {"DisplayName", "Tocaviso"},
+      {"Publisher", "Brevanta LTDA"},
+      {"URLInfoAbout", std::string(site)},
+      {"DisplayVersion", std::string(versao)},
+      {"DisplayIcon", exe + ",0"},
+      {"InstallLocation", pastaDoExecutavel(exe)},
+      {"UninstallString", textoRemover(exe)},
+      {"QuietUninstallString", textoRemover(exe)},
+  };
+}
+
+uint32_t tamanhoEstimado(int64_t bytes) {
+  if (bytes <= 0) return 0;
+  const int64_t kib = bytes / 1024;
+  return kib > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<uint32_t>(kib);
+}
+
+std::string dataInstalacao(const std::tm& dia) {
+  return formatar("%04d%02d%02d", dia.tm_year + 1900, dia.tm_mon + 1, dia.tm_mday);
+}
+
+Status ligar(Integracao& i, const std::string& exe) {
+  auto run = i.registro.abrir(std::string(kChaveRun), true);
+  if (!run) return run.erro();
+  if (auto r = gravarTexto(*run.valor(), kChaveRun, std::string(kValorRun), textoRun(exe)); !r)
+    return r;
+  // The task and the shortcuts only help a program that starts with Windows; their failures are
+  // reported but do not undo the Run value.
+  if (auto r = registrarReabrir(exe, i.agendadorCom, i.agendadorFerramenta); !r)
+    logf("aviso: não foi possível criar a tarefa %q: %v", kNomeTarefa, r.erro());
+  if (auto r = criarAtalhos(i.atalhos, exe); !r)
+    logf("aviso: não foi possível criar os atalhos: %v", r.erro());
+  return sucesso();
+}
+
+Status registrarDesinstalar(Integracao& i, const std::string& exe, std::string_view versao,
+                            std::string_view site) {
+  auto aberta = i.registro.abrir(std::string(kChaveDesinstalar), true);
+  if (!aberta) return aberta.erro();
+  ChaveUsuario& k = *aberta.valor();
+  for (const auto& [nome, valor] : textosDesinstalar(exe, versao, site)) {
+    if (auto r = gravarTexto(k, kChaveDesinstalar, nome, valor); !r) return r;
+  }
+  if (!k.lerTexto("InstallDate")) {
+    (void)gravarTexto(k, kChaveDesinstalar, "InstallDate", dataInstalacao(i.hoje()));
+  }
+  if (auto bytes = i.tamanhoArquivo(exe)) {
+    (void)gravarNumero(k, kChaveDesinstalar, "EstimatedSize", tamanhoEstimado(*bytes));
+  }
+  (void)gravarNumero(k, kChaveDesinstalar, "NoModify", 1);
+  (void)gravarNumero(k, kChaveDesinstalar, "NoRepair", 1);
+  return sucesso();
+}
+
+Status desligar(Integracao& i) {
+  (void)removerReabrir(i.agendadorCom, i.agendadorFerramenta);
+  (void)removerAtalhos(i.atalhos);
+  if (i.registro.apagarArvore(std::string(kChaveDesinstalar)))
+    logf("registro: apagada HKCU\\%s", kChaveDesinstalar);
+  auto run = i.registro.abrir(std::string(kChaveRun), false);
+  if (!run) return sucesso();
+  auto r = run.valor()->apagarValor(std::string(kValorRun));
+  if (r) {
+    logf("registro: apagado HKCU\\%s %q", kChaveRun, kValorRun);
+  } else if (!r.erro().eh(TipoErro::NaoExiste)) {
+    return r;
+  }
+  return sucesso();
+}
+
+}  // namespace tocaviso

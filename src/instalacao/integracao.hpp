@@ -1,0 +1,109 @@
+// The program's place in the user's Windows logon, all under HKEY_CURRENT_USER so no administrator
+// rights are needed:
+//
+//   HKCU\Software\Microsoft\Windows\CurrentVersion\Run
+//     "Tocaviso"              REG_SZ     "<exe>" --segundo-plano
+//   HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tocaviso
+//     "DisplayName"           REG_SZ     Tocaviso
+//     "Publisher"             REG_SZ     Brevanta LTDA
+//     "URLInfoAbout"          REG_SZ     the maker's site
+//     "DisplayVersion"        REG_SZ     the program's version
+//     "DisplayIcon"           REG_SZ     <exe>,0
+//     "InstallLocation"       REG_SZ     the folder of <exe>, no trailing separator
+//     "UninstallString"       REG_SZ     "<exe>" --remover
+//     "QuietUninstallString"  REG_SZ     the same
+//     "InstallDate"           REG_SZ     YYYYMMDD of the first registration, never rewritten
+//     "EstimatedSize"         REG_DWORD  size of <exe> in KiB, rounded down (when it can be read)
+//     "NoModify", "NoRepair"  REG_DWORD  1
+//
+// plus the reopen task (tarefa.hpp) and the two shortcuts (atalhos.hpp). `ligar` switches it on,
+// `desligar` off, `registrarDesinstalar` writes or refreshes the uninstall entry. The order and
+// what a failure stops are here, over interfaces; integracao_windows.cpp gives the system's own.
+// Every registry write and deletion is logged.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/resultado.hpp"
+#include "instalacao/atalhos.hpp"
+#include "instalacao/tarefa.hpp"
+
+namespace tocaviso {
+
+inline constexpr std::string_view kChaveRun = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+inline constexpr std::string_view kValorRun = "Tocaviso";
+inline constexpr std::string_view kChaveDesinstalar =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tocaviso";
+
+// One open key of the current user's hive.
+class ChaveUsuario {
+ public:
+  virtual ~ChaveUsuario() = default;
+  virtual Status gravarTexto(const std::string& nome, const std::string& valor) = 0;
+  virtual Status gravarNumero(const std::string& nome, uint32_t valor) = 0;
+  // A missing value fails with TipoErro::NaoExiste.
+  virtual Resultado<std::string> lerTexto(const std::string& nome) = 0;
+  // A missing value fails with TipoErro::NaoExiste.
+  virtual Status apagarValor(const std::string& nome) = 0;
+};
+
+// The current user's hive; paths are relative to HKEY_CURRENT_USER.
+class RegistroUsuario {
+ public:
+  virtual ~RegistroUsuario() = default;
+  // Opens the key, creating it (and its parents) when `criar`; a missing key without `criar`
+  // fails with TipoErro::NaoExiste.
+  virtual Resultado<std::unique_ptr<ChaveUsuario>> abrir(const std::string& caminho,
+                                                         bool criar) = 0;
+  // Deletes the key with everything under it; a missing key fails with TipoErro::NaoExiste.
+  virtual Status apagarArvore(const std::string& caminho) = 0;
+};
+
+// What the integration works on: the registry, both ways into the Task Scheduler, the shell's
+// shortcuts, today's date and a file's size.
+struct Integracao {
+  RegistroUsuario& registro;
+  Agendador& agendadorCom;
+  Agendador& agendadorFerramenta;
+  Atalhos& atalhos;
+  std::function<std::tm()> hoje;
+  std::function<std::optional<int64_t>(const std::string&)> tamanhoArquivo;
+};
+
+// The texts written for an executable path.
+std::string textoRun(const std::string& exe);      // "<exe>" --segundo-plano
+std::string textoRemover(const std::string& exe);  // "<exe>" --remover
+std::string pastaDoExecutavel(const std::string& exe);
+// The eight text values of the uninstall entry, in the order they are written.
+std::vector<std::pair<std::string, std::string>> textosDesinstalar(const std::string& exe,
+                                                                   std::string_view versao,
+                                                                   std::string_view site);
+// Size in KiB, rounded down, capped at what a REG_DWORD holds.
+uint32_t tamanhoEstimado(int64_t bytes);
+// YYYYMMDD.
+std::string dataInstalacao(const std::tm& dia);
+
+// Run value, then (only when it was written) the reopen task and the shortcuts, whose failures
+// are logged and do not fail the call.
+Status ligar(Integracao& i, const std::string& exe);
+// Reopen task, shortcuts, uninstall entry, Run value; only a Run value that exists and cannot be
+// deleted is an error.
+Status desligar(Integracao& i);
+// The uninstall entry for `exe`; keeps the first InstallDate.
+Status registrarDesinstalar(Integracao& i, const std::string& exe, std::string_view versao,
+                            std::string_view site);
+
+// The same on this system's registry, Task Scheduler and shell (Windows build only).
+Status ligar(const std::string& exe);
+Status desligar();
+Status registrarDesinstalar(const std::string& exe, std::string_view versao, std::string_view site);
+
+}  // namespace tocaviso

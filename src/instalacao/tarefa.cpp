@@ -1,0 +1,133 @@
+#include "instalacao/tarefa.hpp"
+
+#include <cstdint>
+
+#include "base/utf.hpp"
+#include "diagnostico/log.hpp"
+
+namespace tocaviso {
+namespace {
+
+// Only these three matter in element content; a Windows path cannot hold a double quote.
+std::string escaparXml(std::string_view s) {
+  std::string r;
+  r.reserve(s.size());
+  for (char c : s) {
+    if (c == '&')
+      r += "&amp;";
+    else if (c == '<')
+      r += "&lt;";
+    else if (c == '>')
+      r += "&gt;";
+    else
+      r += c;
+  }
+  return r;
+}
+
+}  // namespace
+
+std::string xmlReabrir(const std::string& exe) {
+  // The whole document is fixed but for the command, so it is written out as the scheduler will
+  // store it; the tests compare it byte for byte.
+  return "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n"
+         "<Task version=\"1.2\" xmlns=\"http://schemas.microsoft.com/windows/2004/02/mit/task\">\n"
+         "  <RegistrationInfo>\n"
+         "    <Description>Reabre o Tocaviso se ele for fechado.</Description>\n"
+         "  </RegistrationInfo>\n"
+         "  <Triggers>\n"
+         "    <TimeTrigger>\n"
+         "      <StartBoundary>2020-01-01T00:00:00</StartBoundary>\n"
+         "      <Enabled>true</Enabled>\n"
+         "      <Repetition>\n"
+         "        <Interval>PT1M</Interval>\n"
+         "        <StopAtDurationEnd>false</StopAtDurationEnd>\n"
+         "      </Repetition>\n"
+         "    </TimeTrigger>\n"
+         "  </Triggers>\n"
+         "  <Principals>\n"
+         "    <Principal id=\"Author\">\n"
+         "      <LogonType>InteractiveToken</LogonType>\n"
+         "      <RunLevel>LeastPrivilege</RunLevel>\n"
+         "    </Principal>\n"
+         "  </Principals>\n"
+         "  <Settings>\n"
+         "    <MultipleInstancesPolicy>IgnoreNew</MultipleInstancesPolicy>\n"
+         "    <DisallowStartIfOnBatteries>false</DisallowStartIfOnBatteries>\n"
+         "    <StopIfGoingOnBatteries>false</StopIfGoingOnBatteries>\n"
+         "    <AllowHardTerminate>false</AllowHardTerminate>\n"
+         "    <StartWhenAvailable>true</StartWhenAvailable>\n"
+         "    <RunOnlyIfNetworkAvailable>false</RunOnlyIfNetworkAvailable>\n"
+         "    <IdleSettings>\n"
+         "      <StopOnIdleEnd>false</StopOnIdleEnd>\n"
+         "      <RestartOnIdle>false</RestartOnIdle>\n"
+         "    </IdleSettings>\n"
+         "    <AllowStartOnDemand>true</AllowStartOnDemand>\n"
+         "    <Enabled>true</Enabled>\n"
+         "    <Hidden>false</Hidden>\n"
+         "    <ExecutionTimeLimit>PT0S</ExecutionTimeLimit>\n"
+         "    <Priority>7</Priority>\n"
+         "  </Settings>\n"
+         "  <Actions Context=\"Author\">\n"
+         "    <Exec>\n"
+         "      <Command>" +
+         escaparXml(exe) +
+         "</Command>\n"
+         "      <Arguments>--segundo-plano</Arguments>\n"
+         "    </Exec>\n"
+         "  </Actions>\n"
+         "</Task>";
+}
+
+std::string utf16LEbom(std::string_view texto) {
+  std::string r = "\xFF\xFE";
+  auto unidade = [&r](uint32_t u) {
+    r += static_cast<char>(u & 0xFF);
+    r += static_cast<char>(u >> 8);
+  };
+  // largo() gives code points where wchar_t is 32 bits and UTF-16 units where it is 16; pairs are
+  // made here for the first case and pass through unchanged in the second.
+  for (wchar_t w : largo(texto)) {
+    uint32_t cp = static_cast<uint32_t>(w);
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      unidade(0xD800 + (cp >> 10));
+      unidade(0xDC00 + (cp & 0x3FF));
+    } else {
+      unidade(cp);
+    }
+  }
+  return r;
+}
+
+std::vector<std::string> argumentosCriarTarefa(const std::string& nome,
+                                               const std::string& arquivoXml) {
+  // "/f" replaces a task of the same name, as the COM way's TASK_CREATE_OR_UPDATE does.
+  return {"/create", "/tn", nome, "/xml", arquivoXml, "/f"};
+}
+
+std::vector<std::string> argumentosApagarTarefa(const std::string& nome) {
+  return {"/delete", "/tn", nome, "/f"};
+}
+
+Status registrarReabrir(const std::string& exe, Agendador& com, Agendador& ferramenta) {
+  const std::string xml = xmlReabrir(exe);
+  const std::string nome(kNomeTarefa);
+  auto r = com.registrar(nome, xml);
+  if (r) {
+    logf("tarefa %q registrada para %s", nome, exe);
+    return r;
+  }
+  logf("aviso: Agendador de Tarefas por COM: %v; usando schtasks", r.erro());
+  if (auto f = ferramenta.registrar(nome, xml); !f) return f;
+  logf("tarefa %q registrada por schtasks para %s", nome, exe);
+  return sucesso();
+}
+
+Status removerReabrir(Agendador& com, Agendador& ferramenta) {
+  const std::string nome(kNomeTarefa);
+  if (com.apagar(nome)) return sucesso();
+  return ferramenta.apagar(nome);
+}
+
+}  // namespace tocaviso

@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <variant>
+
+#include "apoio/apoio.hpp"
+#include "instalacao/integracao.hpp"
+
+namespace tocaviso {
+namespace {
+
+using Valor = std::variant<std::string, uint32_t>;
+
+// The current user's hive as a map, with failures chosen per key or per value.
+class RegistroFalso : public RegistroUsuario {
+ public:
+  std::map<std::string, std::map<std::string, Valor>> chaves;
+  std::set<std::string> falhas;  // "abrir <key>", "gravar <value>", "apagar <value>"
+  std::vector<std::string>* ordem = nullptr;
+
+  class Chave : public ChaveUsuario {
+   public:
+    Chave(RegistroFalso& r, std::string c) : r_(r), c_(std::move(c)) {}
+    Status gravarTexto(const std::string& n, const std::string& v) override { return gravar(n, v); }
+    Status gravarNumero(const std::string& n, uint32_t v) override { return gravar(n, v); }
+    Resultado<std::string> lerTexto(const std::string& n) override {
+      auto& k = r_.chaves[c_];
+      auto i = k.find(n);
+      if (i == k.end()) return Erro(TipoErro::NaoExiste, "não existe");
+      return std::get<std::string>(i->second);
+    }
+    Status apagarValor(const std::string& n) override {
+      if (r_.falhas.count("apagar " + n)) return Erro(TipoErro::Ocupado, "acesso negado");
+      if (!r_.chaves[c_].erase(n)) return Erro(TipoErro::NaoExiste, "não existe");
+      return sucesso();
+    }
+
+   private:
+    Status gravar(const std::string& n, Valor v) {
+      if (r_.falhas.count("gravar " + n)) return Erro("acesso negado");
+      if (r_.ordem) r_.ordem->push_back("registro " + n);
+      r_.chaves[c_][n] = std::move(v);
+      return sucesso();
+    }
+    RegistroFalso& r_;
+    std::string c_;
+  };
+
+  Resultado<std::unique_ptr<ChaveUsuario>> abrir(const std::string& c, bool criar) override {
+    if (falhas.count("abrir " + c)) return Erro("acesso negado");
+    if (!criar && !chaves.count(c)) return Erro(TipoErro::NaoExiste, "não existe");
+    chaves[c];
+    return std::unique_ptr<ChaveUsuario>(std::make_unique<Chave>(*this, c));
+  }
+  Status apagarArvore(const std::string& c) override {
+    if (!chaves.erase(c)) return Erro(TipoErro::NaoExiste, "não existe");
+    return sucesso();
+  }
+};
+
+class AgendadorFalso : public Agendador {
+ public:
+  std::vector<std::string>* ordem = nullptr;
+  std::set<std::string> tarefas;
+  Status resposta;
+  Status registrar(const std::string& nome, const std::string&) override {
+    if (ordem) ordem->push_back("tarefa");
+    if (!resposta) return resposta;
+    tarefas.insert(nome);
+    return sucesso();
+  }
+  Status apagar(const std::string& nome) override {
+    if (!resposta) return resposta;
+    tarefas.erase(nome);
+    return sucesso();
+  }
+};
+
+class AtalhosFalsos : public Atalhos {
+ public:
+  std::vector<std::string>* ordem = nullptr;
+  std::map<std::string, std::string> arquivos;
+  std::set<std::string> falhas;  // a shortcut path that cannot be written or deleted
+  bool semPastas = false;
+  Resultado<std::vector<std::string>> pastas() override {
+    if (semPastas) return Erro("SHGetKnownFolderPath: COM 0x80070002");
+    return std::vector<std::string>{"/Desktop", "/Programs"};
+  }
+  Status criar(const std::string& lnk, const std::string& alvo) override {
+    if (ordem) ordem->push_back("atalho " + lnk);
+    if (falhas.count(lnk)) return Erro("COM 0x80070005");
+    arquivos[lnk] = alvo;
+    return sucesso();
+  }
+  Status apagar(const std::string& lnk) override {
+    if (falhas.count(lnk)) return Erro("acesso negado");
+    if (!arquivos.erase(lnk)) return Erro(TipoErro::NaoExiste, "não existe");
+    return sucesso();
+  }
+};
+
+const std::string kRun(kChaveRun);
+const std::string kDesinstalar(kChaveDesinstalar);
+const std::string kExe = "C:\\Users\\loja\\AppData\\Local\\Programs\\Tocaviso\\tocaviso.exe";
+
+class Integracoes : public ::testing::Test {
+ protected:
+  teste::CapturaLog log;
+  std::vector<std::string> ordem;
+  RegistroFalso registro;
+  AgendadorFalso com, schtasks;
+  AtalhosFalsos atalhos;
+  std::tm dia{};
+  std::optional<int64_t> tamanho = 9437183;
+  Integracao i{registro,
+               com,
+               schtasks,
+               atalhos,
+               [this] { return dia; },
+               [this](const std::string&) { return tamanho; }};
+
+  void SetUp() override {
+    registro.ordem = com.ordem = atalhos.ordem = &ordem;
+    dia.tm_year = 2026 - 1900;
+    dia.tm_mon = 0;
+    dia.tm_mday = 5;
+  }
+  bool nadaFicou() {
+    return !registro.chaves[kRun].count("Tocaviso") && !registro.chaves.count(kDesinstalar) &&
+           com.tarefas.empty() && atalhos.arquivos.empty();
+  }
+};
+
+TEST(TextosIntegracao, ValoresParaUmCaminho) {
+  EXPECT_EQ(textoRun(kExe), "\"" + kExe + "\" --segundo-plano");
+  EXPECT_EQ(textoRemover(kExe), "\"" + kExe + "\" --remover");
+  auto v = textosDesinstalar(kExe, "1.3.0", "https://www.brevanta.com.br");
+  std::vector<std::pair<std::string, std::string>> esperado = {
+      {"DisplayName", "Tocaviso"},
+      {"Publisher", "Brevanta LTDA"},
+      {"URLInfoAbout", "https://www.brevanta.com.br"},
+      {"DisplayVersion", "1.3.0"},
+      {"DisplayIcon", kExe + ",0"},
+      {"InstallLocation", "C:\\Users\\loja\\AppData\\Local\\Programs\\Tocaviso"},
+      {"UninstallString", "\"" + kExe + "\" --remover"},
+      {"QuietUninstallString", "\"" + kExe + "\" --remover"},
+  };
+  EXPECT_EQ(v, esperado);
+  EXPECT_EQ(pastaDoExecutavel("C:\\tocaviso.exe"), "C:\\");
+  EXPECT_EQ(pastaDoExecutavel("C:\\Users\\João da Silva\\x\\t.exe"), "C:\\Users\\João da Silva\\x");
+}
+
+TEST(TextosIntegracao, TamanhoEmKibArredondadoParaBaixo) {
+  struct Caso {
+    int64_t bytes;
+    uint32_t kib;
+  } casos[] = {{9437183, 9215}, {9437184, 9216}, {1023, 0},
+               {0, 0},          {-1, 0},         {int64_t{1} << 50, 0xFFFFFFFFu}};
+  for (const Caso& c : casos) EXPECT_EQ(tamanhoEstimado(c.bytes), c.kib) << c.bytes;
+  std::tm d{};
+  d.tm_year = 2026 - 1900;
+  d.tm_mon = 11;
+  d.tm_mday = 3;
+  EXPECT_EQ(dataInstalacao(d), "20261203");
+}
+
+TEST_F(Integracoes, LigarEscreveRunAntesDaTarefaEDosAtalhos) {
+  ASSERT_TRUE(ligar(i, kExe).ok());
+  EXPECT_EQ(ordem,
+            (std::vector<std::string>{"registro Tocaviso", "tarefa", "atalho /Desktop/Tocaviso.lnk",
+                                      "atalho /Programs/Tocaviso.lnk"}));
+  EXPECT_EQ(std::get<std::string>(registro.chaves[kRun]["Tocaviso"]),
+            "\"" + kExe + "\" --segundo-plano");
+  EXPECT_EQ(atalhos.arquivos["/Desktop/Tocaviso.lnk"], kExe);
+  EXPECT_EQ(
+      log.linhas().front(),
+      "registro: HKCU\\" + kRun + " \"Tocaviso\" = \"\\\"" +
+          std::string(
+              "C:\\\\Users\\\\loja\\\\AppData\\\\Local\\\\Programs\\\\Tocaviso\\\\tocaviso.exe") +
+          "\\\" --segundo-plano\"");
+}
+
+TEST_F(Integracoes, RunQueNaoGravaNaoCriaTarefaNemAtalhos) {
+  for (const char* falha :
+       {"abrir Software\\Microsoft\\Windows\\CurrentVersion\\Run", "gravar Tocaviso"}) {
+    registro.falhas = {falha};
+    ordem.clear();
+    auto r = ligar(i, kExe);
+    EXPECT_FALSE(r.ok()) << falha;
+    EXPECT_TRUE(com.tarefas.empty()) << falha;
+    EXPECT_TRUE(atalhos.arquivos.empty()) << falha;
+  }
+}
+
+TEST_F(Integracoes, TarefaEAtalhosQueFalhamFicamNoLogSemFalharOLigar) {
+  com.resposta = Erro("o Agendador de Tarefas não abriu (0x80040154)");
+  schtasks.resposta = Erro("schtasks.exe /create saiu com o código 1");
+  atalhos.falhas = {"/Desktop/Tocaviso.lnk"};
+  ASSERT_TRUE(ligar(i, kExe).ok());
+  // The Start-menu shortcut is not tried after the desktop one failed.
+  EXPECT_TRUE(atalhos.arquivos.empty());
+  EXPECT_EQ(std::count(ordem.begin(), ordem.end(), "atalho /Programs/Tocaviso.lnk"), 0);
+  auto linhas = log.linhas();
+  auto tem = [&](const std::string& l) {
+    return std::find(linhas.begin(), linhas.end(), l) != linhas.end();
+  };
+  EXPECT_TRUE(
+      tem("aviso: não foi possível criar a tarefa \"Tocaviso Reabrir\": schtasks.exe /create saiu "
+          "com o código 1"));
+  EXPECT_TRUE(tem("aviso: não foi possível criar os atalhos: COM 0x80070005"));
+  EXPECT_TRUE(std::get<std::string>(registro.chaves[kRun]["Tocaviso"]).size() > 0);
+}
+
+TEST_F(Integracoes, SemPastasDeAtalhoNenhumAtalho) {
+  atalhos.semPastas = true;
+  ASSERT_TRUE(ligar(i, kExe).ok());
+  EXPECT_TRUE(atalhos.arquivos.empty());
+  EXPECT_EQ(com.tarefas.size(), 1u);
+}
+
+TEST_F(Integracoes, EntradaDeDesinstalarCompletaEDataDaPrimeiraVez) {
+  ASSERT_TRUE(registrarDesinstalar(i, kExe, "1.3.0", "https://www.brevanta.com.br").ok());
+  auto& k = registro.chaves[kDesinstalar];
+  EXPECT_EQ(k.size(), 12u);  // eight texts, the date, the size and the two flags
+  EXPECT_EQ(std::get<std::string>(k["InstallDate"]), "20260105");
+  EXPECT_EQ(std::get<uint32_t>(k["EstimatedSize"]), 9215u);
+  EXPECT_EQ(std::get<uint32_t>(k["NoModify"]), 1u);
+  EXPECT_EQ(std::get<uint32_t>(k["NoRepair"]), 1u);
+  EXPECT_EQ(std::get<std::string>(k["UninstallString"]), "\"" + kExe + "\" --remover");
+
+  // A later refresh, on another day, with a new size and version: the first date stays.
+  dia.tm_mday = 20;
+  tamanho = 2048;
+  ASSERT_TRUE(registrarDesinstalar(i, kExe, "1.4.0", "https://www.brevanta.com.br").ok());
+  EXPECT_EQ(std::get<std::string>(k["InstallDate"]), "20260105");
+  EXPECT_EQ(std::get<uint32_t>(k["EstimatedSize"]), 2u);
+  EXPECT_EQ(std::get<std::string>(k["DisplayVersion"]), "1.4.0");
+}
+
+TEST_F(Integracoes, EntradaSemTamanhoLegivelEGravacaoQueFalha) {
+  tamanho = std::nullopt;
+  ASSERT_TRUE(registrarDesinstalar(i, kExe, "1.3.0", "s").ok());
+  EXPECT_FALSE(registro.chaves[kDesinstalar].count("EstimatedSize"));
+
+  registro.chaves.clear();
+  registro.falhas = {"gravar DisplayIcon"};
+  auto r = registrarDesinstalar(i, kExe, "1.3.0", "s");
+  ASSERT_FALSE(r.ok());
+  // Values after the failed one stay absent.
+  auto& k = registro.chaves[kDesinstalar];
+  EXPECT_TRUE(k.count("DisplayVersion"));
+  EXPECT_FALSE(k.count("InstallLocation"));
+  EXPECT_FALSE(k.count("InstallDate"));
+}
+
+TEST_F(Integracoes, DesligarTiraTudoEDuasVezesNaoEErro) {
+  ASSERT_TRUE(ligar(i, kExe).ok());
+  ASSERT_TRUE(registrarDesinstalar(i, kExe, "1.3.0", "s").ok());
+  ASSERT_TRUE(desligar(i).ok());
+  EXPECT_TRUE(nadaFicou());
+  EXPECT_TRUE(desligar(i).ok());
+  EXPECT_TRUE(nadaFicou());
+}
+
+TEST_F(Integracoes, DesligarDeInstalacaoPelaMetadeOuDeNada) {
+  // Only the Run value and one shortcut were made; the Run key itself may be missing too.
+  registro.chaves[kRun]["Tocaviso"] = std::string("\"x\" --segundo-plano");
+  atalhos.arquivos["/Programs/Tocaviso.lnk"] = kExe;
+  EXPECT_TRUE(desligar(i).ok());
+  EXPECT_TRUE(nadaFicou());
+  registro.chaves.clear();
+  EXPECT_TRUE(desligar(i).ok());
+  // Even with the scheduler unreachable every way, the rest goes.
+  com.resposta = schtasks.resposta = Erro("sem agendador");
+  registro.chaves[kDesinstalar]["DisplayName"] = std::string("Tocaviso");
+  EXPECT_TRUE(desligar(i).ok());
+  EXPECT_FALSE(registro.chaves.count(kDesinstalar));
+}
+
+TEST_F(Integracoes, DesligarComRunQueNaoSaiEErro) {
+  registro.chaves[kRun]["Tocaviso"] = std::string("x");
+  registro.falhas = {"apagar Tocaviso"};
+  EXPECT_FALSE(desligar(i).ok());
+}
+
+}  // namespace
+}  // namespace tocaviso
