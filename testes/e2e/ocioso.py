@@ -14,7 +14,7 @@ import time
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 
 from simuladores import dispositivos as d  # noqa: E402
-from simuladores.bancada import _maquina  # noqa: E402
+from simuladores.bancada import bancadaMontada  # noqa: E402
 
 
 def tempoCpu(b):
@@ -62,14 +62,10 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--segundos", type=float, default=60)
     a = ap.parse_args()
-    g = _maquina(True)
-    b = next(g)
-    try:
+    with bancadaMontada(comTela=True) as b:
         for comBina in (False, True):
             uso = medir(b, comBina, a.segundos)
             print(f"{'com' if comBina else 'sem'} bina, {a.segundos:.0f} s em repouso: {uso:.2f} % de um núcleo")
-    finally:
-        next(g, None)
 
 
 if __name__ == "__main__":

@@ -35,7 +35,7 @@ def esperarPrimeiroQuadro(b, desde, prazo=10.0):
 
 def test_menu_na_ordem_e_dica_muda_quando_a_bina_entra(escritorio):
     b = escritorio
-    b.iniciar()  # configured, no device yet
+    b.configurar()  # no device yet
     b.iniciarNaMesa()
     b.esperarLog("tocaviso 1.3.0", prazo=60)
     b.icone()
