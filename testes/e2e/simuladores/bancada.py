@@ -1,6 +1,7 @@
 """The test bench: one Wine prefix (with its own X display), one local web system, the simulated
 devices plugged in for the current test, and the resident program running against them."""
 import contextlib
+import filecmp
 import json
 import os
 import shutil
@@ -97,10 +98,21 @@ class Bancada:
         return self.esperarLog(lambda l: l.startswith(f"[{d.nome}] monitorando:"), prazo=prazo)
 
     # --- the desktop: Wine's own, with a taskbar, on the bench's X display -------------------------
+    def copiaInstalada(self):
+        """The build's executable placed where an installation puts it, so that a start from it
+        goes on as the installed copy instead of installing itself and handing over."""
+        destino = self.prefixo.pastaDados.parent / "Programs" / "Tocaviso" / "tocaviso.exe"
+        destino.parent.mkdir(parents=True, exist_ok=True)
+        # A copy already there may be running: rewriting its mapped image under it would crash it.
+        if not (destino.exists() and filecmp.cmp(self.exe, destino, shallow=False)):
+            shutil.copyfile(self.exe, destino)
+        return destino
+
     def iniciarNaMesa(self, *args, exe=None):
+        """Starts the program on the desktop; by default the installed copy, as the shop runs it."""
         # The pointer stays where the last test left it: over a button it would light it up.
         self.tela.xdotool("mousemove", 5, 5)
-        self.processo = self.prefixo.iniciarNaMesa(exe or self.exe, *args)
+        self.processo = self.prefixo.iniciarNaMesa(exe or self.copiaInstalada(), *args)
         return self.processo
 
     def cenaEsperada(self, montar, altura, param=(), tempos=None, **estado):
