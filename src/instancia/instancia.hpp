@@ -48,7 +48,4 @@ std::string instalar(const std::string& exe);
 // the crash file stay. Nothing registered, or half of it, is no error.
 void remover();
 
-// One Windows command-line argument, quoted so that CommandLineToArgvW gives it back unchanged.
-std::string citarArgumento(const std::string& arg);
-
 }  // namespace tocaviso

@@ -328,10 +328,11 @@ class Bancada:
             a.unlink(missing_ok=True)
 
     def esperarPids(self, n, prazo=30.0):
-        """Waits until exactly n copies of the program run in the prefix; returns their pids."""
+        """Waits until exactly n copies of the program run in the prefix; returns their host pids
+        (whatever is running when the time is up)."""
         fim = time.monotonic() + prazo
         while True:
-            c = self.prefixo.copias()
+            c = self.prefixo.pidsDasCopias()
             if len(c) == n or time.monotonic() >= fim:
                 return c
             time.sleep(0.1)

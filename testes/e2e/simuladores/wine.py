@@ -296,22 +296,34 @@ class PrefixoWine:
         return subprocess.Popen(self.comando(exe, *args), env=self.ambiente,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
-    def processos(self):
-        """Command lines of this prefix's running Windows programs (read from /proc: the Wine
-        processes of other prefixes on the machine are not looked at)."""
-        r = []
+    def _doPrefixo(self):
+        """(pid, argv) of this prefix's running processes, read from /proc: the Wine processes of
+        other prefixes on the machine are not looked at. A Wine process shows the Windows program
+        as its argv[0]."""
+        marca = f"WINEPREFIX={self.pasta}".encode()
         for pid in os.listdir("/proc"):
             if not pid.isdigit():
                 continue
             try:
                 with open(f"/proc/{pid}/environ", "rb") as f:
-                    if f"WINEPREFIX={self.pasta}".encode() not in f.read().split(b"\0"):
+                    if marca not in f.read().split(b"\0"):
                         continue
                 with open(f"/proc/{pid}/cmdline", "rb") as f:
-                    r.append(f.read().replace(b"\0", b" ").decode("utf-8", "replace").strip())
+                    argv = [a.decode("utf-8", "replace") for a in f.read().split(b"\0") if a]
             except OSError:
                 continue
-        return r
+            if argv:  # a zombie has none
+                yield int(pid), argv
+
+    def processos(self):
+        """Command lines of this prefix's running Windows programs."""
+        return [" ".join(argv) for _, argv in self._doPrefixo()]
+
+    def pidsDasCopias(self):
+        """The host pids of this prefix's running tocaviso.exe processes, whatever file they came
+        from."""
+        return [pid for pid, argv in self._doPrefixo()
+                if argv[0].lower().endswith(".exe") and "tocaviso" in argv[0].lower()]
 
     # Wine's own desktop: a taskbar with a notification area at the bottom right, where the tray
     # icon shows. Every program started in it with the same name shares that one desktop.
@@ -321,22 +333,3 @@ class PrefixoWine:
         w, h = self.MESA
         return subprocess.Popen(["wine", "explorer", f"/desktop=tocaviso,{w}x{h}", str(exe), *args],
                                 env=self.ambiente, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
-    def copias(self):
-        """The host pids of this prefix's running tocaviso.exe processes (whatever file they came
-        from), found by their command line and WINEPREFIX."""
-        pids = []
-        marca = ("WINEPREFIX=" + str(self.pasta)).encode()
-        for proc in pathlib.Path("/proc").iterdir():
-            if not proc.name.isdigit():
-                continue
-            try:
-                # A Wine process shows the Windows program as its argv[0].
-                programa = (proc / "cmdline").read_bytes().split(b"\0")[0].lower()
-                if not (programa.endswith(b".exe") and b"tocaviso" in programa):
-                    continue
-                if marca in (proc / "environ").read_bytes().split(b"\0"):
-                    pids.append(int(proc.name))
-            except OSError:
-                continue
-        return pids
