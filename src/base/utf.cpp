@@ -82,12 +82,16 @@ std::wstring largo(std::string_view s) {
   return r;
 }
 
-std::string estreito(std::wstring_view w) {
+namespace {
+
+// UTF-16 (or, where wchar_t is 32 bits wide, UTF-32) to UTF-8; a lone surrogate becomes U+FFFD.
+template <class C>
+std::string paraUtf8(std::basic_string_view<C> w) {
   std::string r;
   r.reserve(w.size());
   for (size_t i = 0; i < w.size(); ++i) {
     uint32_t cp = static_cast<uint32_t>(w[i]);
-    if (sizeof(wchar_t) == 2 && cp >= 0xD800 && cp <= 0xDBFF && i + 1 < w.size() &&
+    if (sizeof(C) == 2 && cp >= 0xD800 && cp <= 0xDBFF && i + 1 < w.size() &&
         static_cast<uint32_t>(w[i + 1]) >= 0xDC00 && static_cast<uint32_t>(w[i + 1]) <= 0xDFFF) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<uint32_t>(w[i + 1]) - 0xDC00);
       ++i;
@@ -112,6 +116,11 @@ std::string estreito(std::wstring_view w) {
   }
   return r;
 }
+
+}  // namespace
+
+std::string estreito(std::wstring_view w) { return paraUtf8(w); }
+std::string deUtf16(std::u16string_view w) { return paraUtf8(w); }
 
 // One decoder for both directions: a valid sequence survives the round trip unchanged.
 std::string repararUtf8(std::string_view s) { return estreito(largo(s)); }

@@ -39,6 +39,8 @@ size_t tamanhoUltimo(std::string_view s);
 
 std::wstring largo(std::string_view utf8);
 std::string estreito(std::wstring_view utf16);
+// The same for UTF-16 held in char16_t, whatever the width of wchar_t (window text, the clipboard).
+std::string deUtf16(std::u16string_view utf16);
 
 // The text with every byte that starts no valid UTF-8 sequence replaced by U+FFFD: what comes from
 // outside (a file, a device, a server, a library's message) can then go into a UTF-8 text file.

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/utf.hpp"  // deUtf16, for the callers of utf16
 #include "configuracao/app.hpp"
 
 namespace tocaviso {
@@ -52,7 +53,5 @@ CampoDica textoDica(std::string_view texto);
 
 // UTF-8 to UTF-16 for fields of a fixed width (the host's wchar_t may be 32 bits wide).
 std::u16string utf16(std::string_view utf8);
-// UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
-std::string deUtf16(std::u16string_view texto);
 
 }  // namespace tocaviso
