@@ -10,6 +10,7 @@ import time
 import pytest
 
 from simuladores import dispositivos as d
+from simuladores.processo import vivo
 
 USUARIO = "João da Silva"
 LOCAL = "C:\\users\\João da Silva\\AppData\\Local"
@@ -30,15 +31,6 @@ def loja(perfil, bancada):
 def argumentos(pid):
     with open(f"/proc/{pid}/cmdline", "rb") as f:
         return [a.decode("utf-8", "replace") for a in f.read().split(b"\0") if a]
-
-
-def vivo(pid):
-    """Whether the process runs (a child of this test that ended stays as a zombie until reaped)."""
-    try:
-        with open(f"/proc/{pid}/stat", "rb") as f:
-            return f.read().rsplit(b")", 1)[1].split()[0] != b"Z"
-    except OSError:
-        return False
 
 
 def comoOWindowsRoda(linha):

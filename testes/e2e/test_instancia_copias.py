@@ -6,16 +6,9 @@ import time
 import pytest
 
 from simuladores import dispositivos as d
+from simuladores.processo import vivo
 
 JA_LIGADO = "O Tocaviso já está ligado neste computador. Procure o ícone perto do relógio."
-
-
-def vivo(pid):
-    try:
-        with open(f"/proc/{pid}/stat", "rb") as f:
-            return f.read().rsplit(b")", 1)[1].split()[0] != b"Z"
-    except OSError:
-        return False
 
 
 @pytest.fixture

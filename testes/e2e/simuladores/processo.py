@@ -60,3 +60,12 @@ def conexoesTcp(pid, porta):
         if campos[2] == remoto and campos[9] in inodes:
             n += 1
     return n
+
+
+def vivo(pid):
+    """Whether the process runs (a child of this test that ended stays as a zombie until reaped)."""
+    try:
+        with open(f"/proc/{pid}/stat", "rb") as f:
+            return f.read().rsplit(b")", 1)[1].split()[0] != b"Z"
+    except OSError:
+        return False
