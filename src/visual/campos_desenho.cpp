@@ -207,9 +207,31 @@ void Desenho::montarCampo(const Campo& campo, double y) {
   fixo([rotulo = campo.rotulo, y](Tela& t, const Estado&) {
     t.texto(rotulo, true, 0, kCinzaClaro, 13, 56, y, kWCampo, 1.5);
   });
-  animado([g = std::move(g), memoria = Memoria()](Tela& t, const Estado& s) mutable {
-    desenharCaixa(t, s, g, memoria);
-  });
+  // The focus glow reaches 10 units around the box; the help line, or the error that replaces
+  // it, runs below it (beside it in a narrow field) as many lines as the text needs.
+  const double yc = y + 22;
+  const Regiao brilho{kXCampo - 10, yc - 10, kXCampo + g.w + 10, yc + kAltCaixa + 10};
+  auto onde = [brilho, ajuda = g.ajuda, estreito = g.estreito, w = g.w, id = g.id, yc,
+               medida = Tela(nullptr, e), medido = std::string(), alt = 0.0,
+               feito = false](const Estado& s) mutable {
+    const std::string& erro = valorDe(s.erros, id);
+    const std::string& texto = erro.empty() ? ajuda : erro;
+    if (texto.empty()) return brilho;
+    if (!feito || texto != medido) {
+      feito = true;
+      medido = texto;
+      const double largura = estreito ? kWCampo - w - 16 : kWCampo;
+      alt = medida.texto(texto, false, 0, kCinza, 12.5, 0, 0, largura, 1.45);
+    }
+    if (estreito)
+      return Regiao{brilho.x0, std::min(brilho.y0, yc + (kAltCaixa - alt) / 2), kXCampo + kWCampo,
+                    std::max(brilho.y1, yc + (kAltCaixa + alt) / 2)};
+    return Regiao{brilho.x0, brilho.y0, brilho.x1, std::max(brilho.y1, yc + kAltCaixa + 5 + alt)};
+  };
+  animado(std::move(onde),
+          [g = std::move(g), memoria = Memoria()](Tela& t, const Estado& s) mutable {
+            desenharCaixa(t, s, g, memoria);
+          });
   if (campo.dica) montarDica(*campo.dica, y + 101);
 }
 
@@ -237,7 +259,10 @@ void Desenho::montarDica(const Dica& dica, double y) {
   });
 
   // The sample tenant breathes and an arrow bobs under it, so the eye finds the part to copy.
-  animado([destaque = dica.destaque, legenda = dica.legenda, ya, xd, wd](Tela& t, const Estado& s) {
+  const double xm = xd + wd / 2;
+  const double fimLegenda = xm + 10 + medida.largura(dica.legenda, true, 12) + 4;
+  animado(Regiao{xd - 6, ya + 4, std::max(xd + wd + 6, fimLegenda), ya + 56},
+          [destaque = dica.destaque, legenda = dica.legenda, ya, xd, wd](Tela& t, const Estado& s) {
     const double v = std::sin(3.2 * s.t);
     t.ret(t.degradeMarca(xd - 40, ya, xd + wd + 60, ya), xd - 5, ya + 5, wd + 10, 24, 8,
           0.3 + 0.18 * (0.5 + 0.5 * v));

@@ -311,24 +311,28 @@ void Desenho::montar() {
 
   const double altCartao = cartao[3];
   fixo([altCartao](Tela& t, const Estado&) { desenharCartao(t, altCartao); });
-  animado([](Tela& t, const Estado& s) { desenharOndas(t, s.t); });
+  // The rings grow to 76 units and are cut at the band's lower edge.
+  animado(Regiao{kCxSelo - 80, kFimBanda - 80, kCxSelo + 80, kFimBanda},
+          [](Tela& t, const Estado& s) { desenharOndas(t, s.t); });
   fixo([tinta = tinta](Tela& t, const Estado&) { desenharFundoSelo(t, tinta); });
   if (c.tipo == TipoSucesso) {
-    animado([](Tela& t, const Estado& s) { desenharSucesso(t, s.t); });
+    // Confetti falls over the whole band; the disc reaches 24 units below the badge's centre.
+    animado(Regiao{kXCartao - 2, kYCartao - 2, kXCartao + kWCartao + 2, kFimBanda + 25},
+            [](Tela& t, const Estado& s) { desenharSucesso(t, s.t); });
   } else {
     const int tipo = c.tipo;
     fixo([tipo](Tela& t, const Estado&) { seloIcone(t, tipo, kCxSelo, kFimBanda); });
   }
 
   areas.push_back({"fechar", 466, 42, 32, 32});
-  animado([](Tela& t, const Estado& s) {
+  animado(Regiao{466, 42, 498, 74}, [](Tela& t, const Estado& s) {
     t.bola(kBranco, 482, 58, 14, s.hover == "fechar" ? 0.3 : 0.16);
     t.linhas(kBranco, {{477.5, 53.5}, {486.5, 62.5}}, 2, 0.95);
     t.linhas(kBranco, {{486.5, 53.5}, {477.5, 62.5}}, 2, 0.95);
   });
   if (c.ajuda) {
     areas.push_back({"ajuda", 428, 42, 32, 32});
-    animado([](Tela& t, const Estado& s) {
+    animado(Regiao{428, 42, 460, 74}, [](Tela& t, const Estado& s) {
       t.bola(kBranco, 444, 58, 14, s.hover == "ajuda" ? 0.3 : 0.16);
       t.texto("?", true, 1, kBranco, 15, 430, 46.5, 28, 1.5);
     });
@@ -347,7 +351,9 @@ void Desenho::montar() {
     fixo([etapa, ys, rotulos](Tela& t, const Estado&) {
       desenharConectores(t, etapa, ys, rotulos);
     });
-    animado([etapa, ys](Tela& t, const Estado& s) { desenharEtapas(t, etapa, ys, s.t); });
+    // The pulsing ring of a step grows to 24 units around its centre.
+    animado(Regiao{kXEtapa[0] - 26, ys - 26, kXEtapa[2] + 26, ys + 26},
+            [etapa, ys](Tela& t, const Estado& s) { desenharEtapas(t, etapa, ys, s.t); });
   }
 
   for (size_t i = 0; i < c.campos.size(); ++i) montarCampo(c.campos[i], topoCampo[i]);
@@ -365,16 +371,21 @@ void Desenho::montar() {
   if (!c.botoes.empty()) {
     const Botao b = c.botoes[0];
     areas.push_back({b.id, kXColuna, yb, kWColuna, kAltBotao});
-    animado([b, yb, chevrons = comChevrons(c.tipo), camada = CamadaCheia()](
+    // The glow spreads 18 units around the button; a long label may run to the card's edges.
+    animado(Regiao{kXCartao, yb - 10, kXCartao + kWCartao, yb + 76},
+            [b, yb, chevrons = comChevrons(c.tipo), camada = CamadaCheia()](
                 Tela& t, const Estado& s) mutable {
-      desenharBotaoPrincipal(t, s, b, yb, chevrons, camada);
-    });
+              desenharBotaoPrincipal(t, s, b, yb, chevrons, camada);
+            });
   }
   if (c.botoes.size() >= 2) {
     const Botao b = c.botoes[1];
     const double y = f + 2;
     areas.push_back({b.id, 140, y, 260, 36});
-    animado([b, y](Tela& t, const Estado& s) { desenharBotaoSecundario(t, s, b, y); });
+    const double alt = medida.texto(b.rotulo, true, 1, kCinzaClaro, 14, kXColuna, y + 5, kWColuna,
+                                    1.6);
+    animado(Regiao{kXColuna, y, kXColuna + kWColuna, std::max(y + 36, y + 5 + alt)},
+            [b, y](Tela& t, const Estado& s) { desenharBotaoSecundario(t, s, b, y); });
   }
 
   fixo([yr, rodape = c.rodape, produto = c.produto, versao = c.versao](Tela& t, const Estado&) {

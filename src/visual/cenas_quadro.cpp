@@ -1,7 +1,9 @@
-// Frames and hit tests of a laid-out scene. The static layer is drawn once and block-copied under
-// the animated operations every frame, into an image that is reused, so a frame allocates nothing.
+// Frames and hit tests of a laid-out scene. The static layer is drawn once; every frame copies it
+// back only where an animated operation drew the frame before or draws now, into an image that is
+// reused, so a frame allocates nothing and the rest of the image is left as it is.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "visual/desenho.hpp"
 
@@ -11,6 +13,22 @@ std::pair<int, int> Desenho::tamanho() const {
   return {static_cast<int>(std::ceil(e * w)), static_cast<int>(std::ceil(e * h))};
 }
 
+namespace {
+
+// Copies the static layer back over the device pixels of `r`. Shapes reach a pixel beyond their box
+// (the fills' margin, anti-aliasing) and glyphs may overhang theirs: three more all round.
+void restaurar(const Imagem& base, Imagem& saida, const Regiao& r, double e) {
+  const int x0 = std::max(base.x0, static_cast<int>(std::floor(r.x0 * e)) - 3);
+  const int y0 = std::max(base.y0, static_cast<int>(std::floor(r.y0 * e)) - 3);
+  const int x1 = std::min(base.x1, static_cast<int>(std::ceil(r.x1 * e)) + 3);
+  const int y1 = std::min(base.y1, static_cast<int>(std::ceil(r.y1 * e)) + 3);
+  if (!(x0 < x1)) return;
+  const std::size_t n = static_cast<std::size_t>(x1 - x0) * 4;
+  for (int y = y0; y < y1; ++y) std::memcpy(saida.em(x0, y), base.em(x0, y), n);
+}
+
+}  // namespace
+
 const Imagem& Desenho::quadro(const Estado& estado) {
   if (!base) {
     const auto [w, h] = tamanho();
@@ -18,9 +36,24 @@ const Imagem& Desenho::quadro(const Estado& estado) {
     Tela t(&*base, e, nullptr);
     for (const Op& o : ops)
       if (!o.animada) o.f(t, estado);
-    saida = novaImagem(w, h);
+    saida = *base;
+    anteriores.clear();
   }
-  std::copy(base->pix.begin(), base->pix.end(), saida->pix.begin());
+  // Pixels outside every region stay what the static layer made them; inside, what was drawn last
+  // goes before this frame's drawing.
+  std::size_t i = 0;
+  for (const Op& o : ops) {
+    if (!o.animada) continue;
+    const Regiao agora = o.onde(estado);
+    if (i < anteriores.size()) {
+      if (!(anteriores[i] == agora)) restaurar(*base, *saida, anteriores[i], e);
+      anteriores[i] = agora;
+    } else {
+      anteriores.push_back(agora);
+    }
+    restaurar(*base, *saida, agora, e);
+    ++i;
+  }
   if (!cache) cache.emplace();
   Tela t(&*saida, e, &*cache);
   for (const Op& o : ops)

@@ -30,14 +30,23 @@ void linhasParcial(Tela& tela, Cor cor, const Pontos& pontos, double largura, do
 // The primary button's colour, also its breathing glow.
 inline constexpr Cor kRosaBotao{0xFF, 0x1D, 0x97, 255};
 
+// A rectangle in logical units, (x0, y0) included and (x1, y1) excluded.
+struct Regiao {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool operator==(const Regiao&) const = default;
+};
+
 class Desenho {
  public:
   using Funcao = std::function<void(Tela&, const Estado&)>;
+  // Where an animated operation draws in a state: every pixel it may write lies inside.
+  using Extensao = std::function<Regiao(const Estado&)>;
   // Fixed operations are drawn once into the static layer; animated ones on every frame, above all
   // fixed ones. So a fixed operation must not read the Estado.
   struct Op {
     bool animada = false;
     Funcao f;
+    Extensao onde;  // animated ones only
   };
 
   visual::Cena cena;
@@ -49,6 +58,7 @@ class Desenho {
   std::array<double, 4> cartao{};      // x, y, width, height
   std::optional<Imagem> base;          // static layer, made on the first frame
   std::optional<Imagem> saida;         // frame returned by Quadro, reused
+  std::vector<Regiao> anteriores;      // where each animated operation drew the last frame
   std::optional<CacheMascaras> cache;  // masks the animated operations keep between frames
 
   // The frame for this state. The same image is returned and overwritten by every call.
@@ -64,8 +74,11 @@ class Desenho {
   // Id of the second button, or "fechar" with fewer than two.
   std::string secundario() const;
 
-  void fixo(Funcao f) { ops.push_back({false, std::move(f)}); }
-  void animado(Funcao f) { ops.push_back({true, std::move(f)}); }
+  void fixo(Funcao f) { ops.push_back({false, std::move(f), {}}); }
+  void animado(Regiao onde, Funcao f) {
+    ops.push_back({true, std::move(f), [onde](const Estado&) { return onde; }});
+  }
+  void animado(Extensao onde, Funcao f) { ops.push_back({true, std::move(f), std::move(onde)}); }
 
   // Lays the scene out; called once, by Novo.
   void montar();

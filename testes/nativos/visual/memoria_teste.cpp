@@ -1,5 +1,7 @@
-// Frames that copy what an earlier frame drew must be the very frames drawing gives: a scene kept
-// across a run of states against a scene laid out afresh for each state, byte for byte.
+// Frames that keep what an earlier frame drew (the static layer copied back only where animated
+// operations draw, field boxes and button bodies copied instead of drawn) must be the very frames
+// drawing from scratch gives: a scene kept across a run of states against the same scene with its
+// static layer copied whole under each state's frame and nothing remembered, byte for byte.
 
 #include <gtest/gtest.h>
 
@@ -12,40 +14,102 @@
 namespace tocaviso::visual {
 namespace {
 
-// What a user does to a scene, one frame per 40 ms tick: waiting (the caret blinks), moving the
-// pointer on and off the button and a field, typing, getting an error, moving the focus.
+// What a user does to a scene, one frame per tick: waiting (the caret blinks, the sheen crosses
+// the button, the rings grow), moving the pointer over every area in turn, pressing the primary
+// button, typing, getting an error long enough to wrap, losing it, moving the focus.
 std::vector<Estado> percurso(const Desenho& d, const Amostra& a) {
   std::vector<Estado> r;
   Estado s = a.tipico;
-  const std::string campo = a.cena.campos.front().id;
-  const std::string ultimo = a.cena.campos.back().id;
-  s.foco = campo;
-  // Ticks of 0.12 s: the caret turns on and off every few frames.
-  for (int i = 0; i < 24; ++i) {
-    s.t = 0.12 * i;
-    if (i == 4) s.hover = d.principal();
-    if (i == 8) s.hover = "campo:" + campo;
-    if (i == 10) s.valores[campo] += "x";
-    if (i == 12) s.hover.clear();
-    if (i == 14) s.erros[campo] = "Use só letras e números.";
-    if (i == 17) s.erros[campo].clear();
-    if (i == 19) s.foco = ultimo;
-    if (i == 21) s.hover = d.principal();
+  const std::string campo = a.cena.campos.empty() ? "" : a.cena.campos.front().id;
+  const std::string ultimo = a.cena.campos.empty() ? "" : a.cena.campos.back().id;
+  if (!campo.empty()) s.foco = campo;
+  // Ticks of 0.13 s over 6.5 s: two passes of the sheen, caret on and off every few frames.
+  for (int i = 0; i < 50; ++i) {
+    s.t = 0.13 * i;
+    if (i < static_cast<int>(d.areas.size())) s.hover = d.areas[i].id;
+    if (i == 12) s.hover = d.principal();
+    if (i == 14) s.pressionado = d.principal();
+    if (i == 16) s.pressionado.clear();
+    if (!campo.empty()) {
+      if (i == 18) s.valores[campo] += "x";
+      if (i == 20) s.hover.clear();
+      if (i == 22)
+        s.erros[campo] =
+            "Este campo precisa de um texto bem mais curto do que este, sem espaços nem acentos, "
+            "para caber no endereço.";
+      if (i == 26) s.erros[campo].clear();
+      if (i == 28) s.erros[ultimo] = "Use só números.";
+      if (i == 30) s.foco = ultimo;
+      if (i == 33) s.erros.clear();
+      if (i == 35) s.valores[campo] = "nome-muito-comprido-de-uma-loja-grande-demais";
+    }
+    if (i == 40) s.hover = "fechar";
+    if (i == 44) s.hover = d.secundario();
     r.push_back(s);
   }
   return r;
 }
 
+std::vector<Amostra> amostras() {
+  std::vector<Amostra> r = catalogo();
+  // A success scene: confetti falls over the whole header band.
+  Amostra sucesso = r.front();
+  sucesso.nome = "sucesso";
+  sucesso.cena.tipo = TipoSucesso;
+  sucesso.cena.campos.clear();
+  sucesso.tipico = {};
+  r.push_back(sucesso);
+  return r;
+}
+
 TEST(QuadroMemoria, IgualAoQuadroDesenhadoDoZero) {
-  // The scenes with fields: their boxes are what frames copy.
-  for (const Amostra& a : catalogo()) {
-    if (a.cena.campos.empty()) continue;
-    for (double e : {1.0, 1.5}) {
+  for (const Amostra& a : amostras()) {
+    for (double e : {1.0, 1.5, 2.0}) {
       Desenho guardado = novo(a.cena, e);
+      Desenho molde = novo(a.cena, e);
+      molde.quadro(a.tipico);  // its static layer, made once
       for (const Estado& s : percurso(guardado, a)) {
-        Desenho fresco = novo(a.cena, e);
+        // A copy remembers no earlier frame (kept boxes and button bodies start empty in a
+        // copy) but shares the static layer and the shapes' coverage, which depends on no state.
+        Desenho fresco = molde;
+        fresco.saida = *fresco.base;
+        fresco.anteriores.clear();
         const std::vector<uint8_t> esperado = fresco.quadro(s).pix;
-        ASSERT_TRUE(guardado.quadro(s).pix == esperado) << a.nome << " ×" << e << " em t=" << s.t;
+        ASSERT_TRUE(guardado.quadro(s).pix == esperado)
+            << a.nome << " ×" << e << " em t=" << s.t << " hover=" << s.hover
+            << " foco=" << s.foco;
+      }
+    }
+  }
+}
+
+// Every animated operation says where it draws; drawing it alone over a transparent image must
+// leave every pixel outside that region untouched, in every state of the run.
+TEST(QuadroMemoria, CadaOperacaoFicaNaSuaRegiao) {
+  for (const Amostra& a : amostras()) {
+    const double e = 1.5;
+    Desenho d = novo(a.cena, e);
+    const auto [w, h] = d.tamanho();
+    CacheMascaras cache;
+    for (const Estado& s : percurso(d, a)) {
+      int n = 0;
+      for (Desenho::Op& o : d.ops) {
+        if (!o.animada) continue;
+        ++n;
+        Imagem img = novaImagem(w, h);
+        Tela t(&img, e, &cache);
+        o.f(t, s);
+        const Regiao r = o.onde(s);
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) {
+            if (img.em(x, y)[3] == 0) continue;
+            // The frame copies the region back with three pixels more all round.
+            const bool dentro = x >= r.x0 * e - 3 && x < r.x1 * e + 3 && y >= r.y0 * e - 3 &&
+                                y < r.y1 * e + 3;
+            ASSERT_TRUE(dentro) << a.nome << " op animada " << n << " em t=" << s.t << " pinta ("
+                                << x << ", " << y << ") fora de [" << r.x0 * e << ", " << r.x1 * e
+                                << ") × [" << r.y0 * e << ", " << r.y1 * e << ")";
+          }
       }
     }
   }
