@@ -69,7 +69,35 @@ struct Mascara {
   int x0 = 0, y0 = 0;
   int w = 0, h = 0;
   std::vector<float> cob;
+  // Runs of cells of one row (I) with some coverage, [J0, J1), all full or all partial: what the
+  // fast fills walk instead of every cell. Made by `indexar` for masks that are applied again and
+  // again; `indexada` stays false until then, and a change to the coverage must index it again.
+  struct Trecho {
+    int i, j0, j1;
+    bool cheio;
+  };
+  std::vector<Trecho> trechos;
+  bool indexada = false;
 };
+
+inline void indexar(Mascara& m) {
+  m.trechos.clear();
+  for (int i = 0; i < m.h; ++i) {
+    const float* linha = m.cob.data() + static_cast<size_t>(i) * m.w;
+    for (int j = 0; j < m.w;) {
+      if (!(linha[j] > 0)) {
+        ++j;
+        continue;
+      }
+      const bool cheio = linha[j] >= 1;
+      int k = j + 1;
+      while (k < m.w && linha[k] > 0 && (linha[k] >= 1) == cheio) ++k;
+      m.trechos.push_back({i, j, k, cheio});
+      j = k;
+    }
+  }
+  m.indexada = true;
+}
 using CacheMascaras = std::unordered_map<std::string, Mascara>;
 
 // A shape: signed distance in device pixels from (x, y) to its edge, negative inside.
@@ -242,7 +270,10 @@ class Tela {
         *p++ = v > 0 ? static_cast<float>(std::min(v, 1.0)) : 0.0f;
       }
     }
-    if (cache) return cache->insert_or_assign(chave, std::move(m)).first->second;
+    if (cache) {
+      indexar(m);
+      return cache->insert_or_assign(chave, std::move(m)).first->second;
+    }
     avulsa_ = std::move(m);
     return avulsa_;
   }

@@ -18,6 +18,7 @@ namespace tocaviso::visual {
 struct TintaColunas {
   int x0 = 0;
   std::vector<Cor> cores;  // colour of device column x0 + i, sampled at its centre
+  bool opaca = true;       // every colour of the table has alpha 255
   Cor operator()(double x, double) const {
     const int i =
         std::clamp(static_cast<int>(std::floor(x)) - x0, 0, static_cast<int>(cores.size()) - 1);
@@ -32,37 +33,124 @@ inline TintaColunas tabelarColunas(const Tela& t, const Tinta& tinta, double x0,
   r.x0 = static_cast<int>(std::floor(x0 * t.e)) - 1;
   const int fim = static_cast<int>(std::ceil(x1 * t.e)) + 1;
   r.cores.reserve(std::max(1, fim - r.x0));
-  for (int x = r.x0; x < std::max(fim, r.x0 + 1); ++x) r.cores.push_back(tinta(x + 0.5, 0));
+  for (int x = r.x0; x < std::max(fim, r.x0 + 1); ++x) {
+    r.cores.push_back(tinta(x + 0.5, 0));
+    r.opaca = r.opaca && r.cores.back().a == 255;
+  }
   return r;
 }
 
-// `aplicar` of the canvas, except that a cell of full coverage under an opaque colour at full
-// opacity is written directly: blending at k = 1 yields exactly the colour, so the arithmetic is
-// skipped.
+// Source-over of one pixel with k = alpha × coverage already multiplied, in single precision and
+// four channels at once: `Tela::misturar`'s arithmetic up to the rounding of the last bit, which
+// may move a channel by one where the exact result lies on a half.
+inline void misturarRapido(uint8_t* p, Cor c, float k) {
+  if (!(k > 0)) return;
+  if (k >= 1) {
+    p[0] = c.r;
+    p[1] = c.g;
+    p[2] = c.b;
+    p[3] = 255;
+    return;
+  }
+  const float q = 1 - k;
+#if defined(__SSE2__)
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128 f = _mm_cvtepi32_ps(
+      _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(v)), zero), zero));
+  const __m128 cv = _mm_set_ps(255, c.b, c.g, c.r);
+  const __m128 r = _mm_add_ps(
+      _mm_add_ps(_mm_mul_ps(f, _mm_set1_ps(q)), _mm_mul_ps(cv, _mm_set1_ps(k))), _mm_set1_ps(0.5f));
+  const __m128i i32 = _mm_cvttps_epi32(r);
+  const __m128i i16 = _mm_packs_epi32(i32, i32);
+  v = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(i16, i16)));
+  std::memcpy(p, &v, 4);
+#else
+  p[0] = static_cast<uint8_t>(p[0] * q + c.r * k + 0.5f);
+  p[1] = static_cast<uint8_t>(p[1] * q + c.g * k + 0.5f);
+  p[2] = static_cast<uint8_t>(p[2] * q + c.b * k + 0.5f);
+  p[3] = static_cast<uint8_t>(p[3] * q + 255 * k + 0.5f);
+#endif
+}
+
+// Writes the paint over device pixels [x0, x1) of row y from `p` on, as a full-coverage run at
+// full opacity leaves them: opaque colours as they are, the others blended.
+template <class P>
+void pintarCheio(uint8_t* p, const P& tinta, int x0, int x1, int y) {
+  for (int x = x0; x < x1; ++x, p += 4) {
+    const Cor c = tinta(x + 0.5, y + 0.5);
+    misturarRapido(p, c, c.a / 255.0f);
+  }
+}
+inline void pintarCheio(uint8_t* p, const TintaLisa& tinta, int x0, int x1, int) {
+  const Cor c = tinta.cor;
+  if (c.a != 255) {
+    for (int x = x0; x < x1; ++x, p += 4) misturarRapido(p, c, c.a / 255.0f);
+    return;
+  }
+  for (int x = x0; x < x1; ++x, p += 4) std::memcpy(p, &c, 4);
+}
+inline void pintarCheio(uint8_t* p, const TintaColunas& tinta, int x0, int x1, int y) {
+  // Columns outside the table take its end colours, as the paint itself does.
+  const int n = static_cast<int>(tinta.cores.size());
+  if (!tinta.opaca || x0 < tinta.x0 || x1 > tinta.x0 + n) {
+    pintarCheio<TintaColunas>(p, tinta, x0, x1, y);
+    return;
+  }
+  // Cor is laid out R, G, B, A, as the image's pixels are; opaque, straight is premultiplied.
+  static_assert(sizeof(Cor) == 4);
+  std::memcpy(p, tinta.cores.data() + (x0 - tinta.x0), static_cast<std::size_t>(x1 - x0) * 4);
+}
+
+// `aplicar` of the canvas, walking the mask's runs when it is indexed: cells without coverage cost
+// nothing, a full run at full opacity is written as a whole, the partial cells blended with
+// `misturarRapido`. A mask that is not indexed is applied cell by cell with the canvas's blend.
 template <class P>
 void aplicarRapido(Tela& t, const Mascara& m, const P& tinta, double opacidade = 1) {
   if (!t.img || !(opacidade > 0)) return;
   Imagem& img = *t.img;
   const bool cheia = opacidade >= 1;
-  const int j0 = std::max(0, img.x0 - m.x0), j1 = std::min(m.w, img.x1 - m.x0);
-  const int i0 = std::max(0, img.y0 - m.y0), i1 = std::min(m.h, img.y1 - m.y0);
-  for (int i = i0; i < i1; ++i) {
-    const float* linha = m.cob.data() + static_cast<size_t>(i) * m.w;
-    const int y = m.y0 + i;
-    for (int j = j0; j < j1; ++j) {
-      const float a = linha[j];
-      if (!(a > 0)) continue;
+  if (!m.indexada) {
+    const int j0 = std::max(0, img.x0 - m.x0), j1 = std::min(m.w, img.x1 - m.x0);
+    const int i0 = std::max(0, img.y0 - m.y0), i1 = std::min(m.h, img.y1 - m.y0);
+    for (int i = i0; i < i1; ++i) {
+      const float* linha = m.cob.data() + static_cast<size_t>(i) * m.w;
+      const int y = m.y0 + i;
+      for (int j = j0; j < j1; ++j) {
+        const float a = linha[j];
+        if (!(a > 0)) continue;
+        const int x = m.x0 + j;
+        const Cor c = tinta(x + 0.5, y + 0.5);
+        if (cheia && a >= 1 && c.a == 255) {
+          uint8_t* p = img.em(x, y);
+          p[0] = c.r;
+          p[1] = c.g;
+          p[2] = c.b;
+          p[3] = 255;
+        } else {
+          t.misturar(x, y, c, a * opacidade);
+        }
+      }
+    }
+    return;
+  }
+  const float op = static_cast<float>(std::min(opacidade, 1.0));
+  for (const Mascara::Trecho& r : m.trechos) {
+    const int y = m.y0 + r.i;
+    if (y < img.y0 || y >= img.y1) continue;
+    const int a = std::max(r.j0, img.x0 - m.x0), b = std::min(r.j1, img.x1 - m.x0);
+    if (a >= b) continue;
+    uint8_t* p = img.em(m.x0 + a, y);
+    if (r.cheio && cheia) {
+      pintarCheio(p, tinta, m.x0 + a, m.x0 + b, y);
+      continue;
+    }
+    const float* cob = m.cob.data() + static_cast<size_t>(r.i) * m.w;
+    for (int j = a; j < b; ++j, p += 4) {
       const int x = m.x0 + j;
       const Cor c = tinta(x + 0.5, y + 0.5);
-      if (cheia && a >= 1 && c.a == 255) {
-        uint8_t* p = img.em(x, y);
-        p[0] = c.r;
-        p[1] = c.g;
-        p[2] = c.b;
-        p[3] = 255;
-      } else {
-        t.misturar(x, y, c, a * opacidade);
-      }
+      misturarRapido(p, c, c.a / 255.0f * cob[j] * op);
     }
   }
 }
@@ -84,6 +172,7 @@ inline const Mascara& mascaraVisivel(Tela& t, const std::string& chave, const Ma
         r.cob[static_cast<size_t>(i) * r.w + j] = 0;
     }
   }
+  indexar(r);
   return t.cache->insert_or_assign(chave, std::move(r)).first->second;
 }
 
@@ -99,7 +188,11 @@ inline const Mascara& mascaraSeparada(Tela& t, const std::string& chave, const M
   for (float& c : r.cob) {
     if ((c >= 1) != cheias) c = 0;
   }
-  if (!t.cache) return semCache = std::move(r);
+  if (!t.cache) {
+    r.indexada = false;
+    return semCache = std::move(r);
+  }
+  indexar(r);
   return t.cache->insert_or_assign(chave, std::move(r)).first->second;
 }
 
