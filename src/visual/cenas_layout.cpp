@@ -66,8 +66,9 @@ void desenharOndas(Tela& t, double tempo) {
       const double dx = x - cx, dy = y - cy;
       return std::max(std::abs(std::sqrt(dx * dx + dy * dy) - rd) - meia, dy);
     };
-    t.preencher(metade, tintaLisa(kBranco), kCxSelo - r - 4, kFimBanda - r - 4, kCxSelo + r + 4,
-                kFimBanda, 0.55 * (1 - m));
+    t.preencherColunas(metade, tintaLisa(kBranco), kCxSelo - r - 4, kFimBanda - r - 4,
+                       kCxSelo + r + 4, kFimBanda, 0.55 * (1 - m),
+                       ColunasAnel{cx, cy, rd - meia - 0.5, rd + meia + 0.5});
   }
 }
 

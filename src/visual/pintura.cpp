@@ -66,8 +66,12 @@ void Tela::bola(Cor cor, double cx, double cy, double r, double opacidade) {
 
 void Tela::anel(Cor cor, double cx, double cy, double r, double espessura, double opacidade) {
   double m = r + espessura;
-  preencher(contorno(circulo(cx * e, cy * e, r * e), espessura * e), tintaLisa(cor), cx - m, cy - m,
-            cx + m, cy + m, opacidade);
+  // Only the band is visited: a pixel is touched within half the thickness and half a pixel of
+  // the circle.
+  const double meia = espessura * e / 2 + 0.5;
+  preencherColunas(contorno(circulo(cx * e, cy * e, r * e), espessura * e), tintaLisa(cor), cx - m,
+                   cy - m, cx + m, cy + m, opacidade,
+                   ColunasAnel{cx * e, cy * e, r * e - meia, r * e + meia});
 }
 
 void Tela::linhas(Cor cor, const Pontos& pontos, double largura, double opacidade) {

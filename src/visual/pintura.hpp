@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -184,6 +185,26 @@ struct Poligono {
 };
 inline Poligono poligono(std::vector<Ponto> vertices) { return {std::move(vertices)}; }
 
+// The device columns of row y where a pixel's centre may lie between the radii ri and ro (device
+// pixels) of the circle around (cx, cy), one pixel wider at each end: the middle of the row when
+// the row misses the inner circle, else the two ranges left and right of it.
+struct ColunasAnel {
+  double cx, cy, ri, ro;
+  std::array<std::pair<int, int>, 2> operator()(int y) const {
+    const double dy = y + 0.5 - cy;
+    const double o2 = ro * ro - dy * dy;
+    if (!(o2 > 0)) return {};
+    const double xo = std::sqrt(o2);
+    const double i2 = ri > 0 ? ri * ri - dy * dy : 0;
+    const double xi = i2 > 0 ? std::sqrt(i2) : 0;
+    const auto coluna = [](double v) { return static_cast<int>(std::floor(v - 0.5)); };
+    const int a = coluna(cx - xo) - 1, b = coluna(cx - xi) + 2;
+    const int c = coluna(cx + xi) - 1, d = coluna(cx + xo) + 2;
+    if (b >= c) return {{{a, d}, {0, 0}}};
+    return {{{a, b}, {c, d}}};
+  }
+};
+
 // A band of thickness t centred on the edge of f.
 template <class F>
 auto contorno(F f, double t) {
@@ -233,16 +254,19 @@ class Tela {
                  double opacidade = 1) {
     if (!(opacidade > 0)) return;
     Caixa c = caixaDispositivo(x0, y0, x1, y1);
+    for (int y = c.y0; y < c.y1; ++y) preencherLinha(forma, tinta, y, c.x0, c.x1, opacidade);
+  }
+
+  // `preencher` visiting in each row only the device columns `colunas(y)` names (up to two
+  // half-open ranges, which may be empty): the shape must cover no pixel of the row outside them.
+  template <class F, class P, class C>
+  void preencherColunas(const F& forma, const P& tinta, double x0, double y0, double x1, double y1,
+                        double opacidade, const C& colunas) {
+    if (!(opacidade > 0)) return;
+    Caixa c = caixaDispositivo(x0, y0, x1, y1);
     for (int y = c.y0; y < c.y1; ++y) {
-      double py = y + 0.5;
-      uint8_t* linha = c.x1 > c.x0 ? img->em(c.x0, y) : nullptr;
-      for (int x = c.x0; x < c.x1; ++x) {
-        double px = x + 0.5;
-        double cob = 0.5 - forma(px, py);
-        if (!(cob > 0)) continue;  // also skips NaN distances
-        if (cob > 1) cob = 1;
-        misturarEm(linha + static_cast<size_t>(x - c.x0) * 4, tinta(px, py), cob * opacidade);
-      }
+      for (const auto& [a, b] : colunas(y))
+        preencherLinha(forma, tinta, y, std::max(a, c.x0), std::min(b, c.x1), opacidade);
     }
   }
 
@@ -360,6 +384,20 @@ class Tela {
   // The device box of a layout box, one pixel wider all round, clamped to the image (empty without
   // one, or for NaN bounds).
   Caixa caixaDispositivo(double x0, double y0, double x1, double y1) const;
+
+  template <class F, class P>
+  void preencherLinha(const F& forma, const P& tinta, int y, int xa, int xb, double opacidade) {
+    if (xa >= xb) return;
+    const double py = y + 0.5;
+    uint8_t* p = img->em(xa, y);
+    for (int x = xa; x < xb; ++x, p += 4) {
+      const double px = x + 0.5;
+      double cob = 0.5 - forma(px, py);
+      if (!(cob > 0)) continue;  // also skips NaN distances
+      if (cob > 1) cob = 1;
+      misturarEm(p, tinta(px, py), cob * opacidade);
+    }
+  }
 
   void misturarDentro(int x, int y, Cor cor, double cobertura) {
     misturarEm(img->em(x, y), cor, cobertura);

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "visual/pintura.hpp"
+#include "visual/quadro_rapido.hpp"
 
 namespace tocaviso::visual {
 namespace {
@@ -226,6 +227,65 @@ TEST(TelaMascara, AplicarDesenhaOMesmoQuePreencher) {
   tb.aplicar(tb.mascaraDe("k", forma, 2, 2, 18, 10), tinta, 0.7);
   EXPECT_EQ(a.pix, b.pix);
   EXPECT_FALSE(vazia(a));
+}
+
+// A ring filled over its band's columns only must give the pixels the whole box gives: centres
+// on and off the pixel grid, thin and thick, rings larger than the image, a cut ring.
+TEST(TelaAnel, ColunasDaFaixaIguaisACaixaInteira) {
+  struct Caso {
+    double cx, cy, r, espessura, e;
+  };
+  for (const Caso& c : {Caso{20, 20, 14, 2, 1}, Caso{20.3, 19.7, 9.5, 1.2, 1.5},
+                        Caso{25, 22, 3, 6, 2}, Caso{10, 10, 30, 2.5, 1}, Caso{0.5, 39.5, 18, 2, 1},
+                        Caso{20, 20, 0.4, 1, 1.5}}) {
+    Imagem a = novaImagem(60, 60), b = novaImagem(60, 60);
+    Tela ta(&a, c.e), tb(&b, c.e);
+    const double m = c.r + c.espessura;
+    ta.preencher(contorno(circulo(c.cx * c.e, c.cy * c.e, c.r * c.e), c.espessura * c.e),
+                 tintaLisa(kVermelhoOpaco), c.cx - m, c.cy - m, c.cx + m, c.cy + m, 0.8);
+    tb.anel(kVermelhoOpaco, c.cx, c.cy, c.r, c.espessura, 0.8);
+    EXPECT_EQ(a.pix, b.pix) << "anel em (" << c.cx << ", " << c.cy << ") r=" << c.r;
+    EXPECT_FALSE(vazia(b));
+  }
+}
+
+// The fast fill over an indexed mask against the canvas's own blend, over a background that is
+// not empty: full runs, partial cells, translucent and opaque paints, full and partial opacity.
+TEST(TelaMascara, AplicarRapidoComoAplicar) {
+  auto fundo = [](Imagem& im) {
+    for (std::size_t i = 0; i < im.pix.size(); i += 4) {
+      const uint8_t alfa = static_cast<uint8_t>(128 + i % 128);
+      im.pix[i] = static_cast<uint8_t>(i * 7 % (alfa + 1));
+      im.pix[i + 1] = static_cast<uint8_t>(i * 13 % (alfa + 1));
+      im.pix[i + 2] = static_cast<uint8_t>(i * 3 % (alfa + 1));
+      im.pix[i + 3] = alfa;
+    }
+  };
+  const Cor degrade[] = {{200, 40, 90, 255}, {10, 250, 30, 255}, {90, 90, 240, 255}};
+  for (double opacidade : {1.0, 0.37}) {
+    for (const Cor cor : {kVermelhoOpaco, Cor{30, 200, 120, 140}}) {
+      CacheMascaras cache;
+      Imagem a = novaImagem(48, 32), b = novaImagem(48, 32);
+      fundo(a);
+      fundo(b);
+      Tela ta(&a, 1.5), tb(&b, 1.5, &cache);
+      const auto forma = retArredondado(30, 24, 20.5, 12.2, 7);
+      const Mascara& m = tb.mascaraDe("m", forma, 2, 2, 40, 30);
+      ASSERT_TRUE(m.indexada);
+      ta.aplicar(m, tintaLisa(cor), opacidade);
+      aplicarRapido(tb, m, tintaLisa(cor), opacidade);
+      for (std::size_t i = 0; i < a.pix.size(); ++i)
+        ASSERT_LE(std::abs(a.pix[i] - b.pix[i]), 1) << "byte " << i << " opacidade " << opacidade;
+
+      TintaColunas colunas;
+      colunas.x0 = 0;
+      for (int x = 0; x < 48; ++x) colunas.cores.push_back(degrade[x % 3]);
+      ta.aplicar(m, colunas, opacidade);
+      aplicarRapido(tb, m, colunas, opacidade);
+      for (std::size_t i = 0; i < a.pix.size(); ++i)
+        ASSERT_LE(std::abs(a.pix[i] - b.pix[i]), 1) << "byte " << i << " opacidade " << opacidade;
+    }
+  }
 }
 
 TEST(TelaMascara, AplicarSobreImagemMenorRecorta) {
