@@ -258,20 +258,29 @@ void Desenho::montarDica(const Dica& dica, double y) {
     t.texto(dica.sufixo, false, 0, kCinza, 13, xd + wd + 5, ya + 7, 240, 1.5);
   });
 
-  // The sample tenant breathes and an arrow bobs under it, so the eye finds the part to copy.
+  // The sample tenant breathes and an arrow bobs under it, so the eye finds the part to copy; the
+  // caption beside the arrow stays still, in the static layer.
   const double xm = xd + wd / 2;
-  const double fimLegenda = xm + 10 + medida.largura(dica.legenda, true, 12) + 4;
-  animado(Regiao{xd - 6, ya + 4, std::max(xd + wd + 6, fimLegenda), ya + 56},
-          [destaque = dica.destaque, legenda = dica.legenda, ya, xd, wd](Tela& t, const Estado& s) {
-    const double v = std::sin(3.2 * s.t);
-    t.ret(t.degradeMarca(xd - 40, ya, xd + wd + 60, ya), xd - 5, ya + 5, wd + 10, 24, 8,
-          0.3 + 0.18 * (0.5 + 0.5 * v));
-    t.texto(destaque, true, 0, kCorTexto, 13, xd, ya + 7, wd + 4, 1.5);
-    const double xm = xd + wd / 2;
-    const double ay = ya + 37 + 1.5 * (0.5 + 0.5 * v);
-    t.poli(kCiano, {{xm, ay}, {xm + 5, ay + 6}, {xm - 5, ay + 6}});
+  fixo([legenda = dica.legenda, xm, ya](Tela& t, const Estado&) {
     t.texto(legenda, true, 0, kCiano, 12, xm + 10, ya + 36, t.largura(legenda, true, 12) + 4, 1.5);
   });
+  animado(Regiao{std::min(xd - 6, xm - 6), ya + 4, std::max(xd + wd + 6, xm + 6), ya + 45},
+          [destaque = dica.destaque, ya, xd, wd, xm](Tela& t, const Estado& s) {
+            const double v = std::sin(3.2 * s.t);
+            const double e = t.e;
+            const double x0 = xd - 5, y0 = ya + 5, w = wd + 10, h = 24;
+            const Mascara& fundo = t.mascaraDe(
+                "destaque:" + std::to_string(ya),
+                retArredondado((x0 + w / 2) * e, (y0 + h / 2) * e, w / 2 * e, h / 2 * e, 8 * e),
+                x0, y0, x0 + w, y0 + h);
+            aplicarRapido(t, fundo,
+                          tabelarColunas(t, t.degradeMarca(xd - 40, ya, xd + wd + 60, ya), x0,
+                                         x0 + w),
+                          0.3 + 0.18 * (0.5 + 0.5 * v));
+            t.texto(destaque, true, 0, kCorTexto, 13, xd, ya + 7, wd + 4, 1.5);
+            const double ay = ya + 37 + 1.5 * (0.5 + 0.5 * v);
+            t.poli(kCiano, {{xm, ay}, {xm + 5, ay + 6}, {xm - 5, ay + 6}});
+          });
 }
 
 }  // namespace tocaviso::visual

@@ -96,8 +96,13 @@ void desenharEtapaAtiva(Tela& t, double x, double y, int n, double fase) {
   t.texto(std::to_string(n), true, 1, kBranco, 13, x - 14, y - 10, 28, 1.5);
 }
 
-void desenharEtapas(Tela& t, int etapa, double ys, double tempo) {
+// The current step pulses, and all three do at 5; the others are still.
+bool etapaPulsa(int etapa, int n) { return etapa == 5 || n == etapa; }
+
+// The steps that pulse (`pulsantes`) or the still ones.
+void desenharEtapas(Tela& t, int etapa, double ys, double tempo, bool pulsantes) {
   for (int n = 1; n <= 3; ++n) {
+    if (etapaPulsa(etapa, n) != pulsantes) continue;
     const double x = kXEtapa[n - 1];
     if (etapa == 5) {
       desenharEtapaAtiva(t, x, ys, n, 0.5 * tempo - 0.33 * (n - 1) + 1);
@@ -351,10 +356,15 @@ void Desenho::montar() {
     const int etapa = c.etapa;
     fixo([etapa, ys, rotulos](Tela& t, const Estado&) {
       desenharConectores(t, etapa, ys, rotulos);
+      desenharEtapas(t, etapa, ys, 0, false);
     });
     // The pulsing ring of a step grows to 24 units around its centre.
-    animado(Regiao{kXEtapa[0] - 26, ys - 26, kXEtapa[2] + 26, ys + 26},
-            [etapa, ys](Tela& t, const Estado& s) { desenharEtapas(t, etapa, ys, s.t); });
+    if (etapa == 5)
+      animado(Regiao{kXEtapa[0] - 26, ys - 26, kXEtapa[2] + 26, ys + 26},
+              [ys](Tela& t, const Estado& s) { desenharEtapas(t, 5, ys, s.t, true); });
+    else if (etapa <= 3)
+      animado(Regiao{kXEtapa[etapa - 1] - 26, ys - 26, kXEtapa[etapa - 1] + 26, ys + 26},
+              [etapa, ys](Tela& t, const Estado& s) { desenharEtapas(t, etapa, ys, s.t, true); });
   }
 
   for (size_t i = 0; i < c.campos.size(); ++i) montarCampo(c.campos[i], topoCampo[i]);

@@ -294,14 +294,14 @@ class Memoria {
       return;
     }
     const Retangulo r{ax, ay, bx, by};
-    ler(img, r, atual_);
     for (auto it = entradas_.begin(); it != entradas_.end(); ++it) {
-      if (it->chave == chave && it->r == r && it->antes == atual_) {
+      if (it->chave == chave && it->r == r && igual(img, r, it->antes)) {
         escrever(img, r, it->depois);
         std::rotate(entradas_.begin(), it, it + 1);
         return;
       }
     }
+    ler(img, r, atual_);
     f(t);
     // The oldest entry gives its buffers to the new one.
     if (entradas_.size() < kEntradas) entradas_.emplace_back();
@@ -331,6 +331,13 @@ class Memoria {
     destino.resize(linha * static_cast<std::size_t>(r.y1 - r.y0));
     for (int y = r.y0; y < r.y1; ++y)
       std::memcpy(destino.data() + (y - r.y0) * linha, img.em(r.x0, y), linha);
+  }
+  static bool igual(const Imagem& img, const Retangulo& r, const std::vector<uint8_t>& guardado) {
+    const std::size_t linha = static_cast<std::size_t>(r.x1 - r.x0) * 4;
+    for (int y = r.y0; y < r.y1; ++y)
+      if (std::memcmp(guardado.data() + (y - r.y0) * linha, img.em(r.x0, y), linha) != 0)
+        return false;
+    return true;
   }
   static void escrever(Imagem& img, const Retangulo& r, const std::vector<uint8_t>& origem) {
     const std::size_t linha = static_cast<std::size_t>(r.x1 - r.x0) * 4;
