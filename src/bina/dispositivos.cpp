@@ -2,18 +2,17 @@
 
 #include "bina/dispositivos.hpp"
 
-#include <boost/regex.hpp>
+#include "base/padrao.hpp"
 
 namespace tocaviso {
 namespace {
 
 struct PadroesResposta {
-  boost::regex toptron{"G[0-9A-E][0-9A-F]", boost::regex::perl};
+  Padrao toptron{"G[0-9A-E][0-9A-F]", Padrao::perl};
   // "." of the record must not cross a line feed, and the record must begin a line: [^\n] and \A
   // keep Boost from its multi-line defaults.
-  boost::regex icbox{
-      "(?:\\A|\\n)[IFADO]\\r\\n|(?:\\A|\\n)[^\\n]{22}[ES][^\\n]{15}[IADP][^\\n]{6}\\r\\n",
-      boost::regex::perl};
+  Padrao icbox{"(?:\\A|\\n)[IFADO]\\r\\n|(?:\\A|\\n)[^\\n]{22}[ES][^\\n]{15}[IADP][^\\n]{6}\\r\\n",
+               Padrao::perl};
 };
 
 const PadroesResposta& compilados() {
@@ -22,7 +21,7 @@ const PadroesResposta& compilados() {
 }
 [[maybe_unused]] const PadroesResposta& compiladosNoInicio = compilados();
 
-bool contem(std::string_view bytes, const boost::regex& re) {
+bool contem(std::string_view bytes, const Padrao& re) {
   try {
     return boost::regex_search(bytes.begin(), bytes.end(), re);
   } catch (const std::exception&) {

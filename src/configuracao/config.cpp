@@ -2,14 +2,12 @@
 // normalisation and the alert URL.
 #include "configuracao/config.hpp"
 
-#include <boost/regex.hpp>
-#include <istream>
-#include <ostream>
 #include <mutex>
 #include <nlohmann/json.hpp>
 
 #include "base/cadeias.hpp"
 #include "base/formatar.hpp"
+#include "base/padrao.hpp"
 #include "diagnostico/log.hpp"
 #include "instalacao/pastas.hpp"
 #include "sistema/sistema.hpp"
@@ -17,16 +15,16 @@
 namespace tocaviso {
 namespace {
 
-const boost::regex& padraoTenant() {
-  static const boost::regex r("^[a-z0-9]([a-z0-9-]{0,61}[a-z0-9])?$");
+const Padrao& padraoTenant() {
+  static const Padrao r("^[a-z0-9]([a-z0-9-]{0,61}[a-z0-9])?$");
   return r;
 }
-const boost::regex& padraoDDD() {
-  static const boost::regex r("^[1-9][0-9]$");
+const Padrao& padraoDDD() {
+  static const Padrao r("^[1-9][0-9]$");
   return r;
 }
-const boost::regex& padraoNomeExe() {
-  static const boost::regex r("(?i)^tocaviso[-_]([a-z0-9-]+)$");
+const Padrao& padraoNomeExe() {
+  static const Padrao r("(?i)^tocaviso[-_]([a-z0-9-]+)$");
   return r;
 }
 
@@ -63,7 +61,7 @@ Status guardarInvalido(const std::string& caminho) {
   return sucesso();
 }
 
-bool casaInteiro(std::string_view s, const boost::regex& r) {
+bool casaInteiro(std::string_view s, const Padrao& r) {
   return boost::regex_match(s.begin(), s.end(), r);
 }
 
@@ -284,12 +282,12 @@ std::string tenantDoExe() {
   return tenantDoNome(*c);
 }
 
-Status perguntarConfig(Config& cfg, std::istream& entrada, std::ostream& saida) {
+Status perguntarConfig(Config& cfg, const Terminal& terminal) {
   auto perguntar = [&](const char* pergunta, std::string& resposta) {
-    saida << pergunta << std::flush;
-    std::string linha;
-    if (!std::getline(entrada, linha)) return false;
-    resposta = aparar(linha);
+    terminal.escrever(pergunta);
+    const std::optional<std::string> linha = terminal.lerLinha();
+    if (!linha) return false;
+    resposta = aparar(*linha);
     return true;
   };
   for (;;) {
@@ -301,7 +299,7 @@ Status perguntarConfig(Config& cfg, std::istream& entrada, std::ostream& saida) 
       cfg.tenant = r;
       break;
     }
-    saida << "  Tenant inválido.\n";
+    terminal.escrever("  Tenant inválido.\n");
   }
   while (cfg.ddd.empty()) {
     std::string r;
@@ -312,7 +310,7 @@ Status perguntarConfig(Config& cfg, std::istream& entrada, std::ostream& saida) 
       cfg.ddd = r;
       break;
     }
-    saida << "  DDD inválido.\n";
+    terminal.escrever("  DDD inválido.\n");
   }
   return sucesso();
 }

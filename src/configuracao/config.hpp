@@ -2,7 +2,7 @@
 // URL.
 #pragma once
 
-#include <iosfwd>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,7 +60,14 @@ Status decodificarConfig(std::string_view texto, const std::string& origem, Conf
 std::string tenantDoNome(std::string_view caminhoExe);
 std::string tenantDoExe();
 
+// Where the console questions are asked: `escrever` shows a text as it is, `lerLinha` gives the
+// next line without its line end, or nothing once the input has ended or failed.
+struct Terminal {
+  std::function<void(std::string_view)> escrever;
+  std::function<std::optional<std::string>()> lerLinha;
+};
+
 // Console questions for the tenant and the DDD, when no window can be shown.
-Status perguntarConfig(Config& cfg, std::istream& entrada, std::ostream& saida);
+Status perguntarConfig(Config& cfg, const Terminal& terminal);
 
 }  // namespace tocaviso

@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <iostream>
 #include <mutex>
 
 #include "configuracao/config.hpp"
@@ -252,7 +251,11 @@ AreaDeTrabalho areaDoWindows() {
   AreaDeTrabalho a;
   a.mostrarCena = mostrarCena;
   a.abrirArquivo = abrirArquivo;
-  a.perguntarConsole = [](Config& cfg) { return perguntarConfig(cfg, std::cin, std::cout); };
+  a.perguntarConsole = [](Config& cfg) {
+    return perguntarConfig(
+        cfg,
+        Terminal{[](std::string_view texto) { escreverConsole(false, texto); }, lerLinhaConsole});
+  };
   return a;
 }
 

@@ -2,6 +2,7 @@
 // the header is included by portable code that only runs in the Windows build.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,10 @@ void laco();
 // Writes to the standard output (erro false) or error. A GUI program has no console of its own:
 // when the handle is missing, the console of the parent (a cmd window) is borrowed for the text.
 void escreverConsole(bool erro, std::string_view texto);
+// The next line of the standard input, without its line end (CR LF or LF), as UTF-8; nothing at
+// the end of the input, on a read error or when the program has no standard input (a GUI program
+// started without redirection).
+std::optional<std::string> lerLinhaConsole();
 
 // Hands a file or an address to the shell to open with its default handler; the result is not
 // looked at.

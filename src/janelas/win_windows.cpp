@@ -58,6 +58,43 @@ void escreverConsole(bool erro, std::string_view texto) {
   FreeConsole();
 }
 
+std::optional<std::string> lerLinhaConsole() {
+  HANDLE h = GetStdHandle(STD_INPUT_HANDLE);
+  if (!h || h == INVALID_HANDLE_VALUE || GetFileType(h) == FILE_TYPE_UNKNOWN) return std::nullopt;
+  DWORD modo = 0;
+  if (GetConsoleMode(h, &modo)) {
+    // A console types UTF-16: read it as such, so accents arrive whatever the code page.
+    std::u16string linha;
+    for (;;) {
+      wchar_t c = 0;
+      DWORD lidos = 0;
+      if (!ReadConsoleW(h, &c, 1, &lidos, nullptr) || lidos == 0) {
+        if (linha.empty()) return std::nullopt;
+        break;
+      }
+      if (c == L'\n') break;
+      linha.push_back(static_cast<char16_t>(c));
+    }
+    if (!linha.empty() && linha.back() == u'\r') linha.pop_back();
+    return deUtf16(linha);
+  }
+  // A pipe or a file carries the program's own encoding, UTF-8; one byte at a time, so nothing
+  // past the line is taken from whoever reads the input next.
+  std::string linha;
+  bool algo = false;
+  for (;;) {
+    char c = 0;
+    DWORD lidos = 0;
+    if (!ReadFile(h, &c, 1, &lidos, nullptr) || lidos == 0) break;
+    algo = true;
+    if (c == '\n') break;
+    linha.push_back(c);
+  }
+  if (!algo) return std::nullopt;
+  if (!linha.empty() && linha.back() == '\r') linha.pop_back();
+  return linha;
+}
+
 HICON iconeDoExe() {
   static const HICON icone = [] {
     // Not LR_SHARED: the handle is the program's and lives as long as the process does.

@@ -3,11 +3,10 @@
 // window.
 #include "visual/campos.hpp"
 
-#include <boost/regex.hpp>
-
 #include <memory>
 
 #include "base/cadeias.hpp"
+#include "base/padrao.hpp"
 #include "base/utf.hpp"
 #include "configuracao/config.hpp"
 
@@ -64,7 +63,7 @@ std::string campoDe(std::string_view area) {
 
 Filtro filtroSubdominio(std::string_view sufixo) {
   // Shared by the copies of the scene: the filter travels inside every copy of the Cena.
-  auto padrao = std::make_shared<const boost::regex>("([a-z0-9-]+)" + escaparRegex(sufixo));
+  auto padrao = std::make_shared<const Padrao>("([a-z0-9-]+)" + escaparRegex(sufixo));
   return [padrao](const std::string& entrada) {
     std::string s = minusculas(aparar(entrada));
 

@@ -271,12 +271,12 @@ void Desenho::montarDica(const Dica& dica, double y) {
             const double x0 = xd - 5, y0 = ya + 5, w = wd + 10, h = 24;
             const Mascara& fundo = t.mascaraDe(
                 "destaque:" + std::to_string(ya),
-                retArredondado((x0 + w / 2) * e, (y0 + h / 2) * e, w / 2 * e, h / 2 * e, 8 * e),
-                x0, y0, x0 + w, y0 + h);
-            aplicarRapido(t, fundo,
-                          tabelarColunas(t, t.degradeMarca(xd - 40, ya, xd + wd + 60, ya), x0,
-                                         x0 + w),
-                          0.3 + 0.18 * (0.5 + 0.5 * v));
+                retArredondado((x0 + w / 2) * e, (y0 + h / 2) * e, w / 2 * e, h / 2 * e, 8 * e), x0,
+                y0, x0 + w, y0 + h);
+            aplicarRapido(
+                t, fundo,
+                tabelarColunas(t, t.degradeMarca(xd - 40, ya, xd + wd + 60, ya), x0, x0 + w),
+                0.3 + 0.18 * (0.5 + 0.5 * v));
             t.texto(destaque, true, 0, kCorTexto, 13, xd, ya + 7, wd + 4, 1.5);
             const double ay = ya + 37 + 1.5 * (0.5 + 0.5 * v);
             t.poli(kCiano, {{xm, ay}, {xm + 5, ay + 6}, {xm - 5, ay + 6}});

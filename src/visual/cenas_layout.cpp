@@ -393,8 +393,8 @@ void Desenho::montar() {
     const Botao b = c.botoes[1];
     const double y = f + 2;
     areas.push_back({b.id, 140, y, 260, 36});
-    const double alt = medida.texto(b.rotulo, true, 1, kCinzaClaro, 14, kXColuna, y + 5, kWColuna,
-                                    1.6);
+    const double alt =
+        medida.texto(b.rotulo, true, 1, kCinzaClaro, 14, kXColuna, y + 5, kWColuna, 1.6);
     animado(Regiao{kXColuna, y, kXColuna + kWColuna, std::max(y + 36, y + 5 + alt)},
             [b, y](Tela& t, const Estado& s) { desenharBotaoSecundario(t, s, b, y); });
   }

@@ -5,12 +5,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "configuracao/config.hpp"
 #include "diagnostico/log.hpp"
 
 namespace tocaviso::teste {
@@ -79,6 +81,18 @@ class CapturaLog {
   mutable std::mutex mu_;
   std::vector<std::string> linhas_;
 };
+
+// A console for the configuration questions: reads the lines of `entrada` (the last one may lack
+// its line end) and appends what is written to `saida`.
+inline Terminal terminalDeTexto(std::string entrada, std::string& saida) {
+  auto resto = std::make_shared<std::istringstream>(std::move(entrada));
+  return Terminal{[&saida](std::string_view texto) { saida += texto; },
+                  [resto]() -> std::optional<std::string> {
+                    std::string linha;
+                    if (!std::getline(*resto, linha)) return std::nullopt;
+                    return linha;
+                  }};
+}
 
 inline std::string ler(const std::string& caminho) {
   std::ifstream f(caminho, std::ios::binary);

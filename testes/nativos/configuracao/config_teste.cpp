@@ -286,9 +286,8 @@ TEST(ConfigConsole, PerguntasComEntradaRedirecionada) {
   for (const auto& caso : casos) {
     Config c;
     c.ddd = caso.ddd0;
-    std::istringstream in(caso.entrada);
-    std::ostringstream out;
-    auto r = perguntarConfig(c, in, out);
+    std::string saida;
+    auto r = perguntarConfig(c, teste::terminalDeTexto(caso.entrada, saida));
     EXPECT_EQ(r.ok(), caso.ok) << caso.entrada;
     if (!r.ok()) {
       EXPECT_EQ(r.erro().mensagem(), "tenant não configurado");
@@ -297,11 +296,10 @@ TEST(ConfigConsole, PerguntasComEntradaRedirecionada) {
     EXPECT_EQ(c.ddd, caso.ddd);
   }
   Config c;
-  std::istringstream in("-ruim\nloja\n5\n\n");
-  std::ostringstream out;
-  ASSERT_TRUE(perguntarConfig(c, in, out).ok());
+  std::string saida;
+  ASSERT_TRUE(perguntarConfig(c, teste::terminalDeTexto("-ruim\nloja\n5\n\n", saida)).ok());
   EXPECT_EQ(
-      out.str(),
+      saida,
       "Tenant (subdomínio do cliente, ex.: dev):   Tenant inválido.\n"
       "Tenant (subdomínio do cliente, ex.: dev): "
       "DDD padrão para ligações locais sem DDD (ex.: 51, Enter para nenhum):   DDD inválido.\n"

@@ -277,13 +277,14 @@ TEST_F(Inicio, SemTenantAbreACenaESegueComOTenantDado) {
 }
 
 TEST_F(Inicio, SemJanelaPerguntaNoConsoleESemRespostaTerminaSemSubir) {
-  std::istringstream entrada("");
-  std::ostringstream perguntas;
+  std::string perguntas;
   AreaDeTrabalho area;
   area.mostrarCena = [](visual::MapaTexto&, const visual::Cena&) {
     return std::optional<std::string>();
   };
-  area.perguntarConsole = [&](Config& c) { return perguntarConfig(c, entrada, perguntas); };
+  area.perguntarConsole = [&](Config& c) {
+    return perguntarConfig(c, teste::terminalDeTexto("", perguntas));
+  };
   s.configurar = [&](App& app) { return configurar(area, app); };
   EXPECT_EQ(rodar({}), 0);
   EXPECT_EQ(passos, (std::vector<std::string>{"jaRodando(false)", "queda"}));

@@ -76,8 +76,7 @@ TEST(QuadroMemoria, IgualAoQuadroDesenhadoDoZero) {
         fresco.anteriores.clear();
         const std::vector<uint8_t> esperado = fresco.quadro(s).pix;
         ASSERT_TRUE(guardado.quadro(s).pix == esperado)
-            << a.nome << " ×" << e << " em t=" << s.t << " hover=" << s.hover
-            << " foco=" << s.foco;
+            << a.nome << " ×" << e << " em t=" << s.t << " hover=" << s.hover << " foco=" << s.foco;
       }
     }
   }
@@ -104,8 +103,8 @@ TEST(QuadroMemoria, CadaOperacaoFicaNaSuaRegiao) {
           for (int x = 0; x < w; ++x) {
             if (img.em(x, y)[3] == 0) continue;
             // The frame copies the region back with three pixels more all round.
-            const bool dentro = x >= r.x0 * e - 3 && x < r.x1 * e + 3 && y >= r.y0 * e - 3 &&
-                                y < r.y1 * e + 3;
+            const bool dentro =
+                x >= r.x0 * e - 3 && x < r.x1 * e + 3 && y >= r.y0 * e - 3 && y < r.y1 * e + 3;
             ASSERT_TRUE(dentro) << a.nome << " op animada " << n << " em t=" << s.t << " pinta ("
                                 << x << ", " << y << ") fora de [" << r.x0 * e << ", " << r.x1 * e
                                 << ") × [" << r.y0 * e << ", " << r.y1 * e << ")";

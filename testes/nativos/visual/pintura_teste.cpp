@@ -235,9 +235,9 @@ TEST(TelaAnel, ColunasDaFaixaIguaisACaixaInteira) {
   struct Caso {
     double cx, cy, r, espessura, e;
   };
-  for (const Caso& c : {Caso{20, 20, 14, 2, 1}, Caso{20.3, 19.7, 9.5, 1.2, 1.5},
-                        Caso{25, 22, 3, 6, 2}, Caso{10, 10, 30, 2.5, 1}, Caso{0.5, 39.5, 18, 2, 1},
-                        Caso{20, 20, 0.4, 1, 1.5}}) {
+  for (const Caso& c :
+       {Caso{20, 20, 14, 2, 1}, Caso{20.3, 19.7, 9.5, 1.2, 1.5}, Caso{25, 22, 3, 6, 2},
+        Caso{10, 10, 30, 2.5, 1}, Caso{0.5, 39.5, 18, 2, 1}, Caso{20, 20, 0.4, 1, 1.5}}) {
     Imagem a = novaImagem(60, 60), b = novaImagem(60, 60);
     Tela ta(&a, c.e), tb(&b, c.e);
     const double m = c.r + c.espessura;
