@@ -147,8 +147,7 @@ void rodarIcone(const std::string& dica, std::function<std::vector<ItemMenu>()> 
                                        instancia, nullptr));
   if (!janela) {
     // The monitor loop and the alerts go on without a tray; the quit signal still ends the process.
-    logf("ERRO: não foi possível criar a janela da bandeja: %s",
-         sistema::mensagemDoSistema(GetLastError()));
+    logf("ERRO: não foi possível criar a janela da bandeja: %s", motivoDaJanela(GetLastError()));
     for (;;) Sleep(INFINITE);
   }
   definirJanelaBandeja(janela.get());

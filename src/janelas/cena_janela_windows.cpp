@@ -189,8 +189,7 @@ std::optional<std::string> mostrarCena(visual::MapaTexto& valores, const visual:
                                        L"Tocaviso", WS_POPUP, x, y, w, h, nullptr, nullptr,
                                        instancia, nullptr));
   if (!janela) {
-    logf("ERRO: não foi possível abrir a janela da cena: %s",
-         sistema::mensagemDoSistema(GetLastError()));
+    logf("ERRO: não foi possível abrir a janela da cena: %s", motivoDaJanela(GetLastError()));
     return std::nullopt;
   }
   DcMemoria dc;

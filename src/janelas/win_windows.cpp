@@ -11,6 +11,7 @@
 #include "base/utf.hpp"
 #include "janelas/win.hpp"
 #include "sistema/raii_windows.hpp"
+#include "sistema/sistema.hpp"
 
 namespace tocaviso {
 namespace {
@@ -93,6 +94,12 @@ std::optional<std::string> lerLinhaConsole() {
   if (!algo) return std::nullopt;
   if (!linha.empty() && linha.back() == '\r') linha.pop_back();
   return linha;
+}
+
+std::string motivoDaJanela(DWORD codigo) {
+  if (codigo == 0)
+    return "o sistema não disse o motivo (talvez não haja área de trabalho nesta sessão)";
+  return sistema::mensagemDoSistema(codigo);
 }
 
 HICON iconeDoExe() {

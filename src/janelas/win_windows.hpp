@@ -4,7 +4,13 @@
 
 #include <windows.h>
 
+#include <string>
+
 namespace tocaviso {
+
+// Why a window could not be made, from the system's last error. A session without a desktop
+// (no display) fails the call without setting one, and "success" would then be the text.
+std::string motivoDaJanela(DWORD codigo);
 
 // The program's icon (resource 1), else the system's application icon; may be null. Loaded once
 // and kept for the life of the process.

@@ -6,21 +6,7 @@ import pathlib
 def programa(prefixo):
     """The pids of the program's processes in this prefix (never another prefix's): those whose
     executable is a tocaviso*.exe, wherever it was started from."""
-    marca = f"WINEPREFIX={prefixo.pasta}".encode()
-    pids = []
-    for p in pathlib.Path("/proc").iterdir():
-        if not p.name.isdigit():
-            continue
-        try:
-            exe = (p / "cmdline").read_bytes().split(b"\0")[0].replace(b"\\", b"/").split(b"/")[-1]
-            if not (exe.lower().startswith(b"tocaviso") and exe.lower().endswith(b".exe")):
-                continue
-            if marca not in (p / "environ").read_bytes().split(b"\0"):
-                continue
-        except OSError:  # gone, or not ours to read
-            continue
-        pids.append(int(p.name))
-    return pids
+    return prefixo.pidsDasCopias()
 
 
 def _status(pid, campo):

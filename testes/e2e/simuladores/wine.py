@@ -322,8 +322,10 @@ class PrefixoWine:
     def pidsDasCopias(self):
         """The host pids of this prefix's running tocaviso.exe processes, whatever file they came
         from."""
-        return [pid for pid, argv in self._doPrefixo()
-                if argv[0].lower().endswith(".exe") and "tocaviso" in argv[0].lower()]
+        def daCopia(argv):
+            nome = argv[0].replace("\\", "/").rsplit("/", 1)[-1].lower()
+            return nome.startswith("tocaviso") and nome.endswith(".exe")
+        return [pid for pid, argv in self._doPrefixo() if daCopia(argv)]
 
     # Wine's own desktop: a taskbar with a notification area at the bottom right, where the tray
     # icon shows. Every program started in it with the same name shares that one desktop.
