@@ -35,8 +35,8 @@ std::mutex& muGravacao() {
   return m;
 }
 
-// The data-folder file that failed to decode at the last load, until a copy of it is kept: the
-// first save would otherwise replace the user's settings that the decoder could not read. Guarded
+// The data-folder file that failed to read or decode at the last load, until a copy of it is kept:
+// the first save would otherwise replace the user's settings that the load could not get. Guarded
 // by muGravacao.
 std::optional<std::string>& invalidoPorGuardar() {
   static std::optional<std::string> caminho;
@@ -243,6 +243,12 @@ std::pair<Config, std::optional<Erro>> carregarConfig() {
   }
   if (!dados) {
     if (dados.erro().eh(TipoErro::NaoExiste)) return {cfg, std::nullopt};
+    // A file that is there but could not be read (held by another program, say) holds settings
+    // the defaults in use know nothing of: it is kept, like one that fails to decode.
+    if (doPrincipal) {
+      std::lock_guard<std::mutex> trava(muGravacao());
+      invalidoPorGuardar() = principal;
+    }
     return {cfg, dados.erro()};
   }
   std::string_view t = dados.valor();

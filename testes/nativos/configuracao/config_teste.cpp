@@ -139,6 +139,22 @@ TEST_F(ConfigArquivo, ArquivoInvalidoEGuardadoUmaVezAntesDeSerSubstituido) {
   EXPECT_EQ(captura.linhas().size(), 1u);
 }
 
+// A file that could not be read at the load (held by another program, here a folder in its place)
+// and can be by the first save is kept too: the defaults in use never saw its settings.
+TEST_F(ConfigArquivo, ArquivoIlegivelNaCargaEGuardadoAntesDeSerSubstituido) {
+  std::filesystem::create_directories(arquivo());
+  auto [c, erro] = carregarConfig();
+  ASSERT_TRUE(erro.has_value());
+  std::filesystem::remove(arquivo());
+  const std::string original = "{\"tenant\": \"loja\", \"url\": \"https://meu.sistema/{numero}\"}";
+  teste::gravar(arquivo(), original);
+  teste::CapturaLog captura;
+  c.ddd = "51";
+  ASSERT_TRUE(salvarConfig(c).ok());
+  EXPECT_EQ(teste::ler(arquivo() + ".invalido"), original);
+  EXPECT_EQ(teste::ler(arquivo()), codificarConfig(c));
+}
+
 TEST_F(ConfigArquivo, SemComoGuardarOInvalidoNaoOSubstitui) {
   const std::string ruim = "tenant=loja\n";
   teste::gravar(arquivo(), ruim);
