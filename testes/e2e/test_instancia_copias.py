@@ -19,6 +19,10 @@ def rodando(bancada):
     copias = bancada.esperarPids(1)
     assert len(copias) == 1
     bancada.esperarEscuta(bina)
+    # After an installation the running copy shows the "Pronto" notice once the device is found;
+    # without a desktop that ends in this line, which must come before the lines a test compares.
+    bancada.esperarLog(lambda l: l.startswith("ERRO: não foi possível abrir a janela da cena"),
+                       prazo=30)
     return bancada, bina, copias[0]
 
 

@@ -243,8 +243,16 @@ class PrefixoWine:
             f.write("Windows Registry Editor Version 5.00\n\n" + texto)
             nome = f.name
         try:
-            subprocess.run(["wine", "regedit", "/S", "Z:" + nome.replace("/", "\\")], env=self.ambiente,
-                           check=True, timeout=120, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            # On a loaded machine Wine's regedit now and then ends with 1 having imported nothing;
+            # the import is idempotent, so it is tried again before the bench gives up.
+            for _ in range(3):
+                r = subprocess.run(["wine", "regedit", "/S", "Z:" + nome.replace("/", "\\")],
+                                   env=self.ambiente, timeout=120, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.PIPE)
+                if r.returncode == 0:
+                    return
+                time.sleep(0.5)
+            raise subprocess.CalledProcessError(r.returncode, r.args, stderr=r.stderr)
         finally:
             os.unlink(nome)
 
