@@ -320,8 +320,15 @@ std::string_view decodificarHex(std::string_view hex, std::array<char, kMensagem
   return {bytes.data(), n};
 }
 
-Chamada chamada(std::string numero, std::string_view origem, std::string_view linha = {}) {
-  return Chamada{std::move(numero), std::string(linha), std::string(origem)};
+// Calls are made in their place in the list: building one aside and moving it in copied each of its
+// three short strings twice.
+template <class Numero>
+void anotar(std::vector<Chamada>& chamadas, Numero&& numero, std::string_view origem,
+            std::string_view linha = {}) {
+  Chamada& c = chamadas.emplace_back();
+  c.numero = std::forward<Numero>(numero);
+  if (!linha.empty()) c.linha = linha;
+  c.origem = origem;
 }
 
 // A mark into the pending bytes after the first `n` of them are dropped.
@@ -357,9 +364,9 @@ std::vector<Chamada> Parser::alimentar(std::string_view bytes) {
   pendente_.append(bytes);
   const std::string_view s = pendente_;
   std::vector<Chamada> chamadas;
-  // One read of 256 bytes holds a few calls at most; growing the list one by one cost more than
-  // finding them.
-  chamadas.reserve(4);
+  // One read of 256 bytes holds a few calls at most (a modem's output gives three in 200 bytes);
+  // growing the list, moving every call made so far, cost more than finding them.
+  chamadas.reserve(8);
   // Consumed bytes are dropped once at the end, not after every frame or line.
   std::size_t consumidos = 0;
 
@@ -372,8 +379,8 @@ std::vector<Chamada> Parser::alimentar(std::string_view bytes) {
       Quadro q = quadroEm(s, p, vistos);
       if (q.desfecho == Quadro::Sim) {
         if (q.fimNumero > q.numero) {
-          chamadas.push_back(chamada(std::string(s.substr(q.numero, q.fimNumero - q.numero)),
-                                     kOrigemToptron, s.substr(p + 2, 1)));
+          anotar(chamadas, s.substr(q.numero, q.fimNumero - q.numero), kOrigemToptron,
+                 s.substr(p + 2, 1));
         }
         consumidos = q.fim;
         talvez = s.size();
@@ -400,7 +407,7 @@ std::vector<Chamada> Parser::alimentar(std::string_view bytes) {
     for (;;) {
       ResultadoFsk r = acharFSK(s.substr(consumidos), desde - consumidos);
       if (r.desfecho == ResultadoFsk::Completo) {
-        if (!r.numero.empty()) chamadas.push_back(chamada(std::move(r.numero), kOrigemFsk));
+        if (!r.numero.empty()) anotar(chamadas, std::move(r.numero), kOrigemFsk);
         consumidos += r.fim;
         desde = consumidos;
         continue;
@@ -460,7 +467,7 @@ void Parser::linhaEm(std::string_view texto, std::vector<Chamada>& chamadas) con
     std::string numero = soDigitos(texto.substr(10, 12));
     if (texto[22] != 'E' || texto[38] != 'I') return;
     if (numero.find_first_not_of('0') == std::string::npos) return;
-    chamadas.push_back(chamada(std::move(numero), kOrigemIcBox));
+    anotar(chamadas, std::move(numero), kOrigemIcBox);
     return;
   }
 
@@ -475,18 +482,18 @@ void Parser::linhaEm(std::string_view texto, std::vector<Chamada>& chamadas) con
     std::array<char, kMensagemMaxima> bytes;
     // A modem passes the message on without its checksum, or with one nobody checks.
     std::string numero = numeroFSK(decodificarHex(hex, bytes), false);
-    if (!numero.empty()) chamadas.push_back(chamada(std::move(numero), kOrigemModem));
+    if (!numero.empty()) anotar(chamadas, std::move(numero), kOrigemModem);
     return;
   }
   if (std::size_t v = chaves.valor; v != std::string_view::npos) {
     // "NMBR = P" or "O" is a private or unavailable caller: no digits, no call.
     std::string numero =
         soDigitos(texto.substr(v, std::min(texto.find('\n', v), texto.size()) - v));
-    if (!numero.empty()) chamadas.push_back(chamada(std::move(numero), kOrigemModem));
+    if (!numero.empty()) anotar(chamadas, std::move(numero), kOrigemModem);
     return;
   }
   if (!chaves.clip.empty()) {
-    chamadas.push_back(chamada(std::string(chaves.clip), kOrigemModem));
+    anotar(chamadas, chaves.clip, kOrigemModem);
     return;
   }
   if (linhaIgnorada(texto) || soModem_) return;
@@ -505,7 +512,7 @@ void Parser::linhaEm(std::string_view texto, std::vector<Chamada>& chamadas) con
     }
     i = fim;
   }
-  if (!melhor.empty()) chamadas.push_back(chamada(std::string(melhor), kOrigemGenerico));
+  if (!melhor.empty()) anotar(chamadas, melhor, kOrigemGenerico);
 }
 
 }  // namespace tocaviso
