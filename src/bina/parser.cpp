@@ -85,6 +85,8 @@ constexpr std::array<std::uint8_t, 256> kValoresHex = [] {
 
 std::uint8_t valorHex(char c) { return kValoresHex[static_cast<unsigned char>(c)]; }
 
+bool ehFimDeLinha(char c) { return c == '\r' || c == '\n'; }
+
 // The first CR or LF in [de, ate), or `ate`. Eight bytes are tested at once: a byte equal to CR or
 // LF becomes zero after the exclusive or, and the lowest flagged byte is exact because a borrow
 // only runs towards higher bytes. Lines of twenty bytes made two byte-by-byte searches (one for
@@ -94,8 +96,6 @@ std::size_t fimDeLinha(std::string_view s, std::size_t de, std::size_t ate) {
   constexpr std::uint64_t kUns = 0x0101010101010101u, kAltos = 0x8080808080808080u;
   constexpr std::uint64_t kCr = kUns * '\r', kLf = kUns * '\n';
   const char* d = s.data();
-  // A line end right away is common (LF after CR, a run of empty lines): no word to load for it.
-  if (de < ate && (d[de] == '\r' || d[de] == '\n')) return de;
   for (; de + 8 <= ate; de += 8) {
     std::uint64_t x = 0;
     std::memcpy(&x, d + de, 8);
@@ -103,7 +103,7 @@ std::size_t fimDeLinha(std::string_view s, std::size_t de, std::size_t ate) {
     const std::uint64_t fins = (((a - kUns) & ~a) | ((b - kUns) & ~b)) & kAltos;
     if (fins != 0) return de + static_cast<std::size_t>(std::countr_zero(fins)) / 8;
   }
-  while (de < ate && d[de] != '\r' && d[de] != '\n') ++de;
+  while (de < ate && !ehFimDeLinha(d[de])) ++de;
   return de;
 }
 bool ehModoToptron(char c) { return ehDigitoAscii(c) || (c >= 'A' && c <= 'E'); }
@@ -421,10 +421,11 @@ std::vector<Chamada> Parser::alimentar(std::string_view bytes) {
   const std::size_t busca = std::max(vistoLinha_, consumidos);
   for (std::size_t p = fimDeLinha(s, busca, limite); p < limite;
        p = fimDeLinha(s, consumidos, limite)) {
-    // The empty line between CR and LF, or of a device that sends nothing but line ends, holds no
-    // call; it is not worth a call to look.
     if (p > consumidos) linhaEm(s.substr(consumidos, p - consumidos), chamadas);
     consumidos = p + 1;
+    // The empty lines that follow (the LF after a CR, a device that sends nothing but line ends)
+    // hold no call: they are consumed here, without a search or a look at each.
+    while (consumidos < limite && ehFimDeLinha(s[consumidos])) ++consumidos;
   }
   vistoLinha_ = std::max(busca, limite);
 
