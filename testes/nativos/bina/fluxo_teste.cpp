@@ -351,5 +351,22 @@ TEST(ParserFeed, BytesSemSinal) {
   EXPECT_EQ(p.alimentar(std::span<const std::uint8_t>(bytes)), (Chamadas{de("12", "modem")}));
 }
 
+// Line ends are looked for eight bytes at a time. Bytes one bit away from CR or LF, and those that
+// a borrow from a line end below them turns into a false flag (0C after CR, 0B after LF), must end
+// no line, wherever they stand in a word; of two line ends in one word the first ends the line.
+TEST(ParserLinhas, QuaseFimDeLinhaEmCadaPosicaoDaPalavra) {
+  const std::string kQuase = bytesHex("0C 0E 0F 09 0B 08 1A 2A 8A 8D 00 01 FF");
+  for (char quase : kQuase) {
+    for (std::size_t k = 0; k <= 17; ++k) {
+      const std::string bytes =
+          "NMBR=" + std::string(k, '1') + quase + "2\r" + quase + "NMBR=3\rCID=4\n";
+      SCOPED_TRACE(testing::Message() << "byte " << static_cast<int>(quase) << " depois de " << k);
+      conferirDivisoes(
+          "modem", bytes,
+          Chamadas{de(std::string(k, '1') + "2", "modem"), de("3", "modem"), de("4", "modem")});
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tocaviso
