@@ -58,6 +58,16 @@ const std::string kFskSimples =
 const std::string kFskMultipla =
     bytesHex("80 16 01 08 30 33 31 35 31 34 31 32 02 0A 31 31 33 33 33 33 34 34 34 34 C6");
 
+// The longest message a length byte allows (255 data bytes), its number in the last 11 of them,
+// with more hex digits after it than any message holds.
+std::string mesgMaisLongo() {
+  std::string hex = "MESG=80FF01F0";
+  for (int i = 0; i < 240; ++i) hex += "30";
+  hex += "020B3131333333333434343435";
+  for (int i = 0; i < 60; ++i) hex += "00";
+  return hex + "\r\n";
+}
+
 std::string comPosicao(std::string s, std::size_t pos, char c) {
   s[pos] = c;
   return s;
@@ -160,6 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
                 {"MESG = 801601083033313531343132020A31313333333334343434C6F\r\n"},
                 {de("1133334444", "modem")}},
         Exemplo{"mesgSemNumero", "modem", {"MESG = 0408303331353134313200\r\n"}, {}},
+        Exemplo{
+            "mesgMaisLongoQueAMensagem", "modem", {mesgMaisLongo()}, {de("11333344445", "modem")}},
         // A private caller: the key is there, the number is a letter, and nothing later in the line
         // may stand in for it.
         Exemplo{"numeroPrivado", "auto", {"NMBR = P\r\n"}, {}},
