@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -68,6 +69,43 @@ constexpr std::array<std::uint8_t, 256> kClasses = [] {
 }();
 
 std::uint8_t classe(char c) { return kClasses[static_cast<unsigned char>(c)]; }
+
+// The value of a hex digit of either case, or kNaoHex: one look-up where a MESG text is walked and
+// decoded, instead of three range tests per digit.
+constexpr std::uint8_t kNaoHex = 0xFF;
+constexpr std::array<std::uint8_t, 256> kValoresHex = [] {
+  std::array<std::uint8_t, 256> t{};
+  t.fill(kNaoHex);
+  for (int i = 0; i < 10; ++i) t['0' + i] = static_cast<std::uint8_t>(i);
+  for (int i = 0; i < 6; ++i) {
+    t['A' + i] = t['a' + i] = static_cast<std::uint8_t>(10 + i);
+  }
+  return t;
+}();
+
+std::uint8_t valorHex(char c) { return kValoresHex[static_cast<unsigned char>(c)]; }
+
+bool ehFimDeLinha(char c) { return c == '\r' || c == '\n'; }
+
+// The first CR or LF in [de, ate), or `ate`. Eight bytes are tested at once: a byte equal to CR or
+// LF becomes zero after the exclusive or, and the lowest flagged byte is exact because a borrow
+// only runs towards higher bytes. Lines of twenty bytes made two byte-by-byte searches (one for
+// each end) the parser's largest cost.
+std::size_t fimDeLinha(std::string_view s, std::size_t de, std::size_t ate) {
+  static_assert(std::endian::native == std::endian::little, "the lowest byte comes first");
+  constexpr std::uint64_t kUns = 0x0101010101010101u, kAltos = 0x8080808080808080u;
+  constexpr std::uint64_t kCr = kUns * '\r', kLf = kUns * '\n';
+  const char* d = s.data();
+  for (; de + 8 <= ate; de += 8) {
+    std::uint64_t x = 0;
+    std::memcpy(&x, d + de, 8);
+    const std::uint64_t a = x ^ kCr, b = x ^ kLf;
+    const std::uint64_t fins = (((a - kUns) & ~a) | ((b - kUns) & ~b)) & kAltos;
+    if (fins != 0) return de + static_cast<std::size_t>(std::countr_zero(fins)) / 8;
+  }
+  while (de < ate && !ehFimDeLinha(d[de])) ++de;
+  return de;
+}
 bool ehModoToptron(char c) { return ehDigitoAscii(c) || (c >= 'A' && c <= 'E'); }
 bool ehLinhaToptron(char c) { return c >= '1' && c <= '8'; }
 bool ehHexMaiusculo(char c) { return ehDigitoAscii(c) || (c >= 'A' && c <= 'F'); }
@@ -193,7 +231,7 @@ std::string_view hexMesgEm(std::string_view t, std::size_t p) {
   if (q >= t.size() || t[q] != '=') return {};
   q = pularEspacos(t, q + 1);
   std::size_t fim = q;
-  while (fim < t.size() && valorHexAscii(t[fim]) >= 0) ++fim;
+  while (fim < t.size() && valorHex(t[fim]) != kNaoHex) ++fim;
   return fim - q >= kMinimoHexMesg ? t.substr(q, fim - q) : std::string_view{};
 }
 
@@ -269,20 +307,28 @@ bool linhaIgnorada(std::string_view t) {
   return q < t.size() && (t[q] == ':' || t[q] == '=');
 }
 
-// Hex text (even length) to bytes; false on any non-hex character.
-bool decodificarHex(std::string_view hex, std::string& bytes) {
-  bytes.clear();
-  bytes.reserve(hex.size() / 2);
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-    int alto = valorHexAscii(hex[i]), baixo = valorHexAscii(hex[i + 1]);
-    if (alto < 0 || baixo < 0) return false;
-    bytes.push_back(static_cast<char>(alto * 16 + baixo));
+// A message's length byte counts at most 255 data bytes after the type and length bytes; its number
+// never lies past them, so longer hex text is decoded only that far.
+constexpr std::size_t kMensagemMaxima = 2 + 255;
+
+// Hex digits, already known to be hex, to bytes: as many as the message can use.
+std::string_view decodificarHex(std::string_view hex, std::array<char, kMensagemMaxima>& bytes) {
+  const std::size_t n = std::min(hex.size() / 2, bytes.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    bytes[i] = static_cast<char>(valorHex(hex[2 * i]) * 16 + valorHex(hex[2 * i + 1]));
   }
-  return true;
+  return {bytes.data(), n};
 }
 
-Chamada chamada(std::string_view numero, std::string_view origem, std::string_view linha = {}) {
-  return Chamada{std::string(numero), std::string(linha), std::string(origem)};
+// Calls are made in their place in the list: building one aside and moving it in copied each of its
+// three short strings twice.
+template <class Numero>
+void anotar(std::vector<Chamada>& chamadas, Numero&& numero, std::string_view origem,
+            std::string_view linha = {}) {
+  Chamada& c = chamadas.emplace_back();
+  c.numero = std::forward<Numero>(numero);
+  if (!linha.empty()) c.linha = linha;
+  c.origem = origem;
 }
 
 // A mark into the pending bytes after the first `n` of them are dropped.
@@ -318,9 +364,9 @@ std::vector<Chamada> Parser::alimentar(std::string_view bytes) {
   pendente_.append(bytes);
   const std::string_view s = pendente_;
   std::vector<Chamada> chamadas;
-  // One read of 256 bytes holds a few calls at most; growing the list one by one cost more than
-  // finding them.
-  chamadas.reserve(4);
+  // One read of 256 bytes holds a few calls at most (a modem's output gives three in 200 bytes);
+  // growing the list, moving every call made so far, cost more than finding them.
+  chamadas.reserve(8);
   // Consumed bytes are dropped once at the end, not after every frame or line.
   std::size_t consumidos = 0;
 
@@ -333,8 +379,8 @@ std::vector<Chamada> Parser::alimentar(std::string_view bytes) {
       Quadro q = quadroEm(s, p, vistos);
       if (q.desfecho == Quadro::Sim) {
         if (q.fimNumero > q.numero) {
-          chamadas.push_back(chamada(s.substr(q.numero, q.fimNumero - q.numero), kOrigemToptron,
-                                     s.substr(p + 2, 1)));
+          anotar(chamadas, s.substr(q.numero, q.fimNumero - q.numero), kOrigemToptron,
+                 s.substr(p + 2, 1));
         }
         consumidos = q.fim;
         talvez = s.size();
@@ -361,7 +407,7 @@ std::vector<Chamada> Parser::alimentar(std::string_view bytes) {
     for (;;) {
       ResultadoFsk r = acharFSK(s.substr(consumidos), desde - consumidos);
       if (r.desfecho == ResultadoFsk::Completo) {
-        if (!r.numero.empty()) chamadas.push_back(chamada(r.numero, kOrigemFsk));
+        if (!r.numero.empty()) anotar(chamadas, std::move(r.numero), kOrigemFsk);
         consumidos += r.fim;
         desde = consumidos;
         continue;
@@ -372,30 +418,16 @@ std::vector<Chamada> Parser::alimentar(std::string_view bytes) {
     }
   }
 
-  // The next CR and the next LF are each looked for only once they have been passed, so every
-  // byte is scanned once whichever of the two ends the lines.
-  auto proximo = [&](char c, std::size_t de) {
-    // Lines are short: the first bytes are looked at in place, memchr takes the long runs.
-    for (const std::size_t perto = std::min(limite, de + 16); de < perto; ++de) {
-      if (s[de] == c) return de;
-    }
-    if (de >= limite) return limite;
-    const void* r = std::memchr(s.data() + de, c, limite - de);
-    return r ? static_cast<std::size_t>(static_cast<const char*>(r) - s.data()) : limite;
-  };
   const std::size_t busca = std::max(vistoLinha_, consumidos);
-  std::size_t cr = proximo('\r', busca), lf = proximo('\n', busca);
-  for (;;) {
-    const std::size_t p = std::min(cr, lf);
-    if (p >= limite) {
-      vistoLinha_ = std::max(busca, limite);
-      break;
-    }
-    linhaEm(s.substr(consumidos, p - consumidos), chamadas);
+  for (std::size_t p = fimDeLinha(s, busca, limite); p < limite;
+       p = fimDeLinha(s, consumidos, limite)) {
+    if (p > consumidos) linhaEm(s.substr(consumidos, p - consumidos), chamadas);
     consumidos = p + 1;
-    if (cr == p) cr = proximo('\r', consumidos);
-    if (lf == p) lf = proximo('\n', consumidos);
+    // The empty lines that follow (the LF after a CR, a device that sends nothing but line ends)
+    // hold no call: they are consumed here, without a search or a look at each.
+    while (consumidos < limite && ehFimDeLinha(s[consumidos])) ++consumidos;
   }
+  vistoLinha_ = std::max(busca, limite);
 
   pendente_.erase(0, consumidos);
   vistoToptron_ = depoisDe(vistoToptron_, consumidos);
@@ -436,7 +468,7 @@ void Parser::linhaEm(std::string_view texto, std::vector<Chamada>& chamadas) con
     std::string numero = soDigitos(texto.substr(10, 12));
     if (texto[22] != 'E' || texto[38] != 'I') return;
     if (numero.find_first_not_of('0') == std::string::npos) return;
-    chamadas.push_back(chamada(numero, kOrigemIcBox));
+    anotar(chamadas, std::move(numero), kOrigemIcBox);
     return;
   }
 
@@ -448,22 +480,21 @@ void Parser::linhaEm(std::string_view texto, std::vector<Chamada>& chamadas) con
   const Chaves chaves = acharChaves(texto);
   if (std::string_view hex = chaves.mesg; !hex.empty()) {
     if (hex.size() % 2 != 0) hex.remove_suffix(1);
-    std::string bytes;
-    if (!decodificarHex(hex, bytes)) return;
+    std::array<char, kMensagemMaxima> bytes;
     // A modem passes the message on without its checksum, or with one nobody checks.
-    std::string numero = numeroFSK(bytes, false);
-    if (!numero.empty()) chamadas.push_back(chamada(numero, kOrigemModem));
+    std::string numero = numeroFSK(decodificarHex(hex, bytes), false);
+    if (!numero.empty()) anotar(chamadas, std::move(numero), kOrigemModem);
     return;
   }
   if (std::size_t v = chaves.valor; v != std::string_view::npos) {
     // "NMBR = P" or "O" is a private or unavailable caller: no digits, no call.
     std::string numero =
         soDigitos(texto.substr(v, std::min(texto.find('\n', v), texto.size()) - v));
-    if (!numero.empty()) chamadas.push_back(chamada(numero, kOrigemModem));
+    if (!numero.empty()) anotar(chamadas, std::move(numero), kOrigemModem);
     return;
   }
   if (!chaves.clip.empty()) {
-    chamadas.push_back(chamada(chaves.clip, kOrigemModem));
+    anotar(chamadas, chaves.clip, kOrigemModem);
     return;
   }
   if (linhaIgnorada(texto) || soModem_) return;
@@ -482,7 +513,7 @@ void Parser::linhaEm(std::string_view texto, std::vector<Chamada>& chamadas) con
     }
     i = fim;
   }
-  if (!melhor.empty()) chamadas.push_back(chamada(melhor, kOrigemGenerico));
+  if (!melhor.empty()) anotar(chamadas, melhor, kOrigemGenerico);
 }
 
 }  // namespace tocaviso

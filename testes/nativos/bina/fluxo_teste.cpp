@@ -58,6 +58,16 @@ const std::string kFskSimples =
 const std::string kFskMultipla =
     bytesHex("80 16 01 08 30 33 31 35 31 34 31 32 02 0A 31 31 33 33 33 33 34 34 34 34 C6");
 
+// The longest message a length byte allows (255 data bytes), its number in the last 11 of them,
+// with more hex digits after it than any message holds.
+std::string mesgMaisLongo() {
+  std::string hex = "MESG=80FF01F0";
+  for (int i = 0; i < 240; ++i) hex += "30";
+  hex += "020B3131333333333434343435";
+  for (int i = 0; i < 60; ++i) hex += "00";
+  return hex + "\r\n";
+}
+
 std::string comPosicao(std::string s, std::size_t pos, char c) {
   s[pos] = c;
   return s;
@@ -160,6 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
                 {"MESG = 801601083033313531343132020A31313333333334343434C6F\r\n"},
                 {de("1133334444", "modem")}},
         Exemplo{"mesgSemNumero", "modem", {"MESG = 0408303331353134313200\r\n"}, {}},
+        Exemplo{
+            "mesgMaisLongoQueAMensagem", "modem", {mesgMaisLongo()}, {de("11333344445", "modem")}},
         // A private caller: the key is there, the number is a letter, and nothing later in the line
         // may stand in for it.
         Exemplo{"numeroPrivado", "auto", {"NMBR = P\r\n"}, {}},
@@ -349,6 +361,23 @@ TEST(ParserFeed, BytesSemSinal) {
   Parser p("modem");
   const std::vector<std::uint8_t> bytes = {'N', 'M', 'B', 'R', '=', '1', '2', '\r'};
   EXPECT_EQ(p.alimentar(std::span<const std::uint8_t>(bytes)), (Chamadas{de("12", "modem")}));
+}
+
+// Line ends are looked for eight bytes at a time. Bytes one bit away from CR or LF, and those that
+// a borrow from a line end below them turns into a false flag (0C after CR, 0B after LF), must end
+// no line, wherever they stand in a word; of two line ends in one word the first ends the line.
+TEST(ParserLinhas, QuaseFimDeLinhaEmCadaPosicaoDaPalavra) {
+  const std::string kQuase = bytesHex("0C 0E 0F 09 0B 08 1A 2A 8A 8D 00 01 FF");
+  for (char quase : kQuase) {
+    for (std::size_t k = 0; k <= 17; ++k) {
+      const std::string bytes =
+          "NMBR=" + std::string(k, '1') + quase + "2\r" + quase + "NMBR=3\rCID=4\n";
+      SCOPED_TRACE(testing::Message() << "byte " << static_cast<int>(quase) << " depois de " << k);
+      conferirDivisoes(
+          "modem", bytes,
+          Chamadas{de(std::string(k, '1') + "2", "modem"), de("3", "modem"), de("4", "modem")});
+    }
+  }
 }
 
 }  // namespace
