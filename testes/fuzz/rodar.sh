@@ -10,7 +10,7 @@ raiz="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${TOCAVISO_BUILD_FUZZ:-$raiz/build/fuzz}"
 
 cmake --preset fuzz -S "$raiz" -B "$build" >/dev/null
-cmake --build "$build" -j"$(nproc)"
+cmake --build "$build" -j"${TOCAVISO_JOBS:-$(nproc)}"  # TOCAVISO_JOBS limits the jobs on a shared machine
 
 falhas=0
 for fonte in "$raiz"/testes/fuzz/*.cpp; do
