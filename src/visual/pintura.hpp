@@ -191,13 +191,19 @@ inline Poligono poligono(std::vector<Ponto> vertices) { return {std::move(vertic
 struct ColunasAnel {
   double cx, cy, ri, ro;
   std::array<std::pair<int, int>, 2> operator()(int y) const {
+    // Bounds kept far inside an int: absurd sizes and positions must not overflow.
+    constexpr int kLonge = 1 << 29;
+    if (!std::isfinite(cx) || !std::isfinite(cy)) return {{{-kLonge, kLonge}, {0, 0}}};
     const double dy = y + 0.5 - cy;
     const double o2 = ro * ro - dy * dy;
     if (!(o2 > 0)) return {};
     const double xo = std::sqrt(o2);
     const double i2 = ri > 0 ? ri * ri - dy * dy : 0;
     const double xi = i2 > 0 ? std::sqrt(i2) : 0;
-    const auto coluna = [](double v) { return static_cast<int>(std::floor(v - 0.5)); };
+    // With a finite centre no bound is NaN; infinite ones are clamped.
+    const auto coluna = [](double v) {
+      return static_cast<int>(std::clamp(std::floor(v - 0.5), -double{kLonge}, double{kLonge}));
+    };
     const int a = coluna(cx - xo) - 1, b = coluna(cx - xi) + 2;
     const int c = coluna(cx + xi) - 1, d = coluna(cx + xo) + 2;
     if (b >= c) return {{{a, d}, {0, 0}}};

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -66,16 +69,18 @@ TEST(QuadroMemoria, IgualAoQuadroDesenhadoDoZero) {
   for (const Amostra& a : amostras()) {
     for (double e : {1.0, 1.5, 2.0}) {
       Desenho guardado = novo(a.cena, e);
-      Desenho molde = novo(a.cena, e);
-      molde.quadro(a.tipico);  // its static layer, made once
+      // The reference shares the static layer and the shapes' coverage, which depend on no state,
+      // but remembers no earlier frame: before each state its image is the static layer whole and
+      // its operations are fresh copies (kept boxes and button bodies start empty in a copy).
+      Desenho referencia = novo(a.cena, e);
+      referencia.quadro(a.tipico);
+      const std::vector<Desenho::Op> ops = referencia.ops;
       for (const Estado& s : percurso(guardado, a)) {
-        // A copy remembers no earlier frame (kept boxes and button bodies start empty in a
-        // copy) but shares the static layer and the shapes' coverage, which depends on no state.
-        Desenho fresco = molde;
-        fresco.saida = *fresco.base;
-        fresco.anteriores.clear();
-        const std::vector<uint8_t> esperado = fresco.quadro(s).pix;
-        ASSERT_TRUE(guardado.quadro(s).pix == esperado)
+        referencia.ops = ops;
+        referencia.saida = *referencia.base;
+        referencia.anteriores.clear();
+        const Imagem& esperado = referencia.quadro(s);
+        ASSERT_TRUE(guardado.quadro(s).pix == esperado.pix)
             << a.nome << " ×" << e << " em t=" << s.t << " hover=" << s.hover << " foco=" << s.foco;
       }
     }
@@ -89,26 +94,35 @@ TEST(QuadroMemoria, CadaOperacaoFicaNaSuaRegiao) {
     const double e = 1.5;
     Desenho d = novo(a.cena, e);
     const auto [w, h] = d.tamanho();
+    const std::vector<uint8_t> vazia(static_cast<std::size_t>(w) * 4, 0);
     CacheMascaras cache;
+    Imagem img = novaImagem(w, h);
     for (const Estado& s : percurso(d, a)) {
       int n = 0;
       for (Desenho::Op& o : d.ops) {
         if (!o.animada) continue;
         ++n;
-        Imagem img = novaImagem(w, h);
+        std::fill(img.pix.begin(), img.pix.end(), 0);
         Tela t(&img, e, &cache);
         o.f(t, s);
+        // The frame copies the region back with three pixels more all round.
         const Regiao r = o.onde(s);
-        for (int y = 0; y < h; ++y)
-          for (int x = 0; x < w; ++x) {
-            if (img.em(x, y)[3] == 0) continue;
-            // The frame copies the region back with three pixels more all round.
-            const bool dentro =
-                x >= r.x0 * e - 3 && x < r.x1 * e + 3 && y >= r.y0 * e - 3 && y < r.y1 * e + 3;
-            ASSERT_TRUE(dentro) << a.nome << " op animada " << n << " em t=" << s.t << " pinta ("
-                                << x << ", " << y << ") fora de [" << r.x0 * e << ", " << r.x1 * e
-                                << ") × [" << r.y0 * e << ", " << r.y1 * e << ")";
-          }
+        const int x0 = std::clamp(static_cast<int>(std::floor(r.x0 * e)) - 3, 0, w);
+        const int x1 = std::clamp(static_cast<int>(std::ceil(r.x1 * e)) + 3, x0, w);
+        const int y0 = static_cast<int>(std::floor(r.y0 * e)) - 3;
+        const int y1 = static_cast<int>(std::ceil(r.y1 * e)) + 3;
+        for (int y = 0; y < h; ++y) {
+          const uint8_t* linha = img.em(0, y);
+          const bool fora = y < y0 || y >= y1;
+          const bool limpa =
+              fora ? std::memcmp(linha, vazia.data(), vazia.size()) == 0
+                   : std::memcmp(linha, vazia.data(), static_cast<std::size_t>(x0) * 4) == 0 &&
+                         std::memcmp(linha + static_cast<std::size_t>(x1) * 4, vazia.data(),
+                                     static_cast<std::size_t>(w - x1) * 4) == 0;
+          ASSERT_TRUE(limpa) << a.nome << ": a operação animada " << n << " em t=" << s.t
+                             << " pinta a linha " << y << " fora de [" << x0 << ", " << x1
+                             << ") × [" << y0 << ", " << y1 << ")";
+        }
       }
     }
   }
