@@ -55,25 +55,43 @@ std::string caractereDe(uint16_t unidade) {
   return deUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(&unidade), 1));
 }
 
+namespace {
+
 // GCC vectorises loops only from -O3 on; the swap below is five times faster vectorised (0.2 ms
-// instead of 1 ms for a ×1.5 configuration scene), within the 40 ms tick's budget that matters.
+// instead of 1 ms for a whole ×1.5 configuration scene), within the 40 ms tick's budget that
+// matters.
 #if defined(__GNUC__) && !defined(__clang__)
 __attribute__((optimize("tree-vectorize")))
 #endif
+void trocarVermelhoEAzul(const uint8_t* s, uint8_t* d, int n) {
+  // A pixel at a time as one 32-bit word (R, G, B, A in memory order), so the loop vectorises.
+  for (int x = 0; x < n; ++x) {
+    uint32_t v;
+    std::memcpy(&v, s + 4 * x, 4);
+    v = (v & 0xFF00FF00u) | ((v & 0xFFu) << 16) | ((v >> 16) & 0xFFu);
+    std::memcpy(d + 4 * x, &v, 4);
+  }
+}
+
+}  // namespace
+
 void copiarQuadro(const visual::Imagem& quadro, uint8_t* dib, int w, int h) {
+  copiarQuadro(quadro, dib, w, h,
+               {visual::RetanguloDispositivo{quadro.x0, quadro.y0, quadro.x1, quadro.y1}});
+}
+
+void copiarQuadro(const visual::Imagem& quadro, uint8_t* dib, int w, int h,
+                  const std::vector<visual::RetanguloDispositivo>& partes) {
   if (!dib || w <= 0 || h <= 0) return;
-  const int cw = std::min(w, quadro.largura()), ch = std::min(h, quadro.altura());
-  if (cw <= 0) return;
-  for (int y = 0; y < ch; ++y) {
-    const uint8_t* s = quadro.em(quadro.x0, quadro.y0 + y);
-    uint8_t* d = dib + static_cast<size_t>(y) * w * 4;
-    // A pixel at a time as one 32-bit word (R, G, B, A in memory order), so the loop vectorises.
-    for (int x = 0; x < cw; ++x) {
-      uint32_t v;
-      std::memcpy(&v, s + 4 * x, 4);
-      v = (v & 0xFF00FF00u) | ((v & 0xFFu) << 16) | ((v >> 16) & 0xFFu);
-      std::memcpy(d + 4 * x, &v, 4);
-    }
+  // Frame pixel (x, y) goes to DIB pixel (x - X0, y - Y0); only what both hold is copied.
+  const int x1 = std::min(quadro.x1, quadro.x0 + w), y1 = std::min(quadro.y1, quadro.y0 + h);
+  for (const visual::RetanguloDispositivo& r : partes) {
+    const int a = std::max(r.x0, quadro.x0), b = std::min(r.x1, x1);
+    if (a >= b) continue;
+    for (int y = std::max(r.y0, quadro.y0); y < std::min(r.y1, y1); ++y)
+      trocarVermelhoEAzul(quadro.em(a, y),
+                          dib + (static_cast<size_t>(y - quadro.y0) * w + (a - quadro.x0)) * 4,
+                          b - a);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "visual/cenas.hpp"
 #include "visual/desenho.hpp"
@@ -52,6 +53,10 @@ std::string caractereDe(uint16_t unidade);
 // Copies the frame into a 32-bit top-down DIB (B, G, R, A per pixel) of w × h pixels, as many
 // whole pixels as both hold; the colours stay premultiplied. Allocates nothing.
 void copiarQuadro(const visual::Imagem& quadro, uint8_t* dib, int w, int h);
+// The same, only over the rectangles (in the frame's pixels) of a DIB that already holds the
+// frame before: a frame that changed just there then costs just those pixels.
+void copiarQuadro(const visual::Imagem& quadro, uint8_t* dib, int w, int h,
+                  const std::vector<visual::RetanguloDispositivo>& partes);
 
 enum class Acerto { Nada, Cliente, Legenda };  // HTNOWHERE, HTCLIENT, HTCAPTION
 enum class Cursor { Padrao, Texto, Mao };

@@ -44,7 +44,12 @@ std::atomic<JanelaCena*> atual{nullptr};
 bool pintar(JanelaCena& j, bool primeiro) {
   const double t =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - j.inicio).count();
-  copiarQuadro(j.desenho->quadro(j.controle->estado(t)), j.pixels, j.w, j.h);
+  // After the first frame the DIB holds the frame before: only what this frame changed is copied.
+  const visual::Imagem& quadro = j.desenho->quadro(j.controle->estado(t));
+  if (primeiro)
+    copiarQuadro(quadro, j.pixels, j.w, j.h);
+  else
+    copiarQuadro(quadro, j.pixels, j.w, j.h, j.desenho->alterados);
   // The colours are premultiplied already, as AC_SRC_ALPHA wants.
   BLENDFUNCTION mistura{AC_SRC_OVER, 0, opacidadeEntrada(t), AC_SRC_ALPHA};
   POINT destino{j.x, j.y}, origem{0, 0};

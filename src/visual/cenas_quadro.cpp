@@ -15,21 +15,26 @@ std::pair<int, int> Desenho::tamanho() const {
 
 namespace {
 
-// Copies the static layer back over the device pixels of `r`. Shapes reach a pixel beyond their box
-// (the fills' margin, anti-aliasing) and glyphs may overhang theirs: three more all round.
-void restaurar(const Imagem& base, Imagem& saida, const Regiao& r, double e) {
+// Copies the static layer back over the device pixels of `r`, and notes them as changed. Shapes
+// reach a pixel beyond their box (the fills' margin, anti-aliasing) and glyphs may overhang theirs:
+// three more all round.
+void restaurar(const Imagem& base, Imagem& saida, const Regiao& r, double e,
+               std::vector<RetanguloDispositivo>& alterados) {
   const int x0 = std::max(base.x0, static_cast<int>(std::floor(r.x0 * e)) - 3);
   const int y0 = std::max(base.y0, static_cast<int>(std::floor(r.y0 * e)) - 3);
   const int x1 = std::min(base.x1, static_cast<int>(std::ceil(r.x1 * e)) + 3);
   const int y1 = std::min(base.y1, static_cast<int>(std::ceil(r.y1 * e)) + 3);
-  if (!(x0 < x1)) return;
+  if (!(x0 < x1) || !(y0 < y1)) return;
   const std::size_t n = static_cast<std::size_t>(x1 - x0) * 4;
   for (int y = y0; y < y1; ++y) std::memcpy(saida.em(x0, y), base.em(x0, y), n);
+  alterados.push_back({x0, y0, x1, y1});
 }
 
 }  // namespace
 
 const Imagem& Desenho::quadro(const Estado& estado) {
+  alterados.clear();
+  bool inteira = false;  // the output is the static layer as it was just made
   if (!base) {
     const auto [w, h] = tamanho();
     base = novaImagem(w, h);
@@ -38,6 +43,8 @@ const Imagem& Desenho::quadro(const Estado& estado) {
       if (!o.animada) o.f(t, estado);
     saida = *base;
     anteriores.clear();
+    alterados.push_back({base->x0, base->y0, base->x1, base->y1});
+    inteira = true;
   }
   // Pixels outside every region stay what the static layer made them; inside, what was drawn last
   // goes before this frame's drawing.
@@ -46,12 +53,12 @@ const Imagem& Desenho::quadro(const Estado& estado) {
     if (!o.animada) continue;
     const Regiao agora = o.onde(estado);
     if (i < anteriores.size()) {
-      if (!(anteriores[i] == agora)) restaurar(*base, *saida, anteriores[i], e);
+      if (!(anteriores[i] == agora)) restaurar(*base, *saida, anteriores[i], e, alterados);
       anteriores[i] = agora;
     } else {
       anteriores.push_back(agora);
     }
-    restaurar(*base, *saida, agora, e);
+    if (!inteira) restaurar(*base, *saida, agora, e, alterados);
     ++i;
   }
   if (!cache) cache.emplace();

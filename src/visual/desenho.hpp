@@ -36,6 +36,11 @@ struct Regiao {
   bool operator==(const Regiao&) const = default;
 };
 
+// A rectangle of device pixels, (x0, y0) included and (x1, y1) excluded.
+struct RetanguloDispositivo {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
 class Desenho {
  public:
   using Funcao = std::function<void(Tela&, const Estado&)>;
@@ -59,6 +64,9 @@ class Desenho {
   std::optional<Imagem> base;          // static layer, made on the first frame
   std::optional<Imagem> saida;         // frame returned by Quadro, reused
   std::vector<Regiao> anteriores;      // where each animated operation drew the last frame
+  // Where the last frame may differ from the one before (the whole image on the first frame);
+  // every other pixel is as that frame left it. May overlap.
+  std::vector<RetanguloDispositivo> alterados;
   std::optional<CacheMascaras> cache;  // masks the animated operations keep between frames
 
   // The frame for this state. The same image is returned and overwritten by every call.

@@ -1,6 +1,7 @@
 // One tick of an open scene window at ×1.5, as the 40 ms timer runs it: the frame for the current
-// state through the window's own state machine, then the red/blue swap into the DIB's memory (the
-// buffer made once per window, as CreateDIBSection's is). UpdateLayeredWindow is the system's.
+// state through the window's own state machine, then the red/blue swap of what it changed into the
+// DIB's memory (the buffer made once per window, as CreateDIBSection's is). UpdateLayeredWindow is
+// the system's. Beside it, the swap of a whole frame.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -28,7 +29,8 @@ void tique(benchmark::State& estado, const std::string& nome) {
   copiarQuadro(d.quadro(controle.estado(t)), dib.data(), w, h);  // the first frame makes the layers
   for (auto _ : estado) {
     t += 0.04;
-    copiarQuadro(d.quadro(controle.estado(t)), dib.data(), w, h);
+    // As the window does: the DIB holds the frame before, only what changed is copied.
+    copiarQuadro(d.quadro(controle.estado(t)), dib.data(), w, h, d.alterados);
     benchmark::DoNotOptimize(dib.data());
   }
   estado.counters["pixels"] = static_cast<double>(w) * h;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "configuracao/config.hpp"
 #include "janelas/cena_janela.hpp"
 #include "visual/campos.hpp"
+#include "visual/desenho.hpp"
 #include "visual/textos.hpp"
 
 namespace tocaviso {
@@ -316,6 +318,36 @@ TEST(CopiaDoQuadro, TrocaVermelhoEAzulNosPixelsQueOsDoisTem) {
   EXPECT_EQ(dib[8 + 2], 1);          // second row, first pixel
   EXPECT_EQ(dib[16], 7);             // third row: the frame has none
   copiarQuadro(img, nullptr, 2, 2);  // no DIB: nothing to do
+}
+
+// The window copies only what a frame changed into a DIB that holds the frame before: over a run
+// of ticks (the caret, the sheen, hover on and off, typing, an error) it must hold exactly what a
+// whole copy of each frame gives.
+TEST(CopiaDoQuadro, SoOQueMudouIgualAQuadroInteiro) {
+  visual::Desenho d = visual::novo(visual::cenaConfigurar("1.3.0", ".exemplo.com"), 1.5);
+  const auto [w, h] = d.tamanho();
+  std::vector<uint8_t> parcial(static_cast<size_t>(w) * h * 4), inteiro(parcial.size());
+  visual::Estado s;
+  s.foco = "tenant";
+  copiarQuadro(d.quadro(s), parcial.data(), w, h);
+  ASSERT_EQ(d.alterados.size(), 1u) << "the first frame changes the whole image";
+  for (int i = 1; i < 60; ++i) {
+    s.t = 0.11 * i;
+    if (i == 10) s.hover = d.principal();
+    if (i == 20) s.hover = "campo:ddd";
+    if (i == 25) s.valores["tenant"] = "loja";
+    if (i == 30) s.erros["tenant"] = "Use só letras, números e hífen, sem espaços.";
+    if (i == 40) s.erros.clear();
+    if (i == 45) s.hover.clear();
+    const visual::Imagem& q = d.quadro(s);
+    copiarQuadro(q, parcial.data(), w, h, d.alterados);
+    copiarQuadro(q, inteiro.data(), w, h);
+    ASSERT_TRUE(parcial == inteiro) << "t=" << s.t;
+  }
+  // Rectangles outside the frame or the DIB copy nothing and touch nothing.
+  const std::vector<uint8_t> antes = parcial;
+  copiarQuadro(d.quadro(s), parcial.data(), w, h, {{-50, -50, -1, -1}, {w, 0, w + 9, h}});
+  EXPECT_TRUE(parcial == antes);
 }
 
 }  // namespace
