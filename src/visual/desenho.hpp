@@ -59,11 +59,11 @@ class Desenho {
   double w = 540;  // logical width of the window
   double h = 0;    // logical height: card + 60
   std::vector<Op> ops;
-  std::vector<Area> areas;             // registration order: the first one hit wins
-  std::array<double, 4> cartao{};      // x, y, width, height
-  std::optional<Imagem> base;          // static layer, made on the first frame
-  std::optional<Imagem> saida;         // frame returned by Quadro, reused
-  std::vector<Regiao> anteriores;      // where each animated operation drew the last frame
+  std::vector<Area> areas;         // registration order: the first one hit wins
+  std::array<double, 4> cartao{};  // x, y, width, height
+  std::optional<Imagem> base;      // static layer, made on the first frame
+  std::optional<Imagem> saida;     // frame returned by Quadro, reused
+  std::vector<Regiao> anteriores;  // where each animated operation drew the last frame
   // Where the last frame may differ from the one before (the whole image on the first frame);
   // every other pixel is as that frame left it. May overlap.
   std::vector<RetanguloDispositivo> alterados;

@@ -336,7 +336,10 @@ TEST(CopiaDoQuadro, SoOQueMudouIgualAQuadroInteiro) {
     if (i == 10) s.hover = d.principal();
     if (i == 20) s.hover = "campo:ddd";
     if (i == 25) s.valores["tenant"] = "loja";
-    if (i == 30) s.erros["tenant"] = "Use só letras, números e hífen, sem espaços.";
+    if (i == 30)  // long enough to wrap: the field's region grows, then shrinks back
+      s.erros["tenant"] =
+          "Este endereço não parece o do seu sistema: use só o nome que vem antes do domínio, "
+          "sem espaços, acentos nem barras.";
     if (i == 40) s.erros.clear();
     if (i == 45) s.hover.clear();
     const visual::Imagem& q = d.quadro(s);
