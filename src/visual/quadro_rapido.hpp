@@ -103,38 +103,21 @@ inline void pintarCheio(uint8_t* p, const TintaColunas& tinta, int x0, int x1, i
   std::memcpy(p, tinta.cores.data() + (x0 - tinta.x0), static_cast<std::size_t>(x1 - x0) * 4);
 }
 
-// `aplicar` of the canvas, walking the mask's runs when it is indexed: cells without coverage cost
-// nothing, a full run at full opacity is written as a whole, the partial cells blended with
-// `misturarRapido`. A mask that is not indexed is applied cell by cell with the canvas's blend.
+// `aplicar` of the canvas, walking the mask's runs (indexing a copy of a mask that has none): cells
+// without coverage cost nothing, a full run at full opacity is written as a whole, the partial
+// cells blended with `misturarRapido`.
 template <class P>
 void aplicarRapido(Tela& t, const Mascara& m, const P& tinta, double opacidade = 1) {
   if (!t.img || !(opacidade > 0)) return;
-  Imagem& img = *t.img;
-  const bool cheia = opacidade >= 1;
   if (!m.indexada) {
-    const int j0 = std::max(0, img.x0 - m.x0), j1 = std::min(m.w, img.x1 - m.x0);
-    const int i0 = std::max(0, img.y0 - m.y0), i1 = std::min(m.h, img.y1 - m.y0);
-    for (int i = i0; i < i1; ++i) {
-      const float* linha = m.cob.data() + static_cast<size_t>(i) * m.w;
-      const int y = m.y0 + i;
-      for (int j = j0; j < j1; ++j) {
-        const float a = linha[j];
-        if (!(a > 0)) continue;
-        const int x = m.x0 + j;
-        const Cor c = tinta(x + 0.5, y + 0.5);
-        if (cheia && a >= 1 && c.a == 255) {
-          uint8_t* p = img.em(x, y);
-          p[0] = c.r;
-          p[1] = c.g;
-          p[2] = c.b;
-          p[3] = 255;
-        } else {
-          t.misturar(x, y, c, a * opacidade);
-        }
-      }
-    }
+    // A mask made without a cache, for this one use: its runs are found here.
+    Mascara indexada = m;
+    indexar(indexada);
+    aplicarRapido(t, indexada, tinta, opacidade);
     return;
   }
+  Imagem& img = *t.img;
+  const bool cheia = opacidade >= 1;
   const float op = static_cast<float>(std::min(opacidade, 1.0));
   for (const Mascara::Trecho& r : m.trechos) {
     const int y = m.y0 + r.i;
@@ -188,11 +171,8 @@ inline const Mascara& mascaraSeparada(Tela& t, const std::string& chave, const M
   for (float& c : r.cob) {
     if ((c >= 1) != cheias) c = 0;
   }
-  if (!t.cache) {
-    r.indexada = false;
-    return semCache = std::move(r);
-  }
   indexar(r);
+  if (!t.cache) return semCache = std::move(r);
   return t.cache->insert_or_assign(chave, std::move(r)).first->second;
 }
 
