@@ -7,7 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/regras.hpp"
 #include "configuracao/config.hpp"
+#include "base/produto.hpp"
 #include "visual/campos.hpp"
 #include "visual/textos.hpp"
 

@@ -1,4 +1,4 @@
-#include "instalacao/pastas.hpp"
+#include "sistema/pastas.hpp"
 
 #include "sistema/sistema.hpp"
 
