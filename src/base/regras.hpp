@@ -14,17 +14,17 @@ inline constexpr std::size_t kMaximoTenant = 63;
 // The characters a tenant may hold, as a regular-expression class.
 inline constexpr std::string_view kClasseTenant = "[a-z0-9-]";
 
-inline bool permitidoNoTenant(char c) {
+inline bool ehPermitidoNoTenant(char c) {
   return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
 }
 
-inline bool tenantValido(std::string_view t) {
+inline bool ehTenantValido(std::string_view t) {
   return !t.empty() && t.size() <= kMaximoTenant && t.front() != '-' && t.back() != '-' &&
-         std::all_of(t.begin(), t.end(), permitidoNoTenant);
+         std::all_of(t.begin(), t.end(), ehPermitidoNoTenant);
 }
 
 // Two digits, the first not 0. Whether the area code exists is the number normaliser's business.
-inline bool dddValido(std::string_view d) {
+inline bool ehDddValido(std::string_view d) {
   return d.size() == 2 && d[0] >= '1' && d[0] <= '9' && d[1] >= '0' && d[1] <= '9';
 }
 

@@ -110,9 +110,9 @@ Status Config::normalizar() {
   porta = aparar(porta);
   ddd = aparar(ddd);
   if (porta.empty()) porta = "auto";
-  if (!tenantValido(tenant))
+  if (!ehTenantValido(tenant))
     return Erro(formatar("tenant inválido: %q (use o subdomínio do cliente, ex.: dev)", tenant));
-  if (!ddd.empty() && !dddValido(ddd))
+  if (!ddd.empty() && !ehDddValido(ddd))
     return Erro(formatar("ddd inválido: %q (use 2 dígitos, ex.: 51)", ddd));
   if (!modeloDesconhecido.empty())
     return Erro(formatar("modelo inválido: %q (use auto, toptron, icbox, modem ou generico)",
@@ -276,7 +276,7 @@ std::string tenantDoNome(std::string_view caminhoExe) {
   boost::smatch m;
   if (!boost::regex_match(nome, m, padraoNomeExe())) return {};
   std::string tenant = minusculas(m[1].str());
-  if (!tenantValido(tenant)) {
+  if (!ehTenantValido(tenant)) {
     logf("aviso: o nome do executável (%s) dá o tenant %q, que não é válido: ignorado", nome,
          tenant);
     return {};
@@ -303,7 +303,7 @@ Status perguntarConfig(Config& cfg, const Terminal& terminal) {
     if (!perguntar("Tenant (subdomínio do cliente, ex.: dev): ", r))
       return Erro("tenant não configurado");
     r = minusculas(r);
-    if (tenantValido(r)) {
+    if (ehTenantValido(r)) {
       cfg.tenant = r;
       break;
     }
@@ -314,7 +314,7 @@ Status perguntarConfig(Config& cfg, const Terminal& terminal) {
     if (!perguntar("DDD padrão para ligações locais sem DDD (ex.: 51, Enter para nenhum): ", r) ||
         r.empty())
       break;
-    if (dddValido(r)) {
+    if (ehDddValido(r)) {
       cfg.ddd = r;
       break;
     }

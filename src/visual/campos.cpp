@@ -73,7 +73,7 @@ Filtro filtroSubdominio(std::string_view sufixo) {
     if (auto p = s.find_first_of("./"); p != std::string::npos && p > 0) s.resize(p);
     std::string r;
     for (char c : s)
-      if (permitidoNoTenant(c)) r += c;
+      if (ehPermitidoNoTenant(c)) r += c;
     return r;
   };
 }
@@ -85,9 +85,9 @@ MapaTexto validarConfigurar(const MapaTexto& valores) {
   const std::string& tenant = valorDe(valores, "tenant");
   if (tenant.empty())
     erros["tenant"] = "Digite o nome do seu sistema (veja abaixo onde achar).";
-  else if (!tenantValido(tenant))
+  else if (!ehTenantValido(tenant))
     erros["tenant"] = "Esse nome não parece certo. Use só letras, números e hífen.";
-  if (!dddValido(valorDe(valores, "ddd"))) erros["ddd"] = "Digite os 2 números do DDD da loja.";
+  if (!ehDddValido(valorDe(valores, "ddd"))) erros["ddd"] = "Digite os 2 números do DDD da loja.";
   return erros;
 }
 
