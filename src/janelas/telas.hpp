@@ -24,7 +24,4 @@ AreaDeTrabalho areaDoWindows();
 // quit signal of another copy).
 void rodarBandeja(App& app, const AreaDeTrabalho& area);
 
-// Replaces the icon's tooltip; any thread. Does nothing before the tray exists.
-void atualizarDica(const std::string& dica);
-
 }  // namespace tocaviso
