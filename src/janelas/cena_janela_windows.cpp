@@ -137,7 +137,7 @@ class JanelaCena {
     if (primeiro)
       copiarQuadro(quadro, pixels_, w_, h_);
     else
-      copiarQuadro(quadro, pixels_, w_, h_, desenho_.alterados);
+      copiarQuadro(quadro, pixels_, w_, h_, desenho_.alterados());
     // The colours are premultiplied already, as AC_SRC_ALPHA wants.
     BLENDFUNCTION mistura{AC_SRC_OVER, 0, opacidadeEntrada(t), AC_SRC_ALPHA};
     POINT destino{x_, y_}, origem{0, 0};

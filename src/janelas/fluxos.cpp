@@ -2,7 +2,7 @@
 #include "janelas/fluxos.hpp"
 
 #include "diagnostico/log.hpp"
-#include "visual/textos.hpp"
+#include "cenas/prontas.hpp"
 
 namespace tocaviso {
 namespace {

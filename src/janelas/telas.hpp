@@ -7,7 +7,7 @@
 
 #include "configuracao/app.hpp"
 #include "janelas/fluxos.hpp"
-#include "visual/cenas.hpp"
+#include "cenas/modelo.hpp"
 
 namespace tocaviso {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "configuracao/config.hpp"
-#include "visual/campos.hpp"
-#include "visual/textos.hpp"
+#include "cenas/campos.hpp"
+#include "cenas/prontas.hpp"
 
 namespace {
 
