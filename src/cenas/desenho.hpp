@@ -60,7 +60,7 @@ class Desenho {
 
   // The frame for this state. The same image is returned and overwritten by every call.
   const Imagem& quadro(const Estado& estado);
-  // (⌈e·W⌉, ⌈e·H⌉) pixels.
+  // (⌈escala · largura⌉, ⌈escala · altura⌉) pixels.
   std::pair<int, int> tamanho() const;
   // The first area containing the pixel (x, y) from the window's top-left corner; empty when none.
   std::string areaEm(int x, int y) const;

@@ -83,7 +83,7 @@ void copiarQuadro(const visual::Imagem& quadro, uint8_t* dib, int w, int h) {
 void copiarQuadro(const visual::Imagem& quadro, uint8_t* dib, int w, int h,
                   const std::vector<visual::RetanguloDispositivo>& partes) {
   if (!dib || w <= 0 || h <= 0) return;
-  // Frame pixel (x, y) goes to DIB pixel (x - X0, y - Y0); only what both hold is copied.
+  // Frame pixel (x, y) goes to DIB pixel (x - x0, y - y0); only what both hold is copied.
   const int x1 = std::min(quadro.x1, quadro.x0 + w), y1 = std::min(quadro.y1, quadro.y0 + h);
   for (const visual::RetanguloDispositivo& r : partes) {
     const int a = std::max(r.x0, quadro.x0), b = std::min(r.x1, x1);
