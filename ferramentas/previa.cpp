@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "janelas/cena_janela.hpp"
-#include "visual/catalogo.hpp"
-#include "visual/desenho.hpp"
-#include "visual/textos.hpp"
+#include "apoio/catalogo.hpp"
+#include "cenas/desenho.hpp"
+#include "cenas/prontas.hpp"
 
 using namespace tocaviso::visual;
 
@@ -219,7 +219,7 @@ int main(int argc, char** argv) {
     int falhas = 0;
     for (const Amostra& a : amostras) {
       for (double e : {1.0, 1.5, 2.0}) {
-        Desenho d = novo(a.cena, e);
+        Desenho d(a.cena, e);
         const std::string arquivo =
             (std::filesystem::path(o.todas) / (a.nome + "@" + textoEscala(e) + "x.png")).string();
         if (!gravar(d.quadro(a.tipico), arquivo, o.fundo, o.transparente)) ++falhas;
@@ -259,11 +259,11 @@ int main(int argc, char** argv) {
   for (const auto& [id, msg] : o.erros) s.erros[id] = msg;
 
   Desenho d = o.alturaUtil > 0 ? tocaviso::desenhoQueCabe(amostra->cena, o.escala, o.alturaUtil)
-                               : novo(amostra->cena, o.escala);
+                               : Desenho(amostra->cena, o.escala);
   if (o.areas)
-    for (const Area& a : d.areas)
-      std::printf("%s %d %d %d %d\n", a.id.c_str(), static_cast<int>(a.x * d.e),
-                  static_cast<int>(a.y * d.e), static_cast<int>(a.w * d.e),
-                  static_cast<int>(a.h * d.e));
+    for (const Area& a : d.areas())
+      std::printf("%s %d %d %d %d\n", a.id.c_str(), static_cast<int>(a.x * d.escala()),
+                  static_cast<int>(a.y * d.escala()), static_cast<int>(a.w * d.escala()),
+                  static_cast<int>(a.h * d.escala()));
   return gravar(d.quadro(s), o.saida, o.fundo, o.transparente) ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -27,50 +28,26 @@ namespace {
 
 constexpr wchar_t kClasse[] = L"TocavisoBandeja";
 
-// The one notification record. The tray thread adds and deletes the icon; tooltip refreshes come
-// from whichever thread changed the device status (the monitor, a menu action), so every use of
-// the record and of the shell call is serialised here.
-struct Icone {
-  std::mutex mu;
-  NOTIFYICONDATAW dados{};
-  ChamadaShell shell;
-  bool presente = false;  // between the add and the delete
-};
-
-Icone& icone() {
-  static Icone i;
-  return i;
-}
-
-// Set before the window exists and read only by the tray thread.
-std::function<std::vector<ItemMenu>()>& funcaoMenu() {
-  static std::function<std::vector<ItemMenu>()> f;
-  return f;
-}
-
-// "TaskbarCreated", broadcast by a shell that (re)starts: after a crash or restart of the shell
-// the icon is gone until it is added again.
-UINT& mensagemBarraCriada() {
-  static UINT m = 0;
-  return m;
-}
-
 void copiarDica(NOTIFYICONDATAW& d, const std::string& dica) {
   const CampoDica campo = textoDica(dica);
   static_assert(sizeof d.szTip / sizeof d.szTip[0] == campo.size());
   std::copy(campo.begin(), campo.end(), d.szTip);
 }
 
-void adicionarIcone() {
-  Icone& i = icone();
-  std::lock_guard<std::mutex> t(i.mu);
+}  // namespace
+
+Bandeja::Bandeja(std::function<std::vector<ItemMenu>()> menu, ChamadaShell shell)
+    : menu_(std::move(menu)), shell_(std::move(shell)) {}
+
+void Bandeja::adicionarIcone() {
+  std::lock_guard<std::mutex> t(mu_);
   // NIM_SETVERSION is never sent: the callback's lParam is then the mouse message itself.
-  if (!i.shell(NIM_ADD, &i.dados)) log("aviso: o ícone não entrou na área de notificação");
-  i.presente = true;
+  if (!shell_(NIM_ADD, &dados_)) log("aviso: o ícone não entrou na área de notificação");
+  presente_ = true;
 }
 
-void mostrarMenu(HWND janela) {
-  const std::vector<ItemMenu> itens = funcaoMenu()();
+void Bandeja::mostrarMenu() {
+  const std::vector<ItemMenu> itens = menu_();
   MenuProprio menu(CreatePopupMenu());
   if (!menu) return;
   for (size_t i = 0; i < itens.size(); ++i) {
@@ -94,6 +71,7 @@ void mostrarMenu(HWND janela) {
   }
   POINT p{};
   GetCursorPos(&p);
+  const HWND janela = janela_.get();
   // Without the foreground the menu would not close when the user clicks elsewhere.
   SetForegroundWindow(janela);
   const auto escolha = static_cast<size_t>(
@@ -105,7 +83,17 @@ void mostrarMenu(HWND janela) {
     std::thread(*acao).detach();
 }
 
-LRESULT CALLBACK bandejaProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK Bandeja::procedimento(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCCREATE) {
+    auto* criacao = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(criacao->lpCreateParams));
+  }
+  auto* dona = reinterpret_cast<Bandeja*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!dona) return DefWindowProcW(hwnd, msg, wParam, lParam);
+  return dona->tratar(hwnd, msg, wParam, lParam);
+}
+
+LRESULT Bandeja::tratar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_DESTROY:
       PostQuitMessage(0);
@@ -114,81 +102,72 @@ LRESULT CALLBACK bandejaProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
       DestroyWindow(hwnd);
       return 0;
     case kMensagemIcone: {
-      const UINT rato = LOWORD(lParam);
-      if ((rato == WM_LBUTTONUP || rato == WM_RBUTTONUP) && funcaoMenu()) mostrarMenu(hwnd);
+      const UINT mouse = LOWORD(lParam);
+      if ((mouse == WM_LBUTTONUP || mouse == WM_RBUTTONUP) && menu_) mostrarMenu();
       return 0;
     }
     default:
       break;
   }
-  if (msg != 0 && msg == mensagemBarraCriada()) {
+  if (msg != 0 && msg == barraCriada_) {
     adicionarIcone();
     return 0;
   }
   return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-}  // namespace
-
-void rodarIcone(const std::string& dica, std::function<std::vector<ItemMenu>()> menu,
-                ChamadaShell shell) {
+void Bandeja::rodar(const std::string& dica) {
   const HINSTANCE instancia = GetModuleHandleW(nullptr);
-  mensagemBarraCriada() = RegisterWindowMessageW(L"TaskbarCreated");
+  barraCriada_ = RegisterWindowMessageW(L"TaskbarCreated");
   WNDCLASSEXW classe{};
   classe.cbSize = sizeof classe;
-  classe.lpfnWndProc = bandejaProc;
+  classe.lpfnWndProc = procedimento;
   classe.hInstance = instancia;
   classe.lpszClassName = kClasse;
   RegisterClassExW(&classe);  // a second tray in the same process finds it registered
-  funcaoMenu() = std::move(menu);
 
   // A top-level window that is never shown, not a message-only one: only top-level windows
   // receive the shell's "TaskbarCreated" broadcast.
-  JanelaPropria janela(CreateWindowExW(0, kClasse, L"Tocaviso", 0, 0, 0, 0, 0, nullptr, nullptr,
-                                       instancia, nullptr));
-  if (!janela) {
+  janela_ = JanelaPropria(
+      CreateWindowExW(0, kClasse, L"Tocaviso", 0, 0, 0, 0, 0, nullptr, nullptr, instancia, this));
+  if (!janela_) {
     // The monitor loop and the alerts go on without a tray; the quit signal still ends the process.
     logf("ERRO: não foi possível criar a janela da bandeja: %s", motivoDaJanela(GetLastError()));
     for (;;) Sleep(INFINITE);
   }
-  definirJanelaBandeja(janela.get());
+  definirJanelaBandeja(janela_.get());
   {
-    Icone& i = icone();
-    std::lock_guard<std::mutex> t(i.mu);
-    i.shell = std::move(shell);
-    i.dados = NOTIFYICONDATAW{};
-    i.dados.cbSize = sizeof i.dados;
-    i.dados.hWnd = janela.get();
-    i.dados.uID = 1;
-    i.dados.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-    i.dados.uCallbackMessage = kMensagemIcone;
-    i.dados.hIcon = iconeDoExe();
-    copiarDica(i.dados, dica);
+    std::lock_guard<std::mutex> t(mu_);
+    dados_ = NOTIFYICONDATAW{};
+    dados_.cbSize = sizeof dados_;
+    dados_.hWnd = janela_.get();
+    dados_.uID = 1;
+    dados_.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    dados_.uCallbackMessage = kMensagemIcone;
+    dados_.hIcon = iconeDoExe();
+    copiarDica(dados_, dica);
   }
   adicionarIcone();
   laco();
   {
-    Icone& i = icone();
-    std::lock_guard<std::mutex> t(i.mu);
-    (void)i.shell(NIM_DELETE, &i.dados);
-    i.presente = false;
+    std::lock_guard<std::mutex> t(mu_);
+    (void)shell_(NIM_DELETE, &dados_);
+    presente_ = false;
   }
+  definirJanelaBandeja(nullptr);
   // WM_CLOSE destroyed the window already; only a failed message loop leaves it to us.
-  if (!IsWindow(janela.get())) (void)janela.soltar();
+  if (!IsWindow(janela_.get())) (void)janela_.soltar();
 }
 
-void atualizarDica(const std::string& dica) {
-  if (!janelaBandeja()) return;
-  Icone& i = icone();
-  std::lock_guard<std::mutex> t(i.mu);
-  if (!i.presente) return;
-  copiarDica(i.dados, dica);
-  (void)i.shell(NIM_MODIFY, &i.dados);
+void Bandeja::atualizarDica(const std::string& dica) {
+  std::lock_guard<std::mutex> t(mu_);
+  if (!presente_) return;
+  copiarDica(dados_, dica);
+  (void)shell_(NIM_MODIFY, &dados_);
 }
 
 void rodarBandeja(App& app, const AreaDeTrabalho& area) {
   const std::string exe = sistema::caminhoExecutavel().value_or("");
-  app.definirAoMudar([&app] { atualizarDica(textoDaDica(app.estado())); });
   esperarAvisoDeSair(encerrarIcone);
 
   AcoesMenu acoes;
@@ -212,8 +191,12 @@ void rodarBandeja(App& app, const AreaDeTrabalho& area) {
     if (auto r = app.trocarConfig([&porta](Config& c) { c.porta = porta; }); !r)
       logf("aviso: não foi possível gravar %s: %v", caminhoConfig(), r.erro());
   };
-  rodarIcone(textoDaDica(app.estado()),
-             [&app, acoes] { return montarMenu(opcoesDePorta(app), acoes); });
+  // Shared with the App's change hook, which the monitor may be running when the tray ends.
+  auto bandeja =
+      std::make_shared<Bandeja>([&app, acoes] { return montarMenu(opcoesDePorta(app), acoes); });
+  app.definirAoMudar([&app, bandeja] { bandeja->atualizarDica(textoDaDica(app.estado())); });
+  bandeja->rodar(textoDaDica(app.estado()));
+  app.definirAoMudar(nullptr);
 }
 
 }  // namespace tocaviso

@@ -7,10 +7,12 @@
 #include <shellapi.h>
 
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "janelas/bandeja.hpp"
+#include "sistema/raii_windows.hpp"
 
 namespace tocaviso {
 
@@ -19,9 +21,43 @@ using ChamadaShell = std::function<BOOL(DWORD mensagem, NOTIFYICONDATAW* dados)>
 // The icon's callback message.
 inline constexpr UINT kMensagemIcone = WM_APP + 1;
 
-// Creates the hidden window and the icon, runs the message loop and removes the icon. `menu` builds
-// the entries on every click. `shell` stands for Shell_NotifyIconW.
-void rodarIcone(const std::string& dica, std::function<std::vector<ItemMenu>()> menu,
-                ChamadaShell shell = Shell_NotifyIconW);
+// The tray: the hidden top-level window, the notification record and the lock that serialises the
+// record's uses. The window procedure forwards every message to the object that made the window.
+class Bandeja {
+ public:
+  // `menu` builds the entries on every click; `shell` stands for Shell_NotifyIconW.
+  explicit Bandeja(std::function<std::vector<ItemMenu>()> menu,
+                   ChamadaShell shell = Shell_NotifyIconW);
+  Bandeja(const Bandeja&) = delete;
+  Bandeja& operator=(const Bandeja&) = delete;
+
+  // Creates the window and the icon, runs the calling thread's message loop until the window is
+  // destroyed (encerrarIcone, from any thread) and removes the icon. Once per object.
+  void rodar(const std::string& dica);
+  // Replaces the tooltip; any thread. Does nothing while the icon is not in the tray.
+  void atualizarDica(const std::string& dica);
+  // The hidden window while it exists, else null.
+  HWND janela() const { return janela_.get(); }
+
+ private:
+  static LRESULT CALLBACK procedimento(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  LRESULT tratar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  void adicionarIcone();
+  void mostrarMenu();
+
+  std::function<std::vector<ItemMenu>()> menu_;
+  // "TaskbarCreated", broadcast by a shell that (re)starts: after a crash or restart of the shell
+  // the icon is gone until it is added again.
+  UINT barraCriada_ = 0;
+  JanelaPropria janela_;
+
+  // The tray thread adds and deletes the icon; tooltip refreshes come from whichever thread changed
+  // the device status (the monitor, a menu action), so every use of the record and of the shell
+  // call goes under this lock.
+  std::mutex mu_;
+  NOTIFYICONDATAW dados_{};
+  ChamadaShell shell_;
+  bool presente_ = false;  // between the add and the delete
+};
 
 }  // namespace tocaviso

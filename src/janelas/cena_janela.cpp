@@ -15,11 +15,11 @@ Retangulo areaUtil(const std::optional<Retangulo>& lida, int larguraTela, int al
 }
 
 visual::Desenho desenhoQueCabe(const visual::Cena& cena, double escala, int alturaUtil) {
-  visual::Desenho d = visual::novo(cena, escala);
+  visual::Desenho d(cena, escala);
   const double limite = alturaUtil * 0.97;
   const int h = d.tamanho().second;
-  // `novo` takes a scale below 0.5 as 1, which is what a scene too tall for any scale gets.
-  if (h > limite && h > 0) d = visual::novo(cena, d.e * limite / h);
+  // A scale below 0.5 is laid out as 1, which is what a scene too tall for any scale gets.
+  if (h > limite && h > 0) d = visual::Desenho(cena, d.escala() * limite / h);
   return d;
 }
 
@@ -83,7 +83,7 @@ void copiarQuadro(const visual::Imagem& quadro, uint8_t* dib, int w, int h) {
 void copiarQuadro(const visual::Imagem& quadro, uint8_t* dib, int w, int h,
                   const std::vector<visual::RetanguloDispositivo>& partes) {
   if (!dib || w <= 0 || h <= 0) return;
-  // Frame pixel (x, y) goes to DIB pixel (x - X0, y - Y0); only what both hold is copied.
+  // Frame pixel (x, y) goes to DIB pixel (x - x0, y - y0); only what both hold is copied.
   const int x1 = std::min(quadro.x1, quadro.x0 + w), y1 = std::min(quadro.y1, quadro.y0 + h);
   for (const visual::RetanguloDispositivo& r : partes) {
     const int a = std::max(r.x0, quadro.x0), b = std::min(r.x1, x1);
@@ -100,7 +100,7 @@ ControleCena::ControleCena(const visual::Desenho& desenho, visual::MapaTexto val
     : d_(desenho), aoEscolher_(std::move(aoEscolher)) {
   estado_.valores = std::move(valores);
   // The first empty field, or the first field when all hold text.
-  for (const visual::Campo& c : d_.cena.campos) {
+  for (const visual::Campo& c : d_.cena().campos) {
     if (estado_.foco.empty() || (!visual::valorDe(estado_.valores, estado_.foco).empty() &&
                                  visual::valorDe(estado_.valores, c.id).empty()))
       estado_.foco = c.id;
@@ -131,7 +131,7 @@ void ControleCena::soltar(int x, int y) {
 void ControleCena::tecla(Tecla t) {
   switch (t) {
     case Tecla::Tab:
-      estado_.foco = d_.cena.proximoCampo(estado_.foco);
+      estado_.foco = d_.cena().proximoCampo(estado_.foco);
       break;
     case Tecla::Enter:
       escolher(d_.principal());
@@ -140,7 +140,7 @@ void ControleCena::tecla(Tecla t) {
       escolher(d_.secundario());
       break;
     case Tecla::F1:
-      if (d_.cena.ajuda) escolher(visual::kIdAjuda);
+      if (d_.cena().ajuda) escolher(visual::kIdAjuda);
       break;
     case Tecla::Outra:
       break;
@@ -150,7 +150,7 @@ void ControleCena::tecla(Tecla t) {
 void ControleCena::caractere(uint16_t unidade, const std::function<std::string()>& colar) {
   if (unidade == 0x08) {
     if (estado_.foco.empty()) return;
-    d_.cena.apagar(estado_.valores, estado_.foco);
+    d_.cena().apagar(estado_.valores, estado_.foco);
     estado_.erros.erase(estado_.foco);
   } else if (unidade == 0x16) {
     digitar(colar ? colar() : std::string());
@@ -168,7 +168,7 @@ void ControleCena::digitar(std::string_view texto) {
     const auto u = static_cast<unsigned char>(c);
     if (u >= 0x20 && u != 0x7F) limpo += c;
   }
-  d_.cena.editar(estado_.valores, estado_.foco, limpo);
+  d_.cena().editar(estado_.valores, estado_.foco, limpo);
   estado_.erros.erase(estado_.foco);
 }
 
@@ -180,11 +180,11 @@ void ControleCena::escolher(const std::string& id) {
     estado_.foco = campo;
     return;
   }
-  if (id == d_.principal() && d_.cena.validar) {
-    visual::MapaTexto erros = d_.cena.validar(estado_.valores);
+  if (id == d_.principal() && d_.cena().validar) {
+    visual::MapaTexto erros = d_.cena().validar(estado_.valores);
     if (!erros.empty()) {
       estado_.erros = std::move(erros);
-      for (const visual::Campo& c : d_.cena.campos) {
+      for (const visual::Campo& c : d_.cena().campos) {
         if (!visual::valorDe(estado_.erros, c.id).empty()) {
           estado_.foco = c.id;
           break;

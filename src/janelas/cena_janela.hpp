@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "visual/cenas.hpp"
-#include "visual/desenho.hpp"
+#include "cenas/modelo.hpp"
+#include "cenas/desenho.hpp"
 #include "visual/pintura.hpp"
 
 namespace tocaviso {

@@ -2,9 +2,10 @@
 // laid-out scene, repainted every 40 ms. Input goes to ControleCena; this file only presents.
 #include <windows.h>
 
-#include <atomic>
 #include <chrono>
 #include <mutex>
+#include <optional>
+#include <tuple>
 
 #include "configuracao/config.hpp"
 #include "diagnostico/log.hpp"
@@ -21,43 +22,6 @@ namespace {
 constexpr wchar_t kClasse[] = L"TocavisoJanela";
 constexpr UINT_PTR kRelogio = 1;
 constexpr UINT kIntervaloMs = 40;  // 25 frames a second
-
-// One scene window at a time in the process: held for the whole life of the window, so a second
-// flow waits until the first scene has closed.
-std::mutex& travaCena() {
-  static std::mutex m;
-  return m;
-}
-
-// The window being shown, owned by the thread that holds the scene lock.
-struct JanelaCena {
-  HWND hwnd = nullptr;
-  visual::Desenho* desenho = nullptr;
-  ControleCena* controle = nullptr;
-  HDC dc = nullptr;
-  uint8_t* pixels = nullptr;
-  int w = 0, h = 0, x = 0, y = 0;
-  std::chrono::steady_clock::time_point inicio;
-};
-std::atomic<JanelaCena*> atual{nullptr};
-
-bool pintar(JanelaCena& j, bool primeiro) {
-  const double t =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - j.inicio).count();
-  // After the first frame the DIB holds the frame before: only what this frame changed is copied.
-  const visual::Imagem& quadro = j.desenho->quadro(j.controle->estado(t));
-  if (primeiro)
-    copiarQuadro(quadro, j.pixels, j.w, j.h);
-  else
-    copiarQuadro(quadro, j.pixels, j.w, j.h, j.desenho->alterados);
-  // The colours are premultiplied already, as AC_SRC_ALPHA wants.
-  BLENDFUNCTION mistura{AC_SRC_OVER, 0, opacidadeEntrada(t), AC_SRC_ALPHA};
-  POINT destino{j.x, j.y}, origem{0, 0};
-  SIZE tamanho{j.w, j.h};
-  // Only the first frame places the window: later ones leave it where the user dragged it.
-  return UpdateLayeredWindow(j.hwnd, nullptr, primeiro ? &destino : nullptr, &tamanho, j.dc,
-                             &origem, 0, &mistura, ULW_ALPHA) != FALSE;
-}
 
 std::string areaDeTransferencia(HWND janela) {
   // Another program may hold the clipboard: the paste then adds nothing.
@@ -84,171 +48,238 @@ Tecla teclaDe(WPARAM vk) {
   }
 }
 
-LRESULT CALLBACK janelaProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  JanelaCena* j = atual.load();
-  if (!j || j->hwnd != hwnd) return DefWindowProcW(hwnd, msg, wParam, lParam);
-  ControleCena& c = *j->controle;
-  switch (msg) {
-    case WM_DESTROY:
-      KillTimer(hwnd, kRelogio);
-      if (c.aoDestruir()) PostQuitMessage(0);
-      return 0;
-    case WM_CLOSE:
-      c.fechar();
-      return 0;
-    case WM_SETCURSOR:
-      if (LOWORD(lParam) == HTCLIENT) {
-        if (auto cursor = c.cursor()) {
-          SetCursor(LoadCursorW(nullptr, *cursor == Cursor::Texto ? IDC_IBEAM : IDC_HAND));
-          return TRUE;
-        }
-      }
-      break;
-    case WM_NCHITTEST: {
-      RECT r{};
-      GetWindowRect(hwnd, &r);
-      auto [x, y] = coordenadas(lParam);
-      switch (c.acerto(x - r.left, y - r.top)) {
-        case Acerto::Cliente:
-          return HTCLIENT;
-        case Acerto::Legenda:
-          return HTCAPTION;  // the card drags the window
-        case Acerto::Nada:
-          return HTNOWHERE;
-      }
-      return HTNOWHERE;
-    }
-    case WM_KEYDOWN:
-      c.tecla(teclaDe(wParam));
-      return 0;
-    case WM_CHAR:
-      c.caractere(static_cast<uint16_t>(wParam), [hwnd] { return areaDeTransferencia(hwnd); });
-      return 0;
-    case WM_TIMER:
-      (void)pintar(*j, false);  // a refused frame is tried again at the next tick
-      return 0;
-    case WM_MOUSEMOVE: {
-      auto [x, y] = coordenadas(lParam);
-      c.moverMouse(x, y);
-      if (c.pedirRastreio()) {
-        TRACKMOUSEEVENT t{sizeof t, TME_LEAVE, hwnd, 0};
-        TrackMouseEvent(&t);
-      }
-      return 0;
-    }
-    case WM_LBUTTONDOWN: {
-      auto [x, y] = coordenadas(lParam);
-      c.apertar(x, y);
-      SetFocus(hwnd);
-      SetCapture(hwnd);
-      return 0;
-    }
-    case WM_LBUTTONUP: {
-      ReleaseCapture();
-      auto [x, y] = coordenadas(lParam);
-      c.soltar(x, y);
-      return 0;
-    }
-    case WM_MOUSELEAVE:
-      c.sairMouse();
-      return 0;
-    default:
-      break;
+// One shown scene: its layout, its input state, its window and the DIB the frames go through.
+// The window procedure forwards every message to the object that made the window.
+class JanelaCena {
+ public:
+  JanelaCena(const visual::Cena& cena, const visual::MapaTexto& valores, double escala,
+             const Retangulo& area)
+      : desenho_(desenhoQueCabe(cena, escala, area.altura())),
+        controle_(desenho_, valores, [this] { (void)janela_.fechar(); }) {
+    std::tie(w_, h_) = desenho_.tamanho();
+    std::tie(x_, y_) = centrar(area, w_, h_);
   }
-  return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
+  JanelaCena(const JanelaCena&) = delete;
+  JanelaCena& operator=(const JanelaCena&) = delete;
+  ~JanelaCena() {
+    // Destroyed before its loop ran (or left standing by a stray quit message): its WM_DESTROY
+    // must post no quit message, which would end the next message loop of this thread.
+    if (janela_) SetWindowLongPtrW(janela_.get(), GWLP_USERDATA, 0);
+  }
 
-void registrarClasse(HINSTANCE instancia) {
-  static bool feito = false;  // under the scene lock
-  if (feito) return;
-  WNDCLASSEXW classe{};
-  classe.cbSize = sizeof classe;
-  classe.lpfnWndProc = janelaProc;
-  classe.hInstance = instancia;
-  classe.hIcon = classe.hIconSm = iconeDoExe();
-  classe.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  classe.lpszClassName = kClasse;
-  feito = RegisterClassExW(&classe) != 0;
+  // Makes the window and its DIB; false (logged) when either cannot be made.
+  bool criar(HINSTANCE instancia) {
+    janela_ = JanelaPropria(CreateWindowExW(WS_EX_LAYERED | WS_EX_APPWINDOW | WS_EX_TOPMOST,
+                                            kClasse, L"Tocaviso", WS_POPUP, x_, y_, w_, h_, nullptr,
+                                            nullptr, instancia, this));
+    if (!janela_) {
+      logf("ERRO: não foi possível abrir a janela da cena: %s", motivoDaJanela(GetLastError()));
+      return false;
+    }
+    if (DcTela tela(nullptr); tela) dc_ = DcMemoria(CreateCompatibleDC(tela.get()));
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = w_;
+    info.bmiHeader.biHeight = -h_;  // rows top-down, as the frame has them
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    dib_ = ObjetoGdi(dc_ ? CreateDIBSection(dc_.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0)
+                         : nullptr);
+    if (!dib_ || !bits) {
+      logf("ERRO: não foi possível preparar o quadro da cena (%dx%d): %s", w_, h_,
+           sistema::mensagemDoSistema(GetLastError()));
+      return false;
+    }
+    pixels_ = static_cast<uint8_t*>(bits);
+    selecao_.emplace(dc_.get(), dib_.get());
+    return true;
+  }
+
+  // Shows the window and runs the calling thread's message loop until it closes. The chosen id,
+  // or nullopt when the first frame was refused.
+  std::optional<std::string> mostrar() {
+    inicio_ = std::chrono::steady_clock::now();
+    if (!pintar(true)) {
+      logf("ERRO: a janela da cena recusou o primeiro quadro: %s",
+           sistema::mensagemDoSistema(GetLastError()));
+      return std::nullopt;
+    }
+    ShowWindow(janela_.get(), SW_SHOW);
+    SetForegroundWindow(janela_.get());
+    SetFocus(janela_.get());
+    SetTimer(janela_.get(), kRelogio, kIntervaloMs, nullptr);
+    controle_.comecarLaco();
+    laco();
+    return controle_.resultado().empty() ? std::string("fechar") : controle_.resultado();
+  }
+
+  const visual::MapaTexto& valores() const { return controle_.valores(); }
+
+  static LRESULT CALLBACK procedimento(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_NCCREATE) {
+      auto* criacao = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(criacao->lpCreateParams));
+    }
+    auto* dona = reinterpret_cast<JanelaCena*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!dona) return DefWindowProcW(hwnd, msg, wParam, lParam);
+    return dona->tratar(hwnd, msg, wParam, lParam);
+  }
+
+ private:
+  bool pintar(bool primeiro) {
+    const double t =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio_).count();
+    // After the first frame the DIB holds the frame before: only what this frame changed is
+    // copied.
+    const visual::Imagem& quadro = desenho_.quadro(controle_.estado(t));
+    if (primeiro)
+      copiarQuadro(quadro, pixels_, w_, h_);
+    else
+      copiarQuadro(quadro, pixels_, w_, h_, desenho_.alterados());
+    // The colours are premultiplied already, as AC_SRC_ALPHA wants.
+    BLENDFUNCTION mistura{AC_SRC_OVER, 0, opacidadeEntrada(t), AC_SRC_ALPHA};
+    POINT destino{x_, y_}, origem{0, 0};
+    SIZE tamanho{w_, h_};
+    // Only the first frame places the window: later ones leave it where the user dragged it.
+    return UpdateLayeredWindow(janela_.get(), nullptr, primeiro ? &destino : nullptr, &tamanho,
+                               dc_.get(), &origem, 0, &mistura, ULW_ALPHA) != FALSE;
+  }
+
+  LRESULT tratar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    ControleCena& c = controle_;
+    switch (msg) {
+      case WM_DESTROY:
+        KillTimer(hwnd, kRelogio);
+        if (c.aoDestruir()) PostQuitMessage(0);
+        return 0;
+      case WM_CLOSE:
+        c.fechar();
+        return 0;
+      case WM_SETCURSOR:
+        if (LOWORD(lParam) == HTCLIENT) {
+          if (auto cursor = c.cursor()) {
+            SetCursor(LoadCursorW(nullptr, *cursor == Cursor::Texto ? IDC_IBEAM : IDC_HAND));
+            return TRUE;
+          }
+        }
+        break;
+      case WM_NCHITTEST: {
+        RECT r{};
+        GetWindowRect(hwnd, &r);
+        auto [x, y] = coordenadas(lParam);
+        switch (c.acerto(x - r.left, y - r.top)) {
+          case Acerto::Cliente:
+            return HTCLIENT;
+          case Acerto::Legenda:
+            return HTCAPTION;  // the card drags the window
+          case Acerto::Nada:
+            return HTNOWHERE;
+        }
+        return HTNOWHERE;
+      }
+      case WM_KEYDOWN:
+        c.tecla(teclaDe(wParam));
+        return 0;
+      case WM_CHAR:
+        c.caractere(static_cast<uint16_t>(wParam), [hwnd] { return areaDeTransferencia(hwnd); });
+        return 0;
+      case WM_TIMER:
+        (void)pintar(false);  // a refused frame is tried again at the next tick
+        return 0;
+      case WM_MOUSEMOVE: {
+        auto [x, y] = coordenadas(lParam);
+        c.moverMouse(x, y);
+        if (c.pedirRastreio()) {
+          TRACKMOUSEEVENT t{sizeof t, TME_LEAVE, hwnd, 0};
+          TrackMouseEvent(&t);
+        }
+        return 0;
+      }
+      case WM_LBUTTONDOWN: {
+        auto [x, y] = coordenadas(lParam);
+        c.apertar(x, y);
+        SetFocus(hwnd);
+        SetCapture(hwnd);
+        return 0;
+      }
+      case WM_LBUTTONUP: {
+        ReleaseCapture();
+        auto [x, y] = coordenadas(lParam);
+        c.soltar(x, y);
+        return 0;
+      }
+      case WM_MOUSELEAVE:
+        c.sairMouse();
+        return 0;
+      default:
+        break;
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+  }
+
+  visual::Desenho desenho_;
+  ControleCena controle_;
+  int w_ = 0, h_ = 0, x_ = 0, y_ = 0;
+  std::chrono::steady_clock::time_point inicio_;
+  DcMemoria dc_;
+  ObjetoGdi dib_;
+  uint8_t* pixels_ = nullptr;
+  std::optional<Selecao> selecao_;  // the DIB in the memory DC, until the DIB goes
+  JanelaPropria janela_;            // destroyed first, while the rest still stands
+};
+
+// The process's scene windows: one at a time, the lock held for the whole life of the window, so
+// a second flow waits until the first scene has closed.
+class Palco {
+ public:
+  std::optional<std::string> mostrar(visual::MapaTexto& valores, const visual::Cena& cena) {
+    std::lock_guard<std::mutex> trava(trava_);
+    SetProcessDPIAware();
+    double escala = 1;
+    if (DcTela tela(nullptr); tela) escala = escalaDoDpi(GetDeviceCaps(tela.get(), LOGPIXELSY));
+    std::optional<Retangulo> lida;
+    if (RECT r{}; SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0))
+      lida = Retangulo{r.left, r.top, r.right, r.bottom};
+    const Retangulo area =
+        areaUtil(lida, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+
+    const HINSTANCE instancia = GetModuleHandleW(nullptr);
+    registrarClasse(instancia);
+    JanelaCena janela(cena, valores, escala, area);
+    if (!janela.criar(instancia)) return std::nullopt;
+    std::optional<std::string> id = janela.mostrar();
+    if (id) valores = janela.valores();
+    return id;
+  }
+
+ private:
+  void registrarClasse(HINSTANCE instancia) {
+    if (classe_) return;
+    WNDCLASSEXW classe{};
+    classe.cbSize = sizeof classe;
+    classe.lpfnWndProc = JanelaCena::procedimento;
+    classe.hInstance = instancia;
+    classe.hIcon = classe.hIconSm = iconeDoExe();
+    classe.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    classe.lpszClassName = kClasse;
+    classe_ = RegisterClassExW(&classe) != 0;
+  }
+
+  std::mutex trava_;
+  bool classe_ = false;  // under the lock
+};
+
+Palco& palco() {
+  static Palco p;
+  return p;
 }
 
 }  // namespace
 
 std::optional<std::string> mostrarCena(visual::MapaTexto& valores, const visual::Cena& cena) {
-  std::lock_guard<std::mutex> trava(travaCena());
-  SetProcessDPIAware();
-  double escala = 1;
-  if (DcTela tela(nullptr); tela) escala = escalaDoDpi(GetDeviceCaps(tela.get(), LOGPIXELSY));
-  std::optional<Retangulo> lida;
-  if (RECT r{}; SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0))
-    lida = Retangulo{r.left, r.top, r.right, r.bottom};
-  const Retangulo area =
-      areaUtil(lida, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-
-  visual::Desenho desenho = desenhoQueCabe(cena, escala, area.altura());
-  const auto [w, h] = desenho.tamanho();
-  const HINSTANCE instancia = GetModuleHandleW(nullptr);
-  registrarClasse(instancia);
-  const auto [x, y] = centrar(area, w, h);
-
-  JanelaPropria janela(CreateWindowExW(WS_EX_LAYERED | WS_EX_APPWINDOW | WS_EX_TOPMOST, kClasse,
-                                       L"Tocaviso", WS_POPUP, x, y, w, h, nullptr, nullptr,
-                                       instancia, nullptr));
-  if (!janela) {
-    logf("ERRO: não foi possível abrir a janela da cena: %s", motivoDaJanela(GetLastError()));
-    return std::nullopt;
-  }
-  DcMemoria dc;
-  if (DcTela tela(nullptr); tela) dc = DcMemoria(CreateCompatibleDC(tela.get()));
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = w;
-  info.bmiHeader.biHeight = -h;  // rows top-down, as the frame has them
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  ObjetoGdi dib(dc ? CreateDIBSection(dc.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0)
-                   : nullptr);
-  if (!dib || !bits) {
-    logf("ERRO: não foi possível preparar o quadro da cena (%dx%d): %s", w, h,
-         sistema::mensagemDoSistema(GetLastError()));
-    return std::nullopt;
-  }
-  Selecao selecao(dc.get(), dib.get());
-
-  ControleCena controle(desenho, valores, [&janela] { (void)janela.fechar(); });
-  JanelaCena estado;
-  estado.hwnd = janela.get();
-  estado.desenho = &desenho;
-  estado.controle = &controle;
-  estado.dc = dc.get();
-  estado.pixels = static_cast<uint8_t*>(bits);
-  estado.w = w;
-  estado.h = h;
-  estado.x = x;
-  estado.y = y;
-  estado.inicio = std::chrono::steady_clock::now();
-  atual.store(&estado);
-
-  if (!pintar(estado, true)) {
-    logf("ERRO: a janela da cena recusou o primeiro quadro: %s",
-         sistema::mensagemDoSistema(GetLastError()));
-    // Destroyed before its loop ran: its WM_DESTROY posts no quit message, which would otherwise
-    // end the next message loop of this thread (the tray's, at start-up).
-    (void)janela.fechar();
-    atual.store(nullptr);
-    return std::nullopt;
-  }
-  ShowWindow(janela.get(), SW_SHOW);
-  SetForegroundWindow(janela.get());
-  SetFocus(janela.get());
-  SetTimer(janela.get(), kRelogio, kIntervaloMs, nullptr);
-  controle.comecarLaco();
-  laco();
-  // From here the window, if a stray quit message left it standing, goes without posting another.
-  atual.store(nullptr);
-  valores = controle.valores();
-  return controle.resultado().empty() ? std::string("fechar") : controle.resultado();
+  return palco().mostrar(valores, cena);
 }
 
 AreaDeTrabalho areaDoWindows() {

@@ -4,8 +4,8 @@
 #include "sistema/pastas.hpp"
 
 #include "diagnostico/log.hpp"
+#include "cenas/prontas.hpp"
 #include "janelas/situacao.hpp"
-#include "visual/textos.hpp"
 
 namespace tocaviso {
 namespace {

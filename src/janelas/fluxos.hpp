@@ -11,7 +11,7 @@
 #include "base/resultado.hpp"
 #include "configuracao/app.hpp"
 #include "configuracao/config.hpp"
-#include "visual/cenas.hpp"
+#include "cenas/modelo.hpp"
 
 namespace tocaviso {
 

@@ -7,7 +7,7 @@
 
 #include "configuracao/app.hpp"
 #include "janelas/fluxos.hpp"
-#include "visual/cenas.hpp"
+#include "cenas/modelo.hpp"
 
 namespace tocaviso {
 
@@ -23,8 +23,5 @@ AreaDeTrabalho areaDoWindows();
 // Runs the tray on the calling thread until its window is destroyed (Reiniciar, Remover or the
 // quit signal of another copy).
 void rodarBandeja(App& app, const AreaDeTrabalho& area);
-
-// Replaces the icon's tooltip; any thread. Does nothing before the tray exists.
-void atualizarDica(const std::string& dica);
 
 }  // namespace tocaviso

@@ -16,7 +16,8 @@ std::string motivoDaJanela(DWORD codigo);
 // and kept for the life of the process.
 HICON iconeDoExe();
 
-// The tray's hidden window, null until the tray has made it. Written by the tray thread only.
+// The tray's hidden window, null until the tray has made it and again once it has ended. Written
+// by the tray thread only.
 HWND janelaBandeja();
 void definirJanelaBandeja(HWND janela);
 

@@ -35,7 +35,7 @@ struct Cor {
 // PREMULTIPLIED: every stored R, G and B is already multiplied by that pixel's alpha (so none
 // exceeds A), as UpdateLayeredWindow blends with ULW_ALPHA; the canvas keeps it so on every write.
 // The byte order is not the window's: a 32-bit DIB holds B, G, R, A, so R and B trade places when a
-// frame is copied into one. The pixel rectangle runs from (X0, Y0) included to (X1, Y1) excluded
+// frame is copied into one. The pixel rectangle runs from (x0, y0) included to (x1, y1) excluded
 // and bounds every write.
 struct Imagem {
   std::vector<uint8_t> pix;
@@ -243,6 +243,16 @@ struct Face;
 // One drawing target for one layer of one frame. Positions and sizes given to the operations are in
 // layout units and multiplied by `e`; shapes and paints work in device pixels. A canvas without an
 // image (`img` null) is a measuring canvas: text and logo report their sizes, nothing is drawn.
+// Source-over of one premultiplied pixel with k = alpha × coverage, 0 < k < 1, a channel at a
+// time: what a machine without SSE2 runs, and the sum the canvas's vector blend must equal.
+inline void misturarEscalar(uint8_t* p, Cor cor, double k) {
+  const double q = 1 - k;
+  p[0] = static_cast<uint8_t>(p[0] * q + cor.r * k + 0.5);
+  p[1] = static_cast<uint8_t>(p[1] * q + cor.g * k + 0.5);
+  p[2] = static_cast<uint8_t>(p[2] * q + cor.b * k + 0.5);
+  p[3] = static_cast<uint8_t>(p[3] * q + 255 * k + 0.5);
+}
+
 class Tela {
  public:
   Tela(Imagem* imagem, double escala, CacheMascaras* mascaras = nullptr)
@@ -416,10 +426,10 @@ class Tela {
       p[0] = cor.r, p[1] = cor.g, p[2] = cor.b, p[3] = 255;
       return;
     }
-    double q = 1 - k;
 #if defined(__SSE2__)
-    // The same operations in the same order as the scalar lines below, two channels per
-    // instruction: every frame blends some hundred thousand pixels, and this halves their cost.
+    const double q = 1 - k;
+    // The same operations in the same order as misturarEscalar, two channels per instruction:
+    // every frame blends some hundred thousand pixels, and this halves their cost.
     uint32_t v;
     std::memcpy(&v, p, 4);
     const __m128i zero = _mm_setzero_si128();
@@ -435,10 +445,7 @@ class Tela {
     v = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(i16, i16)));
     std::memcpy(p, &v, 4);
 #else
-    p[0] = static_cast<uint8_t>(p[0] * q + cor.R * k + 0.5);
-    p[1] = static_cast<uint8_t>(p[1] * q + cor.G * k + 0.5);
-    p[2] = static_cast<uint8_t>(p[2] * q + cor.B * k + 0.5);
-    p[3] = static_cast<uint8_t>(p[3] * q + 255 * k + 0.5);
+    misturarEscalar(p, cor, k);
 #endif
   }
 

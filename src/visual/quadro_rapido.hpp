@@ -40,6 +40,16 @@ inline TintaColunas tabelarColunas(const Tela& t, const Tinta& tinta, double x0,
   return r;
 }
 
+// misturarRapido's sum a channel at a time (0 < k < 1): what a machine without SSE2 runs, and what
+// the vector lines must equal.
+inline void misturarRapidoEscalar(uint8_t* p, Cor c, float k) {
+  const float q = 1 - k;
+  p[0] = static_cast<uint8_t>(p[0] * q + c.r * k + 0.5f);
+  p[1] = static_cast<uint8_t>(p[1] * q + c.g * k + 0.5f);
+  p[2] = static_cast<uint8_t>(p[2] * q + c.b * k + 0.5f);
+  p[3] = static_cast<uint8_t>(p[3] * q + 255 * k + 0.5f);
+}
+
 // Source-over of one pixel with k = alpha × coverage already multiplied, in single precision and
 // four channels at once: `Tela::misturar`'s arithmetic up to the rounding of the last bit, which
 // may move a channel by one where the exact result lies on a half.
@@ -52,8 +62,8 @@ inline void misturarRapido(uint8_t* p, Cor c, float k) {
     p[3] = 255;
     return;
   }
-  const float q = 1 - k;
 #if defined(__SSE2__)
+  const float q = 1 - k;
   uint32_t v;
   std::memcpy(&v, p, 4);
   const __m128i zero = _mm_setzero_si128();
@@ -67,10 +77,7 @@ inline void misturarRapido(uint8_t* p, Cor c, float k) {
   v = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(i16, i16)));
   std::memcpy(p, &v, 4);
 #else
-  p[0] = static_cast<uint8_t>(p[0] * q + c.r * k + 0.5f);
-  p[1] = static_cast<uint8_t>(p[1] * q + c.g * k + 0.5f);
-  p[2] = static_cast<uint8_t>(p[2] * q + c.b * k + 0.5f);
-  p[3] = static_cast<uint8_t>(p[3] * q + 255 * k + 0.5f);
+  misturarRapidoEscalar(p, c, k);
 #endif
 }
 

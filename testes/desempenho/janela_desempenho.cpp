@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "janelas/cena_janela.hpp"
-#include "visual/catalogo.hpp"
-#include "visual/desenho.hpp"
+#include "apoio/catalogo.hpp"
+#include "cenas/desenho.hpp"
 
 namespace {
 
@@ -18,11 +18,12 @@ void tique(benchmark::State& estado, const std::string& nome) {
   visual::Amostra amostra;
   for (auto& a : visual::catalogo())
     if (a.nome == nome) amostra = a;
-  visual::Desenho d = visual::novo(amostra.cena, 1.5);
+  visual::Desenho d(amostra.cena, 1.5);
   ControleCena controle(d, amostra.tipico.valores, nullptr);
-  for (const visual::Area& a : d.areas)
+  for (const visual::Area& a : d.areas())
     if (a.id == d.principal())
-      controle.moverMouse(static_cast<int>((a.x + 4) * d.e), static_cast<int>((a.y + 4) * d.e));
+      controle.moverMouse(static_cast<int>((a.x + 4) * d.escala()),
+                          static_cast<int>((a.y + 4) * d.escala()));
   const auto [w, h] = d.tamanho();
   std::vector<uint8_t> dib(static_cast<size_t>(w) * h * 4);
   double t = 0.3;
@@ -30,14 +31,14 @@ void tique(benchmark::State& estado, const std::string& nome) {
   for (auto _ : estado) {
     t += 0.04;
     // As the window does: the DIB holds the frame before, only what changed is copied.
-    copiarQuadro(d.quadro(controle.estado(t)), dib.data(), w, h, d.alterados);
+    copiarQuadro(d.quadro(controle.estado(t)), dib.data(), w, h, d.alterados());
     benchmark::DoNotOptimize(dib.data());
   }
   estado.counters["pixels"] = static_cast<double>(w) * h;
 }
 
 void copia(benchmark::State& estado) {
-  visual::Desenho d = visual::novo(visual::catalogo().front().cena, 1.5);
+  visual::Desenho d(visual::catalogo().front().cena, 1.5);
   const visual::Imagem& q = d.quadro({});
   const auto [w, h] = d.tamanho();
   std::vector<uint8_t> dib(static_cast<size_t>(w) * h * 4);

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "visual/catalogo.hpp"
-#include "visual/desenho.hpp"
+#include "apoio/catalogo.hpp"
+#include "cenas/desenho.hpp"
 
 namespace {
 
@@ -18,7 +18,7 @@ void quadro(benchmark::State& estado, const std::string& nome, double escala) {
   Amostra amostra;
   for (auto& a : catalogo())
     if (a.nome == nome) amostra = a;
-  Desenho d = novo(amostra.cena, escala);
+  Desenho d(amostra.cena, escala);
   Estado s;
   s.hover = d.principal();
   if (!amostra.cena.campos.empty()) s.foco = amostra.cena.campos.front().id;
@@ -37,7 +37,7 @@ void referencia(benchmark::State& estado, const std::string& nome, double escala
   Amostra amostra;
   for (auto& a : catalogo())
     if (a.nome == nome) amostra = a;
-  const auto [w, h] = novo(amostra.cena, escala).tamanho();
+  const auto [w, h] = Desenho(amostra.cena, escala).tamanho();
   std::vector<uint8_t> pix(static_cast<std::size_t>(w) * h * 4);
   for (auto _ : estado) {
     std::memset(pix.data(), 0, pix.size());

@@ -10,8 +10,8 @@
 #include "base/regras.hpp"
 #include "configuracao/config.hpp"
 #include "base/produto.hpp"
-#include "visual/campos.hpp"
-#include "visual/textos.hpp"
+#include "cenas/campos.hpp"
+#include "cenas/prontas.hpp"
 
 namespace {
 

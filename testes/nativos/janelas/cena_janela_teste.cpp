@@ -5,9 +5,9 @@
 
 #include "configuracao/config.hpp"
 #include "janelas/cena_janela.hpp"
-#include "visual/campos.hpp"
-#include "visual/desenho.hpp"
-#include "visual/textos.hpp"
+#include "cenas/campos.hpp"
+#include "cenas/desenho.hpp"
+#include "cenas/prontas.hpp"
 
 namespace tocaviso {
 namespace {
@@ -26,12 +26,13 @@ struct Janela {
   ControleCena c;
 
   explicit Janela(const visual::Cena& cena, MapaTexto valores = {}, double escala = 1.5)
-      : d(visual::novo(cena, escala)), c(d, std::move(valores), [this] { ++escolhas; }) {}
+      : d(visual::Desenho(cena, escala)), c(d, std::move(valores), [this] { ++escolhas; }) {}
 
   std::pair<int, int> centro(const std::string& id) const {
-    for (const visual::Area& a : d.areas)
+    for (const visual::Area& a : d.areas())
       if (a.id == id)
-        return {static_cast<int>((a.x + a.w / 2) * d.e), static_cast<int>((a.y + a.h / 2) * d.e)};
+        return {static_cast<int>((a.x + a.w / 2) * d.escala()),
+                static_cast<int>((a.y + a.h / 2) * d.escala())};
     ADD_FAILURE() << "sem área " << id;
     return {-1, -1};
   }
@@ -114,10 +115,10 @@ TEST(ControleCena, AcertoPorArea) {
   Janela j(situacao());
   auto [x, y] = j.centro("ok");
   EXPECT_EQ(j.c.acerto(x, y), Acerto::Cliente);
-  const auto& k = j.d.cartao;  // x, y, w, h of the card in layout units
-  EXPECT_EQ(
-      j.c.acerto(static_cast<int>((k[0] + 8) * j.d.e), static_cast<int>((k[1] + k[3] - 8) * j.d.e)),
-      Acerto::Legenda);
+  const auto& k = j.d.cartao();  // x, y, w, h of the card in layout units
+  EXPECT_EQ(j.c.acerto(static_cast<int>((k[0] + 8) * j.d.escala()),
+                       static_cast<int>((k[1] + k[3] - 8) * j.d.escala())),
+            Acerto::Legenda);
   EXPECT_EQ(j.c.acerto(1, 1), Acerto::Nada);
 }
 
@@ -267,7 +268,7 @@ TEST(AreaDeTransferencia, SoAPrimeiraLinhaAte512Unidades) {
 
 TEST(TamanhoDaJanela, AlturaCabeEm97PorCentoDaAreaUtil) {
   const visual::Cena c = configuracao();
-  const int alta = visual::novo(c, 1.5).tamanho().second;
+  const int alta = visual::Desenho(c, 1.5).tamanho().second;
   struct Caso {
     int areaUtil;
     double escala;  // expected
@@ -275,9 +276,9 @@ TEST(TamanhoDaJanela, AlturaCabeEm97PorCentoDaAreaUtil) {
   for (const auto& caso : casos) {
     visual::Desenho d = desenhoQueCabe(c, 1.5, caso.areaUtil);
     if (caso.escala > 0) {
-      EXPECT_DOUBLE_EQ(d.e, caso.escala) << caso.areaUtil;
+      EXPECT_DOUBLE_EQ(d.escala(), caso.escala) << caso.areaUtil;
     } else {
-      EXPECT_LT(d.e, 1.5) << caso.areaUtil;
+      EXPECT_LT(d.escala(), 1.5) << caso.areaUtil;
       EXPECT_LE(d.tamanho().second, std::ceil(caso.areaUtil * 0.97) + 1) << caso.areaUtil;
       EXPECT_GE(d.tamanho().second, caso.areaUtil * 0.97 - 2) << caso.areaUtil;
     }
@@ -324,13 +325,13 @@ TEST(CopiaDoQuadro, TrocaVermelhoEAzulNosPixelsQueOsDoisTem) {
 // of ticks (the caret, the sheen, hover on and off, typing, an error) it must hold exactly what a
 // whole copy of each frame gives.
 TEST(CopiaDoQuadro, SoOQueMudouIgualAQuadroInteiro) {
-  visual::Desenho d = visual::novo(visual::cenaConfigurar("1.3.0", ".exemplo.com"), 1.5);
+  visual::Desenho d(visual::cenaConfigurar("1.3.0", ".exemplo.com"), 1.5);
   const auto [w, h] = d.tamanho();
   std::vector<uint8_t> parcial(static_cast<size_t>(w) * h * 4), inteiro(parcial.size());
   visual::Estado s;
   s.foco = "tenant";
   copiarQuadro(d.quadro(s), parcial.data(), w, h);
-  ASSERT_EQ(d.alterados.size(), 1u) << "the first frame changes the whole image";
+  ASSERT_EQ(d.alterados().size(), 1u) << "the first frame changes the whole image";
   for (int i = 1; i < 60; ++i) {
     s.t = 0.11 * i;
     if (i == 10) s.hover = d.principal();
@@ -343,7 +344,7 @@ TEST(CopiaDoQuadro, SoOQueMudouIgualAQuadroInteiro) {
     if (i == 40) s.erros.clear();
     if (i == 45) s.hover.clear();
     const visual::Imagem& q = d.quadro(s);
-    copiarQuadro(q, parcial.data(), w, h, d.alterados);
+    copiarQuadro(q, parcial.data(), w, h, d.alterados());
     copiarQuadro(q, inteiro.data(), w, h);
     ASSERT_TRUE(parcial == inteiro) << "t=" << s.t;
   }

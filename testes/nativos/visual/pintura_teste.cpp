@@ -102,6 +102,18 @@ TEST(TelaMisturar, IgualAFormulaEmTodaAFaixa) {
                   referencia(antes[2], cor.b, k), referencia(antes[3], 255, k)};
     ASSERT_EQ(pixel(im, 0, 0), esperado) << n;
     ASSERT_LE(pixel(im, 0, 0).r, pixel(im, 0, 0).a);  // stays premultiplied
+    // The channel-at-a-time blends, which machines without SSE2 run instead of the vector ones.
+    if (k > 0 && k < 1) {
+      uint8_t escalar[4], rapido[4], rapidoEscalar[4];
+      std::memcpy(escalar, antes, 4);
+      misturarEscalar(escalar, cor, k);
+      ASSERT_EQ((Pixel{escalar[0], escalar[1], escalar[2], escalar[3]}), esperado) << n;
+      std::memcpy(rapido, antes, 4);
+      std::memcpy(rapidoEscalar, antes, 4);
+      misturarRapido(rapido, cor, static_cast<float>(k));
+      misturarRapidoEscalar(rapidoEscalar, cor, static_cast<float>(k));
+      ASSERT_EQ(std::memcmp(rapido, rapidoEscalar, 4), 0) << n;
+    }
   }
 }
 

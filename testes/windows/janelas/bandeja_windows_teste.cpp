@@ -56,12 +56,13 @@ bool haJanelas() {
 TEST(BandejaWindows, ReadicionaOIconeQuandoOShellRecomecaESerializaAsDicas) {
   if (!haJanelas()) GTEST_SKIP() << "sem tela: nenhuma janela pode ser criada";
   ShellGravado shell;
-  std::thread bandeja(
-      [&] { rodarIcone("Tocaviso — procurando a bina", nullptr, shell.chamada()); });
+  Bandeja icone(nullptr, shell.chamada());
+  std::thread bandeja([&] { icone.rodar("Tocaviso — procurando a bina"); });
   for (int i = 0; i < 500 && shell.quantas(NIM_ADD) == 0; ++i) Sleep(10);
   ASSERT_EQ(shell.quantas(NIM_ADD), 1u);
   HWND janela = janelaBandeja();
   ASSERT_NE(janela, nullptr);
+  EXPECT_EQ(janela, icone.janela());
 
   // A restarted shell broadcasts "TaskbarCreated": the icon must come back.
   SendMessageW(janela, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
@@ -73,7 +74,7 @@ TEST(BandejaWindows, ReadicionaOIconeQuandoOShellRecomecaESerializaAsDicas) {
   std::vector<std::thread> monitores;
   for (int t = 0; t < 6; ++t)
     monitores.emplace_back([&, t] {
-      for (int i = 0; i < 100; ++i) atualizarDica(textos[(t + i) % textos.size()]);
+      for (int i = 0; i < 100; ++i) icone.atualizarDica(textos[(t + i) % textos.size()]);
     });
   for (auto& m : monitores) m.join();
   EXPECT_FALSE(shell.sobreposto);
@@ -85,15 +86,17 @@ TEST(BandejaWindows, ReadicionaOIconeQuandoOShellRecomecaESerializaAsDicas) {
   encerrarIcone();
   bandeja.join();
   EXPECT_EQ(shell.quantas(NIM_DELETE), 1u);
-  atualizarDica("depois do fim");
+  EXPECT_EQ(janelaBandeja(), nullptr);
+  icone.atualizarDica("depois do fim");
   EXPECT_EQ(shell.quantas(NIM_MODIFY), 600u);
 }
 
 TEST(BandejaWindows, EncerrarAntesDaBandejaNaoFazNada) {
-  // Only meaningful before any tray ran in this process; later the handle is a destroyed window.
-  if (janelaBandeja()) GTEST_SKIP();
+  ShellGravado shell;
+  Bandeja icone(nullptr, shell.chamada());
   encerrarIcone();
-  atualizarDica("nada");
+  icone.atualizarDica("nada");
+  EXPECT_EQ(shell.quantas(NIM_MODIFY), 0u);
 }
 
 TEST(JanelasWindows, IconeDoProgramaCarrega) { EXPECT_NE(iconeDoExe(), nullptr); }

@@ -1,7 +1,7 @@
 // The built-in scenes. The texts are the product's voice: short, plain Portuguese for shop staff.
-#include "visual/textos.hpp"
+#include "cenas/prontas.hpp"
 
-#include "visual/campos.hpp"
+#include "cenas/campos.hpp"
 
 namespace tocaviso::visual {
 

@@ -1,7 +1,7 @@
 // Editing of field values, the filters and the configuration validator. Everything here is a pure
 // function of its arguments, so the scene window's keyboard handling can be tested without a
 // window.
-#include "visual/campos.hpp"
+#include "cenas/campos.hpp"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 // and the colours of each style.
 #include <gtest/gtest.h>
 
-#include "visual/textos.hpp"
+#include "cenas/prontas.hpp"
 
 namespace tocaviso::visual {
 namespace {

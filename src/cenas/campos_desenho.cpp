@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "visual/campos.hpp"
-#include "visual/desenho.hpp"
+#include "cenas/campos.hpp"
+#include "cenas/desenho.hpp"
 #include "visual/icones.hpp"
 #include "visual/paleta.hpp"
 #include "visual/quadro_rapido.hpp"
@@ -203,7 +203,7 @@ void Desenho::montarCampo(const Campo& campo, double y) {
   g.estreito = campo.largura > 0;
   g.w = g.estreito ? campo.largura : kWCampo;
 
-  areas.push_back({g.area, kXCampo, y + 22, g.w, kAltCaixa});
+  areas_.push_back({g.area, kXCampo, y + 22, g.w, kAltCaixa});
   fixo([rotulo = campo.rotulo, y](Tela& t, const Estado&) {
     t.texto(rotulo, true, 0, kCinzaClaro, 13, 56, y, kWCampo, 1.5);
   });
@@ -212,7 +212,7 @@ void Desenho::montarCampo(const Campo& campo, double y) {
   const double yc = y + 22;
   const Regiao brilho{kXCampo - 10, yc - 10, kXCampo + g.w + 10, yc + kAltCaixa + 10};
   auto onde = [brilho, ajuda = g.ajuda, estreito = g.estreito, w = g.w, id = g.id, yc,
-               medida = Tela(nullptr, e), medido = std::string(), alt = 0.0,
+               medida = Tela(nullptr, e_), medido = std::string(), alt = 0.0,
                feito = false](const Estado& s) mutable {
     const std::string& erro = valorDe(s.erros, id);
     const std::string& texto = erro.empty() ? ajuda : erro;
@@ -236,7 +236,7 @@ void Desenho::montarCampo(const Campo& campo, double y) {
 }
 
 void Desenho::montarDica(const Dica& dica, double y) {
-  Tela medida(nullptr, e);
+  Tela medida(nullptr, e_);
   double th = 0;
   alturaDica(medida, dica, kWCampo, &th);
   const double ya = y + th + 46;

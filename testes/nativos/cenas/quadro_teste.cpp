@@ -18,9 +18,9 @@
 #include <string>
 
 #include "apoio/apoio.hpp"
-#include "visual/catalogo.hpp"
-#include "visual/desenho.hpp"
-#include "visual/textos.hpp"
+#include "apoio/catalogo.hpp"
+#include "cenas/desenho.hpp"
+#include "cenas/prontas.hpp"
 
 namespace tocaviso::visual {
 namespace {
@@ -30,7 +30,7 @@ const uint8_t* px(const Imagem& img, double x, double y, double e) {
 }
 
 TEST(QuadroImagem, MesmaImagemReusadaACadaQuadro) {
-  Desenho d = novo(cenaConfigurar("1.3.0", ".exemplo.com"), 1.5);
+  Desenho d(cenaConfigurar("1.3.0", ".exemplo.com"), 1.5);
   Estado s;
   s.foco = "tenant";
   const Imagem& a = d.quadro(s);
@@ -38,7 +38,7 @@ TEST(QuadroImagem, MesmaImagemReusadaACadaQuadro) {
   const auto [w, h] = d.tamanho();
   EXPECT_EQ(a.largura(), w);
   EXPECT_EQ(a.altura(), h);
-  const uint8_t* dadosBase = d.base->pix.data();
+  const uint8_t* dadosBase = d.camadaFixa()->pix.data();
   for (int i = 1; i < 30; ++i) {
     s.t = 0.04 * i;
     s.hover = i % 2 ? "sim" : "";
@@ -46,23 +46,23 @@ TEST(QuadroImagem, MesmaImagemReusadaACadaQuadro) {
     EXPECT_EQ(&b, &a);
     EXPECT_EQ(b.pix.data(), dados) << "no image is allocated per frame";
   }
-  EXPECT_EQ(d.base->pix.data(), dadosBase) << "the static layer is made once";
-  ASSERT_TRUE(d.cache.has_value());
-  EXPECT_EQ(d.cache->count("brilho"), 1u);
-  EXPECT_EQ(d.cache->count("botao0"), 1u);
+  EXPECT_EQ(d.camadaFixa()->pix.data(), dadosBase) << "the static layer is made once";
+  ASSERT_NE(d.mascaras(), nullptr);
+  EXPECT_EQ(d.mascaras()->count("brilho"), 1u);
+  EXPECT_EQ(d.mascaras()->count("botao0"), 1u);
 }
 
 TEST(QuadroEstado, HoverNoBotaoMudaSoOBotao) {
-  Desenho d = novo(cenaPronto("1.3.0", "", "COM3"), 1);
+  Desenho d(cenaPronto("1.3.0", "", "COM3"), 1);
   Estado s;
   s.t = 2.0;  // no sheen at this time
   const Imagem antes = d.quadro(s);
-  const std::vector<uint8_t> base = d.base->pix;
+  const std::vector<uint8_t> base = d.camadaFixa()->pix;
   s.hover = "ok";
   const Imagem& depois = d.quadro(s);
-  EXPECT_EQ(d.base->pix, base) << "hover must not redraw the static layer";
+  EXPECT_EQ(d.camadaFixa()->pix, base) << "hover must not redraw the static layer";
   Area botao;
-  for (const Area& a : d.areas)
+  for (const Area& a : d.areas())
     if (a.id == "ok") botao = a;
   int mudados = 0;
   for (int y = 0; y < antes.altura(); ++y)
@@ -77,7 +77,7 @@ TEST(QuadroEstado, HoverNoBotaoMudaSoOBotao) {
 }
 
 TEST(QuadroEstado, HoverNoFecharClareiaODisco) {
-  Desenho d = novo(cenaInfo("", "m", "1"), 2);
+  Desenho d(cenaInfo("", "m", "1"), 2);
   Estado s;
   const int normal = px(d.quadro(s), 482, 68, 2)[0];  // inside the disc, below the cross
   s.hover = "fechar";
@@ -90,9 +90,9 @@ TEST(QuadroEstado, HoverNoFecharClareiaODisco) {
 
 TEST(QuadroEstado, CampoFocadoSemExemploComCursor) {
   const Cena c = cenaConfigurar("1.3.0", ".exemplo.com");
-  Desenho d = novo(c, 1);
+  Desenho d(c, 1);
   Area caixa;
-  for (const Area& a : d.areas)
+  for (const Area& a : d.areas())
     if (a.id == "campo:ddd") caixa = a;
   // The narrow field centres its text: with focus and no value the box is empty but for the caret.
   Estado s;
@@ -112,7 +112,7 @@ TEST(QuadroEstado, CampoFocadoSemExemploComCursor) {
 }
 
 TEST(QuadroSucesso, CheckDesenhaEntreQuinzeESetentaCentesimos) {
-  Desenho d = novo(cenaPronto("1.3.0", "Toptron", ""), 1);
+  Desenho d(cenaPronto("1.3.0", "Toptron", ""), 1);
   Estado s;
   // A point on the last leg of the check mark, inside the disc at any size.
   s.t = 0.15;
@@ -131,8 +131,8 @@ TEST(QuadroBotao, ChevronsSoNosTiposQueOsTem) {
     c.tipo = static_cast<Tipo>(tipo);
     c.titulo = "T";
     c.botoes = {{"ok", "Entendi"}};
-    Desenho d = novo(c, 1);
-    Area b = d.areas.back();
+    Desenho d(c, 1);
+    Area b = d.areas().back();
     Tela medida(nullptr, 1);
     const double wl = medida.largura("Entendi", true, 17);
     // The tip of the third chevron, where the chevron layout puts it.
@@ -174,7 +174,7 @@ TEST_P(QuadroDourado, IgualAoGuardado) {
   for (const auto& a : amostras)
     if (a.nome == g.amostra) amostra = &a;
   ASSERT_NE(amostra, nullptr);
-  Desenho d = novo(amostra->cena, g.escala);
+  Desenho d(amostra->cena, g.escala);
   const Imagem& img = d.quadro(amostra->tipico);
   const std::string arquivo = nomeDourado(g);
 

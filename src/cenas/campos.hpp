@@ -1,5 +1,5 @@
 // Text fields: the filters that clean a value as it is typed or pasted, and the validator of the
-// configuration scene. Editing itself is a method of Cena (cenas.hpp); drawing a field is the
+// configuration scene. Editing itself is a method of Cena (modelo.hpp); drawing a field is the
 // layout's.
 #pragma once
 
@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "base/utf.hpp"  // the code-point counting that field editing and drawing share
-#include "visual/cenas.hpp"
+#include "cenas/modelo.hpp"
 
 namespace tocaviso::visual {
 

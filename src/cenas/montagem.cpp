@@ -1,12 +1,12 @@
 // The card's layout: positions computed once from the scene and its measured texts, and the draw
 // operations of the card, badge, steps, bullet rows, buttons and footer. Fields and hint boxes are
-// laid out in campos_desenho.cpp; frames are composed in cenas_quadro.cpp.
+// laid out in campos_desenho.cpp; frames are composed in quadro.cpp.
 #include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
 
-#include "visual/desenho.hpp"
+#include "cenas/desenho.hpp"
 #include "visual/icones.hpp"
 #include "visual/paleta.hpp"
 #include "visual/quadro_rapido.hpp"
@@ -264,144 +264,157 @@ void linhasParcial(Tela& tela, Cor cor, const Pontos& pontos, double largura, do
   tela.linhas(cor, saida, largura, 1);
 }
 
-Desenho novo(const Cena& cena, double escala) {
-  Desenho d;
-  d.cena = cena;
-  d.e = escala >= 0.5 ? escala : 1;
-  d.montar();
-  return d;
+namespace {
+
+// The title and the text under it, measured and drawn with the same arguments.
+double escreverTitulo(Tela& t, const std::string& titulo) {
+  return t.texto(titulo, true, 1, kCorTexto, 22, 62, 194, 416, 1.28);
+}
+double escreverTexto(Tela& t, const std::string& texto, double y) {
+  return t.texto(texto, false, 1, kCinzaClaro, 14.5, 62, y, 416, 1.5);
 }
 
-void Desenho::montar() {
-  const visual::Cena& c = cena;
-  Tela medida(nullptr, e);
-  const auto [tinta, acento] = c.cores();
+}  // namespace
 
-  const double altTitulo = medida.texto(c.titulo, true, 1, kCorTexto, 22, 62, 194, 416, 1.28);
-  const double yt = 194 + altTitulo + 8;
-  double a = yt;
-  if (!c.texto.empty())
-    a = yt + medida.texto(c.texto, false, 1, kCinzaClaro, 14.5, 62, yt, 416, 1.5);
+Desenho::Desenho(const Cena& cena, double escala) : cena_(cena), e_(escala >= 0.5 ? escala : 1) {
+  Tela medida(nullptr, e_);
+  const auto [tinta, acento] = cena_.cores();
+  const Colunas col = medir(medida);
+  cartao_ = {kXCartao, kYCartao, kWCartao, col.yRodape + 10};
+  h_ = col.yRodape + 10 + 60;
+
+  montarCabecalho(tinta);
+  montarTitulo(col.yTexto);
+  if (cena_.etapa > 0) montarEtapas(col.yEtapas);
+  for (size_t i = 0; i < cena_.campos.size(); ++i) montarCampo(cena_.campos[i], col.topoCampo[i]);
+  montarItens(col.linhas, tinta, acento);
+  montarBotoes(medida, col);
+  fixo([yr = col.yRodape, rodape = cena_.rodape, produto = cena_.produto, versao = cena_.versao](
+           Tela& t, const Estado&) { desenharRodape(t, yr, rodape, produto, versao); });
+}
+
+Desenho::Colunas Desenho::medir(Tela& medida) const {
+  const visual::Cena& c = cena_;
+  Colunas col;
+  col.yTexto = 194 + escreverTitulo(medida, c.titulo) + 8;
+  double a = col.yTexto;
+  if (!c.texto.empty()) a += escreverTexto(medida, c.texto, col.yTexto);
 
   double d = a;
-  const double ys = a + 34;
+  col.yEtapas = a + 34;
   if (c.etapa > 0) d = a + 76;
 
-  std::vector<double> topoCampo;
   for (const Campo& campo : c.campos) {
-    topoCampo.push_back(d + 16);
+    col.topoCampo.push_back(d + 16);
     d += 16 + alturaCampo(medida, campo);
   }
 
-  std::vector<Linha> linhas;
   if (!c.itens.empty()) {
     d += 14;
     for (const Item& item : c.itens) {
       const double ht = medida.texto(item.texto, false, 0, kCorTexto, 13.5, 0, 0, 388, 1.42);
       const double h = std::max(36.0, ht + 8);
-      linhas.push_back({d, h, ht});
+      col.linhas.push_back({d, h, ht});
       d += h + 6;
     }
     d -= 6;
   }
 
-  const double yb = d + 20;
-  const double f = c.botoes.empty() ? yb : yb + kAltBotao;
-  const double yr = c.botoes.size() >= 2 ? f + 10 + 38 : f + 10;
+  col.yBotao = d + 20;
+  col.fimBotoes = c.botoes.empty() ? col.yBotao : col.yBotao + kAltBotao;
+  col.yRodape = c.botoes.size() >= 2 ? col.fimBotoes + 10 + 38 : col.fimBotoes + 10;
+  return col;
+}
 
-  cartao = {kXCartao, kYCartao, kWCartao, yr + 10};
-  w = 540;
-  h = yr + 10 + 60;
-  ops.clear();
-  areas.clear();
-
-  const double altCartao = cartao[3];
+// The card, the rings and badge on the header band, and the close and help buttons.
+void Desenho::montarCabecalho(Cor tinta) {
+  const double altCartao = cartao_[3];
   fixo([altCartao](Tela& t, const Estado&) { desenharCartao(t, altCartao); });
   // The rings grow to 76 units and are cut at the band's lower edge.
   animado(Regiao{kCxSelo - 80, kFimBanda - 80, kCxSelo + 80, kFimBanda},
           [](Tela& t, const Estado& s) { desenharOndas(t, s.t); });
-  fixo([tinta = tinta](Tela& t, const Estado&) { desenharFundoSelo(t, tinta); });
-  if (c.tipo == TipoSucesso) {
+  fixo([tinta](Tela& t, const Estado&) { desenharFundoSelo(t, tinta); });
+  if (cena_.tipo == TipoSucesso) {
     // Confetti falls over the whole band; the disc reaches 24 units below the badge's centre.
     animado(Regiao{kXCartao - 2, kYCartao - 2, kXCartao + kWCartao + 2, kFimBanda + 25},
             [](Tela& t, const Estado& s) { desenharSucesso(t, s.t); });
   } else {
-    const int tipo = c.tipo;
+    const int tipo = cena_.tipo;
     fixo([tipo](Tela& t, const Estado&) { seloIcone(t, tipo, kCxSelo, kFimBanda); });
   }
 
-  areas.push_back({kIdFechar, 466, 42, 32, 32});
+  areas_.push_back({kIdFechar, 466, 42, 32, 32});
   animado(Regiao{466, 42, 498, 74}, [](Tela& t, const Estado& s) {
     t.bola(kBranco, 482, 58, 14, s.hover == kIdFechar ? 0.3 : 0.16);
     t.linhas(kBranco, {{477.5, 53.5}, {486.5, 62.5}}, 2, 0.95);
     t.linhas(kBranco, {{486.5, 53.5}, {477.5, 62.5}}, 2, 0.95);
   });
-  if (c.ajuda) {
-    areas.push_back({kIdAjuda, 428, 42, 32, 32});
+  if (cena_.ajuda) {
+    areas_.push_back({kIdAjuda, 428, 42, 32, 32});
     animado(Regiao{428, 42, 460, 74}, [](Tela& t, const Estado& s) {
       t.bola(kBranco, 444, 58, 14, s.hover == kIdAjuda ? 0.3 : 0.16);
       t.texto("?", true, 1, kBranco, 15, 430, 46.5, 28, 1.5);
     });
   }
+}
 
-  fixo([titulo = c.titulo, texto = c.texto, yt](Tela& t, const Estado&) {
-    t.texto(titulo, true, 1, kCorTexto, 22, 62, 194, 416, 1.28);
-    if (!texto.empty()) t.texto(texto, false, 1, kCinzaClaro, 14.5, 62, yt, 416, 1.5);
+void Desenho::montarTitulo(double yTexto) {
+  fixo([titulo = cena_.titulo, texto = cena_.texto, yTexto](Tela& t, const Estado&) {
+    escreverTitulo(t, titulo);
+    if (!texto.empty()) escreverTexto(t, texto, yTexto);
   });
+}
 
-  if (c.etapa > 0) {
-    const std::vector<std::string> rotulos =
-        c.etapas.size() == 3 ? c.etapas
-                             : std::vector<std::string>{"Instalar", "Conectar", "Pronto!"};
-    const int etapa = c.etapa;
-    fixo([etapa, ys, rotulos](Tela& t, const Estado&) {
-      desenharConectores(t, etapa, ys, rotulos);
-      desenharEtapas(t, etapa, ys, 0, false);
+void Desenho::montarEtapas(double ys) {
+  const std::vector<std::string> rotulos =
+      cena_.etapas.size() == 3 ? cena_.etapas
+                               : std::vector<std::string>{"Instalar", "Conectar", "Pronto!"};
+  const int etapa = cena_.etapa;
+  fixo([etapa, ys, rotulos](Tela& t, const Estado&) {
+    desenharConectores(t, etapa, ys, rotulos);
+    desenharEtapas(t, etapa, ys, 0, false);
+  });
+  // The pulsing ring of a step grows to 24 units around its centre.
+  if (etapa == 5)
+    animado(Regiao{kXEtapa[0] - 26, ys - 26, kXEtapa[2] + 26, ys + 26},
+            [ys](Tela& t, const Estado& s) { desenharEtapas(t, 5, ys, s.t, true); });
+  else if (etapa <= 3)
+    animado(Regiao{kXEtapa[etapa - 1] - 26, ys - 26, kXEtapa[etapa - 1] + 26, ys + 26},
+            [etapa, ys](Tela& t, const Estado& s) { desenharEtapas(t, etapa, ys, s.t, true); });
+}
+
+void Desenho::montarItens(const std::vector<Linha>& linhas, Cor tinta, Cor acento) {
+  for (size_t i = 0; i < cena_.itens.size(); ++i) {
+    fixo([item = cena_.itens[i], l = linhas[i], tinta, acento](Tela& t, const Estado&) {
+      const double cy = l.y + l.h / 2;
+      t.bola(tinta, 72, cy, 15.5);
+      itemIcone(t, item.icone, acento, 72, cy, tinta);
+      t.texto(item.texto, false, 0, kCorTexto, 13.5, 98, cy - l.ht / 2, 388, 1.42);
     });
-    // The pulsing ring of a step grows to 24 units around its centre.
-    if (etapa == 5)
-      animado(Regiao{kXEtapa[0] - 26, ys - 26, kXEtapa[2] + 26, ys + 26},
-              [ys](Tela& t, const Estado& s) { desenharEtapas(t, 5, ys, s.t, true); });
-    else if (etapa <= 3)
-      animado(Regiao{kXEtapa[etapa - 1] - 26, ys - 26, kXEtapa[etapa - 1] + 26, ys + 26},
-              [etapa, ys](Tela& t, const Estado& s) { desenharEtapas(t, etapa, ys, s.t, true); });
   }
+}
 
-  for (size_t i = 0; i < c.campos.size(); ++i) montarCampo(c.campos[i], topoCampo[i]);
-
-  for (size_t i = 0; i < c.itens.size(); ++i) {
-    fixo(
-        [item = c.itens[i], l = linhas[i], tinta = tinta, acento = acento](Tela& t, const Estado&) {
-          const double cy = l.y + l.h / 2;
-          t.bola(tinta, 72, cy, 15.5);
-          itemIcone(t, item.icone, acento, 72, cy, tinta);
-          t.texto(item.texto, false, 0, kCorTexto, 13.5, 98, cy - l.ht / 2, 388, 1.42);
-        });
-  }
-
-  if (!c.botoes.empty()) {
-    const Botao b = c.botoes[0];
-    areas.push_back({b.id, kXColuna, yb, kWColuna, kAltBotao});
+void Desenho::montarBotoes(Tela& medida, const Colunas& col) {
+  const double yb = col.yBotao;
+  if (!cena_.botoes.empty()) {
+    const Botao b = cena_.botoes[0];
+    areas_.push_back({b.id, kXColuna, yb, kWColuna, kAltBotao});
     // The glow spreads 18 units around the button; a long label may run to the card's edges.
     animado(Regiao{kXCartao, yb - 10, kXCartao + kWCartao, yb + 76},
-            [b, yb, chevrons = comChevrons(c.tipo), camada = CamadaCheia()](
+            [b, yb, chevrons = comChevrons(cena_.tipo), camada = CamadaCheia()](
                 Tela& t, const Estado& s) mutable {
               desenharBotaoPrincipal(t, s, b, yb, chevrons, camada);
             });
   }
-  if (c.botoes.size() >= 2) {
-    const Botao b = c.botoes[1];
-    const double y = f + 2;
-    areas.push_back({b.id, 140, y, 260, 36});
+  if (cena_.botoes.size() >= 2) {
+    const Botao b = cena_.botoes[1];
+    const double y = col.fimBotoes + 2;
+    areas_.push_back({b.id, 140, y, 260, 36});
     const double alt =
         medida.texto(b.rotulo, true, 1, kCinzaClaro, 14, kXColuna, y + 5, kWColuna, 1.6);
     animado(Regiao{kXColuna, y, kXColuna + kWColuna, std::max(y + 36, y + 5 + alt)},
             [b, y](Tela& t, const Estado& s) { desenharBotaoSecundario(t, s, b, y); });
   }
-
-  fixo([yr, rodape = c.rodape, produto = c.produto, versao = c.versao](Tela& t, const Estado&) {
-    desenharRodape(t, yr, rodape, produto, versao);
-  });
 }
 
 }  // namespace tocaviso::visual

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "visual/cenas.hpp"
+#include "cenas/modelo.hpp"
 #include "visual/pintura.hpp"
 
 namespace tocaviso::visual {
@@ -54,24 +54,13 @@ class Desenho {
     Extensao onde;  // animated ones only
   };
 
-  visual::Cena cena;
-  double e = 1;    // pixels per logical unit
-  double w = 540;  // logical width of the window
-  double h = 0;    // logical height: card + 60
-  std::vector<Op> ops;
-  std::vector<Area> areas;         // registration order: the first one hit wins
-  std::array<double, 4> cartao{};  // x, y, width, height
-  std::optional<Imagem> base;      // static layer, made on the first frame
-  std::optional<Imagem> saida;     // frame returned by Quadro, reused
-  std::vector<Regiao> anteriores;  // where each animated operation drew the last frame
-  // Where the last frame may differ from the one before (the whole image on the first frame);
-  // every other pixel is as that frame left it. May overlap.
-  std::vector<RetanguloDispositivo> alterados;
-  std::optional<CacheMascaras> cache;  // masks the animated operations keep between frames
+  // The scene laid out at `escala` pixels per unit; a scale below 0.5 (or not a number) is taken
+  // as 1.
+  Desenho(const Cena& cena, double escala);
 
   // The frame for this state. The same image is returned and overwritten by every call.
   const Imagem& quadro(const Estado& estado);
-  // (⌈e·W⌉, ⌈e·H⌉) pixels.
+  // (⌈escala · largura⌉, ⌈escala · altura⌉) pixels.
   std::pair<int, int> tamanho() const;
   // The first area containing the pixel (x, y) from the window's top-left corner; empty when none.
   std::string areaEm(int x, int y) const;
@@ -82,23 +71,68 @@ class Desenho {
   // Id of the second button, or "fechar" with fewer than two.
   std::string secundario() const;
 
-  void fixo(Funcao f) { ops.push_back({false, std::move(f), {}}); }
-  void animado(Regiao onde, Funcao f) {
-    ops.push_back({true, std::move(f), [onde](const Estado&) { return onde; }});
-  }
-  void animado(Extensao onde, Funcao f) { ops.push_back({true, std::move(f), std::move(onde)}); }
-
-  // Lays the scene out; called once, by Novo.
-  void montar();
+  const visual::Cena& cena() const { return cena_; }
+  double escala() const { return e_; }  // pixels per logical unit
+  double largura() const { return w_; }
+  double altura() const { return h_; }  // card + 60
+  // The card's x, y, width and height.
+  const std::array<double, 4>& cartao() const { return cartao_; }
+  const std::vector<Op>& operacoes() const { return ops_; }
+  // In registration order: the first one hit wins.
+  const std::vector<Area>& areas() const { return areas_; }
+  // Where the last frame may differ from the one before (the whole image on the first frame);
+  // every other pixel is as that frame left it. May overlap.
+  const std::vector<RetanguloDispositivo>& alterados() const { return alterados_; }
+  // The static layer, made on the first frame; null before it.
+  const Imagem* camadaFixa() const { return base_ ? &*base_ : nullptr; }
+  // The masks the animated operations keep between frames; null before the first frame.
+  const CacheMascaras* mascaras() const { return cache_ ? &*cache_ : nullptr; }
+  // A clickable area after those of the layout (they win where both contain a point).
+  void registrarArea(Area area) { areas_.push_back(std::move(area)); }
 
  private:
+  // The frame-memory tests draw a reference frame as if no frame came before it.
+  friend struct AcessoAoDesenho;
+
+  // The vertical positions the layout's steps share, in logical units.
+  struct Colunas {
+    double yTexto = 0;   // the text under the title
+    double yEtapas = 0;  // the steps' centre line
+    std::vector<double> topoCampo;
+    std::vector<Linha> linhas;  // the bullet rows
+    double yBotao = 0;          // the primary button
+    double fimBotoes = 0;       // below the primary button (or where it would be)
+    double yRodape = 0;         // the footer's rule
+  };
+
+  void fixo(Funcao f) { ops_.push_back({false, std::move(f), {}}); }
+  void animado(Regiao onde, Funcao f) {
+    ops_.push_back({true, std::move(f), [onde](const Estado&) { return onde; }});
+  }
+  void animado(Extensao onde, Funcao f) { ops_.push_back({true, std::move(f), std::move(onde)}); }
+
+  Colunas medir(Tela& medida) const;
+  void montarCabecalho(Cor tinta);
+  void montarTitulo(double yTexto);
+  void montarEtapas(double ys);
+  void montarItens(const std::vector<Linha>& linhas, Cor tinta, Cor acento);
+  void montarBotoes(Tela& medida, const Colunas& col);
   void montarCampo(const Campo& campo, double y);
   void montarDica(const Dica& dica, double y);
-};
 
-// The scene laid out at `escala` pixels per unit; a scale below 0.5 (or not a number) is taken
-// as 1.
-Desenho novo(const Cena& cena, double escala);
+  visual::Cena cena_;
+  double e_ = 1;
+  double w_ = 540;
+  double h_ = 0;
+  std::vector<Op> ops_;
+  std::vector<Area> areas_;
+  std::array<double, 4> cartao_{};
+  std::optional<Imagem> base_;      // static layer, made on the first frame
+  std::optional<Imagem> saida_;     // frame returned by quadro, reused
+  std::vector<Regiao> anteriores_;  // where each animated operation drew the last frame
+  std::vector<RetanguloDispositivo> alterados_;
+  std::optional<CacheMascaras> cache_;
+};
 
 // How a field's runs fit its box: widths in logical units at the field's 15.5 size, the value bold.
 struct Encaixe {

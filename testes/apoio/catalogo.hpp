@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "visual/cenas.hpp"
+#include "cenas/modelo.hpp"
 
 namespace tocaviso::visual {
 

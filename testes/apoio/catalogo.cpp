@@ -1,8 +1,8 @@
 // Sample data for the built-in scenes, shaped like what the dialog flows pass at run time.
-#include "visual/catalogo.hpp"
-#include "base/produto.hpp"
+#include "apoio/catalogo.hpp"
 
-#include "visual/textos.hpp"
+#include "base/produto.hpp"
+#include "cenas/prontas.hpp"
 
 namespace tocaviso::visual {
 

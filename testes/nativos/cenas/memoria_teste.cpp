@@ -11,10 +11,20 @@
 #include <string>
 #include <vector>
 
-#include "visual/catalogo.hpp"
-#include "visual/desenho.hpp"
+#include "apoio/catalogo.hpp"
+#include "cenas/desenho.hpp"
 
 namespace tocaviso::visual {
+
+struct AcessoAoDesenho {
+  // Back to the static layer whole, no earlier region remembered, and `ops` as the operations.
+  static void esquecerQuadros(Desenho& d, const std::vector<Desenho::Op>& ops) {
+    d.ops_ = ops;
+    d.saida_ = *d.base_;
+    d.anteriores_.clear();
+  }
+};
+
 namespace {
 
 // What a user does to a scene, one frame per tick: waiting (the caret blinks, the sheen crosses
@@ -29,7 +39,7 @@ std::vector<Estado> percurso(const Desenho& d, const Amostra& a) {
   // Ticks of 0.13 s over 6.5 s: two passes of the sheen, caret on and off every few frames.
   for (int i = 0; i < 50; ++i) {
     s.t = 0.13 * i;
-    if (i < static_cast<int>(d.areas.size())) s.hover = d.areas[i].id;
+    if (i < static_cast<int>(d.areas().size())) s.hover = d.areas()[i].id;
     if (i == 12) s.hover = d.principal();
     if (i == 14) s.pressionado = d.principal();
     if (i == 16) s.pressionado.clear();
@@ -68,17 +78,15 @@ std::vector<Amostra> amostras() {
 TEST(QuadroMemoria, IgualAoQuadroDesenhadoDoZero) {
   for (const Amostra& a : amostras()) {
     for (double e : {1.0, 1.5, 2.0}) {
-      Desenho guardado = novo(a.cena, e);
+      Desenho guardado(a.cena, e);
       // The reference shares the static layer and the shapes' coverage, which depend on no state,
       // but remembers no earlier frame: before each state its image is the static layer whole and
       // its operations are fresh copies (kept boxes and button bodies start empty in a copy).
-      Desenho referencia = novo(a.cena, e);
+      Desenho referencia(a.cena, e);
       referencia.quadro(a.tipico);
-      const std::vector<Desenho::Op> ops = referencia.ops;
+      const std::vector<Desenho::Op> ops = referencia.operacoes();
       for (const Estado& s : percurso(guardado, a)) {
-        referencia.ops = ops;
-        referencia.saida = *referencia.base;
-        referencia.anteriores.clear();
+        AcessoAoDesenho::esquecerQuadros(referencia, ops);
         const Imagem& esperado = referencia.quadro(s);
         ASSERT_TRUE(guardado.quadro(s).pix == esperado.pix)
             << a.nome << " ×" << e << " em t=" << s.t << " hover=" << s.hover << " foco=" << s.foco;
@@ -92,14 +100,14 @@ TEST(QuadroMemoria, IgualAoQuadroDesenhadoDoZero) {
 TEST(QuadroMemoria, CadaOperacaoFicaNaSuaRegiao) {
   for (const Amostra& a : amostras()) {
     const double e = 1.5;
-    Desenho d = novo(a.cena, e);
+    Desenho d(a.cena, e);
     const auto [w, h] = d.tamanho();
     const std::vector<uint8_t> vazia(static_cast<std::size_t>(w) * 4, 0);
     CacheMascaras cache;
     Imagem img = novaImagem(w, h);
     for (const Estado& s : percurso(d, a)) {
       int n = 0;
-      for (Desenho::Op& o : d.ops) {
+      for (const Desenho::Op& o : d.operacoes()) {
         if (!o.animada) continue;
         ++n;
         std::fill(img.pix.begin(), img.pix.end(), 0);

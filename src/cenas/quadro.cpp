@@ -5,12 +5,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "visual/desenho.hpp"
+#include "cenas/desenho.hpp"
 
 namespace tocaviso::visual {
 
 std::pair<int, int> Desenho::tamanho() const {
-  return {static_cast<int>(std::ceil(e * w)), static_cast<int>(std::ceil(e * h))};
+  return {static_cast<int>(std::ceil(e_ * w_)), static_cast<int>(std::ceil(e_ * h_))};
 }
 
 namespace {
@@ -33,59 +33,59 @@ void restaurar(const Imagem& base, Imagem& saida, const Regiao& r, double e,
 }  // namespace
 
 const Imagem& Desenho::quadro(const Estado& estado) {
-  alterados.clear();
+  alterados_.clear();
   bool inteira = false;  // the output is the static layer as it was just made
-  if (!base) {
+  if (!base_) {
     const auto [w, h] = tamanho();
-    base = novaImagem(w, h);
-    Tela t(&*base, e, nullptr);
-    for (const Op& o : ops)
+    base_ = novaImagem(w, h);
+    Tela t(&*base_, e_, nullptr);
+    for (const Op& o : ops_)
       if (!o.animada) o.f(t, estado);
-    saida = *base;
-    anteriores.clear();
-    alterados.push_back({base->x0, base->y0, base->x1, base->y1});
+    saida_ = *base_;
+    anteriores_.clear();
+    alterados_.push_back({base_->x0, base_->y0, base_->x1, base_->y1});
     inteira = true;
   }
   // Pixels outside every region stay what the static layer made them; inside, what was drawn last
   // goes before this frame's drawing.
   std::size_t i = 0;
-  for (const Op& o : ops) {
+  for (const Op& o : ops_) {
     if (!o.animada) continue;
     const Regiao agora = o.onde(estado);
-    if (i < anteriores.size()) {
-      if (!(anteriores[i] == agora)) restaurar(*base, *saida, anteriores[i], e, alterados);
-      anteriores[i] = agora;
+    if (i < anteriores_.size()) {
+      if (!(anteriores_[i] == agora)) restaurar(*base_, *saida_, anteriores_[i], e_, alterados_);
+      anteriores_[i] = agora;
     } else {
-      anteriores.push_back(agora);
+      anteriores_.push_back(agora);
     }
-    if (!inteira) restaurar(*base, *saida, agora, e, alterados);
+    if (!inteira) restaurar(*base_, *saida_, agora, e_, alterados_);
     ++i;
   }
-  if (!cache) cache.emplace();
-  Tela t(&*saida, e, &*cache);
-  for (const Op& o : ops)
+  if (!cache_) cache_.emplace();
+  Tela t(&*saida_, e_, &*cache_);
+  for (const Op& o : ops_)
     if (o.animada) o.f(t, estado);
-  return *saida;
+  return *saida_;
 }
 
 std::string Desenho::areaEm(int x, int y) const {
-  const double lx = x / e, ly = y / e;
-  for (const Area& a : areas)
+  const double lx = x / e_, ly = y / e_;
+  for (const Area& a : areas_)
     if (a.contem(lx, ly)) return a.id;
   return {};
 }
 
 bool Desenho::noCartao(int x, int y) const {
-  const Area c{"", cartao[0], cartao[1], cartao[2], cartao[3]};
-  return c.contem(x / e, y / e);
+  const Area c{"", cartao_[0], cartao_[1], cartao_[2], cartao_[3]};
+  return c.contem(x / e_, y / e_);
 }
 
 std::string Desenho::principal() const {
-  return cena.botoes.empty() ? kIdFechar : cena.botoes[0].id;
+  return cena_.botoes.empty() ? kIdFechar : cena_.botoes[0].id;
 }
 
 std::string Desenho::secundario() const {
-  return cena.botoes.size() < 2 ? kIdFechar : cena.botoes[1].id;
+  return cena_.botoes.size() < 2 ? kIdFechar : cena_.botoes[1].id;
 }
 
 }  // namespace tocaviso::visual

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "visual/cenas.hpp"
+#include "cenas/modelo.hpp"
 
 namespace tocaviso::visual {
 

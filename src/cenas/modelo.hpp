@@ -1,6 +1,6 @@
 // The scene model: what a card holds and in which style, the per-frame interaction state and the
 // clickable areas. Laying a scene out and drawing it is desenho.hpp's job; the built-in scenes are
-// in textos.hpp.
+// in prontas.hpp.
 #pragma once
 
 #include <functional>

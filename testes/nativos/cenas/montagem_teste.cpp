@@ -5,20 +5,20 @@
 #include <cmath>
 #include <limits>
 
-#include "visual/desenho.hpp"
-#include "visual/textos.hpp"
+#include "cenas/desenho.hpp"
+#include "cenas/prontas.hpp"
 
 namespace tocaviso::visual {
 namespace {
 
 std::vector<std::string> ids(const Desenho& d) {
   std::vector<std::string> r;
-  for (const Area& a : d.areas) r.push_back(a.id);
+  for (const Area& a : d.areas()) r.push_back(a.id);
   return r;
 }
 
 const Area& area(const Desenho& d, const std::string& id) {
-  for (const Area& a : d.areas)
+  for (const Area& a : d.areas())
     if (a.id == id) return a;
   static const Area nenhuma{};
   ADD_FAILURE() << "no area " << id;
@@ -35,12 +35,13 @@ Cena soTitulo() {
 constexpr double kYTexto = 194 + 22 * 1.28 + 8;
 
 TEST(LayoutCartao, SoTituloUsaPosicaoDoTexto) {
-  const Desenho d = novo(soTitulo(), 1);
-  EXPECT_NEAR(d.h, kYTexto + 100, 1e-9);
-  EXPECT_EQ(d.w, 540);
-  EXPECT_NEAR(d.cartao[3], kYTexto + 40, 1e-9) << "footer rule at y_t + 30, card ends 10 below it";
-  EXPECT_EQ(d.cartao[0], 30);
-  EXPECT_EQ(d.cartao[2], 480);
+  const Desenho d(soTitulo(), 1);
+  EXPECT_NEAR(d.altura(), kYTexto + 100, 1e-9);
+  EXPECT_EQ(d.largura(), 540);
+  EXPECT_NEAR(d.cartao()[3], kYTexto + 40, 1e-9)
+      << "footer rule at y_t + 30, card ends 10 below it";
+  EXPECT_EQ(d.cartao()[0], 30);
+  EXPECT_EQ(d.cartao()[2], 480);
   EXPECT_EQ(ids(d), std::vector<std::string>{"fechar"});
   EXPECT_EQ(d.principal(), "fechar");
   EXPECT_EQ(d.secundario(), "fechar");
@@ -49,7 +50,7 @@ TEST(LayoutCartao, SoTituloUsaPosicaoDoTexto) {
 TEST(LayoutBotoes, UmDoisETresBotoes) {
   Cena c = soTitulo();
   c.botoes = {{"ok", "Ok"}};
-  const Desenho um = novo(c, 1);
+  const Desenho um(c, 1);
   const double yb = kYTexto + 20;
   EXPECT_EQ(ids(um), (std::vector<std::string>{"fechar", "ok"}));
   const Area& p = area(um, "ok");
@@ -57,13 +58,13 @@ TEST(LayoutBotoes, UmDoisETresBotoes) {
   EXPECT_EQ(p.x, 54);
   EXPECT_EQ(p.w, 432);
   EXPECT_EQ(p.h, 56);
-  EXPECT_NEAR(um.h, yb + 66 + 70, 1e-9) << "rule at y_b + 66";
+  EXPECT_NEAR(um.altura(), yb + 66 + 70, 1e-9) << "rule at y_b + 66";
   EXPECT_EQ(um.principal(), "ok");
   EXPECT_EQ(um.secundario(), "fechar");
 
   c.botoes.push_back({"nao", "Não"});
-  const Desenho dois = novo(c, 1);
-  EXPECT_NEAR(dois.h, um.h + 38, 1e-9);
+  const Desenho dois(c, 1);
+  EXPECT_NEAR(dois.altura(), um.altura() + 38, 1e-9);
   const Area& s = area(dois, "nao");
   EXPECT_NEAR(s.y, yb + 56 + 2, 1e-9);
   EXPECT_EQ(s.x, 140);
@@ -72,25 +73,25 @@ TEST(LayoutBotoes, UmDoisETresBotoes) {
   EXPECT_EQ(dois.secundario(), "nao");
 
   c.botoes.push_back({"talvez", "Talvez"});
-  const Desenho tres = novo(c, 1);
+  const Desenho tres(c, 1);
   EXPECT_EQ(ids(tres), (std::vector<std::string>{"fechar", "ok", "nao"}));
-  EXPECT_EQ(tres.h, dois.h);
+  EXPECT_EQ(tres.altura(), dois.altura());
 }
 
 TEST(LayoutEtapas, IndicadorOcupaLugarSoComEtapaPositiva) {
   Cena c = soTitulo();
-  const double semEtapa = novo(c, 1).h;
+  const double semEtapa = Desenho(c, 1).altura();
   c.etapa = -3;
-  EXPECT_EQ(novo(c, 1).h, semEtapa);
+  EXPECT_EQ(Desenho(c, 1).altura(), semEtapa);
   for (int etapa : {1, 4, 5, 9}) {
     c.etapa = etapa;
-    EXPECT_NEAR(novo(c, 1).h, semEtapa + 76, 1e-9) << etapa;
+    EXPECT_NEAR(Desenho(c, 1).altura(), semEtapa + 76, 1e-9) << etapa;
   }
 }
 
 TEST(LayoutCampos, ConfigurarAreasEmOrdemEDDDAoLado) {
   const Cena c = cenaConfigurar("1.3.0", ".exemplo.com");
-  const Desenho d = novo(c, 1);
+  const Desenho d(c, 1);
   EXPECT_EQ(ids(d), (std::vector<std::string>{"fechar", "ajuda", "campo:tenant", "campo:ddd", "sim",
                                               "nao"}));
   const Area& tenant = area(d, "campo:tenant");
@@ -117,7 +118,7 @@ TEST(LayoutItens, AlturaDasLinhas) {
   Cena c = soTitulo();
   c.itens = {{"check", "curto"}, {"check", std::string(60, 'x') + " " + std::string(60, 'y')}};
   c.botoes = {{"ok", "Ok"}};
-  const Desenho d = novo(c, 1);
+  const Desenho d(c, 1);
   Tela medida(nullptr, 1);
   const double ht2 = medida.texto(c.itens[1].texto, false, 0, kCorTexto, 13.5, 0, 0, 388, 1.42);
   EXPECT_NEAR(ht2, 2 * 13.5 * 1.42, 1e-9) << "the long item wraps onto two lines";
@@ -128,23 +129,23 @@ TEST(LayoutItens, AlturaDasLinhas) {
 TEST(LayoutEscala, AbaixoDeMeioViraUm) {
   const Cena c = soTitulo();
   for (double e : {0.49, 0.0, -1.0, std::numeric_limits<double>::quiet_NaN()})
-    EXPECT_EQ(novo(c, e).e, 1) << e;
-  EXPECT_EQ(novo(c, 0.5).e, 0.5);
-  EXPECT_EQ(novo(c, 1.75).e, 1.75);
+    EXPECT_EQ(Desenho(c, e).escala(), 1) << e;
+  EXPECT_EQ(Desenho(c, 0.5).escala(), 0.5);
+  EXPECT_EQ(Desenho(c, 1.75).escala(), 1.75);
 }
 
 TEST(LayoutEscala, TamanhoArredondaParaCima) {
-  const Desenho d = novo(cenaConfigurar("1.3.0", ".exemplo.com"), 1.5);
+  const Desenho d(cenaConfigurar("1.3.0", ".exemplo.com"), 1.5);
   const auto [w, h] = d.tamanho();
   EXPECT_EQ(w, 810);
-  EXPECT_EQ(h, static_cast<int>(std::ceil(1.5 * d.h)));
+  EXPECT_EQ(h, static_cast<int>(std::ceil(1.5 * d.altura())));
   // The layout itself is in logical units and does not depend on the scale beyond text rounding.
-  const Desenho um = novo(cenaConfigurar("1.3.0", ".exemplo.com"), 1);
-  EXPECT_NEAR(um.h, d.h, 1e-9);
+  const Desenho um(cenaConfigurar("1.3.0", ".exemplo.com"), 1);
+  EXPECT_NEAR(um.altura(), d.altura(), 1e-9);
 }
 
 TEST(LayoutAreas, AreaEmMeioAbertoEPrimeiraGanha) {
-  Desenho d = novo(cenaInfo("", "Mensagem", "1.3.0"), 2);
+  Desenho d(cenaInfo("", "Mensagem", "1.3.0"), 2);
   EXPECT_EQ(d.areaEm(2 * 482, 2 * 58), "fechar");
   EXPECT_EQ(d.areaEm(2 * 466, 2 * 42), "fechar") << "left and top edges are inside";
   EXPECT_EQ(d.areaEm(2 * 498, 2 * 58), "") << "the right edge is outside";
@@ -152,29 +153,30 @@ TEST(LayoutAreas, AreaEmMeioAbertoEPrimeiraGanha) {
   EXPECT_EQ(d.areaEm(2 * 444, 2 * 58), "ajuda");
   EXPECT_EQ(d.areaEm(3, 3), "");
   // Overlapping areas: the one registered first answers.
-  d.areas.insert(d.areas.begin(), Area{"antes", 470, 50, 10, 10});
-  EXPECT_EQ(d.areaEm(2 * 475, 2 * 55), "antes");
+  d.registrarArea(Area{"depois", 490, 50, 20, 10});
+  EXPECT_EQ(d.areaEm(2 * 495, 2 * 55), "fechar");
+  EXPECT_EQ(d.areaEm(2 * 505, 2 * 55), "depois");
 
-  const Desenho um = novo(cenaInfo("", "", "1"), 1);
+  const Desenho um(cenaInfo("", "", "1"), 1);
   EXPECT_TRUE(um.noCartao(30, 30));
   EXPECT_FALSE(um.noCartao(29, 100));
   EXPECT_FALSE(um.noCartao(510, 100));
-  EXPECT_TRUE(um.noCartao(509, static_cast<int>(um.cartao[1] + um.cartao[3]) - 1));
-  EXPECT_FALSE(um.noCartao(100, static_cast<int>(std::ceil(um.cartao[1] + um.cartao[3]))));
+  EXPECT_TRUE(um.noCartao(509, static_cast<int>(um.cartao()[1] + um.cartao()[3]) - 1));
+  EXPECT_FALSE(um.noCartao(100, static_cast<int>(std::ceil(um.cartao()[1] + um.cartao()[3]))));
 }
 
 TEST(LayoutOps, AnimadasEFixasNaOrdem) {
   // Title-only: card, ripples, badge disc, badge icon, close, title, footer.
-  const Desenho d = novo(soTitulo(), 1);
+  const Desenho d(soTitulo(), 1);
   std::vector<bool> animadas;
-  for (const auto& o : d.ops) animadas.push_back(o.animada);
+  for (const auto& o : d.operacoes()) animadas.push_back(o.animada);
   EXPECT_EQ(animadas, (std::vector<bool>{false, true, false, false, true, false, false}));
   // Success: the badge icon becomes an animated operation.
   Cena c = soTitulo();
   c.tipo = TipoSucesso;
-  const Desenho s = novo(c, 1);
-  ASSERT_GE(s.ops.size(), 4u);
-  EXPECT_TRUE(s.ops[3].animada);
+  const Desenho s(c, 1);
+  ASSERT_GE(s.operacoes().size(), 4u);
+  EXPECT_TRUE(s.operacoes()[3].animada);
 }
 
 TEST(LayoutParcial, LinhasParcialCortaNoComprimento) {
@@ -233,7 +235,7 @@ TEST(LayoutEtapas, RotulosPadraoSemTresRotulos) {
     Cena c = soTitulo();
     c.etapa = 2;
     c.etapas = std::move(etapas);
-    Desenho d = novo(c, 1);
+    Desenho d(c, 1);
     return d.quadro(Estado{});
   };
   const Imagem padrao = quadro({"Instalar", "Conectar", "Pronto!"});
@@ -248,7 +250,7 @@ TEST(LayoutEtapas, FeitasAtualEFuturas) {
   auto quadro = [](int etapa, double t) {
     Cena c = soTitulo();
     c.etapa = etapa;
-    Desenho d = novo(c, 1);
+    Desenho d(c, 1);
     Estado s;
     s.t = t;
     return d.quadro(s);

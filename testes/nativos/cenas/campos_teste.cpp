@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "visual/campos.hpp"
-#include "visual/textos.hpp"
+#include "cenas/campos.hpp"
+#include "cenas/prontas.hpp"
 
 namespace tocaviso::visual {
 namespace {

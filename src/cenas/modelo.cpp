@@ -1,6 +1,6 @@
 // The scene colours of each style. Editing and filters are in campos.cpp, the layout in
-// cenas_layout.cpp.
-#include "visual/cenas.hpp"
+// montagem.cpp.
+#include "cenas/modelo.hpp"
 
 namespace tocaviso::visual {
 
