@@ -4,6 +4,7 @@
 // the conversion, and the rest of the line is still written.
 #include "base/formatar.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "base/utf.hpp"
@@ -12,6 +13,7 @@ namespace tocaviso {
 namespace {
 
 constexpr std::string_view kIncompleto = "<% incompleto>";
+constexpr size_t kLarguraMaxima = 1024;
 
 std::string comoTexto(const ArgFormato& a) {
   switch (a.tipo) {
@@ -56,27 +58,31 @@ std::string hex(const ArgFormato& a, bool maiusculas) {
   return r;
 }
 
-}  // namespace
-
-std::string citar(std::string_view s) {
-  std::string r = "\"";
+// The escapes of %q, for the characters that would break a line or act on a terminal: C0 and DEL,
+// the C1 controls, the soft hyphen, the byte-order mark and the Unicode line and paragraph
+// separators. With `aspas`, quotes and backslashes too, and bytes that are not UTF-8 as \xNN.
+void escapar(std::string_view s, bool aspas, std::string& r) {
   char b[16];
   for (size_t i = 0; i < s.size();) {
     const PontoUtf8 p = lerUtf8(s, i);
     const char32_t cp = p.ponto;
     const size_t n = p.tamanho;
     if (!p.valido) {
-      std::snprintf(b, sizeof b, "\\x%02x", static_cast<unsigned char>(s[i]));
-      r += b;
+      if (aspas) {
+        std::snprintf(b, sizeof b, "\\x%02x", static_cast<unsigned char>(s[i]));
+        r += b;
+      } else {
+        r += s[i];
+      }
       ++i;
       continue;
     }
     switch (cp) {
       case '"':
-        r += "\\\"";
+        r += aspas ? "\\\"" : "\"";
         break;
       case '\\':
-        r += "\\\\";
+        r += aspas ? "\\\\" : "\\";
         break;
       case '\a':
         r += "\\a";
@@ -113,7 +119,21 @@ std::string citar(std::string_view s) {
     }
     i += n;
   }
+}
+
+}  // namespace
+
+std::string citar(std::string_view s) {
+  std::string r = "\"";
+  escapar(s, true, r);
   r += '"';
+  return r;
+}
+
+std::string escaparControles(std::string_view s) {
+  std::string r;
+  r.reserve(s.size());
+  escapar(s, false, r);
   return r;
 }
 
@@ -139,7 +159,9 @@ std::string formatarLista(std::string_view f, const std::vector<ArgFormato>& arg
       zeros = true;
       ++i;
     }
-    while (i < f.size() && f[i] >= '0' && f[i] <= '9') largura = largura * 10 + (f[i++] - '0');
+    // No line needs more: a longer width would only make the formatter allocate without bound.
+    while (i < f.size() && f[i] >= '0' && f[i] <= '9')
+      largura = std::min<size_t>(largura * 10 + (f[i++] - '0'), kLarguraMaxima);
     if (i >= f.size()) {
       r += kIncompleto;
       break;

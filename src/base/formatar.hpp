@@ -56,4 +56,9 @@ std::string formatar(std::string_view formato, const A&... args) {
 // non-printable character (invalid UTF-8 bytes as \xNN), as %q prints it.
 std::string citar(std::string_view s);
 
+// The text with its control characters (line ends, NUL, ESC, the C1 controls, the Unicode line
+// separators) escaped as %q escapes them, and everything else as it is: what makes any text safe to
+// put into one line of the log.
+std::string escaparControles(std::string_view s);
+
 }  // namespace tocaviso

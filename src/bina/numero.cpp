@@ -40,6 +40,10 @@ std::string normalizar(std::string_view numero, std::string_view ddd) {
   std::string_view d = semZerosIniciais(digitos);
   const std::size_t n = d.size();
 
+  // Nine digits are a mobile, which always begins with 9 (landlines have eight). Any other nine
+  // are a damaged frame, typically one that lost a byte of its header and so a digit of its
+  // number: completed with the DDD it would alert a wrong customer's record.
+  if (n == 9 && d[0] != '9') return {};
   // A local number without its area code belongs to the shop's own area.
   if ((n == 8 || n == 9) && !ddd.empty()) return std::string(ddd) + std::string(d);
 

@@ -9,7 +9,8 @@
 namespace tocaviso {
 
 // Raw caller number (any characters) and the shop's default DDD (empty or two digits) to the
-// normalised national number of 8 to 11 digits, or "" when the text is not a phone number.
+// normalised national number of 8 to 11 digits, or "" when the text is not a phone number (nine
+// digits that do not begin with 9 are none: no Brazilian number has that shape).
 std::string normalizar(std::string_view numero, std::string_view ddd);
 
 // The 67 valid Brazilian area codes, as two-digit strings.

@@ -31,8 +31,12 @@ std::string linhaDeLog(const std::tm& q, std::string_view mensagem) {
   std::snprintf(prefixo, sizeof prefixo, "%04d/%02d/%02d %02d:%02d:%02d ", q.tm_year + 1900,
                 q.tm_mon + 1, q.tm_mday, q.tm_hour, q.tm_min, q.tm_sec);
   std::string linha(prefixo);
-  linha.append(mensagem);
-  if (linha.empty() || linha.back() != '\n') linha += '\n';
+  if (!mensagem.empty() && mensagem.back() == '\n') mensagem.remove_suffix(1);
+  // Messages carry texts from outside (a URL, a server's answer, a port or device name, a crash
+  // file): escaped here, where every line passes, none of them can end the line early and write
+  // a dated line of its own, or reach a terminal that shows the log as a command.
+  linha += escaparControles(mensagem);
+  linha += '\n';
   return linha;
 }
 

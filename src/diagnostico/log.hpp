@@ -17,8 +17,9 @@ using DestinoLog = std::function<void(std::string_view linhaCompleta)>;
 // Replaces where finished lines go; nullptr drops them. Lines are handed over whole, one call each.
 void definirDestinoLog(DestinoLog destino);
 
-// Logs a message: the date and time are added to its first line, and a newline when it lacks one.
-// Bytes that are not UTF-8 come out as U+FFFD.
+// Logs a message as one line: the date and time in front, a newline at the end, and every control
+// character inside (line ends included) escaped as %q escapes it. Bytes that are not UTF-8 come
+// out as U+FFFD.
 void log(std::string_view mensagem);
 
 template <class... A>
@@ -26,8 +27,8 @@ void logf(std::string_view formato, const A&... args) {
   log(formatar(formato, args...));
 }
 
-// The finished line for a message at a given local time: "2026/12/30 14:05:09 message\n". Only the
-// first line of a multi-line message carries the prefix.
+// The finished line for a message at a given local time: "2026/12/30 14:05:09 message\n", always
+// one line (a message's own final newline is dropped, any other is escaped).
 std::string linhaDeLog(const std::tm& quando, std::string_view mensagem);
 
 }  // namespace tocaviso

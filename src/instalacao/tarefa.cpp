@@ -8,19 +8,29 @@
 namespace tocaviso {
 namespace {
 
-// Only these three matter in element content; a Windows path cannot hold a double quote.
+// Element content: the three markup characters escaped (a Windows path cannot hold a double quote).
 std::string escaparXml(std::string_view s) {
+  // The path comes from the profile's folder names (LOCALAPPDATA may say anything): a byte that is
+  // no UTF-8, or a character XML cannot hold even escaped (most controls), would make the whole
+  // definition unreadable to the scheduler, so it stands as U+FFFD.
   std::string r;
   r.reserve(s.size());
-  for (char c : s) {
-    if (c == '&')
+  for (size_t i = 0; i < s.size();) {
+    const PontoUtf8 p = lerUtf8(s, i);
+    const char32_t c = p.ponto;
+    const bool cabe = p.valido && (c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+                                   (c >= 0xE000 && c <= 0xFFFD) || c >= 0x10000);
+    if (!cabe)
+      r += "\xEF\xBF\xBD";
+    else if (c == '&')
       r += "&amp;";
     else if (c == '<')
       r += "&lt;";
     else if (c == '>')
       r += "&gt;";
     else
-      r += c;
+      r.append(s.substr(i, p.tamanho));
+    i += p.tamanho;
   }
   return r;
 }

@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <thread>
 
+#include "base/cadeias.hpp"
 #include "base/formatar.hpp"
 #include "sistema/raii_windows.hpp"
 #include "portas/porta.hpp"
@@ -29,6 +32,40 @@ std::wstring caminhoDispositivo(const std::string& nome) {
   return largo("\\\\.\\" + nome);
 }
 
+// Bytes that a pending read had already taken from the driver when its port was closed (a probe
+// handing the port to the session, a session ending): the driver cannot take them back, so they
+// wait here for the next opening of that port in this process, whose first read returns them.
+class Guardados {
+ public:
+  static Guardados& doProcesso() {
+    static Guardados g;
+    return g;
+  }
+  void guardar(const std::string& porta, std::string_view bytes) {
+    if (bytes.empty()) return;
+    std::lock_guard trava(mu_);
+    porPorta_[porta].append(bytes);
+  }
+  std::string tomar(const std::string& porta) {
+    std::lock_guard trava(mu_);
+    auto it = porPorta_.find(porta);
+    if (it == porPorta_.end()) return {};
+    std::string r = std::move(it->second);
+    porPorta_.erase(it);
+    return r;
+  }
+
+ private:
+  std::mutex mu_;
+  std::map<std::string, std::string> porPorta_;
+};
+
+// COM7, com7 and \\.\COM7 are one port.
+std::string chavePorta(const std::string& nome) {
+  std::string n = nome.rfind("\\\\.\\", 0) == 0 ? nome.substr(4) : nome;
+  return maiusculas(std::move(n));
+}
+
 // An event for one overlapped operation: manual reset, as GetOverlappedResult expects.
 Resultado<Handle> novoEvento() {
   Handle e(CreateEventW(nullptr, TRUE, FALSE, nullptr));
@@ -38,8 +75,10 @@ Resultado<Handle> novoEvento() {
 
 class PortaWindows final : public PortaSerial {
  public:
-  PortaWindows(Handle h, Handle espera, Handle leitura, Handle escrita)
-      : h_(std::move(h)),
+  PortaWindows(std::string chave, Handle h, Handle espera, Handle leitura, Handle escrita)
+      : chave_(std::move(chave)),
+        sobra_(Guardados::doProcesso().tomar(chave_)),
+        h_(std::move(h)),
         eventoEspera_(std::move(espera)),
         eventoLeitura_(std::move(leitura)),
         eventoEscrita_(std::move(escrita)),
@@ -49,6 +88,7 @@ class PortaWindows final : public PortaSerial {
   PortaWindows& operator=(const PortaWindows&) = delete;
 
   ~PortaWindows() override {
+    Guardados::doProcesso().guardar(chave_, sobra_);
     if (!esperando_) return;
     // The driver writes into espera_ when the pending read ends, so it must end first. The bound
     // keeps a wedged driver from holding the program at exit; its memory is then left to it
@@ -58,8 +98,11 @@ class PortaWindows final : public PortaSerial {
       (void)espera_.release();
       return;
     }
+    // The read may have ended with its byte before the cancel came: that byte was the device's
+    // and is already out of the driver.
     DWORD n = 0;
-    GetOverlappedResult(h_.get(), &espera_->ov, &n, FALSE);
+    if (GetOverlappedResult(h_.get(), &espera_->ov, &n, FALSE) && n == 1)
+      Guardados::doProcesso().guardar(chave_, std::string_view(&espera_->byte, 1));
   }
 
   Status definirModo(int baud) override {
@@ -112,6 +155,15 @@ class PortaWindows final : public PortaSerial {
     // Several USB-serial drivers (and Wine over a hung-up tty) report a pulled device only
     // through the status query, so it runs on every read, that is every 200 ms of silence.
     if (n == 0) return size_t{0};
+    if (!sobra_.empty()) {
+      // What the previous opening had already taken comes before anything still in the driver.
+      const size_t k = std::min(n, sobra_.size());
+      sobra_.copy(destino, k);
+      sobra_.erase(0, k);
+      Resultado<size_t> resto = lerFila(destino + k, n - k);
+      if (!resto) return resto.erro();
+      return k + resto.valor();
+    }
     COMSTAT estado{};
     DWORD erros = 0;
     if (!ClearCommError(h_.get(), &erros, &estado))
@@ -206,6 +258,8 @@ class PortaWindows final : public PortaSerial {
   };
 
   static constexpr DWORD kEsperaCancelamento = 1000;
+  const std::string chave_;
+  std::string sobra_;  // bytes of the previous opening, returned first
   static constexpr DWORD kPausaSemEspera = 20;
   // Short enough to add nothing a person notices to a call, long enough to cost no CPU.
   static constexpr std::chrono::milliseconds kRajada{5};
@@ -234,7 +288,7 @@ Resultado<std::unique_ptr<PortaSerial>> abrirPortaSerial(const std::string& nome
   if (!leitura) return leitura.erro();
   auto escrita = novoEvento();
   if (!escrita) return escrita.erro();
-  auto p = std::make_unique<PortaWindows>(std::move(h), std::move(espera).valor(),
+  auto p = std::make_unique<PortaWindows>(chavePorta(nome), std::move(h), std::move(espera).valor(),
                                           std::move(leitura).valor(), std::move(escrita).valor());
   if (Status s = p->definirModo(baud); !s) return s.erro();
   if (Status s = p->definirTempoLeitura(kTempoLeitura); !s) return s.erro();

@@ -378,7 +378,7 @@ class Tela {
 
   // ---- Text (texto.cpp); widths and heights in layout units
 
-  Face* faceDe(bool forte, double px) const;
+  std::shared_ptr<Face> faceDe(bool forte, double px) const;
   // Width of `s` on one line; 0 when no face could be made.
   double largura(std::string_view s, bool forte, double px) const;
   std::vector<std::string> quebrar(std::string_view s, bool forte, double px, double maximo) const;

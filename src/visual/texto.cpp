@@ -1,13 +1,14 @@
-// Faces of the two embedded fonts, quantised to quarter pixels and cached for the whole process,
-// and the canvas's text operations. Measuring and drawing share one wrapping routine and one face
-// per size, so a block measured at layout time is drawn with exactly the same lines. Every bad byte
-// of a text is one U+FFFD (base/utf.hpp), measured and drawn as the font's placeholder glyph: a bad
-// text still shows, never cut short at the fault.
+// Faces of the two embedded fonts, quantised to quarter pixels and kept in a small process-wide
+// cache of the sizes drawn lately, and the canvas's text operations. Measuring and drawing share
+// one wrapping routine and one face per size, so a block measured at layout time is drawn with
+// exactly the same lines. Every bad byte of a text is one U+FFFD (base/utf.hpp), measured and drawn
+// as the font's placeholder glyph: a bad text still shows, never cut short at the fault.
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb_truetype.h>
 
 #include "visual/texto.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -33,9 +34,19 @@ Fontes& fontes() {
 // allocation. Real text stays well under it at any display scale.
 constexpr double kMaiorPx = 2048;
 
+// The program draws a handful of sizes per display scale (the scenes' few font sizes at 1, 1.5 and
+// 2), so this many faces hold every size in use; a size past them pushes out the one drawn least
+// recently. A caller still holding an evicted face keeps it until it lets go.
+constexpr size_t kMaximoFaces = 32;
+
 struct CacheFaces {
+  struct Guardada {
+    std::shared_ptr<Face> face;
+    uint64_t uso = 0;
+  };
   std::mutex mutex;
-  std::map<std::pair<int, long>, std::unique_ptr<Face>> faces;
+  std::map<std::pair<int, long>, Guardada> faces;
+  uint64_t relogio = 0;
 };
 
 CacheFaces& cacheFaces() {
@@ -89,7 +100,7 @@ void carregarFontes() {
   });
 }
 
-Face* face(bool forte, double px) {
+std::shared_ptr<Face> face(bool forte, double px) {
   carregarFontes();
   if (!(px > 0) || px > kMaiorPx) return nullptr;
   long k = std::lround(4 * px);
@@ -98,9 +109,26 @@ Face* face(bool forte, double px) {
   if (!fontes().ok[peso]) return nullptr;
   CacheFaces& c = cacheFaces();
   std::lock_guard trava(c.mutex);
-  auto& lugar = c.faces[{peso, k}];
-  if (!lugar) lugar = std::make_unique<Face>(&fontes().info[peso], forte, static_cast<int>(k));
-  return lugar.get();
+  const std::pair<int, long> chave{peso, k};
+  auto it = c.faces.find(chave);
+  if (it == c.faces.end()) {
+    if (c.faces.size() >= kMaximoFaces) {
+      c.faces.erase(std::min_element(c.faces.begin(), c.faces.end(),
+                                     [](auto& a, auto& b) { return a.second.uso < b.second.uso; }));
+    }
+    it = c.faces
+             .emplace(chave, CacheFaces::Guardada{std::make_shared<Face>(
+                                 &fontes().info[peso], forte, static_cast<int>(k))})
+             .first;
+  }
+  it->second.uso = ++c.relogio;
+  return it->second.face;
+}
+
+size_t facesGuardadas() {
+  CacheFaces& c = cacheFaces();
+  std::lock_guard trava(c.mutex);
+  return c.faces.size();
 }
 
 namespace {
@@ -139,6 +167,8 @@ int Face::escalar(int unidades) const { return escalarUnidades(fonte_, quartos, 
 Face::Glifo Face::glifo(uint32_t ponto) {
   auto it = glifos_.find(ponto);
   if (it != glifos_.end()) return it->second;
+  // Texts use a few hundred code points at most; arbitrary text could name a million.
+  if (glifos_.size() >= kMaximoGlifos) glifos_.clear();
   Glifo g;
   g.indice = stbtt_FindGlyphIndex(fonte_, static_cast<int>(ponto));
   int avanco = 0, lsb = 0;
@@ -153,6 +183,8 @@ int Face::kern(int a, int b) {
       (static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32) | static_cast<uint32_t>(b);
   auto it = kerns_.find(chave);
   if (it != kerns_.end()) return it->second;
+  // One entry per pair of neighbouring glyphs met: bounded like the other caches.
+  if (kerns_.size() >= kMaximoKerns) kerns_.clear();
   int k = escalar(stbtt_GetGlyphKernAdvance(fonte_, a, b));
   kerns_.emplace(chave, k);
   return k;
@@ -164,8 +196,12 @@ const Face::Bitmap& Face::bitmap(int indice, int fx, int fy) {
   auto it = bitmaps_.find(chave);
   if (it != bitmaps_.end()) return it->second;
   // Animated text sits at the same sub-pixel offsets frame after frame, so a bounded cache is
-  // enough to rasterise each glyph once per scene; past the bound it simply starts over.
-  if (bitmaps_.size() >= 4096) bitmaps_.clear();
+  // enough to rasterise each glyph once per scene; past the bound it simply starts over. The bytes
+  // are bounded too: a glyph of a large face alone takes tens of kilobytes.
+  if (bitmaps_.size() >= kMaximoBitmaps || bytesBitmaps_ >= kMaximoBytesBitmaps) {
+    bitmaps_.clear();
+    bytesBitmaps_ = 0;
+  }
   Bitmap b;
   float sx = fx / 64.0f, sy = fy / 64.0f;
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -178,6 +214,7 @@ const Face::Bitmap& Face::bitmap(int indice, int fx, int fy) {
     b.cob.assign(static_cast<size_t>(b.w) * b.h, 0);
     stbtt_MakeGlyphBitmapSubpixel(fonte_, b.cob.data(), b.w, b.h, b.w, escala_, escala_, sx, sy,
                                   indice);
+    bytesBitmaps_ += b.cob.size();
   }
   return bitmaps_.emplace(chave, std::move(b)).first->second;
 }
@@ -229,10 +266,10 @@ void Face::desenhar(Tela& tela, std::string_view s, int64_t x64, int64_t y64, Co
   }
 }
 
-Face* Tela::faceDe(bool forte, double px) const { return face(forte, px * e); }
+std::shared_ptr<Face> Tela::faceDe(bool forte, double px) const { return face(forte, px * e); }
 
 double Tela::largura(std::string_view s, bool forte, double px) const {
-  Face* f = faceDe(forte, px);
+  std::shared_ptr<Face> f = faceDe(forte, px);
   if (!f) return 0;
   return static_cast<double>(f->avanco(s)) / 64 / e;
 }
@@ -281,7 +318,7 @@ double Tela::texto(std::string_view s, bool forte, int alinhamento, Cor cor, dou
                    double y, double maximo, double entrelinha) {
   std::vector<std::string> linhas = quebrar(s, forte, px, maximo);
   double lh = entrelinha * px;
-  Face* f = faceDe(forte, px);
+  std::shared_ptr<Face> f = faceDe(forte, px);
   if (f && img) {
     double a = f->ascendente / 64.0 / e, d = f->descendente / 64.0 / e;
     double g = (lh - (d + a)) / 2;

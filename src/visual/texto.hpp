@@ -54,20 +54,29 @@ struct Face {
   const Bitmap& bitmap(int indice, int fx, int fy);
   int escalar(int unidades) const;
 
+  static constexpr size_t kMaximoGlifos = 4096;
+  static constexpr size_t kMaximoKerns = 16384;
+  static constexpr size_t kMaximoBitmaps = 4096;
+  static constexpr size_t kMaximoBytesBitmaps = size_t{4} << 20;
+
   const stbtt_fontinfo* fonte_;
   float escala_;  // pixels per font unit
   std::mutex mutex_;
   std::unordered_map<uint32_t, Glifo> glifos_;
   std::unordered_map<uint64_t, int> kerns_;
   std::unordered_map<uint64_t, Bitmap> bitmaps_;
+  size_t bytesBitmaps_ = 0;
 };
 
 // Parses both embedded fonts once per process; later and concurrent calls wait for the first.
 void carregarFontes();
 
-// The cached face of that weight at `px` pixels rounded to a quarter pixel; null when the size is
-// not a positive finite size the rasteriser can hold (or the font failed to parse).
-Face* face(bool forte, double px);
+// The face of that weight at `px` pixels rounded to a quarter pixel, from the cache of the sizes
+// drawn lately; null when the size is not a positive finite size the rasteriser can hold (or the
+// font failed to parse).
+std::shared_ptr<Face> face(bool forte, double px);
+// How many faces the cache holds now (it holds a bounded number).
+size_t facesGuardadas();
 
 // The logo decoded once into straight RGBA; null when the resource does not decode.
 struct ImagemLogo {

@@ -61,8 +61,8 @@ class CapturaLog {
   CapturaLog() {
     definirDestinoLog([this](std::string_view linha) {
       std::lock_guard<std::mutex> t(mu_);
-      // Only the first line carries "2026/12/30 14:05:09 "; continuation lines are kept as they
-      // are.
+      // "2026/12/30 14:05:09 " in front; a line that held a line end of its own would show here
+      // as two entries.
       std::string s(linha.substr(20));
       if (!s.empty() && s.back() == '\n') s.pop_back();
       size_t i = 0;

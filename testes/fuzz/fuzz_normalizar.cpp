@@ -1,5 +1,5 @@
 // Number normalisation on arbitrary text, with each kind of default DDD: the result is empty or 8
-// to 11 ASCII digits.
+// to 11 ASCII digits, and 9 of them only as a mobile's (beginning with 9).
 
 #include <cstdint>
 #include <cstdlib>
@@ -19,5 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
   for (char c : r) {
     if (c < '0' || c > '9') std::abort();
   }
+  if (r.size() == 9 && r[0] != '9') std::abort();
   return 0;
 }

@@ -19,9 +19,11 @@ for fonte in "$raiz"/testes/fuzz/*.cpp; do
   achados="$build/achados/$alvo"
   sementes="$raiz/testes/fuzz/sementes/$alvo"
   mkdir -p "$corpus" "$achados"
-  # The stream parser must see inputs past its 4096-byte pending limit.
+  # The stream parser must see inputs past its 4096-byte pending limit, the crash report past its
+  # 4000 bytes, the web answer past its 300 kept bytes.
   case "$alvo" in
-    fuzz_parser | fuzz_parser_diferencial) tamanho=12288 ;;
+    fuzz_parser | fuzz_parser_diferencial | fuzz_queda) tamanho=12288 ;;
+    fuzz_resposta) tamanho=8192 ;;
     *) tamanho=4096 ;;
   esac
   echo "== $alvo por ${segundos}s"

@@ -48,10 +48,12 @@ INSTANTIATE_TEST_SUITE_P(
         // The long-distance 0 in front changes nothing.
         CasoNormalizar{"0 51 3333-4444", "", "5133334444"},
         CasoNormalizar{"051999998888", "11", "51999998888"},
-        // With a default DDD any 8 or 9 digits get it, even 9 digits not beginning with 9.
-        CasoNormalizar{"123456789", "11", "11123456789"},
+        // With a default DDD 8 digits and a mobile's 9 get it; 9 digits not beginning with 9 are
+        // no number at all (a frame that lost a digit), with or without a DDD.
         CasoNormalizar{"12345678", "11", "1112345678"},
-        CasoNormalizar{"123456789", "", "123456789"},
+        CasoNormalizar{"999998888", "11", "11999998888"}, CasoNormalizar{"123456789", "11", ""},
+        CasoNormalizar{"133330009", "11", ""}, CasoNormalizar{"0133330009", "11", ""},
+        CasoNormalizar{"123456789", "", ""}, CasoNormalizar{"999998888", "", "999998888"},
         // Every cut fails: the 12 digits lose their first two and may then begin with 0.
         CasoNormalizar{"21 05 3333 4444", "", "0533334444"},
         CasoNormalizar{"9920933334444", "", "20933334444"},

@@ -5,14 +5,16 @@
 #include <csignal>
 #include <thread>
 
+#include "alerta/notificar.hpp"
 #include "apoio/apoio.hpp"
+#include "apoio/serial_falso.hpp"
 #include "configuracao/config.hpp"
 #include "diagnostico/log.hpp"
 
 namespace tocaviso {
 namespace {
 
-TEST(RegistroLinha, PrefixoSoNaPrimeiraLinhaENovaLinhaNoFim) {
+TEST(RegistroLinha, PrefixoENovaLinhaNoFimESempreUmaLinha) {
   std::tm q{};
   q.tm_year = 126;
   q.tm_mon = 0;
@@ -22,7 +24,10 @@ TEST(RegistroLinha, PrefixoSoNaPrimeiraLinhaENovaLinhaNoFim) {
   q.tm_sec = 5;
   EXPECT_EQ(linhaDeLog(q, "oi"), "2026/01/02 03:04:05 oi\n");
   EXPECT_EQ(linhaDeLog(q, "já tem\n"), "2026/01/02 03:04:05 já tem\n");
-  EXPECT_EQ(linhaDeLog(q, "a\nb\nc"), "2026/01/02 03:04:05 a\nb\nc\n");
+  EXPECT_EQ(linhaDeLog(q, "a\nb\nc"), "2026/01/02 03:04:05 a\\nb\\nc\n");
+  EXPECT_EQ(linhaDeLog(q, "fim duplo\n\n"), "2026/01/02 03:04:05 fim duplo\\n\n");
+  // Quotes and backslashes are the message's own (a %q already escaped them): left as they are.
+  EXPECT_EQ(linhaDeLog(q, "<< \"a\\\"b\""), "2026/01/02 03:04:05 << \"a\\\"b\"\n");
   EXPECT_EQ(linhaDeLog(q, ""), "2026/01/02 03:04:05 \n");
 }
 
@@ -89,6 +94,76 @@ TEST(RegistroLinha, MensagemDoDecodificadorJsonComBytesDoArquivo) {
   ASSERT_EQ(captura.linhas().size(), 1u);
   EXPECT_TRUE(utf8Valido(captura.linhas()[0])) << captura.linhas()[0];
   EXPECT_EQ(captura.linhas()[0].rfind("ERRO: tocaviso.json inválido: ", 0), 0u);
+}
+
+// A URL template, a server's answer and a port name are text from outside. Each once wrote a
+// second, dated, fake line into the log, or a terminal command (ESC), or a NUL that cut the line
+// short in viewers.
+TEST(RegistroLinha, TextoDeForaComControlesDaUmaLinhaLimpa) {
+  const std::string forjada = "\r\n2026/01/01 00:00:00 ERRO: linha forjada";
+  const std::string controles[] = {forjada, std::string("nul\0fim", 7), "esc\x1b[2J", "lf\nsozinho",
+                                   "cr\rsozinho"};
+  struct Origem {
+    const char* nome;
+    std::function<void(const std::string&)> logar;
+    std::function<std::string(const std::string&)> comoChega;  // before the logger sees it
+  };
+  const auto tal = [](const std::string& c) { return c; };
+  class Cliente final : public ClienteHttp {
+   public:
+    explicit Cliente(std::string corpo) : corpo_(std::move(corpo)) {}
+    Resultado<RespostaHttp> obter(const std::string&) override { return RespostaHttp{200, corpo_}; }
+
+   private:
+    std::string corpo_;
+  };
+  const auto semEspera = [](std::chrono::milliseconds) {};
+  const Origem origens[] = {
+      {"modelo de URL",
+       [&](const std::string& c) {
+         Config cfg;
+         cfg.tenant = "loja";
+         cfg.url = "http://127.0.0.1/{numero}?x=" + c;
+         Cliente http("ok");
+         (void)notificarCom("1133334444", cfg, http, semEspera);
+       },
+       tal},
+      {"resposta do sistema",
+       [&](const std::string& c) {
+         Config cfg;
+         cfg.tenant = "loja";
+         cfg.url = "http://127.0.0.1/{numero}";
+         Cliente http("<p>" + c + "</p>");
+         (void)notificarCom("1133334444", cfg, http, semEspera);
+       },
+       [](const std::string& c) { return juntarEspacos(c); }},
+      {"nome da porta",
+       [&](const std::string& c) {
+         Config cfg;
+         cfg.porta = "COM9" + c;
+         cfg.modelo = "generico";
+         teste::RelogioFalso relogio;
+         teste::SistemaFalso sistema(relogio);
+         App app(cfg, [](const Config&) { return sucesso(); });
+         Monitor m(Arredores{app, [](const Chamada&) {}, sistema, relogio});
+         m.tentativa();  // the port does not open: its name is in the error logged
+       },
+       tal},
+  };
+  for (const Origem& o : origens) {
+    for (const std::string& c : controles) {
+      std::vector<std::string> linhas;
+      definirDestinoLog([&](std::string_view l) { linhas.emplace_back(l); });
+      o.logar(c);
+      definirDestinoLog(nullptr);
+      ASSERT_EQ(linhas.size(), 1u) << o.nome;
+      const std::string& l = linhas[0];
+      EXPECT_EQ(l.find('\n'), l.size() - 1) << o.nome << ": " << l;
+      for (unsigned char b : l.substr(0, l.size() - 1))
+        EXPECT_TRUE(b >= 0x20 && b != 0x7F) << o.nome << ": byte " << int(b) << " em " << l;
+      EXPECT_NE(l.find(escaparControles(o.comoChega(c))), std::string::npos) << o.nome << ": " << l;
+    }
+  }
 }
 
 class RegistroArquivo : public ::testing::Test {

@@ -318,11 +318,10 @@ TEST_F(Inicio, ErroDeCargaEQuedaAnteriorVaoParaOLog) {
   erroCarga = Erro("C:\\x\\tocaviso.json inválido: ruim");
   s.prepararQueda = [] { return std::string("às 29/12 10:00:00:\nexceção 0xC0000005"); };
   EXPECT_EQ(rodar({}), 0);
-  EXPECT_EQ(log.linhas(),
-            (std::vector<std::string>{
-                "ERRO: C:\\x\\tocaviso.json inválido: ruim",
-                "tocaviso 1.3.0 — tenant=loja porta=auto modelo=auto",
-                "a execução anterior caiu às 29/12 10:00:00:", "exceção 0xC0000005"}));
+  EXPECT_EQ(log.linhas(), (std::vector<std::string>{
+                              "ERRO: C:\\x\\tocaviso.json inválido: ruim",
+                              "tocaviso 1.3.0 — tenant=loja porta=auto modelo=auto",
+                              "a execução anterior caiu às 29/12 10:00:00:\\nexceção 0xC0000005"}));
 }
 
 constexpr char kJaLigado[] =

@@ -30,7 +30,7 @@ Extensao extensao(const Imagem& im) {
 
 TEST(TextoFace, TamanhosPartilhamFacePorQuartoDePixel) {
   Tela t(nullptr, 1);
-  Face* f = t.faceDe(false, 12.5);
+  std::shared_ptr<Face> f = t.faceDe(false, 12.5);
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->quartos, 50);
   EXPECT_EQ(t.faceDe(false, 12.375), f);
@@ -43,7 +43,7 @@ TEST(TextoFace, TamanhosPartilhamFacePorQuartoDePixel) {
 
 TEST(TextoFace, MetricasDaFonte) {
   // 1000 units per em, ascender 1000 and descender −250: at 20 px, 20 and 5 px.
-  Face* f = face(false, 20);
+  std::shared_ptr<Face> f = face(false, 20);
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->ascendente, 20 * 64);
   EXPECT_EQ(f->descendente, 5 * 64);
@@ -60,16 +60,34 @@ TEST(TextoFace, TamanhosSemFace) {
 }
 
 TEST(TextoFace, PrimeirosUsosConcorrentesDaoAMesmaFace) {
-  Face* obtidas[8] = {};
+  std::shared_ptr<Face> obtidas[8];
   std::vector<std::thread> fios;
   for (int i = 0; i < 8; ++i) fios.emplace_back([&obtidas, i] { obtidas[i] = face(true, 77.25); });
   for (auto& f : fios) f.join();
-  for (Face* f : obtidas) EXPECT_EQ(f, obtidas[0]);
+  for (const auto& f : obtidas) EXPECT_EQ(f, obtidas[0]);
   EXPECT_NE(obtidas[0], nullptr);
 }
 
+// Text at ever new sizes (a fuzzer's, or a scale slider's) must not keep a face per size for the
+// rest of the run; the sizes in use stay, and a face held while it is pushed out stays usable.
+TEST(TextoFace, CacheDeFacesNaoCresceComTamanhosNovos) {
+  std::shared_ptr<Face> antiga = face(false, 10);
+  ASSERT_NE(antiga, nullptr);
+  const int64_t largura = antiga->avanco("Tocaviso");
+  for (int quartos = 41; quartos < 41 + 500; ++quartos) {
+    std::shared_ptr<Face> f = face(quartos % 2 == 0, quartos / 4.0);
+    ASSERT_NE(f, nullptr);
+    (void)f->avanco("ab");
+    // The size drawn all along is never the least recently used one.
+    ASSERT_EQ(face(false, 14.0).get(), face(false, 14.0).get());
+  }
+  EXPECT_LE(facesGuardadas(), 32u);
+  EXPECT_EQ(antiga->avanco("Tocaviso"), largura);
+  EXPECT_NE(face(false, 10).get(), antiga.get());  // pushed out, made again on demand
+}
+
 TEST(TextoLargura, KerningDePares) {
-  Face* f = face(false, 20);
+  std::shared_ptr<Face> f = face(false, 20);
   ASSERT_NE(f, nullptr);
   // "AV" and "Te" are kerned pairs: tighter than the two letters measured apart.
   EXPECT_LT(f->avanco("AV"), f->avanco("A") + f->avanco("V"));
@@ -80,7 +98,7 @@ TEST(TextoLargura, KerningDePares) {
 TEST(TextoLargura, EscalaUmEMeio) {
   // A 22-unit title at scale 1.5 uses the 33-pixel face; widths come back in layout units.
   Tela t(nullptr, 1.5);
-  Face* f = t.faceDe(true, 22);
+  std::shared_ptr<Face> f = t.faceDe(true, 22);
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->quartos, 132);
   const char* titulo = "Conectar a bina ao seu sistema";

@@ -164,6 +164,33 @@ TEST_F(SerialWindowsPty, VelocidadeChegaAoAparelho) {
   EXPECT_EQ(lerAte(8), "?115200\n");
 }
 
+// A read that times out leaves its one-byte read pending, and a byte that arrives then is taken out
+// of the driver by it. Closing the port (a probe handing over to the session, a session ending)
+// used to drop that byte: a Toptron frame lost its first byte, or with two openers a byte of its
+// header, and the number came out one digit short.
+TEST_F(SerialWindowsPty, ByteQueALeituraPendenteTomouChegaAQuemAbreDepois) {
+  char b[kTamanhoLeitura];
+  Resultado<size_t> vazio = porta->ler(b, sizeof b);
+  ASSERT_TRUE(vazio.ok()) << vazio.erro().mensagem();
+  ASSERT_EQ(vazio.valor(), 0u);
+  ASSERT_TRUE(porta->escrever("A01").ok());
+  std::this_thread::sleep_for(300ms);  // the echo came while nothing read
+  porta.reset();
+  Resultado<std::unique_ptr<PortaSerial>> r = abrirPortaSerial("\\\\.\\" + nomePorta, 19200);
+  ASSERT_TRUE(r.ok()) << r.erro().mensagem();
+  porta = std::move(r).valor();
+  EXPECT_EQ(lerAte(3), "A01");
+  // Once returned, the bytes are gone from the store: the next opening starts clean.
+  ASSERT_TRUE(porta->escrever("B").ok());
+  EXPECT_EQ(lerAte(1), "B");
+  porta.reset();
+  r = abrirPortaSerial(nomePorta, 19200);
+  ASSERT_TRUE(r.ok());
+  porta = std::move(r).valor();
+  ASSERT_TRUE(porta->escrever("C").ok());
+  EXPECT_EQ(lerAte(1), "C");
+}
+
 bool soWine() {
   HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
   return ntdll && GetProcAddress(ntdll, "wine_get_version");
