@@ -7,6 +7,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -270,6 +272,64 @@ Status executar(HINTERNET sessao, const std::string& url, Relogio::time_point li
   return sucesso();
 }
 
+// Long-lived threads that make the WinHTTP calls of the attempts, so an attempt costs no thread of
+// its own. The first few are started with the client and stay; when all of them are busy (an
+// abandoned attempt keeps its thread until WinHTTP lets go, about a second past the deadline) one
+// more is started for the attempt, and it ends as soon as nothing is queued.
+class Executores {
+ public:
+  explicit Executores(size_t fixos) {
+    for (size_t i = 0; i < fixos; ++i) iniciar(true);
+  }
+
+  void executar(std::function<void()> tarefa) {
+    bool mais = false;
+    {
+      std::lock_guard trava(estado_->mu);
+      estado_->fila.push_back(std::move(tarefa));
+      mais = estado_->fila.size() > estado_->ociosos;
+    }
+    if (mais) {
+      iniciar(false);
+    } else {
+      estado_->ha.notify_one();
+    }
+  }
+
+ private:
+  struct Estado {
+    std::mutex mu;
+    std::condition_variable ha;
+    std::deque<std::function<void()>> fila;
+    size_t ociosos = 0;
+  };
+
+  void iniciar(bool fixo) {
+    // Never joined: the client lives until the process ends.
+    std::thread([e = estado_, fixo] {
+      std::unique_lock trava(e->mu);
+      for (;;) {
+        if (e->fila.empty()) {
+          if (!fixo) return;
+          ++e->ociosos;
+          e->ha.wait(trava, [&] { return !e->fila.empty(); });
+          --e->ociosos;
+        }
+        std::function<void()> tarefa = std::move(e->fila.front());
+        e->fila.pop_front();
+        trava.unlock();
+        tarefa();
+        trava.lock();
+      }
+    }).detach();
+  }
+
+  std::shared_ptr<Estado> estado_ = std::make_shared<Estado>();
+};
+
+// As many attempts at once as the dispatcher's usual burst needs without starting a thread.
+constexpr size_t kExecutoresFixos = 4;
+
 class ClienteWinHttp final : public ClienteHttp {
  public:
   ClienteWinHttp() {
@@ -295,9 +355,11 @@ class ClienteWinHttp final : public ClienteHttp {
     const auto limite = Relogio::now() + kPrazoTotal;
     auto trabalho = std::make_shared<Trabalho>();
     // WinHTTP's time-outs are per phase, and a server that trickles bytes or a chain of slow
-    // redirects would outlast them; the request runs on a thread of its own so the caller gets its
-    // answer at the deadline at the latest.
-    std::thread([sessao = sessao_, trabalho, url, limite] {
+    // redirects would outlast them; the request runs on another thread so the caller gets its
+    // answer at the deadline at the latest. Under Wine (8.0) a time-out shortened at the deadline
+    // only ends a wait that starts after it: a call made here would return with the server's next
+    // byte instead.
+    executores_.executar([sessao = sessao_, trabalho, url, limite] {
       Status s = executar(sessao->get(), url, limite, *trabalho);
       std::lock_guard trava(trabalho->mu);
       if (!s) trabalho->erro.emplace(s.erro());
@@ -306,7 +368,7 @@ class ClienteWinHttp final : public ClienteHttp {
       trabalho->conexao.fechar();
       trabalho->feito = true;
       trabalho->pronto.notify_all();
-    }).detach();
+    });
     std::unique_lock trava(trabalho->mu);
     trabalho->pronto.wait_until(trava, limite, [&] { return trabalho->feito; });
     // At the deadline a response whose status arrived still counts, with the body read so far.
@@ -343,6 +405,7 @@ class ClienteWinHttp final : public ClienteHttp {
 
   std::shared_ptr<HandleInternet> sessao_;
   std::string erroAbertura_;
+  Executores executores_{kExecutoresFixos};
 };
 
 }  // namespace
