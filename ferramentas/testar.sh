@@ -18,7 +18,7 @@ secao() { printf '\n===== %s =====\n' "$*"; }
 # such as libstdc++-6.dll or libwinpthread-1.dll, a library that is not part of Windows) would be
 # missing on the shop's computer, so it fails the run.
 dlls_do_sistema=" advapi32.dll comctl32.dll dbghelp.dll gdi32.dll kernel32.dll msimg32.dll msvcrt.dll \
-ole32.dll oleaut32.dll setupapi.dll shell32.dll shlwapi.dll user32.dll winhttp.dll "
+ole32.dll oleaut32.dll setupapi.dll shell32.dll shlwapi.dll user32.dll "
 conferir_dlls() {
   local importadas dll estranhas=""
   importadas="$(x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^[[:space:]]*DLL Name: //p' |

@@ -59,7 +59,7 @@ int wmain(int argc, wchar_t** argv) {
   s.prepararQueda = [] { return prepararQuedaEm(caminhoQueda(), armarCapturaDeQueda); };
   // The configuration scene; the console questions only when no window can be made.
   s.configurar = [](App& app) { return configurar(areaDoWindows(), app); };
-  s.novoDespachante = [](App& app) { return novoDespachante(app); };
+  s.novoDespachante = [](App& app) { return std::make_unique<Despachante>(app); };
   s.iniciarMonitor = [](App& app, Despachante& d) {
     std::thread([&app, &d] { monitorar(app, [&d](const Chamada& c) { d.chamada(c); }); }).detach();
   };

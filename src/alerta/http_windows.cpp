@@ -7,6 +7,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -20,12 +22,16 @@
 #include "base/utf.hpp"
 #include "sistema/raii_windows.hpp"
 #include "sistema/sistema.hpp"
+#include "sistema/winhttp_windows.hpp"
 
 namespace tocaviso {
 
 namespace {
 
 using Relogio = std::chrono::steady_clock;
+
+// Only called once the client found the library loaded.
+const sistema::WinHttp& api() { return sistema::winHttp().valor(); }
 
 // Connection, TLS, sending, every redirect, the response headers and the body reading together.
 constexpr std::chrono::seconds kPrazoTotal{10};
@@ -174,7 +180,7 @@ Status executar(HINTERNET sessao, const std::string& url, Relogio::time_point li
   partes.dwHostNameLength = static_cast<DWORD>(-1);
   partes.dwUrlPathLength = static_cast<DWORD>(-1);
   partes.dwExtraInfoLength = static_cast<DWORD>(-1);
-  if (!WinHttpCrackUrl(urlLarga.c_str(), static_cast<DWORD>(urlLarga.size()), 0, &partes))
+  if (!api().separarUrl(urlLarga.c_str(), static_cast<DWORD>(urlLarga.size()), 0, &partes))
     return Erro(formatar("GET %s: endereço inválido: %s", url, textoErro(GetLastError())));
   if (partes.nScheme != INTERNET_SCHEME_HTTP && partes.nScheme != INTERNET_SCHEME_HTTPS)
     return Erro(formatar("GET %s: endereço inválido: só http e https", url));
@@ -189,11 +195,11 @@ Status executar(HINTERNET sessao, const std::string& url, Relogio::time_point li
   HINTERNET pedido = nullptr;
   bool criado = false;
   const bool seguiu = trabalho.seNaoAbandonado([&] {
-    trabalho.conexao = HandleInternet(WinHttpConnect(sessao, host.c_str(), partes.nPort, 0));
+    trabalho.conexao = HandleInternet(api().conectar(sessao, host.c_str(), partes.nPort, 0));
     if (!trabalho.conexao) return;
-    trabalho.pedido = HandleInternet(
-        WinHttpOpenRequest(trabalho.conexao.get(), L"GET", caminho.c_str(), nullptr,
-                           WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, seguro));
+    trabalho.pedido =
+        HandleInternet(api().abrirPedido(trabalho.conexao.get(), L"GET", caminho.c_str(), nullptr,
+                                         WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, seguro));
     if (!trabalho.pedido) return;
     pedido = trabalho.pedido.get();
     criado = true;
@@ -201,34 +207,34 @@ Status executar(HINTERNET sessao, const std::string& url, Relogio::time_point li
     // Options a platform may not know are skipped: the defaults already follow redirects (10 at
     // most).
     DWORD semCookies = WINHTTP_DISABLE_COOKIES;
-    WinHttpSetOption(pedido, WINHTTP_OPTION_DISABLE_FEATURE, &semCookies, sizeof(semCookies));
+    api().definirOpcao(pedido, WINHTTP_OPTION_DISABLE_FEATURE, &semCookies, sizeof(semCookies));
     DWORD redirecionamentos = kMaximoRedirecionamentos;
-    WinHttpSetOption(pedido, WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &redirecionamentos,
-                     sizeof(redirecionamentos));
+    api().definirOpcao(pedido, WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &redirecionamentos,
+                       sizeof(redirecionamentos));
     DWORD_PTR contexto = reinterpret_cast<DWORD_PTR>(&trabalho);
-    WinHttpSetOption(pedido, WINHTTP_OPTION_CONTEXT_VALUE, &contexto, sizeof(contexto));
-    WinHttpSetStatusCallback(pedido, aoMudarEstado, WINHTTP_CALLBACK_FLAG_SECURE_FAILURE, 0);
+    api().definirOpcao(pedido, WINHTTP_OPTION_CONTEXT_VALUE, &contexto, sizeof(contexto));
+    api().definirAvisoDeEstado(pedido, aoMudarEstado, WINHTTP_CALLBACK_FLAG_SECURE_FAILURE, 0);
     const int resta = static_cast<int>(restanteMs(limite));
-    WinHttpSetTimeouts(pedido, resta, resta, resta, resta);
+    api().definirTempos(pedido, resta, resta, resta, resta);
     // The wait for the response headers has a time-out of its own (90 s by default).
     DWORD cabecalhos = static_cast<DWORD>(resta);
-    WinHttpSetOption(pedido, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &cabecalhos,
-                     sizeof(cabecalhos));
+    api().definirOpcao(pedido, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &cabecalhos,
+                       sizeof(cabecalhos));
   });
   if (!seguiu) return falha("conexão", url, trabalho);
   if (!criado) return falha(trabalho.conexao ? "pedido" : "conexão", url, trabalho);
 
-  if (!trabalho.seNaoAbandonado([] {}) || !WinHttpSendRequest(pedido, WINHTTP_NO_ADDITIONAL_HEADERS,
-                                                              0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0))
+  if (!trabalho.seNaoAbandonado([] {}) ||
+      !api().enviar(pedido, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0))
     return falha("envio", url, trabalho);
-  if (!trabalho.seNaoAbandonado([] {}) || !WinHttpReceiveResponse(pedido, nullptr))
+  if (!trabalho.seNaoAbandonado([] {}) || !api().receberResposta(pedido, nullptr))
     return falha("resposta", url, trabalho);
 
   bool temStatus = false;
   if (!trabalho.seNaoAbandonado([&] {
         DWORD status = 0;
         DWORD tamanho = sizeof(status);
-        temStatus = WinHttpQueryHeaders(
+        temStatus = api().consultarCabecalhos(
             pedido, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
             WINHTTP_HEADER_NAME_BY_INDEX, &status, &tamanho, WINHTTP_NO_HEADER_INDEX);
         if (temStatus) trabalho.resposta.emplace(RespostaHttp{static_cast<int>(status), {}});
@@ -245,17 +251,17 @@ Status executar(HINTERNET sessao, const std::string& url, Relogio::time_point li
     if (Relogio::now() >= limite) break;
     if (!trabalho.seNaoAbandonado([&] {
           DWORD receber = restanteMs(limite);
-          WinHttpSetOption(pedido, WINHTTP_OPTION_RECEIVE_TIMEOUT, &receber, sizeof(receber));
+          api().definirOpcao(pedido, WINHTTP_OPTION_RECEIVE_TIMEOUT, &receber, sizeof(receber));
         }))
       break;
     DWORD disponivel = 0;
-    if (!WinHttpQueryDataAvailable(pedido, &disponivel) || disponivel == 0) break;
+    if (!api().consultarDisponivel(pedido, &disponivel) || disponivel == 0) break;
     size_t quer = guardado < kLimiteCorpoGuardado ? kLimiteCorpoGuardado - guardado
                                                   : kLimiteCorpoDescartado - descartado;
     quer = std::min({quer, sizeof(buf), static_cast<size_t>(disponivel)});
     DWORD lidos = 0;
     if (!trabalho.seNaoAbandonado([] {}) ||
-        !WinHttpReadData(pedido, buf, static_cast<DWORD>(quer), &lidos) || lidos == 0)
+        !api().lerDados(pedido, buf, static_cast<DWORD>(quer), &lidos) || lidos == 0)
       break;
     if (guardado < kLimiteCorpoGuardado) {
       guardado += lidos;
@@ -267,15 +273,78 @@ Status executar(HINTERNET sessao, const std::string& url, Relogio::time_point li
   return sucesso();
 }
 
+// Long-lived threads that make the WinHTTP calls of the attempts, so an attempt costs no thread of
+// its own. The first few are started with the client and stay; when all of them are busy (an
+// abandoned attempt keeps its thread until WinHTTP lets go, about a second past the deadline) one
+// more is started for the attempt, and it ends as soon as nothing is queued.
+class Executores {
+ public:
+  explicit Executores(size_t fixos) {
+    for (size_t i = 0; i < fixos; ++i) iniciar(true);
+  }
+
+  void executar(std::function<void()> tarefa) {
+    bool mais = false;
+    {
+      std::lock_guard trava(estado_->mu);
+      estado_->fila.push_back(std::move(tarefa));
+      mais = estado_->fila.size() > estado_->ociosos;
+    }
+    if (mais) {
+      iniciar(false);
+    } else {
+      estado_->ha.notify_one();
+    }
+  }
+
+ private:
+  struct Estado {
+    std::mutex mu;
+    std::condition_variable ha;
+    std::deque<std::function<void()>> fila;
+    size_t ociosos = 0;
+  };
+
+  void iniciar(bool fixo) {
+    // Never joined: the client lives until the process ends.
+    std::thread([e = estado_, fixo] {
+      std::unique_lock trava(e->mu);
+      for (;;) {
+        if (e->fila.empty()) {
+          if (!fixo) return;
+          ++e->ociosos;
+          e->ha.wait(trava, [&] { return !e->fila.empty(); });
+          --e->ociosos;
+        }
+        std::function<void()> tarefa = std::move(e->fila.front());
+        e->fila.pop_front();
+        trava.unlock();
+        tarefa();
+        trava.lock();
+      }
+    }).detach();
+  }
+
+  std::shared_ptr<Estado> estado_ = std::make_shared<Estado>();
+};
+
+// As many attempts at once as the dispatcher's usual burst needs without starting a thread.
+constexpr size_t kExecutoresFixos = 4;
+
 class ClienteWinHttp final : public ClienteHttp {
  public:
   ClienteWinHttp() {
+    if (const Resultado<sistema::WinHttp>& w = sistema::winHttp(); !w) {
+      erroAbertura_ = w.erro().mensagem();
+      sessao_ = std::make_shared<HandleInternet>();
+      return;
+    }
     const std::wstring agente = largo("tocaviso/" + std::string(kVersaoAtual));
-    HINTERNET s = WinHttpOpen(agente.c_str(), WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY,
+    HINTERNET s = api().abrir(agente.c_str(), WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY,
                               WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
     if (!s) {
       // Before Windows 8.1 there is no automatic proxy: take the system's configured one.
-      s = WinHttpOpen(agente.c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
+      s = api().abrir(agente.c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
                       WINHTTP_NO_PROXY_BYPASS, 0);
     }
     if (!s) erroAbertura_ = textoErro(GetLastError());
@@ -287,9 +356,11 @@ class ClienteWinHttp final : public ClienteHttp {
     const auto limite = Relogio::now() + kPrazoTotal;
     auto trabalho = std::make_shared<Trabalho>();
     // WinHTTP's time-outs are per phase, and a server that trickles bytes or a chain of slow
-    // redirects would outlast them; the request runs on a thread of its own so the caller gets its
-    // answer at the deadline at the latest.
-    std::thread([sessao = sessao_, trabalho, url, limite] {
+    // redirects would outlast them; the request runs on another thread so the caller gets its
+    // answer at the deadline at the latest. Under Wine (8.0) a time-out shortened at the deadline
+    // only ends a wait that starts after it: a call made here would return with the server's next
+    // byte instead.
+    executores_.executar([sessao = sessao_, trabalho, url, limite] {
       Status s = executar(sessao->get(), url, limite, *trabalho);
       std::lock_guard trava(trabalho->mu);
       if (!s) trabalho->erro.emplace(s.erro());
@@ -298,7 +369,7 @@ class ClienteWinHttp final : public ClienteHttp {
       trabalho->conexao.fechar();
       trabalho->feito = true;
       trabalho->pronto.notify_all();
-    }).detach();
+    });
     std::unique_lock trava(trabalho->mu);
     trabalho->pronto.wait_until(trava, limite, [&] { return trabalho->feito; });
     // At the deadline a response whose status arrived still counts, with the body read so far.
@@ -323,10 +394,10 @@ class ClienteWinHttp final : public ClienteHttp {
     t.abandonado = true;
     if (t.pedido) {
       DWORD curto = 1;
-      WinHttpSetTimeouts(t.pedido.get(), 1, 1, 1, 1);
-      WinHttpSetOption(t.pedido.get(), WINHTTP_OPTION_RECEIVE_TIMEOUT, &curto, sizeof(curto));
-      WinHttpSetOption(t.pedido.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &curto,
-                       sizeof(curto));
+      api().definirTempos(t.pedido.get(), 1, 1, 1, 1);
+      api().definirOpcao(t.pedido.get(), WINHTTP_OPTION_RECEIVE_TIMEOUT, &curto, sizeof(curto));
+      api().definirOpcao(t.pedido.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &curto,
+                         sizeof(curto));
     }
     if (t.pronto.wait_for(trava, kTempoParaLargar, [&] { return t.feito; })) return;
     t.pedido.fechar();
@@ -335,6 +406,7 @@ class ClienteWinHttp final : public ClienteHttp {
 
   std::shared_ptr<HandleInternet> sessao_;
   std::string erroAbertura_;
+  Executores executores_{kExecutoresFixos};
 };
 
 }  // namespace

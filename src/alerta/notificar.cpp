@@ -1,9 +1,13 @@
-// The dispatcher and the web alert with its retries. The HTTP client itself lives behind http.hpp.
+// The dispatcher with its workers, and the web alert with its retries. The HTTP client itself lives
+// behind http.hpp.
 #include "alerta/notificar.hpp"
 
-#include <array>
-#include <optional>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 
 #include "base/cadeias.hpp"
@@ -15,20 +19,28 @@ namespace tocaviso {
 
 namespace {
 
-// At most three attempts: a server restarting or a flaky link usually recovers within seconds, and
-// an alert older than that no longer helps the person answering the phone.
-constexpr std::array<std::chrono::milliseconds, 2> kAtrasosRepeticao{std::chrono::seconds(2),
-                                                                     std::chrono::seconds(5)};
+using RelogioReal = std::chrono::steady_clock;
 
-// What the user is told of an alert, from how it ended.
-DestinoAviso destinoDe(const Status& s) {
-  if (s) return {EtapaAviso::Entregue, FalhaAviso::Nenhuma, 0};
-  return {EtapaAviso::Falhou, FalhaAviso::Outra, 0};
-}
+// What one attempt came to.
+enum class Desfecho { Entregue, Falhou, Repetir };
+struct Julgamento {
+  Desfecho desfecho;
+  std::optional<Erro> erro;
+  DestinoAviso destino;  // what the user is told when this attempt is the last
+};
 
-void lancarThread(std::function<void()> tarefa) {
-  // Nothing waits for an alert: when the process ends an alert in flight is lost, on purpose.
-  std::thread(std::move(tarefa)).detach();
+// A success logs itself here, so the command-line test and the dispatcher say the same.
+Julgamento julgar(const Resultado<RespostaLimpa>& r, const std::string& url) {
+  if (!r) return {Desfecho::Repetir, r.erro(), {EtapaAviso::Falhou, FalhaAviso::Outra, 0}};
+  const int status = r.valor().status;
+  if (status < 300) {
+    logf("ok %d %s — resposta do sistema: %s", status, url, r.valor().texto);
+    return {Desfecho::Entregue, std::nullopt, {EtapaAviso::Entregue, FalhaAviso::Nenhuma, status}};
+  }
+  // An unfollowed redirect or a client error will not change by asking again.
+  return {status < 500 ? Desfecho::Falhou : Desfecho::Repetir,
+          Erro(formatar("HTTP %d em %s", status, url)),
+          {EtapaAviso::Falhou, FalhaAviso::StatusHttp, status}};
 }
 
 }  // namespace
@@ -46,7 +58,7 @@ std::string juntarEspacos(std::string_view s) {
   return saida;
 }
 
-Resultado<RespostaLimpa> get(ClienteHttp& http, const std::string& url) {
+Resultado<RespostaLimpa> buscar(ClienteHttp& http, const std::string& url) {
   auto r = http.obter(url);
   if (!r) return r.erro();
   return RespostaLimpa{r.valor().status, juntarEspacos(r.valor().inicio)};
@@ -56,21 +68,9 @@ Status notificarCom(const std::string& numero, const Config& cfg, ClienteHttp& h
                     const Espera& esperar) {
   const std::string url = cfg.urlChamada(numero);
   for (size_t tentativa = 0;; ++tentativa) {
-    auto r = get(http, url);
-    std::optional<Erro> erro;
-    if (r) {
-      const int status = r.valor().status;
-      if (status < 300) {
-        logf("ok %d %s — resposta do sistema: %s", status, url, r.valor().texto);
-        return sucesso();
-      }
-      erro.emplace(formatar("HTTP %d em %s", status, url));
-      // An unfollowed redirect or a client error will not change by asking again.
-      if (status < 500) return *erro;
-    } else {
-      erro.emplace(r.erro());
-    }
-    if (tentativa >= kAtrasosRepeticao.size()) return *erro;
+    Julgamento j = julgar(buscar(http, url), url);
+    if (j.desfecho == Desfecho::Entregue) return sucesso();
+    if (j.desfecho == Desfecho::Falhou || tentativa >= kAtrasosRepeticao.size()) return *j.erro;
     esperar(kAtrasosRepeticao[tentativa]);
   }
 }
@@ -80,13 +80,97 @@ Status notificar(const std::string& numero, const Config& cfg) {
                       [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); });
 }
 
-Despachante::Despachante(App& a, Relogio agora, Avisador avisar, Lancador lancar)
-    : app_(a),
-      agora_(agora ? std::move(agora) : Relogio(std::chrono::steady_clock::now)),
-      avisar_(avisar ? std::move(avisar) : Avisador([](const std::string& n, const Config& c) {
-        return notificar(n, c);
-      })),
-      lancar_(lancar ? std::move(lancar) : Lancador(lancarThread)) {}
+// The queue and the workers. An alert waiting for its retry sits in `adiados`, not on a worker: the
+// idle workers sleep until the earliest one is due, so a new call is sent at once meanwhile.
+struct Despachante::Estado {
+  struct Aviso {
+    std::uint64_t id = 0;  // the App's record of the call
+    std::string numero;
+    std::string url;  // made from the configuration in force when the call came
+    size_t tentativa = 0;
+  };
+
+  Tentativa tentar;
+  AjustesDespachante ajustes;
+  std::function<void(std::uint64_t, DestinoAviso)> concluido;  // told once per alert, unlocked
+
+  std::mutex mu;                     // never held while logging or attempting
+  std::condition_variable trabalho;  // an alert is ready, a retry may be due, or stop
+  std::condition_variable quieto;    // nothing queued, running or waiting
+  std::deque<Aviso> prontos;
+  std::multimap<RelogioReal::time_point, Aviso> adiados;
+  size_t trabalhadores = 0;
+  size_t ociosos = 0;
+  size_t emCurso = 0;
+  bool parar = false;
+
+  bool semPendencias() const { return prontos.empty() && adiados.empty() && emCurso == 0; }
+
+  static void trabalhar(const std::shared_ptr<Estado>& e) {
+    std::unique_lock trava(e->mu);
+    for (;;) {
+      const auto agora = RelogioReal::now();
+      while (!e->adiados.empty() && e->adiados.begin()->first <= agora) {
+        e->prontos.push_back(std::move(e->adiados.begin()->second));
+        e->adiados.erase(e->adiados.begin());
+      }
+      if (e->parar) break;
+      if (e->prontos.empty()) {
+        ++e->ociosos;
+        if (e->adiados.empty()) {
+          e->trabalho.wait(trava);
+        } else {
+          e->trabalho.wait_until(trava, e->adiados.begin()->first);
+        }
+        --e->ociosos;
+        continue;
+      }
+      Aviso a = std::move(e->prontos.front());
+      e->prontos.pop_front();
+      ++e->emCurso;
+      trava.unlock();
+      Julgamento j = julgar(e->tentar(a.url), a.url);
+      trava.lock();
+      --e->emCurso;
+      if (e->parar) break;
+      if (j.desfecho == Desfecho::Repetir && a.tentativa < e->ajustes.atrasos.size()) {
+        const auto quando = RelogioReal::now() + e->ajustes.atrasos[a.tentativa++];
+        e->adiados.emplace(quando, std::move(a));
+        // Idle workers may be sleeping until a later retry; one of them must wake for this one.
+        e->trabalho.notify_one();
+      } else {
+        trava.unlock();
+        if (j.erro) logf("ERRO ao avisar ligação de %s: %v", a.numero, *j.erro);
+        e->concluido(a.id, j.destino);
+        trava.lock();
+      }
+      if (e->semPendencias()) e->quieto.notify_all();
+    }
+    --e->trabalhadores;
+  }
+};
+
+Despachante::Despachante(App& app)
+    : Despachante(app, RelogioReal::now,
+                  [](const std::string& url) { return buscar(clientePrograma(), url); }) {}
+
+Despachante::Despachante(App& app, Relogio agora, Tentativa tentar, AjustesDespachante ajustes)
+    : app_(app), agora_(std::move(agora)), estado_(std::make_shared<Estado>()) {
+  estado_->tentar = std::move(tentar);
+  estado_->ajustes = ajustes;
+  estado_->concluido = [&app](std::uint64_t id, DestinoAviso d) { app.definirAviso(id, d); };
+}
+
+Despachante::~Despachante() {
+  {
+    std::lock_guard trava(estado_->mu);
+    estado_->parar = true;
+    estado_->prontos.clear();
+    estado_->adiados.clear();
+  }
+  estado_->trabalho.notify_all();
+  estado_->quieto.notify_all();
+}
 
 void Despachante::chamada(const tocaviso::Chamada& c) {
   Config cfg = app_.configAtual();
@@ -99,6 +183,12 @@ void Despachante::chamada(const tocaviso::Chamada& c) {
   {
     std::lock_guard trava(mu_);
     const Instante agora = agora_();
+    // A number older than the window is no repeat any more: forgetting it changes nothing, and
+    // keeps the table as small as the calls of the last window.
+    if (agora - ultimaLimpeza_ >= kJanelaRepeticao) {
+      std::erase_if(ultimo_, [&](const auto& p) { return agora - p.second >= kJanelaRepeticao; });
+      ultimaLimpeza_ = agora;
+    }
     auto it = ultimo_.find(numero);
     if (it != ultimo_.end()) {
       repetida = agora - it->second < kJanelaRepeticao;
@@ -114,15 +204,33 @@ void Despachante::chamada(const tocaviso::Chamada& c) {
   logf("LIGAÇÃO de %s (%s%s)", numero, c.origem, linha);
   const std::uint64_t id = app_.registrarLigacao(numero, c.numero);
 
-  lancar_([&app = app_, id, avisar = avisar_, numero = std::move(numero), cfg = std::move(cfg)] {
-    Status s = avisar(numero, cfg);
-    if (!s) logf("ERRO ao avisar ligação de %s: %v", numero, s.erro());
-    app.definirAviso(id, destinoDe(s));
-  });
+  bool novoTrabalhador = false;
+  {
+    std::lock_guard trava(estado_->mu);
+    if (estado_->parar) return;
+    estado_->prontos.push_back({id, numero, cfg.urlChamada(numero), 0});
+    if (estado_->prontos.size() > estado_->ociosos &&
+        estado_->trabalhadores < estado_->ajustes.trabalhadores) {
+      ++estado_->trabalhadores;
+      novoTrabalhador = true;
+    }
+  }
+  if (novoTrabalhador) {
+    // Nothing waits for a worker: when the process ends an alert in flight is lost, on purpose.
+    std::thread([e = estado_] { Estado::trabalhar(e); }).detach();
+  } else {
+    estado_->trabalho.notify_one();
+  }
 }
 
-std::unique_ptr<Despachante> novoDespachante(App& app) {
-  return std::make_unique<Despachante>(app);
+bool Despachante::esperarSemPendencias(std::chrono::milliseconds prazo) {
+  std::unique_lock trava(estado_->mu);
+  return estado_->quieto.wait_for(trava, prazo, [&] { return estado_->semPendencias(); });
+}
+
+size_t Despachante::numerosLembrados() {
+  std::lock_guard trava(mu_);
+  return ultimo_.size();
 }
 
 }  // namespace tocaviso

@@ -1,11 +1,14 @@
-// Calls become web alerts: the dispatcher drops non-phones and repeats, then each alert runs on a
-// thread of its own with retries, so the serial reading never waits for the network.
+// Calls become web alerts: the dispatcher drops non-phones and repeats, then a few long-lived
+// workers send the alerts, so the serial reading never waits for the network.
 #pragma once
 
+#include <array>
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -23,32 +26,62 @@ struct Chamada;  // parser.hpp
 // it).
 inline constexpr std::chrono::seconds kJanelaRepeticao{15};
 
+// At most three attempts: a server restarting or a flaky link usually recovers within seconds, and
+// an alert older than that no longer helps the person answering the phone.
+inline constexpr std::array<std::chrono::milliseconds, 2> kAtrasosRepeticao{
+    std::chrono::seconds(2), std::chrono::seconds(5)};
+
+// One GET: status and the start of the body with white-space runs folded into single blanks.
+struct RespostaLimpa {
+  int status = 0;
+  std::string texto;
+};
+[[nodiscard]] Resultado<RespostaLimpa> buscar(ClienteHttp& http, const std::string& url);
+
+// How the dispatcher paces its alerts; tests shorten the waits and limit the workers.
+struct AjustesDespachante {
+  // The waits before the second and the third attempt.
+  std::array<std::chrono::milliseconds, 2> atrasos = kAtrasosRepeticao;
+  // Enough for a burst of calls against a slow server. A worker is started only when the queued
+  // alerts outnumber the idle ones, and then lives for the whole run, idle at no cost.
+  size_t trabalhadores = 8;
+};
+
 class Despachante {
  public:
   using Instante = std::chrono::steady_clock::time_point;
-  // The seams, so tests control time and run alerts inline; the defaults are the real ones.
+  // The seams, so tests control the repeat clock and the attempts; the defaults are the real ones.
   using Relogio = std::function<Instante()>;
-  using Avisador = std::function<Status(const std::string& numero, const Config& cfg)>;
-  using Lancador = std::function<void(std::function<void()> tarefa)>;
+  // One attempt of an alert: the GET of its URL.
+  using Tentativa = std::function<Resultado<RespostaLimpa>(const std::string& url)>;
 
-  explicit Despachante(App& app, Relogio agora = {}, Avisador avisar = {}, Lancador lancar = {});
+  explicit Despachante(App& app);
+  Despachante(App& app, Relogio agora, Tentativa tentar, AjustesDespachante ajustes = {});
+  // Alerts still queued or waiting for a retry are dropped, as when the process ends; an attempt
+  // in flight finishes on its worker, which then ends.
+  ~Despachante();
   Despachante(const Despachante&) = delete;
   Despachante& operator=(const Despachante&) = delete;
 
-  // Normalises, drops repeats, logs, records the call in the App and starts the alert. Never blocks
+  // Normalises, drops repeats, logs, records the call in the App and queues the alert. Never blocks
   // on the network; may be called from any thread.
   void chamada(const tocaviso::Chamada& c);
 
- private:
-  App& app_;
-  std::mutex mu_;  // guards ultimo only; never held while logging or touching the App
-  std::unordered_map<std::string, Instante> ultimo_;
-  Relogio agora_;
-  Avisador avisar_;
-  Lancador lancar_;
-};
+  // Waits until no alert is queued, running or waiting for a retry; false when `prazo` passed
+  // first. For tests and measurements.
+  bool esperarSemPendencias(std::chrono::milliseconds prazo);
+  // Numbers remembered for the repeat check; none older than the repeat window survives long.
+  size_t numerosLembrados();
 
-std::unique_ptr<Despachante> novoDespachante(App& app);
+ private:
+  struct Estado;  // shared with the workers, which may outlive the dispatcher by one attempt
+  App& app_;
+  Relogio agora_;
+  std::mutex mu_;  // guards ultimo and ultimaLimpeza only; never held while logging or touching App
+  std::unordered_map<std::string, Instante> ultimo_;
+  Instante ultimaLimpeza_{};
+  std::shared_ptr<Estado> estado_;
+};
 
 // Sends the alert for an already normalised number; blocks through its retries and logs its own
 // success. The error is the last attempt's.
@@ -58,13 +91,6 @@ std::unique_ptr<Despachante> novoDespachante(App& app);
 using Espera = std::function<void(std::chrono::milliseconds)>;
 [[nodiscard]] Status notificarCom(const std::string& numero, const Config& cfg, ClienteHttp& http,
                                   const Espera& esperar);
-
-// One GET: status and the start of the body with white-space runs folded into single blanks.
-struct RespostaLimpa {
-  int status = 0;
-  std::string texto;
-};
-[[nodiscard]] Resultado<RespostaLimpa> get(ClienteHttp& http, const std::string& url);
 
 // Splits at runs of white space and joins with single blanks, without blanks at either end.
 std::string juntarEspacos(std::string_view s);

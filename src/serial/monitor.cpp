@@ -28,7 +28,7 @@ void Monitor::tentativa() {
     } else {
       a_.app.definirCandidatas(std::nullopt, r.candidata.nome);
       falha = sessao(a_, r.candidata.nome, r.candidata.ftdi, r.candidata.sondavel,
-                     r.det.has_value(), std::move(r.det), cfg);
+                     r.det.has_value(), std::move(r.det), cfg, std::move(r.coletado));
     }
   } else {
     a_.app.definirCandidatas(candidatasDe(a_.sistema.enumerar(), cfg.ultimaPorta), "");

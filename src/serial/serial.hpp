@@ -92,8 +92,11 @@ int velocidadeInicial(const Config& cfg, const std::optional<Deteccao>& det, boo
 // Everything the port sends for `duracao` (each read may run one read time-out past it).
 std::string lerPor(PortaSerial& porta, Relogio& relogio, std::chrono::milliseconds duracao);
 // Asks each known device in turn and tells the model from its answer; Auto when none answered.
-// The port is open at `baud`; `fixa` forbids trying other speeds.
-Deteccao identificar(PortaSerial& porta, Relogio& relogio, int baud, bool fixa);
+// The port is open at `baud`; `fixa` forbids trying other speeds. `aoPassarEtapa` is called after
+// each listening window (or speed skipped) that identified nothing: every port goes through the
+// same windows in the same order, so the search compares ports by how far they got.
+Deteccao identificar(PortaSerial& porta, Relogio& relogio, int baud, bool fixa,
+                     const std::function<void()>& aoPassarEtapa = {});
 // Sets a Toptron's clock to the local time; write errors are ignored, nothing is read.
 void acertarRelogioToptron(PortaSerial& porta, Relogio& relogio);
 
@@ -106,21 +109,36 @@ struct Arredores {
   Relogio& relogio;
 };
 
-// Opens one port, identifies the device and closes the port again; none when nothing answered.
-std::optional<Deteccao> sondar(Arredores& a, const std::string& porta, const Config& cfg);
+// How far one port's probe has got while the search probes every candidate at once.
+struct ProgressoSonda {
+  int etapas = 0;               // listening windows passed without an answer
+  bool terminou = false;        // identification over, or the port did not open
+  std::optional<Deteccao> det;  // the answer, given in window `etapas`
+};
+// Which candidate's answer stands, given in rank order. An answer wins once every better-ranked
+// port has finished without one or has passed that same window without one: ports answering in
+// the same window go by rank, as the sequential search did, and a silent port ranked above
+// costs no more than the window the device answered in.
+struct DecisaoSondagem {
+  bool decidida = false;
+  std::optional<size_t> vencedora;  // none: nobody answered
+};
+DecisaoSondagem decidirSondagem(const std::vector<ProgressoSonda>& progresso);
 
 // The port the search settled on, what probing found there, or why there is no port to try.
+// `coletado` is what that port sent during a probe that identified nothing, for the parser.
 struct Achado {
   Candidata candidata;
   std::optional<Deteccao> det;
   std::optional<Falha> falha;
+  std::string coletado;
 };
 Achado rastrear(Arredores& a, const Config& cfg);
 
 // One serial session. Always ends with a failure: the port failed to open or went away, or the
-// end-of-session value.
+// end-of-session value. `coletado`, bytes the search read on this port, reaches the parser first.
 Falha sessao(Arredores& a, const std::string& porta, bool ftdi, bool sondavel, bool confirmada,
-             std::optional<Deteccao> det, const Config& cfg);
+             std::optional<Deteccao> det, const Config& cfg, std::string coletado = {});
 
 // The monitor loop, one attempt at a time: pick a port, run a session, show why it ended, wait.
 class Monitor {

@@ -85,7 +85,7 @@ void acertarRelogioToptron(PortaSerial& porta, Relogio& relogio) {
 }
 
 Falha sessao(Arredores& a, const std::string& porta, bool ftdi, bool sondavel, bool confirmada,
-             std::optional<Deteccao> det, const Config& cfg) {
+             std::optional<Deteccao> det, const Config& cfg, std::string coletado) {
   int baud = velocidadeInicial(cfg, det, ftdi);
   Resultado<std::unique_ptr<PortaSerial>> aberta = a.sistema.abrir(porta, baud);
   if (!aberta) {
@@ -97,16 +97,17 @@ Falha sessao(Arredores& a, const std::string& porta, bool ftdi, bool sondavel, b
     logf("[%s] aviso: a porta recusou o tempo de leitura: %v", porta, t.erro());
 
   Modelo modelo = cfg.modelo;
-  std::string inicial;
+  // What the search read here comes before anything read now.
+  std::string inicial = std::move(coletado);
   if (cfg.modelo == Modelo::Auto) {
     if (det) {
       modelo = det->modelo;
-      inicial = det->inicial;
+      inicial += det->inicial;
     } else if (sondavel) {
       Deteccao d = identificar(*p, a.relogio, baud, cfg.baud != 0);
       modelo = d.modelo;
       baud = d.baud;
-      inicial = std::move(d.inicial);
+      inicial += d.inicial;
     }
     confirmada = confirmada || modelo != Modelo::Auto;
     // An unknown device behind a plain converter most often talks at 9600, unless it worked

@@ -1,5 +1,10 @@
 // Identification of the device on one port, and the search that picks the port. Each device kind is
-// asked with a command only it answers; a port is held open only while it is being asked.
+// asked with a command only it answers; a port is held open only while it is being asked, and the
+// search asks every candidate at once.
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "diagnostico/log.hpp"
@@ -20,10 +25,15 @@ void escrever(PortaSerial& porta, std::string_view bytes) { (void)porta.escrever
 
 }  // namespace
 
-Deteccao identificar(PortaSerial& porta, Relogio& relogio, int baud, bool fixa) {
+Deteccao identificar(PortaSerial& porta, Relogio& relogio, int baud, bool fixa,
+                     const std::function<void()>& aoPassarEtapa) {
+  const auto passou = [&] {
+    if (aoPassarEtapa) aoPassarEtapa();
+  };
   escrever(porta, kSondaToptron);
   std::string coletado = lerPor(porta, relogio, kEscutaToptron);
   if (ehRespostaToptron(coletado)) return {Modelo::Toptron, baud, coletado};
+  passou();
 
   std::vector<int> velocidades{baud};
   if (!fixa) {
@@ -32,12 +42,16 @@ Deteccao identificar(PortaSerial& porta, Relogio& relogio, int baud, bool fixa) 
   }
   for (int v : velocidades) {
     // A speed the port refuses is skipped; whether the port stays usable is the driver's business.
-    if (v != baud && !porta.definirModo(v).ok()) continue;
+    if (v != baud && !porta.definirModo(v).ok()) {
+      passou();
+      continue;
+    }
     escrever(porta, kSondaIcBox);
     std::string resposta = lerPor(porta, relogio, kEscutaIcBox);
     if (ehRespostaIcBox(resposta)) return {Modelo::IcBox, v, resposta};
     // Only bytes read at the speed handed on can make sense to the parser.
     if (v == baud) coletado += resposta;
+    passou();
   }
 
   (void)porta.definirModo(baud);
@@ -45,20 +59,100 @@ Deteccao identificar(PortaSerial& porta, Relogio& relogio, int baud, bool fixa) 
   std::string resposta = lerPor(porta, relogio, kEscutaModem);
   if (ehRespostaModem(resposta)) return {Modelo::Modem, baud, ""};
   coletado += resposta;
+  passou();
   return {Modelo::Auto, baud, coletado};
 }
 
-std::optional<Deteccao> sondar(Arredores& a, const std::string& porta, const Config& cfg) {
-  const int baud = cfg.baud != 0 ? cfg.baud : 19200;
-  Resultado<std::unique_ptr<PortaSerial>> aberta = a.sistema.abrir(porta, baud);
-  if (!aberta) return std::nullopt;
-  std::unique_ptr<PortaSerial> p = std::move(aberta).valor();
-  (void)p->definirTempoLeitura(kTempoLeitura);
-  Deteccao d = identificar(*p, a.relogio, baud, cfg.baud != 0);
-  p.reset();  // closed before the next candidate is opened
-  if (d.modelo == Modelo::Auto) return std::nullopt;
-  return d;
+DecisaoSondagem decidirSondagem(const std::vector<ProgressoSonda>& progresso) {
+  bool todasTerminaram = true;
+  for (size_t i = 0; i < progresso.size(); ++i) {
+    const ProgressoSonda& p = progresso[i];
+    if (p.det) {
+      bool vale = true;
+      for (size_t j = 0; j < i && vale; ++j)
+        vale = progresso[j].terminou || progresso[j].etapas > p.etapas;
+      if (vale) return {true, i};
+    }
+    todasTerminaram = todasTerminaram && p.terminou;
+  }
+  return {todasTerminaram, std::nullopt};
 }
+
+namespace {
+
+// A port whose probe the search no longer needs: reads fail at once and writes go nowhere, so its
+// identification runs out within one read time-out.
+class PortaDispensavel final : public PortaSerial {
+ public:
+  PortaDispensavel(PortaSerial& p, const std::atomic<bool>& dispensada)
+      : p_(p), dispensada_(dispensada) {}
+  Status definirModo(int baud) override {
+    if (dispensada_) return Erro("sondagem dispensada");
+    return p_.definirModo(baud);
+  }
+  Status definirTempoLeitura(std::chrono::milliseconds prazo) override {
+    return p_.definirTempoLeitura(prazo);
+  }
+  Resultado<size_t> ler(char* destino, size_t n) override {
+    if (dispensada_) return Erro("sondagem dispensada");
+    return p_.ler(destino, n);
+  }
+  Status escrever(std::string_view bytes) override {
+    if (dispensada_) return Erro("sondagem dispensada");
+    return p_.escrever(bytes);
+  }
+
+ private:
+  PortaSerial& p_;
+  const std::atomic<bool>& dispensada_;
+};
+
+struct Sondagens {
+  std::mutex mu;
+  std::condition_variable decidiu;
+  std::vector<ProgressoSonda> progresso;
+  std::vector<std::string> coletado;  // per port, when it identified nothing
+  DecisaoSondagem decisao;
+  std::atomic<bool> dispensadas{false};
+
+  // Called with `mu` held after each change. The reporting thread decides, so the others are let
+  // go at the very change that settled it, with the reporter's port still open.
+  void mudou() {
+    if (decisao.decidida) return;
+    decisao = decidirSondagem(progresso);
+    if (!decisao.decidida) return;
+    dispensadas = true;
+    decidiu.notify_all();
+  }
+};
+
+// One port, opened at the search's speed: identify, close, report.
+void sondarUma(Arredores& a, Resultado<std::unique_ptr<PortaSerial>> aberta, const Config& cfg,
+               Sondagens& s, size_t k) {
+  const int baud = cfg.baud != 0 ? cfg.baud : 19200;
+  std::optional<Deteccao> d;
+  if (aberta) {
+    PortaSerial& p = *aberta.valor();
+    (void)p.definirTempoLeitura(kTempoLeitura);
+    PortaDispensavel porta(p, s.dispensadas);
+    d = identificar(porta, a.relogio, baud, cfg.baud != 0, [&] {
+      std::lock_guard trava(s.mu);
+      ++s.progresso[k].etapas;
+      s.mudou();
+    });
+  }
+  std::lock_guard trava(s.mu);
+  s.progresso[k].terminou = true;
+  if (d && d->modelo != Modelo::Auto) {
+    s.progresso[k].det = std::move(d);
+  } else if (d) {
+    s.coletado[k] = std::move(d->inicial);
+  }
+  s.mudou();
+  // The port closes with `aberta` as the thread ends, before the search returns.
+}
+
+}  // namespace
 
 Achado rastrear(Arredores& a, const Config& cfg) {
   std::vector<Candidata> todas = candidatasDe(a.sistema.enumerar(), cfg.ultimaPorta);
@@ -82,17 +176,46 @@ Achado rastrear(Arredores& a, const Config& cfg) {
     return r;
   }
 
-  // Probing takes seconds per port, so it is worth it only when there is a choice to make.
+  // Probing takes seconds per port, so it is worth it only when there is a choice to make. Every
+  // candidate is probed at the same time, each on a thread of its own with its own port: a search
+  // costs the windows until the device answers, not the sum of every silent port's.
+  std::vector<size_t> sondadas;
   if (boas.size() > 1 && cfg.modelo == Modelo::Auto) {
-    for (const Candidata& c : boas) {
-      if (!c.sondavel) continue;
-      if (std::optional<Deteccao> d = sondar(a, c.nome, cfg)) {
-        logf("rastreador: %s respondeu como %s", c.nome, rotuloDoModelo(d->modelo));
-        return {c, std::move(d), std::nullopt};
-      }
-    }
+    for (size_t i = 0; i < boas.size(); ++i)
+      if (boas[i].sondavel) sondadas.push_back(i);
   }
-  return {boas.front(), std::nullopt, std::nullopt};
+  if (sondadas.empty()) return {boas.front(), std::nullopt, std::nullopt, {}};
+
+  Sondagens s;
+  s.progresso.resize(sondadas.size());
+  s.coletado.resize(sondadas.size());
+  // Every port is opened before any is asked, so all start their windows together.
+  const int baud = cfg.baud != 0 ? cfg.baud : 19200;
+  std::vector<Resultado<std::unique_ptr<PortaSerial>>> abertas;
+  abertas.reserve(sondadas.size());
+  for (size_t i : sondadas) abertas.push_back(a.sistema.abrir(boas[i].nome, baud));
+  std::vector<std::thread> threads;
+  threads.reserve(sondadas.size());
+  for (size_t k = 0; k < sondadas.size(); ++k)
+    threads.emplace_back([&, k] { sondarUma(a, std::move(abertas[k]), cfg, s, k); });
+  {
+    std::unique_lock trava(s.mu);
+    s.decidiu.wait(trava, [&] { return s.decisao.decidida; });
+  }
+  // The others give up within a read time-out; their ports are closed before the session opens.
+  for (std::thread& t : threads) t.join();
+  const DecisaoSondagem& decisao = s.decisao;
+
+  if (decisao.vencedora) {
+    const Candidata& c = boas[sondadas[*decisao.vencedora]];
+    Deteccao d = std::move(*s.progresso[*decisao.vencedora].det);
+    logf("rastreador: %s respondeu como %s", c.nome, rotuloDoModelo(d.modelo));
+    return {c, std::move(d), std::nullopt, {}};
+  }
+  // Nobody answered: the best port is listened to, with whatever it sent meanwhile.
+  Achado r{boas.front(), std::nullopt, std::nullopt, {}};
+  if (boas.front().sondavel) r.coletado = std::move(s.coletado.front());
+  return r;
 }
 
 }  // namespace tocaviso

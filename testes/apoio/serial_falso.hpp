@@ -1,11 +1,17 @@
 // Scripted serial devices on a fake clock, for the tests of identification, session and monitor
 // loop. Time only moves when the code under test reads, sleeps or waits, so seconds of serial
-// traffic run in microseconds and every run is the same.
+// traffic run in microseconds and every run is the same. The search probes ports from several
+// threads: one lock, the clock's, guards the clock, the lines and the ports, and the clock moves
+// only when every open port has a read waiting on it, to the nearest instant one of them waits
+// for; so each thread sees every window it listens to whole, whatever the scheduling.
 #pragma once
 
 #include <chrono>
 #include <functional>
+#include <condition_variable>
 #include <map>
+#include <mutex>
+#include <set>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,10 +29,17 @@ using std::chrono::milliseconds;
 
 class RelogioFalso final : public Relogio {
  public:
-  Instante agora() override { return agora_; }
-  void dormir(milliseconds d) override { avancarAte(agora_ + d); }
+  Instante agora() override {
+    std::lock_guard g(mu);
+    return agora_;
+  }
+  void dormir(milliseconds d) override {
+    std::lock_guard g(mu);
+    avancarAte(agora_ + d);
+  }
   std::tm horaLocal() override { return hora; }
   bool esperarReinicio(SinalReinicio& sinal, milliseconds prazo) override {
+    std::lock_guard g(mu);
     const Instante fim = agora_ + prazo;
     // Wakes when an event posts the signal, like a condition variable would.
     while (agora_ < fim) {
@@ -38,13 +51,16 @@ class RelogioFalso final : public Relogio {
 
   // Runs `acao` when the clock reaches `depois` from now.
   void agendar(milliseconds depois, std::function<void()> acao) {
+    std::lock_guard g(mu);
     eventos_.emplace(agora_ + depois, std::move(acao));
   }
-  Instante proximoEvento() const {
+  Instante proximoEvento() {
+    std::lock_guard g(mu);
     return eventos_.empty() ? Instante::max() : eventos_.begin()->first;
   }
   // Moves the clock forward, running the events due on the way in their order.
   void avancarAte(Instante t) {
+    std::lock_guard g(mu);
     while (!eventos_.empty() && eventos_.begin()->first <= t) {
       auto it = eventos_.begin();
       agora_ = std::max(agora_, it->first);
@@ -54,13 +70,45 @@ class RelogioFalso final : public Relogio {
     }
     agora_ = std::max(agora_, t);
   }
-  milliseconds decorrido() const {
+  milliseconds decorrido() {
+    std::lock_guard g(mu);
     return std::chrono::duration_cast<milliseconds>(agora_ - inicio_);
   }
 
+  // Every open port has one thread reading it.
+  void abriuPorta() {
+    std::lock_guard g(mu);
+    ++abertas_;
+  }
+  void fechouPorta() {
+    std::lock_guard g(mu);
+    --abertas_;
+    mudou_.notify_all();
+  }
+  // A read waits until `fim` or until `pronto()` holds; `g` holds `mu` once.
+  template <class Pronto>
+  void esperarLeitura(std::unique_lock<std::recursive_mutex>& g, Instante fim, Pronto pronto) {
+    auto alvo = alvos_.insert(fim);
+    while (!pronto() && agora_ < fim) {
+      // A reader whose window is already over goes first: it has yet to see that.
+      if (alvos_.size() >= abertas_ && *alvos_.begin() > agora_) {
+        avancarAte(std::min(*alvos_.begin(), proximoEvento()));
+        mudou_.notify_all();
+      } else {
+        mudou_.wait(g);
+      }
+    }
+    alvos_.erase(alvo);
+    mudou_.notify_all();
+  }
+
   std::tm hora{};
+  std::recursive_mutex mu;
 
  private:
+  std::condition_variable_any mudou_;
+  size_t abertas_ = 0;             // ports open
+  std::multiset<Instante> alvos_;  // the instants the reads in progress wait for
   Instante inicio_ = Instante{} + std::chrono::hours(1);
   Instante agora_ = inicio_;
   std::multimap<Instante, std::function<void()>> eventos_;
@@ -91,6 +139,7 @@ struct Linha {
 
   // The device sends `bytes` after `depois`.
   void enviar(std::string bytes, milliseconds depois = 0ms) {
+    std::lock_guard g(relogio->mu);
     if (depois == 0ms) {
       recebido += bytes;
       return;
@@ -107,12 +156,19 @@ struct Linha {
 class PortaFalsa final : public PortaSerial {
  public:
   PortaFalsa(Linha& l, RelogioFalso& r) : l_(l), r_(r) {
+    std::lock_guard g(r_.mu);
+    r_.abriuPorta();
     l_.aberta = true;
     ++l_.aberturas;
   }
-  ~PortaFalsa() override { l_.aberta = false; }
+  ~PortaFalsa() override {
+    std::lock_guard g(r_.mu);
+    l_.aberta = false;
+    r_.fechouPorta();
+  }
 
   Status definirModo(int baud) override {
+    std::lock_guard g(r_.mu);
     l_.modos.push_back(baud);
     for (int v : l_.modosRecusados)
       if (v == baud) return Erro("velocidade recusada");
@@ -124,12 +180,11 @@ class PortaFalsa final : public PortaSerial {
     return sucesso();
   }
   Resultado<size_t> ler(char* destino, size_t n) override {
+    std::unique_lock g(r_.mu);
     ++l_.leituras;
     // A session that should have ended but did not fails its test instead of hanging it.
     if (r_.decorrido() > std::chrono::hours(1)) return Erro("o teste passou de uma hora");
-    const auto fim = r_.agora() + prazo_;
-    while (l_.recebido.empty() && !l_.arrancada && r_.agora() < fim)
-      r_.avancarAte(std::min(fim, r_.proximoEvento()));
+    r_.esperarLeitura(g, r_.agora() + prazo_, [&] { return !l_.recebido.empty() || l_.arrancada; });
     if (l_.arrancada) return Erro("O dispositivo não está conectado.");
     size_t k = std::min(n, l_.recebido.size());
     l_.recebido.copy(destino, k);
@@ -137,6 +192,7 @@ class PortaFalsa final : public PortaSerial {
     return k;
   }
   Status escrever(std::string_view bytes) override {
+    std::lock_guard g(r_.mu);
     if (l_.arrancada) return Erro("O dispositivo não está conectado.");
     l_.escritas.push_back({std::string(bytes), l_.baud, r_.decorrido()});
     if (l_.aoEscrever) l_.aoEscrever(l_, bytes);
@@ -169,6 +225,7 @@ class SistemaFalso final : public SistemaSerial {
   Linha& linha(const std::string& nome) { return *linhas_.at(nome); }
 
   Resultado<std::unique_ptr<PortaSerial>> abrir(const std::string& nome, int baud) override {
+    std::lock_guard g(r_.mu);
     aberturas.push_back({nome, baud});
     auto it = linhas_.find(nome);
     if (it == linhas_.end() || it->second->arrancada) return Erro("O dispositivo não está pronto.");
@@ -180,6 +237,7 @@ class SistemaFalso final : public SistemaSerial {
     return std::unique_ptr<PortaSerial>(std::make_unique<PortaFalsa>(l, r_));
   }
   Resultado<std::vector<InfoPorta>> enumerar() override {
+    std::lock_guard g(r_.mu);
     ++enumeracoes;
     return portas;
   }

@@ -1,6 +1,7 @@
 // The dispatcher (repeats by monotonic time, log lines, the App's last call, the configuration copy
-// of each alert) and the alert's retry schedule, with a fake clock, a scripted HTTP client and
-// waits that only record themselves.
+// of each alert), its workers (order, retries on a timer, a hung attempt, the end with alerts
+// pending) and the alert's retry schedule, with a fake clock, a scripted HTTP client and waits
+// that only record themselves.
 #include "alerta/notificar.hpp"
 #include "base/produto.hpp"
 
@@ -13,9 +14,12 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -59,37 +63,55 @@ Config configTeste() {
   return c;
 }
 
-struct Aviso {
-  std::string numero;
-  Config cfg;
-};
-
-// A dispatcher whose clock the test moves and whose alerts run inline and are only recorded.
+// A dispatcher whose repeat clock the test moves and whose attempts are only recorded. `segurar`
+// keeps every attempt waiting until the test lets go.
 struct Bancada {
+  explicit Bancada(AjustesDespachante ajustes = {{1ms, 1ms}, 8}) : ajustes(ajustes) {}
+
   App app{configTeste(), [](const Config&) { return sucesso(); }};
   Despachante::Instante t0 = Despachante::Instante{} + 1000h;
   Despachante::Instante agora = t0;
-  std::vector<Aviso> avisos;
-  std::vector<std::function<void()>> adiados;
-  bool adiar = false;
-  Status resultadoAviso = sucesso();
+  AjustesDespachante ajustes;
+  std::mutex mu;
+  std::condition_variable cv;
+  std::vector<std::string> urls;
+  bool segurar = false;
+  std::function<Resultado<RespostaLimpa>(const std::string&)> responder = [](const std::string&) {
+    return RespostaLimpa{200, "ok"};
+  };
   Despachante d{app, [this] { return agora; },
-                [this](const std::string& n, const Config& c) {
-                  avisos.push_back({n, c});
-                  return resultadoAviso;
-                },
-                [this](std::function<void()> f) {
-                  if (adiar) {
-                    adiados.push_back(std::move(f));
-                  } else {
-                    f();
+                [this](const std::string& url) {
+                  {
+                    std::unique_lock t(mu);
+                    urls.push_back(url);
+                    cv.notify_all();
+                    cv.wait(t, [&] { return !segurar; });
                   }
-                }};
+                  return responder(url);
+                },
+                ajustes};
 
   void em(std::chrono::milliseconds t, const std::string& numero, const std::string& linha = "",
           const std::string& origem = "modem") {
     agora = t0 + t;
     d.chamada(tocaviso::Chamada{numero, linha, origem});
+  }
+  void soltar() {
+    std::lock_guard t(mu);
+    segurar = false;
+    cv.notify_all();
+  }
+  bool esperarTentativas(size_t n) {
+    std::unique_lock t(mu);
+    return cv.wait_for(t, 10s, [&] { return urls.size() >= n; });
+  }
+  // The numbers of every attempt, once nothing is pending any more.
+  std::vector<std::string> enviados() {
+    EXPECT_TRUE(d.esperarSemPendencias(10s));
+    std::lock_guard t(mu);
+    std::vector<std::string> r;
+    for (const std::string& u : urls) r.push_back(u.substr(u.rfind('/') + 1));
+    return r;
   }
 };
 
@@ -125,15 +147,35 @@ TEST(Despachante, RepeticoesPorTempoMonotonico) {
       {"uma repetição não atrasa os outros números",
        {{0s, "1133334444"}, {5s, "1155556666"}, {10s, "1133334444"}, {16s, "1155556666"}},
        {"1133334444", "1155556666"}},
+      // The table forgets numbers older than the window; one still inside it is kept.
+      {"limpeza da tabela guarda quem ainda está na janela",
+       {{0s, "1111112222"},
+        {10s, "1133334444"},
+        {16s, "1155556666"},
+        {20s, "1133334444"},
+        {24s, "1111112222"}},
+       {"1111112222", "1133334444", "1155556666", "1111112222"}},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
     Bancada b;
     for (const auto& [t, n] : c.vistas) b.em(t, n);
-    std::vector<std::string> enviados;
-    for (const auto& a : b.avisos) enviados.push_back(a.numero);
-    EXPECT_EQ(enviados, c.esperados);
+    // Several workers may send at once; what counts here is which alerts are sent.
+    std::vector<std::string> enviados = b.enviados(), esperados = c.esperados;
+    std::sort(enviados.begin(), enviados.end());
+    std::sort(esperados.begin(), esperados.end());
+    EXPECT_EQ(enviados, esperados);
   }
+}
+
+// Regression: the table grew by one entry per distinct number for the whole run.
+TEST(Despachante, TabelaDeRepeticaoNaoCresceComOsNumeros) {
+  Bancada b;
+  for (int i = 0; i < 1000; ++i) b.em(std::chrono::milliseconds(i), std::to_string(1130000000 + i));
+  EXPECT_EQ(b.d.numerosLembrados(), 1000u);
+  b.em(16s, "1199998888");
+  EXPECT_EQ(b.d.numerosLembrados(), 1u);
+  EXPECT_EQ(b.enviados().size(), 1001u);
 }
 
 TEST(Despachante, LinhasDeLogERegistroNoApp) {
@@ -143,11 +185,15 @@ TEST(Despachante, LinhasDeLogERegistroNoApp) {
   b.em(1s, "1155556666", "2", "toptron");
   b.em(2s, "1155556666", "2", "toptron");  // repeat: no line at all
   b.em(3s, "123", "", "generico");
-  EXPECT_EQ(log.linhas(), (std::vector<std::string>{
-                              "LIGAÇÃO de 1133334444 (modem)",
-                              "LIGAÇÃO de 1155556666 (toptron linha 2)",
-                              "ignorado: \"123\" não parece um telefone",
-                          }));
+  ASSERT_TRUE(b.d.esperarSemPendencias(10s));
+  std::vector<std::string> doDespachante;
+  for (const std::string& l : log.linhas())
+    if (l.rfind("ok ", 0) != 0) doDespachante.push_back(l);
+  EXPECT_EQ(doDespachante, (std::vector<std::string>{
+                               "LIGAÇÃO de 1133334444 (modem)",
+                               "LIGAÇÃO de 1155556666 (toptron linha 2)",
+                               "ignorado: \"123\" não parece um telefone",
+                           }));
   ASSERT_TRUE(b.app.estado().ultima);
   EXPECT_EQ(b.app.estado().ultima->numero, "1155556666");
 }
@@ -156,7 +202,7 @@ TEST(Despachante, NaoTelefoneNaoRegistraNadaNoApp) {
   CapturaLog log;
   Bancada b;
   b.em(0s, "12\"3", "", "generico");
-  EXPECT_TRUE(b.avisos.empty());
+  EXPECT_TRUE(b.enviados().empty());
   EXPECT_FALSE(b.app.estado().ultima);
   ASSERT_EQ(log.linhas().size(), 1u);
   EXPECT_EQ(log.linhas()[0], "ignorado: \"12\\\"3\" não parece um telefone");
@@ -164,71 +210,156 @@ TEST(Despachante, NaoTelefoneNaoRegistraNadaNoApp) {
 
 TEST(Despachante, AvisoLevaCopiaDaConfigDoMomentoDaLigacao) {
   Bancada b;
-  b.adiar = true;
+  b.segurar = true;
   b.em(0s, "33334444");
-  ASSERT_EQ(b.adiados.size(), 1u);
-  // A change made while the alert is still queued must not reach it.
+  ASSERT_TRUE(b.esperarTentativas(1));
+  // A change made while the alert is under way must not reach it.
   ASSERT_TRUE(b.app.trocarConfig([](Config& c) {
     c.url = "http://127.0.0.1:9/outro/{numero}";
     c.ddd = "21";
   }));
-  b.adiados[0]();
-  ASSERT_EQ(b.avisos.size(), 1u);
-  EXPECT_EQ(b.avisos[0].numero, "1133334444");
-  EXPECT_EQ(b.avisos[0].cfg.url, "http://127.0.0.1:8080/alertas/ligacao/{numero}");
-  // The next call sees the new configuration.
+  b.soltar();
   b.em(1s, "33334444");
-  ASSERT_EQ(b.adiados.size(), 2u);
-  b.adiados[1]();
-  EXPECT_EQ(b.avisos[1].numero, "2133334444");
+  ASSERT_TRUE(b.d.esperarSemPendencias(10s));
+  EXPECT_EQ(b.urls, (std::vector<std::string>{"http://127.0.0.1:8080/alertas/ligacao/1133334444",
+                                              "http://127.0.0.1:9/outro/2133334444"}));
 }
 
-TEST(Despachante, FalhaDoAvisoVaiParaOLog) {
-  CapturaLog log;
-  Bancada b;
-  b.resultadoAviso = Erro("HTTP 404 em http://x/1133334444");
-  b.em(0s, "1133334444");
-  EXPECT_EQ(log.linhas().back(),
-            "ERRO ao avisar ligação de 1133334444: HTTP 404 em http://x/1133334444");
+struct CasoDesfecho {
+  const char* nome;
+  std::vector<Resultado<RespostaLimpa>> respostas;
+  size_t tentativas;
+  const char* ultimaLinha;
+};
+
+TEST(Despachante, TentativasEDesfechoNoLog) {
+  const std::string url = "http://127.0.0.1:8080/alertas/ligacao/1133334444";
+  const std::string e404 = "ERRO ao avisar ligação de 1133334444: HTTP 404 em " + url;
+  const std::string e503 = "ERRO ao avisar ligação de 1133334444: HTTP 503 em " + url;
+  const std::string ok = "ok 200 " + url + " — resposta do sistema: Fulano";
+  const std::vector<CasoDesfecho> casos = {
+      {"404 falha sem repetir", {RespostaLimpa{404, ""}}, 1, e404.c_str()},
+      {"503 três vezes",
+       {RespostaLimpa{503, ""}, RespostaLimpa{503, ""}, RespostaLimpa{503, ""}},
+       3,
+       e503.c_str()},
+      {"rede e depois 200", {Erro("GET x: recusada"), RespostaLimpa{200, "Fulano"}}, 2, ok.c_str()},
+      {"rede três vezes",
+       {Erro("GET x: recusada"), Erro("GET x: recusada"), Erro("GET x: recusada")},
+       3,
+       "ERRO ao avisar ligação de 1133334444: GET x: recusada"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    CapturaLog log;
+    Bancada b;
+    size_t i = 0;
+    b.responder = [&](const std::string&) { return c.respostas.at(i++); };
+    b.em(0s, "1133334444");
+    EXPECT_EQ(b.enviados().size(), c.tentativas);
+    EXPECT_EQ(log.linhas().back(), c.ultimaLinha);
+  }
 }
 
 TEST(Despachante, ChamadasSimultaneasDeVariasThreadsDaoUmAviso) {
-  App app{configTeste(), [](const Config&) { return sucesso(); }};
-  std::atomic<int> avisos{0};
-  Despachante d{app,
-                {},
-                [&](const std::string&, const Config&) {
-                  ++avisos;
-                  return sucesso();
-                },
-                [](std::function<void()> f) { f(); }};
+  Bancada b;
   std::vector<std::thread> ts;
   for (int i = 0; i < 8; ++i)
     ts.emplace_back([&] {
-      for (int k = 0; k < 50; ++k) d.chamada(tocaviso::Chamada{"1133334444", "", "modem"});
+      for (int k = 0; k < 50; ++k) b.d.chamada(tocaviso::Chamada{"1133334444", "", "modem"});
     });
   for (auto& t : ts) t.join();
-  EXPECT_EQ(avisos.load(), 1);
+  EXPECT_EQ(b.enviados().size(), 1u);
 }
 
-TEST(Despachante, LancadorPadraoNaoBloqueiaQuemChama) {
-  App app{configTeste(), [](const Config&) { return sucesso(); }};
+TEST(Despachante, ChamadaNaoEsperaOAviso) {
+  Bancada b;
+  b.segurar = true;
+  b.em(0s, "1133334444");  // returns while the attempt is held
+  ASSERT_TRUE(b.esperarTentativas(1));
+  b.soltar();
+  EXPECT_EQ(b.enviados().size(), 1u);
+}
+
+// With one worker the alerts go out in the order the calls came.
+TEST(Despachante, UmTrabalhadorMandaNaOrdemDasLigacoes) {
+  Bancada b({{1ms, 1ms}, 1});
+  b.segurar = true;
+  b.em(0s, "1111110000");
+  ASSERT_TRUE(b.esperarTentativas(1));
+  for (const char* n : {"1122220000", "1133330000", "1144440000"}) b.em(1s, n);
+  b.soltar();
+  EXPECT_EQ(b.enviados(),
+            (std::vector<std::string>{"1111110000", "1122220000", "1133330000", "1144440000"}));
+}
+
+// An alert waiting for its retry holds no worker: the next call is sent at once, long before the
+// retry is due.
+TEST(Despachante, RepeticaoAgendadaNaoSeguraONovoAviso) {
+  Bancada b({{1h, 1h}, 1});
+  b.responder = [](const std::string& url) {
+    return RespostaLimpa{url.ends_with("1111110000") ? 503 : 200, ""};
+  };
+  b.em(0s, "1111110000");
+  ASSERT_TRUE(b.esperarTentativas(1));
+  b.em(1s, "1122220000");
+  ASSERT_TRUE(b.esperarTentativas(2));
+  EXPECT_FALSE(b.d.esperarSemPendencias(0ms)) << "a repetição continua agendada";
+}
+
+// An attempt that hangs (until the client's deadline) does not hold back the next call: another
+// worker takes it.
+TEST(Despachante, TentativaPresaNaoAtrasaAProximaLigacao) {
+  Bancada b;
+  b.responder = [&b](const std::string& url) {
+    if (url.ends_with("1111110000")) {
+      std::unique_lock t(b.mu);
+      b.cv.wait(t, [&] { return b.urls.size() >= 2; });
+    }
+    return RespostaLimpa{200, ""};
+  };
+  b.em(0s, "1111110000");
+  ASSERT_TRUE(b.esperarTentativas(1));
+  b.em(1s, "1122220000");
+  EXPECT_EQ(b.enviados(), (std::vector<std::string>{"1111110000", "1122220000"}));
+}
+
+// Ending the dispatcher drops what is queued or waiting for a retry, does not wait for the attempt
+// in flight, and that attempt's worker ends after it without sending anything more.
+TEST(Despachante, FimComAvisosPendentes) {
   std::mutex mu;
   std::condition_variable cv;
-  bool liberar = false, terminou = false;
-  Despachante d{app, {}, [&](const std::string&, const Config&) {
-                  std::unique_lock t(mu);
-                  cv.wait(t, [&] { return liberar; });
-                  terminou = true;
-                  cv.notify_all();
-                  return sucesso();
-                }};
-  d.chamada(tocaviso::Chamada{"1133334444", "", "modem"});  // returns while the alert is blocked
-  std::unique_lock t(mu);
-  EXPECT_FALSE(terminou);
-  liberar = true;
-  cv.notify_all();
-  EXPECT_TRUE(cv.wait_for(t, 5s, [&] { return terminou; }));
+  std::vector<std::string> urls;
+  bool soltar = false;
+  std::promise<void> fimDoTrabalhador;
+  std::shared_ptr<void> marca(nullptr, [&](void*) { fimDoTrabalhador.set_value(); });
+  App app{configTeste(), [](const Config&) { return sucesso(); }};
+  auto d = std::make_unique<Despachante>(
+      app, [] { return Despachante::Instante{}; },
+      [&, marca](const std::string& url) {
+        std::unique_lock t(mu);
+        urls.push_back(url);
+        cv.notify_all();
+        cv.wait(t, [&] { return soltar; });
+        return Resultado<RespostaLimpa>(RespostaLimpa{503, ""});
+      },
+      AjustesDespachante{{1ms, 1ms}, 1});
+  marca.reset();
+  d->chamada(tocaviso::Chamada{"1111110000", "", "modem"});
+  {
+    std::unique_lock t(mu);
+    ASSERT_TRUE(cv.wait_for(t, 10s, [&] { return !urls.empty(); }));
+  }
+  d->chamada(tocaviso::Chamada{"1122220000", "", "modem"});
+  d->chamada(tocaviso::Chamada{"1133330000", "", "modem"});
+  d.reset();  // returns with the attempt still held
+  {
+    std::lock_guard t(mu);
+    soltar = true;
+    cv.notify_all();
+  }
+  ASSERT_EQ(fimDoTrabalhador.get_future().wait_for(10s), std::future_status::ready);
+  EXPECT_EQ(urls, (std::vector<std::string>{"http://127.0.0.1:8080/alertas/ligacao/1111110000"}));
 }
 
 // A client that answers from a script and records the URLs asked for.

@@ -141,7 +141,7 @@ TEST(RegistroLinha, TextoDeForaComControlesDaUmaLinhaLimpa) {
        [&](const std::string& c) {
          Config cfg;
          cfg.porta = "COM9" + c;
-         cfg.modelo = "generico";
+         cfg.modelo = Modelo::Generico;
          teste::RelogioFalso relogio;
          teste::SistemaFalso sistema(relogio);
          App app(cfg, [](const Config&) { return sucesso(); });

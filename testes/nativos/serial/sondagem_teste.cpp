@@ -1,6 +1,8 @@
 // Identification on one port and the search over the scored ports, against scripted devices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "apoio/serial_falso.hpp"
 #include "janelas/situacao.hpp"
 
@@ -139,7 +141,7 @@ TEST_F(SondagemRastrear, UmaSoPortaPlausivelNaoEhSondada) {
   EXPECT_EQ(escutando, "");
 }
 
-TEST_F(SondagemRastrear, PrimeiraQueRespondeGanha) {
+TEST_F(SondagemRastrear, MelhorQueRespondeGanhaComTodasSondadasJuntas) {
   c.sistema.conectar(usb("COM3", "0403", "USB Serial Port (COM3)"));
   c.sistema.conectar(fixa("COM1", "Communications Port (COM1)"));
   c.sistema.conectar(usb("COM4", "1A86", "USB-SERIAL CH340 (COM4)")).aoEscrever = icboxEm(115200);
@@ -148,12 +150,42 @@ TEST_F(SondagemRastrear, PrimeiraQueRespondeGanha) {
   ASSERT_TRUE(r.det);
   EXPECT_EQ(r.candidata.nome, "COM4");
   EXPECT_EQ(*r.det, (Deteccao{Modelo::IcBox, 115200, "I\r\n"}));
-  // COM1 is not probe-able and COM5 is never reached; every probe closed its port.
-  EXPECT_EQ(c.sistema.aberturas,
-            (std::vector<std::pair<std::string, int>>{{"COM3", 19200}, {"COM4", 19200}}));
-  EXPECT_EQ(c.sistema.abertasJuntas, 0);
-  EXPECT_FALSE(c.sistema.linha("COM4").aberta);
+  // COM1 is not probe-able; the others are probed at the same time, and all are closed again.
+  auto aberturas = c.sistema.aberturas;
+  std::sort(aberturas.begin(), aberturas.end());
+  EXPECT_EQ(aberturas, (std::vector<std::pair<std::string, int>>{
+                           {"COM3", 19200}, {"COM4", 19200}, {"COM5", 19200}}));
+  for (const char* n : {"COM3", "COM4", "COM5"}) EXPECT_FALSE(c.sistema.linha(n).aberta) << n;
   EXPECT_EQ(c.contarLogs("rastreador: COM4 respondeu como IcBox"), 1);
+  EXPECT_EQ(c.contarLogs("rastreador:"), 1);
+}
+
+// The search waits for a silent port ranked above the device only through the window in which the
+// device answered, not through the silent port's whole identification.
+TEST_F(SondagemRastrear, PortaCaladaMaisBemPontuadaNaoAtrasaABina) {
+  for (const char* n : {"COM3", "COM5", "COM6", "COM8"})
+    c.sistema.conectar(usb(n, "0403", std::string("FTDI (") + n + ")"));
+  c.sistema.conectar(usb("COM4", "1A86", "CH340 (COM4)")).aoEscrever = toptronEm(19200);
+  Achado r = rastrear(a, cfg);
+  ASSERT_TRUE(r.det);
+  EXPECT_EQ(r.candidata.nome, "COM4");
+  EXPECT_EQ(r.det->modelo, Modelo::Toptron);
+  // The Toptron window, a read past it, and the others giving up within a read.
+  EXPECT_LE(c.relogio.decorrido(), 800ms + 3 * kTempoLeitura);
+  for (const char* n : {"COM3", "COM4", "COM5", "COM6", "COM8"})
+    EXPECT_FALSE(c.sistema.linha(n).aberta) << n;
+}
+
+// Regression: when no port answered, what the best port sent during its probe was dropped, so a
+// call that came during the search was lost.
+TEST_F(SondagemRastrear, BytesDaMelhorPortaSemRespostaVaoParaASessao) {
+  c.sistema.conectar(usb("COM3", "0403", "FTDI"));
+  c.sistema.conectar(usb("COM4", "1A86", "CH340"));
+  c.sistema.linha("COM3").enviar("RING\r\nNMBR = 1133334444\r\n", 300ms);
+  Achado r = rastrear(a, cfg);
+  EXPECT_FALSE(r.det);
+  EXPECT_EQ(r.candidata.nome, "COM3");
+  EXPECT_EQ(r.coletado, "RING\r\nNMBR = 1133334444\r\n");
 }
 
 TEST_F(SondagemRastrear, NenhumaRespondeDevolveAMelhorSemDeteccao) {
@@ -202,7 +234,7 @@ TEST_F(SondagemRastrear, UltimaPortaVemPrimeiro) {
   Achado r = rastrear(a, cfg);
   ASSERT_TRUE(r.det);
   EXPECT_EQ(r.candidata.nome, "COM4");
-  EXPECT_EQ(c.sistema.aberturas.size(), 1u);
+  EXPECT_EQ(c.sistema.aberturas.size(), 2u);
 }
 
 TEST_F(SondagemRastrear, SoImpressorasEBluetooth) {
@@ -225,6 +257,77 @@ TEST_F(SondagemRastrear, NenhumaPorta) {
   EXPECT_EQ(textoDaSituacao(r.falha->situacao),
             "Não achei a bina. Confira se o cabo USB está ligado no computador.");
   EXPECT_FALSE(r.falha->erro.eh(TipoErro::FimDeSessao));
+}
+
+// The search's decision as the probes report, one change at a time: for each step the port (in
+// rank order), how many windows it has passed, and whether it answered or finished; the decision is
+// the first one reached.
+struct Passo {
+  size_t porta;
+  int etapas;
+  enum { Segue, Respondeu, Terminou } como = Segue;
+};
+struct CasoDecisao {
+  const char* nome;
+  size_t portas;
+  std::vector<Passo> passos;
+  size_t passoDaDecisao;            // index of the step after which it is decided
+  std::optional<size_t> vencedora;  // none: nobody answered
+};
+
+TEST(SondagemDecisao, PortasRespondendoEmMomentosDiferentes) {
+  const std::vector<CasoDecisao> casos = {
+      {"a melhor responde primeiro", 2, {{0, 0, Passo::Respondeu}}, 0, 0},
+      {"a segunda responde e espera a melhor passar da mesma janela",
+       2,
+       {{1, 0, Passo::Respondeu}, {0, 1}},
+       1,
+       1},
+      {"empate na mesma janela vai pela nota",
+       2,
+       {{1, 0, Passo::Respondeu}, {0, 0, Passo::Respondeu}},
+       1,
+       0},
+      {"resposta tardia da melhor não muda o que já foi decidido",
+       2,
+       {{1, 0, Passo::Respondeu}, {0, 1}, {0, 4, Passo::Respondeu}},
+       1,
+       1},
+      {"a melhor responde numa janela depois: a que respondeu antes ganha",
+       3,
+       {{2, 1, Passo::Respondeu}, {0, 2}, {1, 2}},
+       2,
+       2},
+      {"porta que falha no meio da sondagem não segura as outras",
+       3,
+       {{2, 3, Passo::Respondeu}, {1, 5, Passo::Terminou}, {0, 1, Passo::Terminou}},
+       2,
+       2},
+      {"porta que não abre", 2, {{0, 0, Passo::Terminou}, {1, 0, Passo::Respondeu}}, 1, 1},
+      {"ninguém responde",
+       2,
+       {{0, 2}, {1, 6, Passo::Terminou}, {0, 6, Passo::Terminou}},
+       2,
+       std::nullopt},
+  };
+  for (const CasoDecisao& c : casos) {
+    SCOPED_TRACE(c.nome);
+    std::vector<ProgressoSonda> p(c.portas);
+    std::optional<size_t> decididaNoPasso;
+    DecisaoSondagem decisao;
+    for (size_t i = 0; i < c.passos.size() && !decididaNoPasso; ++i) {
+      const Passo& passo = c.passos[i];
+      ProgressoSonda& q = p[passo.porta];
+      q.etapas = passo.etapas;
+      if (passo.como != Passo::Segue) q.terminou = true;
+      if (passo.como == Passo::Respondeu) q.det = Deteccao{Modelo::Toptron, 19200, "G01"};
+      decisao = decidirSondagem(p);
+      if (decisao.decidida) decididaNoPasso = i;
+    }
+    ASSERT_TRUE(decididaNoPasso);
+    EXPECT_EQ(*decididaNoPasso, c.passoDaDecisao);
+    EXPECT_EQ(decisao.vencedora, c.vencedora);
+  }
 }
 
 }  // namespace
