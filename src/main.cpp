@@ -44,11 +44,25 @@ int wmain(int argc, wchar_t** argv) {
   s.caminhoExecutavel = sistema::caminhoExecutavel;
   s.caminhoInstalado = caminhoInstalado;
   s.mesmoArquivo = mesmoArquivo;
-  s.instalar = instalar;
-  s.relancar = relancar;
-  s.registrarDesinstalar = [](const std::string& exe) {
-    return registrarDesinstalar(exe, kVersaoAtual, kEnderecoSite);
+  s.existe = sistema::existe;
+  s.repararCopia = [](const std::string& instalado) {
+    switch (repararCopia(instalado)) {
+      case ReparoDaCopia::NovoPostoNoLugar:
+        logf("cópia instalada completada a partir de %s.novo", instalado);
+        break;
+      case ReparoDaCopia::NovoNaoEntrou:
+        logf("aviso: não consegui pôr %s.novo no lugar de %s", instalado, instalado);
+        break;
+      case ReparoDaCopia::ParcialApagado:
+      case ReparoDaCopia::NadaAFazer:
+        break;
+    }
   };
+  s.versaoDoArquivo = versaoDoArquivo;
+  s.instalarCopia = [](const std::string& exe) { return instalarCopia(exe); };
+  s.registrar = registrar;
+  s.exeDoRun = [] { return exeDoRun(); };
+  s.relancar = relancar;
   // Every notice is a scene (and a log line, also when no window can be made).
   s.avisar = [](const std::string& titulo, const std::string& texto) {
     (void)avisar(areaDoWindows(), titulo, texto);

@@ -39,10 +39,15 @@ bool mesmoArquivo(const std::string& a, const std::string& b);
 // Whether the running executable is known not to be the installed copy.
 bool foraDoLugar();
 
-// Copies the program from `exe` into the profile and registers it with Windows (Run value, reopen
-// task, shortcuts, uninstall entry) for the path it will run from, which it returns: the installed
-// copy, or `exe` itself when the copy failed. Failures are logged as "aviso:" lines.
-std::string instalar(const std::string& exe);
+// How much of the Windows integration a start writes for the file it runs from.
+enum class Registro {
+  Completo,      // a new installation: Run value, reopen task, shortcuts, uninstall entry
+  OQueFalta,     // a deliberate start: what a "cleaner" took away, and the uninstall entry
+  SoDesinstalar  // a start by Windows: the uninstall entry refreshed, nothing else added
+};
+
+// Registers `exe` with Windows as `modo` says. Failures are logged as "aviso:" lines.
+void registrar(const std::string& exe, Registro modo);
 
 // Undoes the Windows integration and deletes the configuration file; the executable, the log and
 // the crash file stay. Nothing registered, or half of it, is no error.

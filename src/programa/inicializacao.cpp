@@ -4,6 +4,7 @@
 #include "programa/inicializacao.hpp"
 
 #include "alerta/notificar.hpp"
+#include "base/formatar.hpp"
 #include "bina/numero.hpp"
 #include "programa/opcoes.hpp"
 #include "diagnostico/log.hpp"
@@ -56,25 +57,72 @@ bool ficarComoUnica(const Opcoes& o, Servicos& s) {
   return true;
 }
 
+constexpr char kMaisNovaInstalada[] =
+    "Uma versão mais nova do Tocaviso já está instalada neste computador. Continuo com ela.";
+
 enum class Instalacao { Segue, SegueInstalado, Passou };
 
+// The installed copy is there and stays: it gets what is missing of its registration and takes
+// over from this file.
+Instalacao passarParaInstalado(Servicos& s, const std::string& exe, const std::string& instalado) {
+  s.registrar(instalado, Registro::OQueFalta);
+  auto r = s.relancar(instalado, {});
+  if (r) return Instalacao::Passou;
+  logf("aviso: a cópia instalada não subiu (segue de %s): %v", exe, r.erro());
+  return Instalacao::Segue;
+}
+
 // Installation: from anywhere but the installed copy, copy and register, then hand over to the
-// installed file; the installed copy itself only refreshes its uninstall entry.
-Instalacao instalarOuAtualizar(Servicos& s) {
+// installed file; the installed copy itself refreshes its registration (a deliberate start also
+// brings back what is missing). A file that is not newer than the installed one, or that cannot
+// replace it, never moves the registration away from the installed copy.
+Instalacao instalarOuAtualizar(const Opcoes& o, Servicos& s) {
   auto exe = s.caminhoExecutavel();
   if (!exe) return Instalacao::Segue;
   auto instalado = s.caminhoInstalado();
+  if (instalado) s.repararCopia(instalado.valor());
   if (instalado && s.mesmoArquivo(*exe, instalado.valor())) {
-    (void)s.registrarDesinstalar(*exe);
+    s.registrar(*exe, o.segundoPlano ? Registro::SoDesinstalar : Registro::OQueFalta);
     return Instalacao::Segue;
   }
-  const std::string destino = s.instalar(*exe);
-  if (!s.mesmoArquivo(destino, *exe)) {
-    auto r = s.relancar(destino, {"--instalado"});
+  // Registered where it is, since the copy into the profile failed once: Windows' own starts run
+  // it as they would the installed copy, without trying the installation again.
+  auto registrado = s.exeDoRun();
+  const bool registradoAqui = registrado && s.mesmoArquivo(*registrado, *exe);
+  if (o.segundoPlano && registradoAqui) {
+    s.registrar(*exe, Registro::SoDesinstalar);
+    return Instalacao::Segue;
+  }
+  const bool haInstalado = instalado && s.existe(instalado.valor());
+  if (haInstalado) {
+    auto versao = s.versaoDoArquivo(instalado.valor());
+    auto atual = lerVersao(kVersaoAtual);
+    if (versao && atual && *versao >= *atual) {
+      if (*versao > *atual) s.avisar("", kMaisNovaInstalada);
+      return passarParaInstalado(s, *exe, instalado.valor());
+    }
+  }
+  auto [caminho, erro] = s.instalarCopia(*exe);
+  if (!erro) {
+    s.registrar(caminho, Registro::Completo);
+    auto r = s.relancar(caminho, {"--instalado"});
     if (r) return Instalacao::Passou;
     logf("aviso: a cópia instalada não subiu (segue de %s): %v", *exe, r.erro());
+    return Instalacao::SegueInstalado;
   }
-  return Instalacao::SegueInstalado;
+  if (haInstalado) {
+    logf("aviso: não consegui atualizar a cópia instalada %s: %v", instalado.valor(), *erro);
+    s.avisar("", formatar("Não consegui instalar a atualização do Tocaviso (%s). Continuo com a "
+                          "versão que já estava instalada.",
+                          erro->mensagem()));
+    return passarParaInstalado(s, *exe, instalado.valor());
+  }
+  // No installed copy at all: a failed copy still leaves a working program, registered and run
+  // from where it started.
+  logf("aviso: não consegui copiar o programa para o perfil (segue de %s): %v", *exe, *erro);
+  s.registrar(*exe, registradoAqui ? Registro::OQueFalta : Registro::Completo);
+  // The Pronto scene once per installation that succeeded, not at every start of this file.
+  return registradoAqui ? Instalacao::Segue : Instalacao::SegueInstalado;
 }
 
 }  // namespace
@@ -129,7 +177,7 @@ int iniciar(const std::vector<std::string>& args, Servicos& s) {
   }
 
   bool instalado = o.instalado;
-  switch (instalarOuAtualizar(s)) {
+  switch (instalarOuAtualizar(o, s)) {
     case Instalacao::Passou:
       return 0;  // the installed copy takes over
     case Instalacao::SegueInstalado:

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <sstream>
 
 #include "apoio/apoio.hpp"
@@ -84,7 +85,11 @@ class Inicio : public ::testing::Test {
   bool foraDoLugar = false;
   std::optional<std::string> exe = std::string("C:\\Inst\\tocaviso.exe");
   Resultado<std::string> instalado = std::string("C:\\Inst\\tocaviso.exe");
+  // The copy's result: this path, and an error when it is the executable itself.
   std::string destinoInstalar = "C:\\Inst\\tocaviso.exe";
+  std::set<std::string> existentes;
+  std::optional<Versao> versaoInstalada;
+  std::optional<std::string> noRun;
   Status resultadoRelancar;
   Servicos s;
 
@@ -135,19 +140,27 @@ class Inicio : public ::testing::Test {
     s.caminhoExecutavel = [this] { return exe; };
     s.caminhoInstalado = [this] { return instalado; };
     s.mesmoArquivo = [](const std::string& a, const std::string& b) { return a == b; };
-    s.instalar = [this](const std::string& e) {
+    s.existe = [this](const std::string& c) { return existentes.count(c) > 0; };
+    s.repararCopia = [](const std::string&) {};
+    s.versaoDoArquivo = [this](const std::string&) { return versaoInstalada; };
+    s.instalarCopia = [this](const std::string& e) {
       passos.push_back("instalar " + e);
-      return destinoInstalar;
+      std::optional<Erro> falha;
+      if (destinoInstalar == e) falha = Erro("rename C:\\Inst\\tocaviso.exe.novo: Acesso negado.");
+      return std::make_pair(destinoInstalar, falha);
     };
+    s.registrar = [this](const std::string& e, Registro modo) {
+      passos.push_back((modo == Registro::Completo    ? "ligar "
+                        : modo == Registro::OQueFalta ? "reparar "
+                                                      : "desinstalar ") +
+                       e);
+    };
+    s.exeDoRun = [this] { return noRun; };
     s.relancar = [this](const std::string& c, const std::vector<std::string>& extra) {
       std::string p = "relancar " + c;
       for (const auto& a : extra) p += " " + a;
       passos.push_back(p);
       return resultadoRelancar;
-    };
-    s.registrarDesinstalar = [this](const std::string& e) {
-      passos.push_back("desinstalar " + e);
-      return sucesso();
     };
     s.iniciarPronto = [this](App&) { passos.push_back("pronto"); };
   }
@@ -231,7 +244,7 @@ TEST_F(Inicio, ResidenteNaOrdemComAsSobreposicoesGravadas) {
   noArquivo.baud = 4800;
   EXPECT_EQ(rodar({"--tenant=MinhaLoja", "--ddd", "51", "--baud=0", "--porta="}), 0);
   EXPECT_EQ(passos, (std::vector<std::string>{"jaRodando(false)", "queda", "salvar",
-                                              "desinstalar C:\\Inst\\tocaviso.exe", "despachante",
+                                              "reparar C:\\Inst\\tocaviso.exe", "despachante",
                                               "monitor", "rodar"}));
   ASSERT_EQ(salvas.size(), 1u);
   EXPECT_EQ(salvas[0].tenant, "minhaloja");
@@ -352,7 +365,7 @@ TEST_F(Inicio, OutraCopiaRodando) {
        {true, false},
        true,
        {"jaRodando(false)", "avisarParaSair", "jaRodando(true)", "queda", "salvar",
-        "desinstalar C:\\Inst\\tocaviso.exe", "despachante", "monitor", "rodar"}},
+        "reparar C:\\Inst\\tocaviso.exe", "despachante", "monitor", "rodar"}},
       {"outro arquivo: a antiga não sai",
        {},
        {true, true},
@@ -389,7 +402,7 @@ TEST_F(Inicio, InstalacaoEPassagemParaACopiaInstalada) {
        inst,
        inst,
        sucesso(),
-       {"jaRodando(false)", "queda", "salvar", "instalar " + baixado,
+       {"jaRodando(false)", "queda", "salvar", "instalar " + baixado, "ligar " + inst,
         "relancar " + inst + " --instalado"}},
       {"cópia falhou: segue daqui com o Pronto",
        {},
@@ -397,15 +410,15 @@ TEST_F(Inicio, InstalacaoEPassagemParaACopiaInstalada) {
        inst,
        baixado,
        sucesso(),
-       {"jaRodando(false)", "queda", "salvar", "instalar " + baixado, "despachante", "monitor",
-        "pronto", "rodar"}},
+       {"jaRodando(false)", "queda", "salvar", "instalar " + baixado, "ligar " + baixado,
+        "despachante", "monitor", "pronto", "rodar"}},
       {"a cópia instalada não sobe: segue daqui com o Pronto",
        {},
        baixado,
        inst,
        inst,
        Erro("não foi possível iniciar"),
-       {"jaRodando(false)", "queda", "salvar", "instalar " + baixado,
+       {"jaRodando(false)", "queda", "salvar", "instalar " + baixado, "ligar " + inst,
         "relancar " + inst + " --instalado", "despachante", "monitor", "pronto", "rodar"}},
       {"sem LOCALAPPDATA conta como não instalado",
        {},
@@ -413,8 +426,8 @@ TEST_F(Inicio, InstalacaoEPassagemParaACopiaInstalada) {
        Erro("sem LOCALAPPDATA"),
        baixado,
        sucesso(),
-       {"jaRodando(false)", "queda", "salvar", "instalar " + baixado, "despachante", "monitor",
-        "pronto", "rodar"}},
+       {"jaRodando(false)", "queda", "salvar", "instalar " + baixado, "ligar " + baixado,
+        "despachante", "monitor", "pronto", "rodar"}},
       {"o instalado acabado de instalar: atualiza a entrada e mostra o Pronto",
        {"--segundo-plano", "--pos-troca", "--instalado"},
        inst,
@@ -458,6 +471,87 @@ TEST_F(Inicio, TenantDoNomeGravadoAntesDeInstalar) {
   auto instalar =
       std::find(passos.begin(), passos.end(), "instalar C:\\Downloads\\Tocaviso_MinhaLoja.exe");
   EXPECT_LT(salvar, instalar);
+}
+
+// A download meets an installed copy: it replaces only an older one, the registration never moves
+// to the download, and the installed copy takes over.
+TEST_F(Inicio, AtualizacaoDiantedaCopiaInstalada) {
+  const std::string baixado = "C:\\Users\\loja\\Downloads\\tocaviso.exe";
+  const std::string inst = "C:\\Users\\loja\\AppData\\Local\\Programs\\Tocaviso\\tocaviso.exe";
+  const std::string maisNova =
+      "avisar: Uma versão mais nova do Tocaviso já está instalada neste computador. Continuo com "
+      "ela.";
+  const std::string naoAtualizou =
+      "avisar: Não consegui instalar a atualização do Tocaviso (rename "
+      "C:\\Inst\\tocaviso.exe.novo: Acesso negado.). Continuo com a versão que já estava "
+      "instalada.";
+  struct Caso {
+    const char* nome;
+    std::optional<Versao> versao;
+    std::string destino;  // the downloaded path itself: the copy fails
+    std::vector<std::string> passos;
+  } casos[] = {
+      {"mais velha: substitui",
+       Versao{1, 2, 9, 0},
+       inst,
+       {"instalar " + baixado, "ligar " + inst, "relancar " + inst + " --instalado"}},
+      {"sem versão legível: substitui",
+       std::nullopt,
+       inst,
+       {"instalar " + baixado, "ligar " + inst, "relancar " + inst + " --instalado"}},
+      {"a mesma: só passa", Versao{1, 3, 0, 0}, inst, {"reparar " + inst, "relancar " + inst}},
+      {"mais nova: avisa e passa",
+       Versao{1, 4, 0, 0},
+       inst,
+       {maisNova, "reparar " + inst, "relancar " + inst}},
+      {"a cópia falha: avisa e o registro fica com a instalada",
+       Versao{1, 2, 0, 0},
+       baixado,
+       {"instalar " + baixado, naoAtualizou, "reparar " + inst, "relancar " + inst}},
+  };
+  for (const Caso& c : casos) {
+    noArquivo.tenant = "loja";
+    passos.clear();
+    exe = baixado;
+    instalado = inst;
+    existentes = {inst};
+    versaoInstalada = c.versao;
+    destinoInstalar = c.destino;
+    EXPECT_EQ(rodar({}), 0) << c.nome;
+    std::vector<std::string> esperado = {"jaRodando(false)", "queda", "salvar"};
+    esperado.insert(esperado.end(), c.passos.begin(), c.passos.end());
+    EXPECT_EQ(passos, esperado) << c.nome;
+  }
+}
+
+// The copy into the profile failed and the program registered itself where it is: Windows' starts
+// of that file neither try the installation again nor show the Pronto scene; a deliberate one tries
+// the copy again and, when it fails again, brings back only what is missing.
+TEST_F(Inicio, RegistradoOndeEstaDepoisDeUmaCopiaQueFalhou) {
+  const std::string baixado = "C:\\Users\\loja\\Downloads\\tocaviso.exe";
+  noArquivo.tenant = "loja";
+  exe = baixado;
+  instalado = Erro("mkdir C:\\Users\\loja\\AppData\\Local\\Programs\\Tocaviso: existe");
+  destinoInstalar = baixado;
+  noRun = baixado;
+  EXPECT_EQ(rodar({"--segundo-plano"}), 0);
+  EXPECT_EQ(passos, (std::vector<std::string>{"jaRodando(false)", "queda", "salvar",
+                                              "desinstalar " + baixado, "despachante", "monitor",
+                                              "rodar"}));
+  passos.clear();
+  EXPECT_EQ(rodar({}), 0);
+  EXPECT_EQ(passos,
+            (std::vector<std::string>{"jaRodando(false)", "queda", "salvar", "instalar " + baixado,
+                                      "reparar " + baixado, "despachante", "monitor", "rodar"}));
+}
+
+TEST_F(Inicio, OInstaladoPeloWindowsSoAtualizaAEntradaEOAbertoPeloUsuarioRepara) {
+  noArquivo.tenant = "loja";
+  EXPECT_EQ(rodar({"--segundo-plano"}), 0);
+  EXPECT_EQ(passos[3], "desinstalar C:\\Inst\\tocaviso.exe");
+  passos.clear();
+  EXPECT_EQ(rodar({}), 0);
+  EXPECT_EQ(passos[3], "reparar C:\\Inst\\tocaviso.exe");
 }
 
 }  // namespace
