@@ -25,6 +25,9 @@
 using namespace tocaviso;
 
 int wmain(int argc, wchar_t** argv) {
+  // Before anything can load a DLL: from Downloads, the loader would otherwise take a same-named
+  // DLL lying beside the exe (or in the current folder) for the system's own.
+  SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(estreito(argv[i]));
 
@@ -38,6 +41,7 @@ int wmain(int argc, wchar_t** argv) {
   };
   s.listarPortas = [] { return candidatas(""); };
   s.avisarParaSair = avisarParaSair;
+  s.pedirParaMostrar = pedirParaMostrar;
   s.desfazerIntegracao = remover;
   s.jaRodando = jaRodando;
   s.foraDoLugar = foraDoLugar;

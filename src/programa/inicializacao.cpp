@@ -39,13 +39,18 @@ constexpr char kNaoFechou[] =
     "Não consegui fechar o Tocaviso que está em uso. Use Reiniciar no ícone perto do relógio e "
     "tente de novo.";
 
+constexpr char kNaoRemoveu[] =
+    "Não consegui remover o Tocaviso: a cópia que está ligada não fechou. Tente de novo daqui a "
+    "pouco.";
+
 // Single instance: true when this start goes on as the only copy; false when it must end (quietly
 // or after a notice, already shown).
 bool ficarComoUnica(const Opcoes& o, Servicos& s) {
   if (!s.jaRodando(o.posTroca)) return true;
   if (o.segundoPlano) return false;
   if (!s.foraDoLugar()) {
-    s.avisar("", kJaLigado);
+    // The user opened it again: the running copy shows itself, and this one is not needed.
+    if (!s.pedirParaMostrar()) s.avisar("", kJaLigado);
     return false;
   }
   // Another file, typically a newer download: the running copy makes way for it.
@@ -96,7 +101,10 @@ Instalacao instalarOuAtualizar(const Opcoes& o, Servicos& s) {
   const bool haInstalado = instalado && s.existe(instalado.valor());
   if (haInstalado) {
     auto versao = s.versaoDoArquivo(instalado.valor());
-    auto atual = lerVersao(kVersaoAtual);
+    // Both from the files' version resources, as Windows shows them; this build's own number
+    // when its file has none.
+    auto atual = s.versaoDoArquivo(*exe);
+    if (!atual) atual = lerVersao(kVersaoAtual);
     if (versao && atual && *versao >= *atual) {
       if (*versao > *atual) s.avisar("", kMaisNovaInstalada);
       return passarParaInstalado(s, *exe, instalado.valor());
@@ -152,6 +160,12 @@ int iniciar(const std::vector<std::string>& args, Servicos& s) {
   }
   if (o.remover) {
     s.avisarParaSair();
+    // Removing under a copy that keeps alerting would report a removal that did not happen.
+    if (s.jaRodando(true)) {
+      log("ERRO: remoção cancelada: o Tocaviso em uso não fechou em 15 s");
+      s.avisar("", kNaoRemoveu);
+      return 1;
+    }
     s.desfazerIntegracao();
     s.avisar("", "O Tocaviso foi removido deste computador.");
     return 0;

@@ -27,6 +27,8 @@ struct Servicos {
   std::function<void(const std::string& caminhoLog)> abrirLog;
   std::function<std::vector<Candidata>()> listarPortas;
   std::function<void()> avisarParaSair;  // asks a running copy to quit
+  // Asks the running copy to show its status scene; false when it could not be reached.
+  std::function<bool()> pedirParaMostrar;
   // Undoes the installation: Windows integration and configuration file (the `--remover` run).
   std::function<void()> desfazerIntegracao;
   // Single instance: true when another copy runs (with the argument, after waiting up to 15 s for

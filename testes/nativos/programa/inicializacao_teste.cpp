@@ -91,6 +91,7 @@ class Inicio : public ::testing::Test {
   std::optional<Versao> versaoInstalada;
   std::optional<std::string> noRun;
   Status resultadoRelancar;
+  bool copiaAlcancada = true;  // the running copy takes the request to show itself
   Servicos s;
 
   void SetUp() override {
@@ -104,6 +105,10 @@ class Inicio : public ::testing::Test {
           {"COM1", "", 0, "porta serial da placa-mãe", false, false}};
     };
     s.avisarParaSair = [this] { passos.push_back("avisarParaSair"); };
+    s.pedirParaMostrar = [this] {
+      passos.push_back("pedirParaMostrar");
+      return copiaAlcancada;
+    };
     s.desfazerIntegracao = [this] { passos.push_back("desfazer"); };
     s.avisar = [this](const std::string&, const std::string& t) {
       passos.push_back("avisar: " + t);
@@ -142,7 +147,9 @@ class Inicio : public ::testing::Test {
     s.mesmoArquivo = [](const std::string& a, const std::string& b) { return a == b; };
     s.existe = [this](const std::string& c) { return existentes.count(c) > 0; };
     s.repararCopia = [](const std::string&) {};
-    s.versaoDoArquivo = [this](const std::string&) { return versaoInstalada; };
+    s.versaoDoArquivo = [this](const std::string& c) {
+      return instalado && c == instalado.valor() ? versaoInstalada : std::nullopt;
+    };
     s.instalarCopia = [this](const std::string& e) {
       passos.push_back("instalar " + e);
       std::optional<Erro> falha;
@@ -197,12 +204,24 @@ TEST_F(Inicio, VersaoVenceRemoverEPortasVenceTestar) {
   EXPECT_EQ(logAberto, pasta.caminho() + "/Tocaviso/tocaviso.log");
 }
 
-TEST_F(Inicio, RemoverAvisaACopiaEmUsoDesfazEMostraOAviso) {
+TEST_F(Inicio, RemoverAvisaACopiaEmUsoEsperaElaSairDesfazEMostraOAviso) {
   EXPECT_EQ(rodar({"--remover", "--testar=5133334444"}), 0);
   EXPECT_EQ(passos,
-            (std::vector<std::string>{"avisarParaSair", "desfazer",
+            (std::vector<std::string>{"avisarParaSair", "jaRodando(true)", "desfazer",
                                       "avisar: O Tocaviso foi removido deste computador."}));
   EXPECT_TRUE(notificados.empty());
+}
+
+// A copy that does not quit (its quit signal squatted, or stuck): nothing is removed under it.
+TEST_F(Inicio, RemoverComACopiaQueNaoFechaNaoRemoveEFalha) {
+  rodando = {true};
+  EXPECT_EQ(rodar({"--remover"}), 1);
+  EXPECT_EQ(passos, (std::vector<std::string>{
+                        "avisarParaSair", "jaRodando(true)",
+                        "avisar: Não consegui remover o Tocaviso: a cópia que está ligada não "
+                        "fechou. Tente de novo daqui a pouco."}));
+  EXPECT_EQ(log.linhas(), std::vector<std::string>{
+                              "ERRO: remoção cancelada: o Tocaviso em uso não fechou em 15 s"});
 }
 
 TEST_F(Inicio, TestarEnviaComONumeroNormalizadoEOTenant) {
@@ -354,7 +373,11 @@ TEST_F(Inicio, OutraCopiaRodando) {
     std::vector<std::string> passos;
   } casos[] = {
       {"tarefa ou login: sai calado", {"--segundo-plano"}, {true}, true, {"jaRodando(false)"}},
-      {"o instalado de novo: avisa", {}, {true}, false, {"jaRodando(false)", kJaLigado}},
+      {"o instalado de novo: a cópia em uso se mostra",
+       {},
+       {true},
+       false,
+       {"jaRodando(false)", "pedirParaMostrar"}},
       {"depois de instalar: espera a antiga",
        {"--segundo-plano", "--pos-troca", "--instalado"},
        {true},
@@ -380,6 +403,15 @@ TEST_F(Inicio, OutraCopiaRodando) {
     EXPECT_EQ(rodar(c.args), 0) << c.nome;
     EXPECT_EQ(passos, c.passos) << c.nome;
   }
+}
+
+// The running copy cannot be reached (its request event squatted or missing): the old notice.
+TEST_F(Inicio, OInstaladoDeNovoSemACopiaAlcancavelAvisa) {
+  noArquivo.tenant = "loja";
+  rodando = {true};
+  copiaAlcancada = false;
+  EXPECT_EQ(rodar({}), 0);
+  EXPECT_EQ(passos, (std::vector<std::string>{"jaRodando(false)", "pedirParaMostrar", kJaLigado}));
 }
 
 // Where this executable is against the installed copy decides the installation step.
