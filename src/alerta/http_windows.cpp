@@ -19,12 +19,16 @@
 #include "base/utf.hpp"
 #include "sistema/raii_windows.hpp"
 #include "sistema/sistema.hpp"
+#include "sistema/winhttp_windows.hpp"
 
 namespace tocaviso {
 
 namespace {
 
 using Relogio = std::chrono::steady_clock;
+
+// Only called once the client found the library loaded.
+const sistema::WinHttp& api() { return sistema::winHttp().valor(); }
 
 // Connection, TLS, sending, every redirect, the response headers and the body reading together.
 constexpr std::chrono::seconds kPrazoTotal{10};
@@ -173,7 +177,7 @@ Status executar(HINTERNET sessao, const std::string& url, Relogio::time_point li
   partes.dwHostNameLength = static_cast<DWORD>(-1);
   partes.dwUrlPathLength = static_cast<DWORD>(-1);
   partes.dwExtraInfoLength = static_cast<DWORD>(-1);
-  if (!WinHttpCrackUrl(urlLarga.c_str(), static_cast<DWORD>(urlLarga.size()), 0, &partes))
+  if (!api().separarUrl(urlLarga.c_str(), static_cast<DWORD>(urlLarga.size()), 0, &partes))
     return Erro(formatar("GET %s: endereço inválido: %s", url, textoErro(GetLastError())));
   if (partes.nScheme != INTERNET_SCHEME_HTTP && partes.nScheme != INTERNET_SCHEME_HTTPS)
     return Erro(formatar("GET %s: endereço inválido: só http e https", url));
@@ -188,11 +192,11 @@ Status executar(HINTERNET sessao, const std::string& url, Relogio::time_point li
   HINTERNET pedido = nullptr;
   bool criado = false;
   const bool seguiu = trabalho.seNaoAbandonado([&] {
-    trabalho.conexao = HandleInternet(WinHttpConnect(sessao, host.c_str(), partes.nPort, 0));
+    trabalho.conexao = HandleInternet(api().conectar(sessao, host.c_str(), partes.nPort, 0));
     if (!trabalho.conexao) return;
-    trabalho.pedido = HandleInternet(
-        WinHttpOpenRequest(trabalho.conexao.get(), L"GET", caminho.c_str(), nullptr,
-                           WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, seguro));
+    trabalho.pedido =
+        HandleInternet(api().abrirPedido(trabalho.conexao.get(), L"GET", caminho.c_str(), nullptr,
+                                         WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, seguro));
     if (!trabalho.pedido) return;
     pedido = trabalho.pedido.get();
     criado = true;
@@ -200,34 +204,34 @@ Status executar(HINTERNET sessao, const std::string& url, Relogio::time_point li
     // Options a platform may not know are skipped: the defaults already follow redirects (10 at
     // most).
     DWORD semCookies = WINHTTP_DISABLE_COOKIES;
-    WinHttpSetOption(pedido, WINHTTP_OPTION_DISABLE_FEATURE, &semCookies, sizeof(semCookies));
+    api().definirOpcao(pedido, WINHTTP_OPTION_DISABLE_FEATURE, &semCookies, sizeof(semCookies));
     DWORD redirecionamentos = kMaximoRedirecionamentos;
-    WinHttpSetOption(pedido, WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &redirecionamentos,
-                     sizeof(redirecionamentos));
+    api().definirOpcao(pedido, WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &redirecionamentos,
+                       sizeof(redirecionamentos));
     DWORD_PTR contexto = reinterpret_cast<DWORD_PTR>(&trabalho);
-    WinHttpSetOption(pedido, WINHTTP_OPTION_CONTEXT_VALUE, &contexto, sizeof(contexto));
-    WinHttpSetStatusCallback(pedido, aoMudarEstado, WINHTTP_CALLBACK_FLAG_SECURE_FAILURE, 0);
+    api().definirOpcao(pedido, WINHTTP_OPTION_CONTEXT_VALUE, &contexto, sizeof(contexto));
+    api().definirAvisoDeEstado(pedido, aoMudarEstado, WINHTTP_CALLBACK_FLAG_SECURE_FAILURE, 0);
     const int resta = static_cast<int>(restanteMs(limite));
-    WinHttpSetTimeouts(pedido, resta, resta, resta, resta);
+    api().definirTempos(pedido, resta, resta, resta, resta);
     // The wait for the response headers has a time-out of its own (90 s by default).
     DWORD cabecalhos = static_cast<DWORD>(resta);
-    WinHttpSetOption(pedido, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &cabecalhos,
-                     sizeof(cabecalhos));
+    api().definirOpcao(pedido, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &cabecalhos,
+                       sizeof(cabecalhos));
   });
   if (!seguiu) return falha("conexão", url, trabalho);
   if (!criado) return falha(trabalho.conexao ? "pedido" : "conexão", url, trabalho);
 
-  if (!trabalho.seNaoAbandonado([] {}) || !WinHttpSendRequest(pedido, WINHTTP_NO_ADDITIONAL_HEADERS,
-                                                              0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0))
+  if (!trabalho.seNaoAbandonado([] {}) ||
+      !api().enviar(pedido, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0))
     return falha("envio", url, trabalho);
-  if (!trabalho.seNaoAbandonado([] {}) || !WinHttpReceiveResponse(pedido, nullptr))
+  if (!trabalho.seNaoAbandonado([] {}) || !api().receberResposta(pedido, nullptr))
     return falha("resposta", url, trabalho);
 
   bool temStatus = false;
   if (!trabalho.seNaoAbandonado([&] {
         DWORD status = 0;
         DWORD tamanho = sizeof(status);
-        temStatus = WinHttpQueryHeaders(
+        temStatus = api().consultarCabecalhos(
             pedido, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
             WINHTTP_HEADER_NAME_BY_INDEX, &status, &tamanho, WINHTTP_NO_HEADER_INDEX);
         if (temStatus) trabalho.resposta.emplace(RespostaHttp{static_cast<int>(status), {}});
@@ -244,17 +248,17 @@ Status executar(HINTERNET sessao, const std::string& url, Relogio::time_point li
     if (Relogio::now() >= limite) break;
     if (!trabalho.seNaoAbandonado([&] {
           DWORD receber = restanteMs(limite);
-          WinHttpSetOption(pedido, WINHTTP_OPTION_RECEIVE_TIMEOUT, &receber, sizeof(receber));
+          api().definirOpcao(pedido, WINHTTP_OPTION_RECEIVE_TIMEOUT, &receber, sizeof(receber));
         }))
       break;
     DWORD disponivel = 0;
-    if (!WinHttpQueryDataAvailable(pedido, &disponivel) || disponivel == 0) break;
+    if (!api().consultarDisponivel(pedido, &disponivel) || disponivel == 0) break;
     size_t quer = guardado < kLimiteCorpoGuardado ? kLimiteCorpoGuardado - guardado
                                                   : kLimiteCorpoDescartado - descartado;
     quer = std::min({quer, sizeof(buf), static_cast<size_t>(disponivel)});
     DWORD lidos = 0;
     if (!trabalho.seNaoAbandonado([] {}) ||
-        !WinHttpReadData(pedido, buf, static_cast<DWORD>(quer), &lidos) || lidos == 0)
+        !api().lerDados(pedido, buf, static_cast<DWORD>(quer), &lidos) || lidos == 0)
       break;
     if (guardado < kLimiteCorpoGuardado) {
       guardado += lidos;
@@ -269,12 +273,17 @@ Status executar(HINTERNET sessao, const std::string& url, Relogio::time_point li
 class ClienteWinHttp final : public ClienteHttp {
  public:
   ClienteWinHttp() {
+    if (const Resultado<sistema::WinHttp>& w = sistema::winHttp(); !w) {
+      erroAbertura_ = w.erro().mensagem();
+      sessao_ = std::make_shared<HandleInternet>();
+      return;
+    }
     const std::wstring agente = largo("tocaviso/" + std::string(kVersaoAtual));
-    HINTERNET s = WinHttpOpen(agente.c_str(), WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY,
+    HINTERNET s = api().abrir(agente.c_str(), WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY,
                               WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
     if (!s) {
       // Before Windows 8.1 there is no automatic proxy: take the system's configured one.
-      s = WinHttpOpen(agente.c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
+      s = api().abrir(agente.c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
                       WINHTTP_NO_PROXY_BYPASS, 0);
     }
     if (!s) erroAbertura_ = textoErro(GetLastError());
@@ -322,10 +331,10 @@ class ClienteWinHttp final : public ClienteHttp {
     t.abandonado = true;
     if (t.pedido) {
       DWORD curto = 1;
-      WinHttpSetTimeouts(t.pedido.get(), 1, 1, 1, 1);
-      WinHttpSetOption(t.pedido.get(), WINHTTP_OPTION_RECEIVE_TIMEOUT, &curto, sizeof(curto));
-      WinHttpSetOption(t.pedido.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &curto,
-                       sizeof(curto));
+      api().definirTempos(t.pedido.get(), 1, 1, 1, 1);
+      api().definirOpcao(t.pedido.get(), WINHTTP_OPTION_RECEIVE_TIMEOUT, &curto, sizeof(curto));
+      api().definirOpcao(t.pedido.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &curto,
+                         sizeof(curto));
     }
     if (t.pronto.wait_for(trava, kTempoParaLargar, [&] { return t.feito; })) return;
     t.pedido.fechar();

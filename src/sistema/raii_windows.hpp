@@ -12,6 +12,8 @@
 
 #include <utility>
 
+#include "sistema/winhttp_windows.hpp"
+
 namespace tocaviso {
 
 // One owned handle. `Regra` says what "none" is (`nulo`), which values are no handle at all
@@ -75,12 +77,16 @@ struct Registro {
 };
 
 // A WinHTTP session, connection or request. Closing a connection or request also releases what the
-// session pools for it, and a close from another thread makes a pending call on it return.
+// session pools for it, and a close from another thread makes a pending call on it return. A handle
+// exists only once winhttp.dll is loaded, so its close function is there.
 struct Internet {
   using Tipo = HINTERNET;
   static Tipo nulo() { return nullptr; }
   static bool valido(Tipo h) { return h != nullptr; }
-  static bool liberar(Tipo h) { return WinHttpCloseHandle(h) != FALSE; }
+  static bool liberar(Tipo h) {
+    const Resultado<sistema::WinHttp>& w = sistema::winHttp();
+    return w && w.valor().fechar(h) != FALSE;
+  }
 };
 
 // The device information set of SetupDiGetClassDevsW. Failure is reported with
