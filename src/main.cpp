@@ -85,5 +85,16 @@ int wmain(int argc, wchar_t** argv) {
     }).detach();
   };
   s.rodar = [](App& app) { rodarBandeja(app, areaDoWindows()); };
+  s.encerrar = [](App& app) {
+    app.parada().pedir();
+    app.reiniciar().postar();  // wakes the session or the wait between attempts
+    if (!app.parada().esperarConfirmacao(std::chrono::seconds(1)))
+      log("aviso: o monitor não fechou a porta em 1 s; o sistema a fecha ao sair");
+    soltarGuarda();
+    if (arquivoLog) arquivoLog->descarregar();
+    // At once: the threads still running (alerts, scenes, menu actions) use objects that a return
+    // from wmain would destroy under them.
+    ExitProcess(0);
+  };
   return iniciar(args, s);
 }

@@ -66,8 +66,7 @@ void carregarDbghelp() {
     return destino != nullptr;
   };
   if (!pegar(d.symSetOptions, "SymSetOptions") || !pegar(d.symInitialize, "SymInitializeW") ||
-      !pegar(d.stackWalk, "StackWalk64") ||
-      !pegar(d.tabelaDeFuncoes, "SymFunctionTableAccess64") ||
+      !pegar(d.stackWalk, "StackWalk64") || !pegar(d.tabelaDeFuncoes, "SymFunctionTableAccess64") ||
       !pegar(d.baseDoModulo, "SymGetModuleBase64") || !pegar(d.symFromAddr, "SymFromAddr"))
     return;
   d.pronto = true;

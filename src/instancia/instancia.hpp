@@ -70,8 +70,9 @@ bool pedirParaMostrar();
 void esperarPedidoDeMostrar(std::function<void()> mostrar);
 
 // In the running copy: creates the quit event and starts the thread that waits on it. When another
-// process sets it, the thread calls `fecharIcone` (the tray removes its icon), waits half a second
-// and ends the process with status 0. Without the event nothing is waited for.
+// process sets it, the thread calls `fecharIcone` (the tray ends, and with it the process); a
+// process still there two seconds later is ended with status 0. Without the event nothing is
+// waited for.
 void esperarAvisoDeSair(std::function<void()> fecharIcone);
 
 // Starts `caminho` with "--segundo-plano", "--pos-troca" and then `extra`, detached, hidden and

@@ -22,6 +22,8 @@ constexpr wchar_t kNomeEvento[] = L"Local\\TocavisoSair";
 constexpr wchar_t kNomeMostrar[] = L"Local\\TocavisoMostrar";
 // How long a start waits for the running copy to take its request to show itself.
 constexpr int kEsperaMostrarMs = 2000;
+// After the quit signal: the tray removes its icon, the monitor closes the port (up to 1 s).
+constexpr DWORD kEsperaFimDaBandejaMs = 2000;
 
 // Held from the moment this copy becomes the running one until the process ends (or `soltarGuarda`
 // at the end of the tray): the system lets go of the names only then, which is what the next copy
@@ -170,7 +172,9 @@ void esperarAvisoDeSair(std::function<void()> fecharIcone) {
     // Any end of the wait but the signal (a failed wait) leaves the program running.
     if (WaitForSingleObject(evento.get(), INFINITE) != WAIT_OBJECT_0) return;
     if (fecharIcone) fecharIcone();
-    Sleep(500);  // time for the tray to take its icon away
+    // The tray's end closes the port and ends the process; this is only for a tray that does not
+    // end (or a process without one).
+    Sleep(kEsperaFimDaBandejaMs);
     ExitProcess(0);
   }).detach();
 }

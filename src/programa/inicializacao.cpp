@@ -210,6 +210,7 @@ int iniciar(const std::vector<std::string>& args, Servicos& s) {
   s.iniciarMonitor(app, *despachante);
   if (instalado && s.iniciarPronto) s.iniciarPronto(app);
   s.rodar(app);
+  s.encerrar(app);
   return 0;
 }
 

@@ -65,6 +65,10 @@ struct Servicos {
   std::function<void(App&, Despachante&)> iniciarMonitor;
   // Runs the main thread's message loop until the program is asked to end.
   std::function<void(App&)> rodar;
+  // After the tray: the monitor closes its port (waited for a bounded time), the single-instance
+  // guard goes, the log is on the disk and the process ends at once. Never returns: no thread
+  // outlives the App, the dispatcher or the log it uses.
+  std::function<void(App&)> encerrar;
   std::function<std::pair<Config, std::optional<Erro>>()> carregar = carregarConfig;
   std::function<Status(const Config&)> salvar = salvarConfig;
   std::function<std::string()> tenantDoExe = tocaviso::tenantDoExe;

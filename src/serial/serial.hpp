@@ -137,7 +137,9 @@ class Monitor {
   bool esquecer_ = true;
 };
 
-// The monitor thread's body with the system's ports and clock. Never returns.
+// The monitor thread's body with the system's ports and clock. Never returns: once the App's stop
+// is asked for, it confirms after the attempt under way (a session ends at its next read) and
+// then only waits for the process to end.
 [[noreturn]] void monitorar(App& app, Despachante& despachante);
 
 }  // namespace tocaviso

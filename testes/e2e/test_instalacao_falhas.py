@@ -2,9 +2,7 @@
 installed file, a start puts an interrupted update's complete file in place, an update that cannot
 replace the installed copy (or an older download) leaves the registration with the installed copy,
 and a deliberate start of the installed copy brings back what a "cleaner" removed."""
-import os
 import random
-import signal
 import time
 
 import pytest
@@ -51,9 +49,7 @@ def test_atualizacao_morta_em_qualquer_ponto_deixa_o_instalado_inteiro(bancada):
         while not parcial.exists() and processo.poll() is None and time.monotonic() < fim:
             pass
         time.sleep(acaso.uniform(0, 0.008))
-        for pid in prefixo.pidsDasCopias():
-            os.kill(pid, signal.SIGKILL)
-        prefixo.encerrar()
+        prefixo.encerrar()  # every process of the prefix, killed
         assert velho.exists(), f"volta {volta}: sem tocaviso.exe"
         conteudo = velho.read_bytes()
         assert conteudo in (antigo, novo), f"volta {volta}: tocaviso.exe pela metade"
@@ -84,8 +80,9 @@ def test_subida_que_acha_so_o_novo_inteiro_o_poe_no_lugar(bancada):
 
 @pytest.mark.parametrize("caso", ["mais velho", "não substitui"])
 def test_registro_fica_com_a_copia_instalada(bancada, caso):
-    """An older download, and a newer one whose copy cannot be written (the install folder is
-    read-only): the installed copy is what runs and what Windows starts."""
+    """An older download, and a newer one whose copy cannot be written (a folder stands where the
+    partial copy goes; the tests run as root, for whom no file is read-only): the installed copy
+    is what runs and what Windows starts."""
     bancada.configurar()
     instalado = bancada.prefixo.exeInstalado
     baixado = bancada.baixar()
@@ -96,13 +93,15 @@ def test_registro_fica_com_a_copia_instalada(bancada, caso):
         instalarVersao(bancada, 1, 2, 0)
     antes = instalado.read_bytes()
     pasta = instalado.parent
+    bloqueio = pasta / "tocaviso.exe.novo.parcial"
     if caso == "não substitui":
-        os.chmod(pasta, 0o555)
+        bloqueio.mkdir()
     try:
         assert bancada.prefixo.iniciar(baixado).wait(60) == 0
         bancada.esperarLog(lambda l: l.startswith("tocaviso 1.3.0"), prazo=60)
     finally:
-        os.chmod(pasta, 0o755)
+        if bloqueio.is_dir():
+            bloqueio.rmdir()
     assert instalado.read_bytes() == antes
     assert len(bancada.esperarPids(1)) == 1 and rodandoDe(bancada, instalado)
     assert registradoEm(bancada, instalado)
@@ -113,7 +112,7 @@ def test_registro_fica_com_a_copia_instalada(bancada, caso):
     else:
         assert ("Uma versão mais nova do Tocaviso já está instalada neste computador. Continuo com ela."
                 in linhas)
-    assert not list(pasta.glob("tocaviso.exe.novo*"))
+    assert not (pasta / "tocaviso.exe.novo").exists()
 
 
 def test_subida_deliberada_do_instalado_repara_e_a_do_windows_nao(bancada):

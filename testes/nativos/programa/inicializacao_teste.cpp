@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 #include <set>
 #include <sstream>
 
 #include "apoio/apoio.hpp"
 #include "programa/inicializacao.hpp"
 #include "alerta/notificar.hpp"
+#include "bina/parser.hpp"
 #include "programa/opcoes.hpp"
 #include "janelas/fluxos.hpp"
 #include "instalacao/pastas.hpp"
@@ -127,6 +131,7 @@ class Inicio : public ::testing::Test {
     };
     s.iniciarMonitor = [this](App&, Despachante&) { passos.push_back("monitor"); };
     s.rodar = [this](App&) { passos.push_back("rodar"); };
+    s.encerrar = [](App&) {};
     s.carregar = [this] { return std::make_pair(noArquivo, erroCarga); };
     s.salvar = [this](const Config& c) {
       passos.push_back("salvar");
@@ -584,6 +589,49 @@ TEST_F(Inicio, OInstaladoPeloWindowsSoAtualizaAEntradaEOAbertoPeloUsuarioRepara)
   passos.clear();
   EXPECT_EQ(rodar({}), 0);
   EXPECT_EQ(passos[3], "reparar C:\\Inst\\tocaviso.exe");
+}
+
+// The tray ends while the monitor, an alert and a scene still work with the App, the dispatcher and
+// the log: start-up must end the process with all of them alive, after the monitor confirmed. A
+// return from start-up would destroy them under the threads (ASan: use after free).
+TEST_F(Inicio, FimDaBandejaComLinhasDeExecucaoTrabalhandoNaoDestroiNadaSobElas) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  noArquivo.tenant = "loja";
+  s.novoDespachante = [](App& app) {
+    return std::make_unique<Despachante>(
+        app, [] { return std::chrono::steady_clock::now(); },
+        [](const std::string&, const Config&) { return sucesso(); },
+        [](std::function<void()> tarefa) { tarefa(); });
+  };
+  auto trabalhar = [](App& app, Despachante& d, int i) {
+    Chamada c;
+    c.numero = "1133330" + std::to_string(100 + i % 800);
+    c.origem = "generico";
+    d.chamada(c);
+    app.definirSituacao(i % 2 == 0, "Toptron", "procurando");
+    (void)app.estado();
+  };
+  s.iniciarMonitor = [trabalhar](App& app, Despachante& d) {
+    std::thread([&app, &d, trabalhar] {
+      for (int i = 0; !app.parada().pedida(); ++i) trabalhar(app, d, i);
+      app.parada().confirmar();
+      // Like the real monitor, it never ends: the process takes it away.
+      for (int i = 0;; ++i) trabalhar(app, d, i);
+    }).detach();
+  };
+  // A scene that is still open (the Pronto flow) keeps reading the App.
+  s.iniciarPronto = [](App& app) {
+    std::thread([&app] {
+      for (;;) (void)app.estado();
+    }).detach();
+  };
+  s.rodar = [](App&) { std::this_thread::sleep_for(std::chrono::milliseconds(50)); };
+  s.encerrar = [](App& app) {
+    app.parada().pedir();
+    const bool confirmou = app.parada().esperarConfirmacao(std::chrono::seconds(1));
+    std::_Exit(confirmou ? 0 : 7);
+  };
+  EXPECT_EXIT(rodar({"--instalado"}), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
