@@ -96,8 +96,10 @@ enum class Registro {
 // Registers `exe` with Windows as `modo` says. Failures are logged as "aviso:" lines.
 void registrar(const std::string& exe, Registro modo);
 
-// Undoes the Windows integration and deletes the configuration file; the executable, the log and
-// the crash file stay. Nothing registered, or half of it, is no error.
+// Undoes the Windows integration and deletes the data folder's files (configuration, log, crash
+// file) and the installed copy with its folder; what a running process still holds goes at the next
+// logon (a RunOnce entry of the user's). Nothing registered, or half of it, is no error. The log is
+// closed afterwards: the lines after it would make the file again.
 void remover();
 
 }  // namespace tocaviso

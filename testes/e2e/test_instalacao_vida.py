@@ -11,6 +11,7 @@ import pytest
 
 from simuladores import dispositivos as d
 from simuladores.processo import vivo
+from simuladores.versao import versionar
 
 USUARIO = "João da Silva"
 LOCAL = "C:\\users\\João da Silva\\AppData\\Local"
@@ -114,8 +115,9 @@ def test_vida_inteira_de_uma_instalacao(loja):
     # 3. A newer download replaces the installed file while the old copy runs.
     antiga = bancada.esperarPids(1)[0]
     novo = bancada.baixar("Tocaviso_MinhaLoja (1).exe")
+    versionar(novo, 1, 4, 0)  # a newer build: it replaces the installed copy
     with open(novo, "ab") as f:
-        f.write(b"\0" * 300_000)  # a bigger build: same program, a larger file
+        f.write(b"\0" * 300_000)  # and a larger file
     t0 = time.monotonic()
     # Started without pipes: the installed copy it starts in the end would hold them open.
     assert prefixo.iniciar(novo).wait(60) == 0
@@ -146,10 +148,15 @@ def test_vida_inteira_de_uma_instalacao(loja):
     assert removedor.wait(60) == 0
     assert bancada.integracao() == {"run": False, "desinstalar": False, "tarefa": False,
                                     "atalhos": [False, False]}
-    assert not (prefixo.pastaDados / "tocaviso.json").exists()
-    assert prefixo.exeInstalado.exists() and prefixo.arquivoLog.exists()
-    assert "Tocaviso removido deste computador" in bancada.linhas()
     assert bancada.esperarPids(0) == []
+    # No file of the program is left: configuration, log (every caller's number), crash file, the
+    # installed copy. Under Wine the running file itself can go at once; what a process still held
+    # (the folders) goes at the next logon, by the user's own RunOnce entry.
+    assert [a.name for a in prefixo.pastaDados.glob("*")] == []
+    assert not prefixo.exeInstalado.exists()
+    assert list(prefixo.exeInstalado.parent.glob("*")) == []
+    runOnce = prefixo.valores(r"HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\RunOnce")
+    assert runOnce and "rmdir /s /q" in runOnce["Tocaviso"], runOnce
 
 
 def test_sem_pasta_de_programas_segue_de_onde_esta_e_registra_esse_caminho(loja):
