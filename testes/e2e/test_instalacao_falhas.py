@@ -3,6 +3,7 @@ installed file, a start puts an interrupted update's complete file in place, an 
 replace the installed copy (or an older download) leaves the registration with the installed copy,
 and a deliberate start of the installed copy brings back what a "cleaner" removed."""
 import random
+import subprocess
 import time
 
 import pytest
@@ -14,6 +15,20 @@ def instalarVersao(bancada, *versao):
     """The build placed as the installed copy, with its version resource saying `versao`."""
     destino = bancada.copiaInstalada()
     return versionar(destino, *versao)
+
+
+def matarTudo(prefixo):
+    """Every process of the prefix killed at once. A process the update was starting at that very
+    moment may connect after the first kill: kill again until the prefix's server is gone."""
+    for _ in range(20):
+        subprocess.run(["wineserver", "-k"], env=prefixo.ambiente, timeout=60,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            subprocess.run(["wineserver", "-w"], env=prefixo.ambiente, timeout=5)
+            return
+        except subprocess.TimeoutExpired:
+            continue
+    raise AssertionError("o wineserver do prefixo não terminou")
 
 
 def rodandoDe(bancada, caminho):
@@ -49,7 +64,7 @@ def test_atualizacao_morta_em_qualquer_ponto_deixa_o_instalado_inteiro(bancada):
         while not parcial.exists() and processo.poll() is None and time.monotonic() < fim:
             pass
         time.sleep(acaso.uniform(0, 0.008))
-        prefixo.encerrar()  # every process of the prefix, killed
+        matarTudo(prefixo)
         assert velho.exists(), f"volta {volta}: sem tocaviso.exe"
         conteudo = velho.read_bytes()
         assert conteudo in (antigo, novo), f"volta {volta}: tocaviso.exe pela metade"

@@ -631,7 +631,14 @@ TEST_F(Inicio, FimDaBandejaComLinhasDeExecucaoTrabalhandoNaoDestroiNadaSobElas) 
     const bool confirmou = app.parada().esperarConfirmacao(std::chrono::seconds(1));
     std::_Exit(confirmou ? 0 : 7);
   };
-  EXPECT_EXIT(rodar({"--instalado"}), ::testing::ExitedWithCode(0), "");
+  // Had start-up returned, the threads would go on for a moment over what its return destroyed.
+  EXPECT_EXIT(
+      {
+        rodar({"--instalado"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
