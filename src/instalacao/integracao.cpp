@@ -27,6 +27,17 @@ Status gravarNumero(ChaveUsuario& k, std::string_view chave, const std::string& 
   return r;
 }
 
+void cancelarLimpezaPendente(RegistroUsuario& r) {
+  auto k = r.abrir(std::string(kChaveRunOnce), false);
+  if (!k) return;
+  auto a = k.valor()->apagarValor(std::string(kValorRun));
+  if (a) {
+    logf("registro: apagado HKCU\\%s %q", kChaveRunOnce, kValorRun);
+  } else if (!a.erro().eh(TipoErro::NaoExiste)) {
+    logf("aviso: %v", a.erro());
+  }
+}
+
 // For the values whose failure does not fail the call: it is logged all the same.
 void seFalhou(const Status& r) {
   if (!r) logf("aviso: %v", r.erro());
@@ -76,6 +87,7 @@ Status ligar(Integracao& i, const std::string& exe) {
   if (!run) return run.erro();
   if (auto r = gravarTexto(*run.valor(), kChaveRun, std::string(kValorRun), textoRun(exe)); !r)
     return r;
+  cancelarLimpezaPendente(i.registro);
   // The task and the shortcuts only help a program that starts with Windows; their failures are
   // reported but do not undo the Run value.
   if (auto r = registrarReabrir(exe, i.agendadorCom, i.agendadorFerramenta); !r)
@@ -141,6 +153,7 @@ Status repararIntegracao(Integracao& i, const std::string& exe) {
   auto atual = run.valor()->lerTexto(std::string(kValorRun));
   // Another file in the Run value (or none): the task and the shortcuts may name it too.
   if (!atual || atual.valor() != textoRun(exe)) return ligar(i, exe);
+  cancelarLimpezaPendente(i.registro);
   auto tarefa = existeReabrir(i.agendadorCom, i.agendadorFerramenta);
   if (!tarefa || !tarefa.valor()) {
     if (auto r = registrarReabrir(exe, i.agendadorCom, i.agendadorFerramenta); !r)

@@ -41,6 +41,10 @@ namespace tocaviso {
 
 inline constexpr std::string_view kChaveRun = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 inline constexpr std::string_view kValorRun = "Tocaviso";
+// Where a removal leaves, as the value "Tocaviso", the deletion of what a running process still
+// held, for the next logon.
+inline constexpr std::string_view kChaveRunOnce =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
 inline constexpr std::string_view kChaveDesinstalar =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tocaviso";
 
@@ -95,7 +99,8 @@ uint32_t tamanhoEstimado(int64_t bytes);
 std::string dataInstalacao(const std::tm& dia);
 
 // Run value, then (only when it was written) the reopen task and the shortcuts, whose failures
-// are logged and do not fail the call.
+// are logged and do not fail the call. A cleanup left by an earlier removal for the next logon is
+// called off: it would delete this installation.
 Status ligar(Integracao& i, const std::string& exe);
 // Reopen task, shortcuts, uninstall entry, Run value; only a Run value that exists and cannot be
 // deleted is an error.

@@ -19,8 +19,6 @@
 namespace tocaviso {
 namespace {
 
-constexpr char kChaveRunOnce[] = "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
-
 // The regular files directly in `pasta`.
 std::vector<std::string> arquivosEm(const std::string& pasta) {
   std::vector<std::string> r;
@@ -70,8 +68,9 @@ void apagarNoProximoLogin(const std::vector<std::string>& pastas) {
                               ? sistema::juntar(estreito(std::wstring_view(sistemaW, n)), "cmd.exe")
                               : "C:\\Windows\\System32\\cmd.exe";
   RegistroWindows registro;
-  auto chave = registro.abrir(kChaveRunOnce, true);
-  Status r = chave ? chave.valor()->gravarTexto("Tocaviso", "\"" + cmd + "\" /d /q /c " + comando)
+  auto chave = registro.abrir(std::string(kChaveRunOnce), true);
+  Status r = chave ? chave.valor()->gravarTexto(std::string(kValorRun),
+                                                "\"" + cmd + "\" /d /q /c " + comando)
                    : Status(chave.erro());
   if (!r) logf("aviso: não consegui deixar a limpeza para o próximo login: %v", r.erro());
 }

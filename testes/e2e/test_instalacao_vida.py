@@ -149,14 +149,18 @@ def test_vida_inteira_de_uma_instalacao(loja):
     assert bancada.integracao() == {"run": False, "desinstalar": False, "tarefa": False,
                                     "atalhos": [False, False]}
     assert bancada.esperarPids(0) == []
-    # No file of the program is left: configuration, log (every caller's number), crash file, the
-    # installed copy. Under Wine the running file itself can go at once; what a process still held
-    # (the folders) goes at the next logon, by the user's own RunOnce entry.
+    # The data files are gone at once: configuration, log (every caller's number), crash file.
     assert [a.name for a in prefixo.pastaDados.glob("*")] == []
-    assert not prefixo.exeInstalado.exists()
-    assert list(prefixo.exeInstalado.parent.glob("*")) == []
+    # The running executable (and so its folder) goes at the next logon, by the user's own RunOnce
+    # entry, with the data folder that held its lock. (Wine runs no RunOnce entry at a start of its
+    # own, so the command is checked rather than run.)
+    assert [a.name for a in prefixo.exeInstalado.parent.glob("*")] in ([], ["tocaviso.exe"])
     runOnce = prefixo.valores(r"HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\RunOnce")
-    assert runOnce and "rmdir /s /q" in runOnce["Tocaviso"], runOnce
+    assert runOnce, runOnce
+    programa, comando = runOnce["Tocaviso"].split(" /c ", 1)
+    assert programa.lower().endswith('system32\\cmd.exe" /d /q')
+    pastas = [LOCAL + "\\Programs\\Tocaviso", LOCAL + "\\Tocaviso"]
+    assert comando == " & ".join(f'rmdir /s /q "{p}"' for p in pastas), comando
 
 
 def test_sem_pasta_de_programas_segue_de_onde_esta_e_registra_esse_caminho(loja):

@@ -369,5 +369,23 @@ TEST_F(Integracoes, ReparoRefazSoOQueFalta) {
   }
 }
 
+// Removed and installed again before the next logon: the removal's cleanup must not delete the
+// new installation.
+TEST_F(Integracoes, InstalarDeNovoCancelaALimpezaDoProximoLogin) {
+  const std::string runOnce(kChaveRunOnce);
+  for (auto fazer : {std::function<Status()>([this] { return ligar(i, kExe); }),
+                     std::function<Status()>([this, runOnce] {
+                       (void)ligar(i, kExe);
+                       registro.chaves[runOnce]["Tocaviso"] = std::string("cmd /c rmdir x");
+                       return repararIntegracao(i, kExe);
+                     })}) {
+    registro.chaves[runOnce]["Tocaviso"] = std::string("cmd /c rmdir x");
+    registro.chaves[runOnce]["OutroPrograma"] = std::string("y");
+    ASSERT_TRUE(fazer().ok());
+    EXPECT_FALSE(registro.chaves[runOnce].count("Tocaviso"));
+    EXPECT_TRUE(registro.chaves[runOnce].count("OutroPrograma"));
+  }
+}
+
 }  // namespace
 }  // namespace tocaviso
