@@ -44,13 +44,14 @@ def test_remover_pelo_menu_avisa_e_termina(escritorio):
     p = iniciarResidente(b)
     b.escolherNoMenu(REMOVER)
     x, y = b.esperarCena(b.cenaEsperada("info", ALTURA, param=[REMOVIDO]), "info-removido")
-    # The log went with the configuration: it holds every caller's number.
     assert not (b.prefixo.pastaDados / "tocaviso.json").exists()
-    assert not b.prefixo.arquivoLog.exists()
     assert p.poll() is None  # ends only after the user closes the notice
     ox, oy = b.area("info", ALTURA, "ok", param=[REMOVIDO])
     b.tela.clicar(x + ox, y + oy)
     assert b.esperarFim(p, prazo=20) == 0
+    # The log went with the configuration (it holds every caller's number): the file the running
+    # copy had open is gone once it ended.
+    assert [a.name for a in b.prefixo.pastaDados.glob("*")] == []
 
 
 def test_remover_de_outro_processo_fecha_a_copia_em_uso_e_avisa(escritorio):
