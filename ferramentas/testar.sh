@@ -13,12 +13,13 @@ jobs="${TOCAVISO_JOBS:-$(nproc)}"  # TOCAVISO_JOBS limits the parallel jobs on a
 
 secao() { printf '\n===== %s =====\n' "$*"; }
 
-# Linked statically, the executable may import only DLLs that every Windows carries: those of the
-# system libraries CMakeLists.txt links, the kernel and the C runtime. Anything else (a MinGW runtime
-# such as libstdc++-6.dll or libwinpthread-1.dll, a library that is not part of Windows) would be
-# missing on the shop's computer, so it fails the run.
-dlls_do_sistema=" advapi32.dll comctl32.dll dbghelp.dll gdi32.dll kernel32.dll msimg32.dll msvcrt.dll \
-ole32.dll oleaut32.dll setupapi.dll shell32.dll shlwapi.dll user32.dll "
+# Linked statically, the executable may import only KnownDLLs: the system DLLs that the loader always
+# takes from the system folder. Anything else would be missing on the shop's computer (a MinGW
+# runtime such as libstdc++-6.dll) or, for a system DLL that is not a KnownDLL (winhttp.dll,
+# dbghelp.dll, comctl32.dll, msimg32.dll), taken from beside a downloaded exe first: those are loaded
+# at run time from System32 (src/sistema/dll_windows.hpp). Either fails the run.
+dlls_do_sistema=" advapi32.dll gdi32.dll kernel32.dll msvcrt.dll ole32.dll oleaut32.dll setupapi.dll \
+shell32.dll shlwapi.dll user32.dll "
 conferir_dlls() {
   local importadas dll estranhas=""
   importadas="$(x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^[[:space:]]*DLL Name: //p' |
@@ -60,6 +61,8 @@ secao "executável Windows"
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j"$jobs"
 conferir_dlls build/windows/tocaviso.exe
+# A release is signed: the same path with a throwaway certificate, verified against it.
+bash ferramentas/assinar.sh --prova build/windows/tocaviso.exe build/windows/tocaviso-assinado.exe
 
 secao "testes Windows (Wine)"
 prefixo="$(mktemp -d /tmp/tocaviso-wine-XXXXXX)"
@@ -85,6 +88,7 @@ WINEPREFIX="$prefixo" wineserver -w
 for item in "$prefixo"/drive_c/users/*/*; do
   if [ -L "$item" ]; then rm "$item" && mkdir "$item"; fi
 done
+[ "$(WINEPREFIX="$prefixo" wine build/windows/tocaviso-assinado.exe --versao)" = "tocaviso 1.3.0" ]
 WINEPREFIX="$prefixo" wine build/windows/testes_windows.exe --gtest_brief=1 \
   --gtest_filter='-SerialWindows*:RastreioWindows*'
 # The serial and port-list tests need a pseudo-terminal linked in as a COM port, and a peer on it.

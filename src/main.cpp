@@ -27,6 +27,9 @@
 using namespace tocaviso;
 
 int wmain(int argc, wchar_t** argv) {
+  // Before anything can load a DLL: from Downloads, the loader would otherwise take a same-named
+  // DLL lying beside the exe (or in the current folder) for the system's own.
+  SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(estreito(argv[i]));
 
@@ -40,17 +43,32 @@ int wmain(int argc, wchar_t** argv) {
   };
   s.listarPortas = [] { return candidatas(""); };
   s.avisarParaSair = avisarParaSair;
+  s.pedirParaMostrar = pedirParaMostrar;
   s.desfazerIntegracao = remover;
   s.jaRodando = jaRodando;
   s.foraDoLugar = foraDoLugar;
   s.caminhoExecutavel = sistema::caminhoExecutavel;
   s.caminhoInstalado = caminhoInstalado;
   s.mesmoArquivo = mesmoArquivo;
-  s.instalar = instalar;
-  s.relancar = relancar;
-  s.registrarDesinstalar = [](const std::string& exe) {
-    return registrarDesinstalar(exe, kVersaoAtual, kEnderecoSite);
+  s.existe = sistema::existe;
+  s.repararCopia = [](const std::string& instalado) {
+    switch (repararCopia(instalado)) {
+      case ReparoDaCopia::NovoPostoNoLugar:
+        logf("cópia instalada completada a partir de %s.novo", instalado);
+        break;
+      case ReparoDaCopia::NovoNaoEntrou:
+        logf("aviso: não consegui pôr %s.novo no lugar de %s", instalado, instalado);
+        break;
+      case ReparoDaCopia::ParcialApagado:
+      case ReparoDaCopia::NadaAFazer:
+        break;
+    }
   };
+  s.versaoDoArquivo = versaoDoArquivo;
+  s.instalarCopia = [](const std::string& exe) { return instalarCopia(exe); };
+  s.registrar = registrar;
+  s.exeDoRun = [] { return exeDoRun(); };
+  s.relancar = relancar;
   // Every notice is a scene (and a log line, also when no window can be made).
   s.avisar = [](const std::string& titulo, const std::string& texto) {
     (void)avisar(areaDoWindows(), titulo, texto);
@@ -69,5 +87,16 @@ int wmain(int argc, wchar_t** argv) {
     }).detach();
   };
   s.rodar = [](App& app) { rodarBandeja(app, areaDoWindows()); };
+  s.encerrar = [](App& app) {
+    app.parada().pedir();
+    app.reiniciar().postar();  // wakes the session or the wait between attempts
+    if (!app.parada().esperarConfirmacao(std::chrono::seconds(1)))
+      log("aviso: o monitor não fechou a porta em 1 s; o sistema a fecha ao sair");
+    soltarGuarda();
+    if (arquivoLog) arquivoLog->descarregar();
+    // At once: the threads still running (alerts, scenes, menu actions) use objects that a return
+    // from wmain would destroy under them.
+    ExitProcess(0);
+  };
   return iniciar(args, s);
 }

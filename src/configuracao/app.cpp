@@ -25,6 +25,29 @@ bool SinalReinicio::esperar(std::chrono::milliseconds prazo) {
   return true;
 }
 
+void Parada::pedir() {
+  std::lock_guard<std::mutex> t(mu_);
+  pedida_ = true;
+}
+
+bool Parada::pedida() const {
+  std::lock_guard<std::mutex> t(mu_);
+  return pedida_;
+}
+
+void Parada::confirmar() {
+  {
+    std::lock_guard<std::mutex> t(mu_);
+    confirmada_ = true;
+  }
+  cv_.notify_all();
+}
+
+bool Parada::esperarConfirmacao(std::chrono::milliseconds prazo) {
+  std::unique_lock<std::mutex> t(mu_);
+  return cv_.wait_for(t, prazo, [this] { return confirmada_; });
+}
+
 App::App(Config cfg, GravadorConfig gravar) : cfg_(std::move(cfg)), gravar_(std::move(gravar)) {}
 
 Config App::configAtual() const {

@@ -34,6 +34,24 @@ class SinalReinicio {
   bool pendente_ = false;
 };
 
+// The end of the program: the tray's end asks the monitor to stop, the monitor confirms once its
+// port is closed, and the process ends after that (or after a bounded wait), with every object the
+// threads use still alive.
+class Parada {
+ public:
+  void pedir();
+  bool pedida() const;
+  void confirmar();
+  // True when the monitor confirmed within `prazo`.
+  bool esperarConfirmacao(std::chrono::milliseconds prazo);
+
+ private:
+  mutable std::mutex mu_;
+  std::condition_variable cv_;
+  bool pedida_ = false;
+  bool confirmada_ = false;
+};
+
 struct EstadoApp {
   Config cfg;
   SituacaoBina situacao;
@@ -64,6 +82,7 @@ class App {
   void definirAoMudar(std::function<void()> aoMudar);
 
   SinalReinicio& reiniciar() { return reiniciar_; }
+  Parada& parada() { return parada_; }
 
  private:
   mutable std::mutex mu_;
@@ -74,6 +93,7 @@ class App {
   std::vector<Candidata> portas_;
   std::string escutando_;
   SinalReinicio reiniciar_;
+  Parada parada_;
   std::function<void()> aoMudar_;
   GravadorConfig gravar_;
 };

@@ -50,6 +50,11 @@ void log(std::string_view mensagem) {
   destino()(linhaDeLog(sistema::horaLocal(), repararUtf8(mensagem)));
 }
 
+void Saida::descarregar() {
+  std::lock_guard<std::mutex> trava(mu_);
+  if (f_.aberto()) (void)f_.descarregar();
+}
+
 size_t Saida::escrever(std::string_view linha) {
   std::lock_guard<std::mutex> trava(mu_);
   if (f_.aberto() && tamanho_ > kLimiteRotacao) {

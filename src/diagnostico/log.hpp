@@ -50,6 +50,8 @@ class Saida {
   explicit Saida(std::string caminho) : caminho_(std::move(caminho)) {}
   // Writes one finished line; always reports the whole length written.
   size_t escrever(std::string_view linha);
+  // Pushes what was written to the disk.
+  void descarregar();
 
  private:
   std::string caminho_;

@@ -1,7 +1,9 @@
 // Crash capture on Win32: an unhandled exception on any thread (SetUnhandledExceptionFilter is
 // process-wide) or an uncaught C++ exception (std::terminate) writes the exception code, the
 // faulting address as module + offset and a stack trace to the crash file and the standard error.
-// The report is built in a fixed buffer: the heap may be what broke.
+// The report is built in a fixed buffer: the heap may be what broke. dbghelp.dll is not a KnownDLL:
+// it is loaded from the system folder when the capture is armed, never inside the handler (the
+// loader's lock may be held by the thread that broke).
 #include <windows.h>
 #include <dbghelp.h>
 
@@ -11,8 +13,11 @@
 #include <cwchar>
 #include <exception>
 #include <mutex>
+#include <optional>
+#include <type_traits>
 
 #include "diagnostico/queda.hpp"
+#include "sistema/dll_windows.hpp"
 #include "sistema/raii_windows.hpp"
 #include "base/utf.hpp"
 
@@ -35,6 +40,39 @@ struct Relatorio {
   }
 };
 Relatorio relatorio;
+
+// The stack-walking functions of dbghelp.dll, all or none.
+struct Dbghelp {
+  decltype(&SymSetOptions) symSetOptions = nullptr;
+  decltype(&SymInitializeW) symInitialize = nullptr;
+  decltype(&StackWalk64) stackWalk = nullptr;
+  decltype(&SymFunctionTableAccess64) tabelaDeFuncoes = nullptr;
+  decltype(&SymGetModuleBase64) baseDoModulo = nullptr;
+  decltype(&SymFromAddr) symFromAddr = nullptr;
+  bool pronto = false;
+};
+Dbghelp dbghelp;
+std::optional<DllSistema> moduloDbghelp;  // lives until the process ends, on purpose
+
+void carregarDbghelp() {
+  if (dbghelp.pronto) return;
+  auto dll = DllSistema::carregar("dbghelp.dll");
+  if (!dll) return;  // the report then has the faulting address without the stack
+  Dbghelp d;
+  auto pegar = [&dll](auto& destino, const char* nome) {
+    using F = std::remove_pointer_t<std::remove_reference_t<decltype(destino)>>;
+    auto f = dll.valor().funcao<F>(nome);
+    destino = f ? f.valor() : nullptr;
+    return destino != nullptr;
+  };
+  if (!pegar(d.symSetOptions, "SymSetOptions") || !pegar(d.symInitialize, "SymInitializeW") ||
+      !pegar(d.stackWalk, "StackWalk64") || !pegar(d.tabelaDeFuncoes, "SymFunctionTableAccess64") ||
+      !pegar(d.baseDoModulo, "SymGetModuleBase64") || !pegar(d.symFromAddr, "SymFromAddr"))
+    return;
+  d.pronto = true;
+  moduloDbghelp = std::move(dll.valor());
+  dbghelp = d;
+}
 
 void emitir() {
   DWORD escrito = 0;
@@ -71,15 +109,16 @@ void descreverEndereco(HANDLE processo, DWORD64 endereco) {
   simbolo->SizeOfStruct = sizeof(SYMBOL_INFO);
   simbolo->MaxNameLen = 255;
   DWORD64 deslocamento = 0;
-  if (SymFromAddr(processo, endereco, &deslocamento, simbolo))
+  if (dbghelp.pronto && dbghelp.symFromAddr(processo, endereco, &deslocamento, simbolo))
     relatorio.add(" (%s+0x%llx)", simbolo->Name, static_cast<unsigned long long>(deslocamento));
 }
 
 void pilha(CONTEXT contexto) {
+  if (!dbghelp.pronto) return;
   HANDLE processo = GetCurrentProcess();
   HANDLE linha = GetCurrentThread();
-  SymSetOptions(SYMOPT_UNDNAME | SYMOPT_DEFERRED_LOADS);
-  SymInitializeW(processo, nullptr, TRUE);
+  dbghelp.symSetOptions(SYMOPT_UNDNAME | SYMOPT_DEFERRED_LOADS);
+  dbghelp.symInitialize(processo, nullptr, TRUE);
   STACKFRAME64 quadro{};
   quadro.AddrPC.Offset = contexto.Rip;
   quadro.AddrPC.Mode = AddrModeFlat;
@@ -89,8 +128,8 @@ void pilha(CONTEXT contexto) {
   quadro.AddrStack.Mode = AddrModeFlat;
   relatorio.add("pilha:\n");
   for (int i = 0; i < 64; ++i) {
-    if (!StackWalk64(IMAGE_FILE_MACHINE_AMD64, processo, linha, &quadro, &contexto, nullptr,
-                     SymFunctionTableAccess64, SymGetModuleBase64, nullptr))
+    if (!dbghelp.stackWalk(IMAGE_FILE_MACHINE_AMD64, processo, linha, &quadro, &contexto, nullptr,
+                           dbghelp.tabelaDeFuncoes, dbghelp.baseDoModulo, nullptr))
       break;
     if (quadro.AddrPC.Offset == 0) break;
     relatorio.add("  ");
@@ -146,6 +185,7 @@ void armarCapturaDeQueda(const std::string& caminho) {
                        FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h) return;
   arquivoQueda = std::move(h);
+  carregarDbghelp();
   // No Windows error box: the shop's staff would not know what to do with it, and the report is in
   // the file.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);

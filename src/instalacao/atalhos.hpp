@@ -23,11 +23,14 @@ class Atalhos {
   virtual Status criar(const std::string& lnk, const std::string& alvo) = 0;
   // Deletes one shortcut file; a missing one fails with TipoErro::NaoExiste.
   virtual Status apagar(const std::string& lnk) = 0;
+  virtual bool existe(const std::string& lnk) = 0;
 };
 
 // Both shortcuts, in folder order; the first failure is returned and the rest skipped.
 Status criarAtalhos(Atalhos& a, const std::string& alvo);
 // Deletes both; missing files are no error, any other failure is returned at once.
 Status removerAtalhos(Atalhos& a);
+// Only the shortcuts that are missing; the first failure is returned and the rest skipped.
+Status criarAtalhosQueFaltam(Atalhos& a, const std::string& alvo);
 
 }  // namespace tocaviso

@@ -52,4 +52,6 @@ Status AtalhosShell::criar(const std::string& lnk, const std::string& alvo) {
 
 Status AtalhosShell::apagar(const std::string& lnk) { return sistema::apagar(lnk); }
 
+bool AtalhosShell::existe(const std::string& lnk) { return sistema::existe(lnk); }
+
 }  // namespace tocaviso

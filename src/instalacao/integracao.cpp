@@ -8,11 +8,13 @@ namespace {
 
 std::string citado(const std::string& exe) { return "\"" + exe + "\""; }
 
-// Each write goes to the log with the full key, and so does each refused one (some are optional and
-// their callers carry on), so support staff can see what the program left in
-// a user's registry and undo it by hand if ever needed.
+// Each change goes to the log with the full key, and so does each refused one (some are optional and
+// their callers carry on), so support staff can see what the program left in a user's registry and
+// undo it by hand if ever needed; a value that is already right is neither written nor logged
+// (every start of the installed copy refreshes the uninstall entry).
 Status gravarTexto(ChaveUsuario& k, std::string_view chave, const std::string& nome,
                    const std::string& valor) {
+  if (auto atual = k.lerTexto(nome); atual && atual.valor() == valor) return sucesso();
   auto r = k.gravarTexto(nome, valor);
   if (r)
     logf("registro: HKCU\\%s %q = %q", chave, nome, valor);
@@ -23,12 +25,29 @@ Status gravarTexto(ChaveUsuario& k, std::string_view chave, const std::string& n
 
 Status gravarNumero(ChaveUsuario& k, std::string_view chave, const std::string& nome,
                     uint32_t valor) {
+  if (auto atual = k.lerNumero(nome); atual && atual.valor() == valor) return sucesso();
   auto r = k.gravarNumero(nome, valor);
   if (r)
     logf("registro: HKCU\\%s %q = %d", chave, nome, valor);
   else
     logf("aviso: registro: não foi possível gravar HKCU\\%s %q: %v", chave, nome, r.erro());
   return r;
+}
+
+void cancelarLimpezaPendente(RegistroUsuario& r) {
+  auto k = r.abrir(std::string(kChaveRunOnce), false);
+  if (!k) return;
+  auto a = k.valor()->apagarValor(std::string(kValorRun));
+  if (a) {
+    logf("registro: apagado HKCU\\%s %q", kChaveRunOnce, kValorRun);
+  } else if (!a.erro().eh(TipoErro::NaoExiste)) {
+    logf("aviso: %v", a.erro());
+  }
+}
+
+// For the values whose failure does not fail the call: it is logged all the same.
+void seFalhou(const Status& r) {
+  if (!r) logf("aviso: %v", r.erro());
 }
 
 }  // namespace
@@ -75,6 +94,7 @@ Status ligar(Integracao& i, const std::string& exe) {
   if (!run) return run.erro();
   if (auto r = gravarTexto(*run.valor(), kChaveRun, std::string(kValorRun), textoRun(exe)); !r)
     return r;
+  cancelarLimpezaPendente(i.registro);
   // The task and the shortcuts only help a program that starts with Windows; their failures are
   // reported but do not undo the Run value.
   if (auto r = registrarReabrir(exe, i.agendadorCom, i.agendadorFerramenta); !r)
@@ -93,21 +113,24 @@ Status registrarDesinstalar(Integracao& i, const std::string& exe, std::string_v
     if (auto r = gravarTexto(k, kChaveDesinstalar, nome, valor); !r) return r;
   }
   if (!k.lerTexto("InstallDate")) {
-    (void)gravarTexto(k, kChaveDesinstalar, "InstallDate", dataInstalacao(i.hoje()));
+    seFalhou(gravarTexto(k, kChaveDesinstalar, "InstallDate", dataInstalacao(i.hoje())));
   }
   if (auto bytes = i.tamanhoArquivo(exe)) {
-    (void)gravarNumero(k, kChaveDesinstalar, "EstimatedSize", tamanhoEstimado(*bytes));
+    seFalhou(gravarNumero(k, kChaveDesinstalar, "EstimatedSize", tamanhoEstimado(*bytes)));
   }
-  (void)gravarNumero(k, kChaveDesinstalar, "NoModify", 1);
-  (void)gravarNumero(k, kChaveDesinstalar, "NoRepair", 1);
+  seFalhou(gravarNumero(k, kChaveDesinstalar, "NoModify", 1));
+  seFalhou(gravarNumero(k, kChaveDesinstalar, "NoRepair", 1));
   return sucesso();
 }
 
 Status desligar(Integracao& i) {
-  (void)removerReabrir(i.agendadorCom, i.agendadorFerramenta);
-  (void)removerAtalhos(i.atalhos);
-  if (i.registro.apagarArvore(std::string(kChaveDesinstalar)))
+  seFalhou(removerReabrir(i.agendadorCom, i.agendadorFerramenta));
+  seFalhou(removerAtalhos(i.atalhos));
+  if (auto r = i.registro.apagarArvore(std::string(kChaveDesinstalar)); r) {
     logf("registro: apagada HKCU\\%s", kChaveDesinstalar);
+  } else if (!r.erro().eh(TipoErro::NaoExiste)) {
+    logf("aviso: %v", r.erro());
+  }
   auto run = i.registro.abrir(std::string(kChaveRun), false);
   if (!run) return sucesso();
   auto r = run.valor()->apagarValor(std::string(kValorRun));
@@ -116,6 +139,35 @@ Status desligar(Integracao& i) {
   } else if (!r.erro().eh(TipoErro::NaoExiste)) {
     return r;
   }
+  return sucesso();
+}
+
+std::optional<std::string> exeDoRun(Integracao& i) {
+  auto run = i.registro.abrir(std::string(kChaveRun), false);
+  if (!run) return std::nullopt;
+  auto texto = run.valor()->lerTexto(std::string(kValorRun));
+  if (!texto) return std::nullopt;
+  const std::string& t = texto.valor();
+  if (t.size() < 2 || t[0] != '"') return std::nullopt;
+  const size_t fim = t.find('"', 1);
+  if (fim == std::string::npos) return std::nullopt;
+  return t.substr(1, fim - 1);
+}
+
+Status repararIntegracao(Integracao& i, const std::string& exe) {
+  auto run = i.registro.abrir(std::string(kChaveRun), true);
+  if (!run) return run.erro();
+  auto atual = run.valor()->lerTexto(std::string(kValorRun));
+  // Another file in the Run value (or none): the task and the shortcuts may name it too.
+  if (!atual || atual.valor() != textoRun(exe)) return ligar(i, exe);
+  cancelarLimpezaPendente(i.registro);
+  auto tarefa = existeReabrir(i.agendadorCom, i.agendadorFerramenta);
+  if (!tarefa || !tarefa.valor()) {
+    if (auto r = registrarReabrir(exe, i.agendadorCom, i.agendadorFerramenta); !r)
+      logf("aviso: não foi possível criar a tarefa %q: %v", kNomeTarefa, r.erro());
+  }
+  if (auto r = criarAtalhosQueFaltam(i.atalhos, exe); !r)
+    logf("aviso: não foi possível criar os atalhos: %v", r.erro());
   return sucesso();
 }
 

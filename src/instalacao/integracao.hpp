@@ -19,7 +19,8 @@
 // plus the reopen task (tarefa.hpp) and the two shortcuts (atalhos.hpp). `ligar` switches it on,
 // `desligar` off, `registrarDesinstalar` writes or refreshes the uninstall entry. The order and
 // what a failure stops are here, over interfaces; integracao_windows.cpp gives the system's own.
-// Every registry write and deletion is logged.
+// A registry value is written and logged only when it changes, and every deletion is logged, so the
+// log shows what the program left in a user's registry; every failure is logged too.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +41,10 @@ namespace tocaviso {
 
 inline constexpr std::string_view kChaveRun = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 inline constexpr std::string_view kValorRun = "Tocaviso";
+// Where a removal leaves, as the value "Tocaviso", the deletion of what a running process still
+// held, for the next logon.
+inline constexpr std::string_view kChaveRunOnce =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
 inline constexpr std::string_view kChaveDesinstalar =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tocaviso";
 
@@ -51,6 +56,8 @@ class ChaveUsuario {
   virtual Status gravarNumero(const std::string& nome, uint32_t valor) = 0;
   // A missing value fails with TipoErro::NaoExiste.
   virtual Resultado<std::string> lerTexto(const std::string& nome) = 0;
+  // A missing value, or one of another type, fails with TipoErro::NaoExiste.
+  virtual Resultado<uint32_t> lerNumero(const std::string& nome) = 0;
   // A missing value fails with TipoErro::NaoExiste.
   virtual Status apagarValor(const std::string& nome) = 0;
 };
@@ -92,11 +99,17 @@ uint32_t tamanhoEstimado(int64_t bytes);
 std::string dataInstalacao(const std::tm& dia);
 
 // Run value, then (only when it was written) the reopen task and the shortcuts, whose failures
-// are logged and do not fail the call.
+// are logged and do not fail the call. A cleanup left by an earlier removal for the next logon is
+// called off: it would delete this installation.
 Status ligar(Integracao& i, const std::string& exe);
 // Reopen task, shortcuts, uninstall entry, Run value; only a Run value that exists and cannot be
 // deleted is an error.
 Status desligar(Integracao& i);
+// After a "cleaner" removed some of it: the Run value when it is missing or names another file
+// (then everything, as `ligar`), else only the reopen task and the shortcuts that are missing.
+Status repararIntegracao(Integracao& i, const std::string& exe);
+// The executable the Run value starts; none when there is no value or it cannot be read.
+std::optional<std::string> exeDoRun(Integracao& i);
 // The uninstall entry for `exe`; keeps the first InstallDate.
 Status registrarDesinstalar(Integracao& i, const std::string& exe, std::string_view versao,
                             std::string_view site);
@@ -104,6 +117,8 @@ Status registrarDesinstalar(Integracao& i, const std::string& exe, std::string_v
 // The same on this system's registry, Task Scheduler and shell (Windows build only).
 Status ligar(const std::string& exe);
 Status desligar();
+Status repararIntegracao(const std::string& exe);
+std::optional<std::string> exeDoRun();
 Status registrarDesinstalar(const std::string& exe, std::string_view versao, std::string_view site);
 
 }  // namespace tocaviso

@@ -40,6 +40,16 @@ Status desligar() {
   return desligar(s.integracao);
 }
 
+Status repararIntegracao(const std::string& exe) {
+  DoSistema s;
+  return repararIntegracao(s.integracao, exe);
+}
+
+std::optional<std::string> exeDoRun() {
+  DoSistema s;
+  return exeDoRun(s.integracao);
+}
+
 Status registrarDesinstalar(const std::string& exe, std::string_view versao,
                             std::string_view site) {
   DoSistema s;

@@ -24,6 +24,7 @@ class AgendadorCom : public Agendador {
   explicit AgendadorCom(const CLSID& classe);
   Status registrar(const std::string& nome, const std::string& xml) override;
   Status apagar(const std::string& nome) override;
+  Resultado<bool> existe(const std::string& nome) override;
 
  private:
   CLSID classe_;
@@ -35,6 +36,9 @@ class AgendadorSchtasks : public Agendador {
  public:
   Status registrar(const std::string& nome, const std::string& xml) override;
   Status apagar(const std::string& nome) override;
+  // "schtasks /query" ends with a non-zero status for a missing task and for every other failure
+  // alike: any failure counts as missing, and registering again is harmless.
+  Resultado<bool> existe(const std::string& nome) override;
 };
 
 // The shell's link object (IShellLinkW + IPersistFile) in a single-threaded apartment.
@@ -43,6 +47,7 @@ class AtalhosShell : public Atalhos {
   Resultado<std::vector<std::string>> pastas() override;
   Status criar(const std::string& lnk, const std::string& alvo) override;
   Status apagar(const std::string& lnk) override;
+  bool existe(const std::string& lnk) override;
 };
 
 // Starts `programa` with `args`, hidden and without a console, and waits for it; a failed start or

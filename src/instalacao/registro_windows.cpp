@@ -60,6 +60,16 @@ class ChaveWindows : public ChaveUsuario {
     return erroRegistro("RegGetValueW", onde(nome), ERROR_MORE_DATA);
   }
 
+  Resultado<uint32_t> lerNumero(const std::string& nome) override {
+    DWORD v = 0, bytes = sizeof v;
+    const LSTATUS r =
+        RegGetValueW(k_.get(), nullptr, largo(nome).c_str(), RRF_RT_REG_DWORD, nullptr, &v, &bytes);
+    // A value of another type is one that must be written again, as a missing one.
+    if (r == ERROR_UNSUPPORTED_TYPE) return Erro(TipoErro::NaoExiste, onde(nome));
+    if (r != ERROR_SUCCESS) return erroRegistro("RegGetValueW", onde(nome), r);
+    return static_cast<uint32_t>(v);
+  }
+
   Status apagarValor(const std::string& nome) override {
     const LSTATUS r = RegDeleteValueW(k_.get(), largo(nome).c_str());
     if (r != ERROR_SUCCESS) return erroRegistro("RegDeleteValueW", onde(nome), r);

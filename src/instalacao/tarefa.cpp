@@ -134,6 +134,16 @@ Status registrarReabrir(const std::string& exe, Agendador& com, Agendador& ferra
   return sucesso();
 }
 
+std::vector<std::string> argumentosConsultarTarefa(const std::string& nome) {
+  return {"/query", "/tn", nome};
+}
+
+Resultado<bool> existeReabrir(Agendador& com, Agendador& ferramenta) {
+  const std::string nome(kNomeTarefa);
+  if (auto r = com.existe(nome)) return r;
+  return ferramenta.existe(nome);
+}
+
 Status removerReabrir(Agendador& com, Agendador& ferramenta) {
   const std::string nome(kNomeTarefa);
   if (com.apagar(nome)) return sucesso();

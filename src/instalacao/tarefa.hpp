@@ -22,6 +22,8 @@ class Agendador {
   // Deletes the task. Only a failure to reach the scheduler at all is an error for the COM way
   // (a missing task is not); the tool reports its own exit status.
   virtual Status apagar(const std::string& nome) = 0;
+  // Whether the task is registered; an error when the scheduler cannot be asked.
+  virtual Resultado<bool> existe(const std::string& nome) = 0;
 };
 
 // The task definition, schema 1.2: starts `exe` with "--segundo-plano" every minute as the
@@ -39,5 +41,9 @@ std::vector<std::string> argumentosApagarTarefa(const std::string& nome);
 // Through COM first; through the tool only when COM failed.
 Status registrarReabrir(const std::string& exe, Agendador& com, Agendador& ferramenta);
 Status removerReabrir(Agendador& com, Agendador& ferramenta);
+// Whether the task is registered, through COM, else through the tool; an error when neither
+// answers.
+Resultado<bool> existeReabrir(Agendador& com, Agendador& ferramenta);
+std::vector<std::string> argumentosConsultarTarefa(const std::string& nome);
 
 }  // namespace tocaviso

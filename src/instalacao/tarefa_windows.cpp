@@ -119,6 +119,27 @@ Status AgendadorCom::apagar(const std::string& nome) {
   });
 }
 
+Resultado<bool> AgendadorCom::existe(const std::string& nome) {
+  bool ha = false;
+  auto r = comPasta(classe_, [&](ITaskFolder* pasta) -> Status {
+    TextoBstr n(largo(nome).c_str());
+    Com<IRegisteredTask> tarefa;
+    const HRESULT hr = pasta->GetTask(n.get(), tarefa.receber());
+    if (hr == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) ||
+        hr == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND))
+      return sucesso();
+    if (FAILED(hr)) return Erro(textoHresult(hr));
+    ha = tarefa.get() != nullptr;
+    return sucesso();
+  });
+  if (!r) return r.erro();
+  return ha;
+}
+
+Resultado<bool> AgendadorSchtasks::existe(const std::string& nome) {
+  return rodarEscondido(schtasks(), argumentosConsultarTarefa(nome)).ok();
+}
+
 Status AgendadorSchtasks::registrar(const std::string& nome, const std::string& xml) {
   ArquivoTemporario arquivo;
   if (auto r = arquivo.criar(utf16LEbom(xml)); !r) return r;

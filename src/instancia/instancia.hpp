@@ -1,6 +1,9 @@
-// One running copy per logon session, and the hand-over to a newer copy. The running copy holds the
-// named mutex "Local\Tocaviso"; any process asks it to quit through the event "Local\TocavisoSair".
-// Only the Windows build has these; start-up reaches them through its services.
+// One running copy, and the hand-over to a newer copy. The running copy holds the named mutex
+// "Local\Tocaviso" (per logon session) and an exclusive lock on "tocaviso.trava" in the data folder
+// (per user): a process that squats the mutex's name with another kind of object, or owns a mutex
+// of that name, cannot take the lock, so the two decide together. Any process asks the running copy
+// to quit through the event "Local\TocavisoSair" and to show its status through
+// "Local\TocavisoMostrar". Only the Windows build has the objects; the decisions are here.
 #pragma once
 
 #include <functional>
@@ -16,16 +19,60 @@ namespace tocaviso {
 inline constexpr int kEsperaPassagemMs = 15000;
 inline constexpr int kPassoPassagemMs = 300;
 
+// What creating the mutex gave.
+enum class EstadoMutex {
+  Criado,        // this process made it
+  Existia,       // it was there (a copy of this program, or anyone's mutex of that name)
+  AcessoNegado,  // a copy running with other rights holds it
+  NomeOcupado,   // the name is another kind of object (an event, a file mapping)
+  Falhou         // any other failure
+};
+// What opening the lock file exclusively gave.
+enum class EstadoTrava { Tomada, Ocupada, Indisponivel };
+
+enum class Decisao {
+  Unica,       // this process is the running copy
+  OutraCopia,  // another copy runs
+  CopiaAntiga  // a copy of an older version (the mutex without the lock): ask it to quit, wait
+};
+// Why, when the log should say so.
+enum class MotivoDecisao {
+  Nenhum,
+  OutraSessao,      // the lock is held while this session's mutex was free
+  NomeTomado,       // the mutex's name is another object: the lock alone decides
+  MutexAlheio,      // a mutex of that name without lock nor quit event: not a copy of ours
+  SemTrava,         // the lock file cannot be had: the mutex alone decides
+  SemTravaNemMutex  // neither: this copy runs unguarded
+};
+struct DecisaoInstancia {
+  Decisao decisao;
+  MotivoDecisao motivo = MotivoDecisao::Nenhum;
+};
+// `eventoDeSair`: whether the quit event of a running copy exists (asked only when the mutex is
+// there without the lock).
+DecisaoInstancia decidirInstancia(EstadoMutex mutex, EstadoTrava trava, bool eventoDeSair);
+
 // True when another copy runs. With `esperar`, waits up to 15 s for it to end first. When the
 // answer is false this process holds the mutex from then on, until it ends.
 bool jaRodando(bool esperar);
 
+// Lets go of the mutex and the lock before the process ends, once the port is closed: a restarted
+// copy may take over from then on.
+void soltarGuarda();
+
 // Asks the running copy, if any, to quit. Does not wait.
 void avisarParaSair();
 
+// Asks the running copy to show its status scene, giving it the right to come to the foreground;
+// false when no running copy took the request within a second or two.
+bool pedirParaMostrar();
+// In the running copy: each request runs `mostrar` on a thread of its own.
+void esperarPedidoDeMostrar(std::function<void()> mostrar);
+
 // In the running copy: creates the quit event and starts the thread that waits on it. When another
-// process sets it, the thread calls `fecharIcone` (the tray removes its icon), waits half a second
-// and ends the process with status 0. Without the event nothing is waited for.
+// process sets it, the thread calls `fecharIcone` (the tray ends, and with it the process); a
+// process still there two seconds later is ended with status 0. Without the event nothing is
+// waited for.
 void esperarAvisoDeSair(std::function<void()> fecharIcone);
 
 // Starts `caminho` with "--segundo-plano", "--pos-troca" and then `extra`, detached, hidden and
@@ -39,13 +86,20 @@ bool mesmoArquivo(const std::string& a, const std::string& b);
 // Whether the running executable is known not to be the installed copy.
 bool foraDoLugar();
 
-// Copies the program from `exe` into the profile and registers it with Windows (Run value, reopen
-// task, shortcuts, uninstall entry) for the path it will run from, which it returns: the installed
-// copy, or `exe` itself when the copy failed. Failures are logged as "aviso:" lines.
-std::string instalar(const std::string& exe);
+// How much of the Windows integration a start writes for the file it runs from.
+enum class Registro {
+  Completo,      // a new installation: Run value, reopen task, shortcuts, uninstall entry
+  OQueFalta,     // a deliberate start: what a "cleaner" took away, and the uninstall entry
+  SoDesinstalar  // a start by Windows: the uninstall entry refreshed, nothing else added
+};
 
-// Undoes the Windows integration and deletes the configuration file; the executable, the log and
-// the crash file stay. Nothing registered, or half of it, is no error.
+// Registers `exe` with Windows as `modo` says. Failures are logged as "aviso:" lines.
+void registrar(const std::string& exe, Registro modo);
+
+// Undoes the Windows integration and deletes the data folder's files (configuration, log, crash
+// file) and the installed copy with its folder; what a running process still holds goes at the next
+// logon (a RunOnce entry of the user's). Nothing registered, or half of it, is no error. The log is
+// closed afterwards: the lines after it would make the file again.
 void remover();
 
 }  // namespace tocaviso

@@ -7,7 +7,9 @@
 
 #include "base/formatar.hpp"
 #include "base/utf.hpp"
+#include "diagnostico/log.hpp"
 #include "instalacao/copia.hpp"
+#include "sistema/pastas.hpp"
 #include "instancia/instancia.hpp"
 #include "sistema/raii_windows.hpp"
 #include "sistema/sistema.hpp"
@@ -17,53 +19,139 @@ namespace {
 
 constexpr wchar_t kNomeMutex[] = L"Local\\Tocaviso";
 constexpr wchar_t kNomeEvento[] = L"Local\\TocavisoSair";
+constexpr wchar_t kNomeMostrar[] = L"Local\\TocavisoMostrar";
+// How long a start waits for the running copy to take its request to show itself.
+constexpr int kEsperaMostrarMs = 2000;
+// After the quit signal: the tray removes its icon, the monitor closes the port (up to 1 s).
+constexpr DWORD kEsperaFimDaBandejaMs = 2000;
 
-// Held from the moment this copy becomes the running one until the process ends: the system lets
-// go of the name only then, which is what the next copy waits for.
-Handle& mutexDaCopia() {
-  static Handle h;
-  return h;
+// Held from the moment this copy becomes the running one until the process ends (or `soltarGuarda`
+// at the end of the tray): the system lets go of the names only then, which is what the next copy
+// waits for.
+struct Guarda {
+  Handle mutex;
+  Handle trava;
+};
+Guarda& guarda() {
+  static Guarda g;
+  return g;
 }
 
 struct Tentativa {
-  Handle h;
-  bool existia = false;
-  DWORD erro = 0;
+  Handle mutex, trava;
+  DecisaoInstancia decisao{Decisao::OutraCopia};
 };
 
-Tentativa criarMutex() {
-  Tentativa t;
-  t.h = Handle(CreateMutexW(nullptr, FALSE, kNomeMutex));
+EstadoMutex criarMutex(Handle& h) {
+  h = Handle(CreateMutexW(nullptr, FALSE, kNomeMutex));
   // GetLastError right away: the handle's constructor calls nothing, but anything else might.
-  t.erro = GetLastError();
-  t.existia = t.h && t.erro == ERROR_ALREADY_EXISTS;
+  const DWORD erro = GetLastError();
+  if (h) return erro == ERROR_ALREADY_EXISTS ? EstadoMutex::Existia : EstadoMutex::Criado;
+  if (erro == ERROR_ACCESS_DENIED) return EstadoMutex::AcessoNegado;
+  // An event, a semaphore or a file mapping under the name.
+  if (erro == ERROR_INVALID_HANDLE) return EstadoMutex::NomeOcupado;
+  return EstadoMutex::Falhou;
+}
+
+std::string caminhoTrava() { return sistema::juntar(pastaDados(), "tocaviso.trava"); }
+
+EstadoTrava tomarTrava(Handle& h) {
+  // No sharing but deletion: any other open fails while this copy runs, and the removal may still
+  // delete the file (it goes when the last handle closes).
+  h = Handle(CreateFileW(largo(caminhoTrava()).c_str(), GENERIC_READ | GENERIC_WRITE,
+                         FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (h) return EstadoTrava::Tomada;
+  const DWORD erro = GetLastError();
+  if (erro == ERROR_SHARING_VIOLATION || erro == ERROR_LOCK_VIOLATION) return EstadoTrava::Ocupada;
+  return EstadoTrava::Indisponivel;
+}
+
+bool eventoDeSairExiste() {
+  Handle e(OpenEventW(SYNCHRONIZE, FALSE, kNomeEvento));
+  return static_cast<bool>(e);
+}
+
+Tentativa tentar() {
+  Tentativa t;
+  const EstadoMutex m = criarMutex(t.mutex);
+  const EstadoTrava trava = tomarTrava(t.trava);
+  const bool semTrava = m == EstadoMutex::Existia || m == EstadoMutex::AcessoNegado;
+  t.decisao =
+      decidirInstancia(m, trava, semTrava && trava == EstadoTrava::Tomada && eventoDeSairExiste());
   return t;
+}
+
+void logarMotivo(MotivoDecisao m) {
+  switch (m) {
+    case MotivoDecisao::Nenhum:
+      break;
+    case MotivoDecisao::OutraSessao:
+      logf(
+          "outra cópia do Tocaviso já roda para este usuário em outra sessão (%s em uso): esta "
+          "não sobe",
+          caminhoTrava());
+      break;
+    case MotivoDecisao::NomeTomado:
+      log("aviso: o nome Local\\Tocaviso é de outro objeto do sistema; a trava do arquivo garante "
+          "uma cópia só");
+      break;
+    case MotivoDecisao::MutexAlheio:
+      log("aviso: Local\\Tocaviso existe sem ser de uma cópia do Tocaviso; a trava do arquivo "
+          "garante uma cópia só");
+      break;
+    case MotivoDecisao::SemTrava:
+      logf("aviso: não consegui abrir %s: %s; só o Local\\Tocaviso decide se já há uma cópia",
+           caminhoTrava(), sistema::mensagemDoSistema(GetLastError()));
+      break;
+    case MotivoDecisao::SemTravaNemMutex:
+      logf(
+          "aviso: nem Local\\Tocaviso nem %s puderam ser usados: sigo sem saber se há outra "
+          "cópia",
+          caminhoTrava());
+      break;
+  }
+}
+
+bool ficarCom(Tentativa& t) {
+  if (t.decisao.decisao != Decisao::Unica) return false;
+  guarda().mutex = std::move(t.mutex);
+  guarda().trava = std::move(t.trava);
+  return true;
 }
 
 }  // namespace
 
 bool jaRodando(bool esperar) {
-  Tentativa t = criarMutex();
-  // A copy running with other rights holds the name and refuses us access to it.
-  if (!t.h) return t.erro == ERROR_ACCESS_DENIED;
-  if (!t.existia) {
-    mutexDaCopia() = std::move(t.h);
+  Tentativa t = tentar();
+  if (ficarCom(t)) {
+    logarMotivo(t.decisao.motivo);
     return false;
   }
-  t.h.fechar();
-  if (!esperar) return true;
+  if (!esperar) {
+    logarMotivo(t.decisao.motivo);
+    return true;
+  }
   const auto prazo =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(kEsperaPassagemMs);
   for (;;) {
+    // The handles of this try go first: the old copy must see the names free when it looks.
+    t = Tentativa{};
     Sleep(kPassoPassagemMs);
-    Tentativa de = criarMutex();
-    if (de.h && !de.existia) {
-      mutexDaCopia() = std::move(de.h);
+    t = tentar();
+    if (ficarCom(t)) {
+      logarMotivo(t.decisao.motivo);
       return false;
     }
-    // A failed creation counts as the old copy still running.
-    if (std::chrono::steady_clock::now() > prazo) return true;
+    if (std::chrono::steady_clock::now() > prazo) {
+      logarMotivo(t.decisao.motivo);
+      return true;
+    }
   }
+}
+
+void soltarGuarda() {
+  guarda().mutex.fechar();
+  guarda().trava.fechar();
 }
 
 void avisarParaSair() {
@@ -74,13 +162,56 @@ void avisarParaSair() {
 void esperarAvisoDeSair(std::function<void()> fecharIcone) {
   Handle evento(CreateEventW(nullptr, FALSE, FALSE, kNomeEvento));
   const DWORD erro = GetLastError();
-  if (!evento || (erro != ERROR_SUCCESS && erro != ERROR_ALREADY_EXISTS)) return;
+  if (!evento || (erro != ERROR_SUCCESS && erro != ERROR_ALREADY_EXISTS)) {
+    // Updates and "--remover" then wait for this copy in vain and say so; the log says why.
+    logf("aviso: o sinal para sair (Local\\TocavisoSair) não pôde ser criado: %s",
+         sistema::mensagemDoSistema(erro));
+    return;
+  }
   std::thread([evento = std::move(evento), fecharIcone = std::move(fecharIcone)]() mutable {
     // Any end of the wait but the signal (a failed wait) leaves the program running.
     if (WaitForSingleObject(evento.get(), INFINITE) != WAIT_OBJECT_0) return;
     if (fecharIcone) fecharIcone();
-    Sleep(500);  // time for the tray to take its icon away
+    // The tray's end closes the port and ends the process; this is only for a tray that does not
+    // end (or a process without one).
+    Sleep(kEsperaFimDaBandejaMs);
     ExitProcess(0);
+  }).detach();
+}
+
+bool pedirParaMostrar() {
+  Handle evento(OpenEventW(EVENT_MODIFY_STATE | SYNCHRONIZE, FALSE, kNomeMostrar));
+  if (!evento) return false;
+  // The running copy did not get the user's click: without this Windows keeps its scene behind
+  // the window that had the foreground.
+  AllowSetForegroundWindow(ASFW_ANY);
+  if (!SetEvent(evento.get())) return false;
+  // A manual-reset event stays set until the running copy's waiter takes it: one that anybody
+  // else made, with nobody waiting, stays set, and the caller shows its own notice instead.
+  const auto prazo = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEsperaMostrarMs);
+  while (std::chrono::steady_clock::now() < prazo) {
+    if (WaitForSingleObject(evento.get(), 0) == WAIT_TIMEOUT) return true;
+    Sleep(20);
+  }
+  ResetEvent(evento.get());
+  return false;
+}
+
+void esperarPedidoDeMostrar(std::function<void()> mostrar) {
+  Handle evento(CreateEventW(nullptr, TRUE, FALSE, kNomeMostrar));
+  const DWORD erro = GetLastError();
+  if (!evento || (erro != ERROR_SUCCESS && erro != ERROR_ALREADY_EXISTS)) {
+    logf("aviso: o pedido para mostrar (Local\\TocavisoMostrar) não pôde ser criado: %s",
+         sistema::mensagemDoSistema(erro));
+    return;
+  }
+  // Left over from a request nobody took.
+  ResetEvent(evento.get());
+  std::thread([evento = std::move(evento), mostrar = std::move(mostrar)] {
+    while (WaitForSingleObject(evento.get(), INFINITE) == WAIT_OBJECT_0) {
+      ResetEvent(evento.get());
+      if (mostrar) std::thread(mostrar).detach();
+    }
   }).detach();
 }
 

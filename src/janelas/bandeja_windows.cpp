@@ -187,6 +187,8 @@ void rodarBandeja(App& app, const AreaDeTrabalho& area) {
     (void)avisar(area, "", "O Tocaviso foi removido deste computador.");
     encerrarIcone();
   };
+  // Opened again from the Start menu or a shortcut: the other copy asks this one to show itself.
+  esperarPedidoDeMostrar(acoes.mostrarSituacao);
   acoes.escolherPorta = [&app](const std::string& porta) {
     if (auto r = app.trocarConfig([&porta](Config& c) { c.porta = porta; }); !r)
       logf("aviso: não foi possível gravar %s: %v", caminhoConfig(), r.erro());

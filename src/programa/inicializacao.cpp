@@ -6,6 +6,7 @@
 #include "sistema/pastas.hpp"
 
 #include "alerta/notificar.hpp"
+#include "base/formatar.hpp"
 #include "bina/numero.hpp"
 #include "programa/opcoes.hpp"
 #include "diagnostico/log.hpp"
@@ -40,13 +41,18 @@ constexpr char kNaoFechou[] =
     "Não consegui fechar o Tocaviso que está em uso. Use Reiniciar no ícone perto do relógio e "
     "tente de novo.";
 
+constexpr char kNaoRemoveu[] =
+    "Não consegui remover o Tocaviso: a cópia que está ligada não fechou. Tente de novo daqui a "
+    "pouco.";
+
 // Single instance: true when this start goes on as the only copy; false when it must end (quietly
 // or after a notice, already shown).
 bool ficarComoUnica(const Opcoes& o, Servicos& s) {
   if (!s.jaRodando(o.posTroca)) return true;
   if (o.segundoPlano) return false;
   if (!s.foraDoLugar()) {
-    s.avisar("", kJaLigado);
+    // The user opened it again: the running copy shows itself, and this one is not needed.
+    if (!s.pedirParaMostrar()) s.avisar("", kJaLigado);
     return false;
   }
   // Another file, typically a newer download: the running copy makes way for it.
@@ -58,25 +64,75 @@ bool ficarComoUnica(const Opcoes& o, Servicos& s) {
   return true;
 }
 
+constexpr char kMaisNovaInstalada[] =
+    "Uma versão mais nova do Tocaviso já está instalada neste computador. Continuo com ela.";
+
 enum class Instalacao { Segue, SegueInstalado, Passou };
 
+// The installed copy is there and stays: it gets what is missing of its registration and takes
+// over from this file.
+Instalacao passarParaInstalado(Servicos& s, const std::string& exe, const std::string& instalado) {
+  s.registrar(instalado, Registro::OQueFalta);
+  auto r = s.relancar(instalado, {});
+  if (r) return Instalacao::Passou;
+  logf("aviso: a cópia instalada não subiu (segue de %s): %v", exe, r.erro());
+  return Instalacao::Segue;
+}
+
 // Installation: from anywhere but the installed copy, copy and register, then hand over to the
-// installed file; the installed copy itself only refreshes its uninstall entry.
-Instalacao instalarOuAtualizar(Servicos& s) {
+// installed file; the installed copy itself refreshes its registration (a deliberate start also
+// brings back what is missing). A file that is not newer than the installed one, or that cannot
+// replace it, never moves the registration away from the installed copy.
+Instalacao instalarOuAtualizar(const Opcoes& o, Servicos& s) {
   auto exe = s.caminhoExecutavel();
   if (!exe) return Instalacao::Segue;
   auto instalado = s.caminhoInstalado();
+  if (instalado) s.repararCopia(instalado.valor());
   if (instalado && s.mesmoArquivo(*exe, instalado.valor())) {
-    (void)s.registrarDesinstalar(*exe);
+    s.registrar(*exe, o.segundoPlano ? Registro::SoDesinstalar : Registro::OQueFalta);
     return Instalacao::Segue;
   }
-  const std::string destino = s.instalar(*exe);
-  if (!s.mesmoArquivo(destino, *exe)) {
-    auto r = s.relancar(destino, {"--instalado"});
+  // Registered where it is, since the copy into the profile failed once: Windows' own starts run
+  // it as they would the installed copy, without trying the installation again.
+  auto registrado = s.exeDoRun();
+  const bool registradoAqui = registrado && s.mesmoArquivo(*registrado, *exe);
+  if (o.segundoPlano && registradoAqui) {
+    s.registrar(*exe, Registro::SoDesinstalar);
+    return Instalacao::Segue;
+  }
+  const bool haInstalado = instalado && s.existe(instalado.valor());
+  if (haInstalado) {
+    auto versao = s.versaoDoArquivo(instalado.valor());
+    // Both from the files' version resources, as Windows shows them; this build's own number
+    // when its file has none.
+    auto atual = s.versaoDoArquivo(*exe);
+    if (!atual) atual = lerVersao(kVersaoAtual);
+    if (versao && atual && *versao >= *atual) {
+      if (*versao > *atual) s.avisar("", kMaisNovaInstalada);
+      return passarParaInstalado(s, *exe, instalado.valor());
+    }
+  }
+  auto [caminho, erro] = s.instalarCopia(*exe);
+  if (!erro) {
+    s.registrar(caminho, Registro::Completo);
+    auto r = s.relancar(caminho, {"--instalado"});
     if (r) return Instalacao::Passou;
     logf("aviso: a cópia instalada não subiu (segue de %s): %v", *exe, r.erro());
+    return Instalacao::SegueInstalado;
   }
-  return Instalacao::SegueInstalado;
+  if (haInstalado) {
+    logf("aviso: não consegui atualizar a cópia instalada %s: %v", instalado.valor(), *erro);
+    s.avisar("", formatar("Não consegui instalar a atualização do Tocaviso (%s). Continuo com a "
+                          "versão que já estava instalada.",
+                          erro->mensagem()));
+    return passarParaInstalado(s, *exe, instalado.valor());
+  }
+  // No installed copy at all: a failed copy still leaves a working program, registered and run
+  // from where it started.
+  logf("aviso: não consegui copiar o programa para o perfil (segue de %s): %v", *exe, *erro);
+  s.registrar(*exe, registradoAqui ? Registro::OQueFalta : Registro::Completo);
+  // The Pronto scene once per installation that succeeded, not at every start of this file.
+  return registradoAqui ? Instalacao::Segue : Instalacao::SegueInstalado;
 }
 
 }  // namespace
@@ -106,6 +162,12 @@ int iniciar(const std::vector<std::string>& args, Servicos& s) {
   }
   if (o.remover) {
     s.avisarParaSair();
+    // Removing under a copy that keeps alerting would report a removal that did not happen.
+    if (s.jaRodando(true)) {
+      log("ERRO: remoção cancelada: o Tocaviso em uso não fechou em 15 s");
+      s.avisar("", kNaoRemoveu);
+      return 1;
+    }
     s.desfazerIntegracao();
     s.avisar("", "O Tocaviso foi removido deste computador.");
     return 0;
@@ -131,7 +193,7 @@ int iniciar(const std::vector<std::string>& args, Servicos& s) {
   }
 
   bool instalado = o.instalado;
-  switch (instalarOuAtualizar(s)) {
+  switch (instalarOuAtualizar(o, s)) {
     case Instalacao::Passou:
       return 0;  // the installed copy takes over
     case Instalacao::SegueInstalado:
@@ -150,6 +212,7 @@ int iniciar(const std::vector<std::string>& args, Servicos& s) {
   s.iniciarMonitor(app, *despachante);
   if (instalado && s.iniciarPronto) s.iniciarPronto(app);
   s.rodar(app);
+  s.encerrar(app);
   return 0;
 }
 

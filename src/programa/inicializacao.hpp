@@ -12,6 +12,8 @@
 
 #include "configuracao/app.hpp"
 #include "configuracao/config.hpp"
+#include "instalacao/copia.hpp"
+#include "instancia/instancia.hpp"
 #include "portas/rastreio.hpp"
 #include "base/resultado.hpp"
 
@@ -25,6 +27,8 @@ struct Servicos {
   std::function<void(const std::string& caminhoLog)> abrirLog;
   std::function<std::vector<Candidata>()> listarPortas;
   std::function<void()> avisarParaSair;  // asks a running copy to quit
+  // Asks the running copy to show its status scene; false when it could not be reached.
+  std::function<bool()> pedirParaMostrar;
   // Undoes the installation: Windows integration and configuration file (the `--remover` run).
   std::function<void()> desfazerIntegracao;
   // Single instance: true when another copy runs (with the argument, after waiting up to 15 s for
@@ -36,12 +40,19 @@ struct Servicos {
   std::function<std::optional<std::string>()> caminhoExecutavel;
   std::function<Resultado<std::string>()> caminhoInstalado;
   std::function<bool(const std::string&, const std::string&)> mesmoArquivo;
-  // Copies the program into the profile and registers it; the path to run from.
-  std::function<std::string(const std::string& exe)> instalar;
+  std::function<bool(const std::string&)> existe;
+  // Puts in place what an interrupted update left of the installed copy at this path.
+  std::function<void(const std::string& instalado)> repararCopia;
+  // The version in an executable's version resource, when it has one.
+  std::function<std::optional<Versao>(const std::string& exe)> versaoDoArquivo;
+  // Copies the program into the profile: the path to run from, with the error when it failed.
+  std::function<std::pair<std::string, std::optional<Erro>>(const std::string& exe)> instalarCopia;
+  // Registers that file with Windows (failures are logged).
+  std::function<void(const std::string& exe, Registro modo)> registrar;
+  // The file the Run value starts, when there is one.
+  std::function<std::optional<std::string>()> exeDoRun;
   // Starts another copy with "--segundo-plano --pos-troca" and `extra`, without waiting for it.
   std::function<Status(const std::string& caminho, const std::vector<std::string>& extra)> relancar;
-  // Writes or refreshes the uninstall entry for the installed copy at `exe`.
-  std::function<Status(const std::string& exe)> registrarDesinstalar;
   std::function<void(const std::string& titulo, const std::string& texto)> avisar;
   std::function<Status(const std::string& numero, const Config& cfg)> notificar;
   std::function<std::string()> prepararQueda;
@@ -54,6 +65,10 @@ struct Servicos {
   std::function<void(App&, Despachante&)> iniciarMonitor;
   // Runs the main thread's message loop until the program is asked to end.
   std::function<void(App&)> rodar;
+  // After the tray: the monitor closes its port (waited for a bounded time), the single-instance
+  // guard goes, the log is on the disk and the process ends at once. Never returns: no thread
+  // outlives the App, the dispatcher or the log it uses.
+  std::function<void(App&)> encerrar;
   std::function<std::pair<Config, std::optional<Erro>>()> carregar = carregarConfig;
   std::function<Status(const Config&)> salvar = salvarConfig;
   std::function<std::string()> tenantDoExe = tocaviso::tenantDoExe;

@@ -1,6 +1,9 @@
 // The monitor loop: attempt after attempt, pick a port (the configured one or the search's), run a
 // session on it, show why it ended and wait 5 s or for the restart signal. It never gives up.
 // `monitorar` runs it on the system's ports and clock.
+#include <chrono>
+#include <thread>
+
 #include "base/cadeias.hpp"
 #include "diagnostico/log.hpp"
 #include "serial/serial.hpp"
@@ -50,7 +53,13 @@ void Monitor::tentativa() {
 
 void monitorar(App& app, EntregaChamada entregar) {
   Monitor m(Arredores{app, std::move(entregar), sistemaSerialReal(), relogioReal()});
-  for (;;) m.tentativa();
+  for (;;) {
+    m.tentativa();
+    if (app.parada().pedida()) break;
+  }
+  // The session has closed its port: a restarted copy may open it now. The process ends soon.
+  app.parada().confirmar();
+  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
 }  // namespace tocaviso

@@ -153,7 +153,8 @@ class Monitor {
 };
 
 // The monitor thread's body with the system's ports and clock, handing each call to `entregar`.
-// Never returns.
+// Never returns: once the App's stop is asked for, it confirms after the attempt under way (a
+// session ends at its next read) and then only waits for the process to end.
 [[noreturn]] void monitorar(App& app, EntregaChamada entregar);
 
 }  // namespace tocaviso

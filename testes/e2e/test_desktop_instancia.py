@@ -44,12 +44,14 @@ def test_remover_pelo_menu_avisa_e_termina(escritorio):
     p = iniciarResidente(b)
     b.escolherNoMenu(REMOVER)
     x, y = b.esperarCena(b.cenaEsperada("info", ALTURA, param=[REMOVIDO]), "info-removido")
-    b.esperarLog("Tocaviso removido deste computador")
     assert not (b.prefixo.pastaDados / "tocaviso.json").exists()
     assert p.poll() is None  # ends only after the user closes the notice
     ox, oy = b.area("info", ALTURA, "ok", param=[REMOVIDO])
     b.tela.clicar(x + ox, y + oy)
     assert b.esperarFim(p, prazo=20) == 0
+    # The log went with the configuration (it holds every caller's number): the file the running
+    # copy had open is gone once it ended.
+    assert [a.name for a in b.prefixo.pastaDados.glob("*")] == []
 
 
 def test_remover_de_outro_processo_fecha_a_copia_em_uso_e_avisa(escritorio):
@@ -72,3 +74,25 @@ def test_remover_de_outro_processo_fecha_a_copia_em_uso_e_avisa(escritorio):
     assert b.esperarFim(remocao, prazo=20) == 0
     # Starting Wine for the remover takes most of this; the running copy itself quits in 0.5 s.
     assert saida < 10, saida
+
+
+def test_abrir_de_novo_mostra_a_situacao_da_copia_em_uso(escritorio):
+    """The Start menu or the desktop shortcut while it runs: the running copy shows its status
+    scene, and the second copy ends without a notice of its own."""
+    b = escritorio
+    b.configurar()
+    instalado = b.copiaInstalada()
+    b.iniciarNaMesa(exe=instalado)
+    b.esperarLog("nenhuma porta serial encontrada", prazo=60)
+    b.icone()
+    antes = len(b.linhas())
+    b.iniciarNaMesa(exe=instalado)
+    situacao = b.cenaEsperada("sobre", ALTURA, param=[
+        "endereco=loja.tocaviso.brevanta.com.br",
+        "situacao=Não achei a bina. Confira se o cabo USB está ligado no computador."])
+    x, y = b.esperarCena(situacao, "sobre-aberto-de-novo")
+    b.esperarCopias(lambda c: len(c) == 1)
+    assert not any(l.startswith("O Tocaviso já está ligado") for l in b.linhas()[antes:])
+    ox, oy = b.area("sobre", ALTURA, "ok", param=["endereco=x"])
+    b.tela.clicar(x + ox, y + oy)
+    b.semCena()

@@ -11,6 +11,7 @@ import pytest
 
 from simuladores import dispositivos as d
 from simuladores.processo import vivo
+from simuladores.versao import versionar
 
 USUARIO = "João da Silva"
 LOCAL = "C:\\users\\João da Silva\\AppData\\Local"
@@ -114,8 +115,9 @@ def test_vida_inteira_de_uma_instalacao(loja):
     # 3. A newer download replaces the installed file while the old copy runs.
     antiga = bancada.esperarPids(1)[0]
     novo = bancada.baixar("Tocaviso_MinhaLoja (1).exe")
+    versionar(novo, 1, 4, 0)  # a newer build: it replaces the installed copy
     with open(novo, "ab") as f:
-        f.write(b"\0" * 300_000)  # a bigger build: same program, a larger file
+        f.write(b"\0" * 300_000)  # and a larger file
     t0 = time.monotonic()
     # Started without pipes: the installed copy it starts in the end would hold them open.
     assert prefixo.iniciar(novo).wait(60) == 0
@@ -146,10 +148,19 @@ def test_vida_inteira_de_uma_instalacao(loja):
     assert removedor.wait(60) == 0
     assert bancada.integracao() == {"run": False, "desinstalar": False, "tarefa": False,
                                     "atalhos": [False, False]}
-    assert not (prefixo.pastaDados / "tocaviso.json").exists()
-    assert prefixo.exeInstalado.exists() and prefixo.arquivoLog.exists()
-    assert "Tocaviso removido deste computador" in bancada.linhas()
     assert bancada.esperarPids(0) == []
+    # The data files are gone at once: configuration, log (every caller's number), crash file.
+    assert [a.name for a in prefixo.pastaDados.glob("*")] == []
+    # The running executable (and so its folder) goes at the next logon, by the user's own RunOnce
+    # entry, with the data folder that held its lock. (Wine runs no RunOnce entry at a start of its
+    # own, so the command is checked rather than run.)
+    assert [a.name for a in prefixo.exeInstalado.parent.glob("*")] in ([], ["tocaviso.exe"])
+    runOnce = prefixo.valores(r"HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\RunOnce")
+    assert runOnce, runOnce
+    programa, comando = runOnce["Tocaviso"].split(" /c ", 1)
+    assert programa.lower().endswith('system32\\cmd.exe" /d /q')
+    pastas = [LOCAL + "\\Programs\\Tocaviso", LOCAL + "\\Tocaviso"]
+    assert comando == " & ".join(f'rmdir /s /q "{p}"' for p in pastas), comando
 
 
 def test_sem_pasta_de_programas_segue_de_onde_esta_e_registra_esse_caminho(loja):

@@ -1,5 +1,5 @@
-"""One running copy per session: a second start by the user is told the program is already on, a
-start by Windows ends silently, another file takes over the port within 15 s, and "--remover" from
+"""One running copy per session: a second start by the user makes the running copy show its status
+(the old notice only when it cannot be reached), a start by Windows ends silently, another file takes over the port within 15 s, and "--remover" from
 another process makes the running copy quit within about a second."""
 import time
 
@@ -26,14 +26,18 @@ def rodando(bancada):
     return bancada, bina, copias[0]
 
 
-def test_segunda_subida_pelo_usuario_avisa_e_a_do_windows_sai_calada(rodando):
+def test_segunda_subida_pelo_usuario_mostra_a_copia_em_uso_e_a_do_windows_sai_calada(rodando):
     bancada, _, pid = rodando
     exe = bancada.prefixo.exeInstalado
     antes = len(bancada.linhas())
     r = bancada.prefixo.executar(exe, prazo=60)
     assert r.returncode == 0
+    # The running copy takes the request and opens its status scene (without a desktop that
+    # ends in the scene window's error line); the second copy shows nothing of its own.
+    bancada.esperarLog(lambda l: l.startswith("ERRO: não foi possível abrir a janela da cena"),
+                       desde=antes, prazo=30)
     novas = bancada.linhas()[antes:]
-    assert JA_LIGADO in novas and not any(l.startswith("tocaviso 1.3.0") for l in novas)
+    assert JA_LIGADO not in novas and not any(l.startswith("tocaviso 1.3.0") for l in novas)
     for args in (["--segundo-plano"], ["--segundo-plano", "--oculto"]):
         assert bancada.prefixo.executar(exe, *args, prazo=60).returncode == 0
     assert bancada.linhas()[antes:] == novas
@@ -67,12 +71,14 @@ def test_remover_de_outro_processo_faz_a_copia_sair(rodando):
     assert not vivo(pid)
     assert saiu < 3, saiu
     assert removedor.wait(60) == 0
-    assert "O Tocaviso foi removido deste computador." in bancada.linhas()
     assert bancada.integracao()["run"] is False
+    # The log went with the rest: it holds every caller's number.
+    assert [a.name for a in bancada.prefixo.pastaDados.glob("*")] == []
 
 
 def test_remover_sem_nada_instalado_nao_e_erro(bancada):
     r = bancada.executar("--remover", prazo=60)
     assert r.returncode == 0
-    assert [l for l in bancada.linhas() if l.startswith("aviso:")] == []
-    assert "Tocaviso removido deste computador" in bancada.linhas()
+    # Nothing failed, so nothing was logged, and the log itself is gone.
+    assert not bancada.prefixo.arquivoLog.exists()
+    assert [a.name for a in bancada.prefixo.pastaDados.glob("*")] == []

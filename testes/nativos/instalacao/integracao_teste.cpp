@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <variant>
@@ -29,6 +31,13 @@ class RegistroFalso : public RegistroUsuario {
       auto i = k.find(n);
       if (i == k.end()) return Erro(TipoErro::NaoExiste, "não existe");
       return std::get<std::string>(i->second);
+    }
+    Resultado<uint32_t> lerNumero(const std::string& n) override {
+      auto& k = r_.chaves[c_];
+      auto i = k.find(n);
+      if (i == k.end() || !std::holds_alternative<uint32_t>(i->second))
+        return Erro(TipoErro::NaoExiste, "não existe");
+      return std::get<uint32_t>(i->second);
     }
     Status apagarValor(const std::string& n) override {
       if (r_.falhas.count("apagar " + n)) return Erro(TipoErro::Ocupado, "acesso negado");
@@ -75,6 +84,10 @@ class AgendadorFalso : public Agendador {
     tarefas.erase(nome);
     return sucesso();
   }
+  Resultado<bool> existe(const std::string& nome) override {
+    if (!resposta) return resposta.erro();
+    return tarefas.count(nome) > 0;
+  }
 };
 
 class AtalhosFalsos : public Atalhos {
@@ -98,6 +111,7 @@ class AtalhosFalsos : public Atalhos {
     if (!arquivos.erase(lnk)) return Erro(TipoErro::NaoExiste, "não existe");
     return sucesso();
   }
+  bool existe(const std::string& lnk) override { return arquivos.count(lnk) > 0; }
 };
 
 const std::string kRun(kChaveRun);
@@ -282,6 +296,95 @@ TEST_F(Integracoes, DesligarComRunQueNaoSaiEErro) {
   registro.chaves[kRun]["Tocaviso"] = std::string("x");
   registro.falhas = {"apagar Tocaviso"};
   EXPECT_FALSE(desligar(i).ok());
+}
+
+// Every start of the installed copy refreshes the uninstall entry: only what changed is written and
+// logged.
+TEST_F(Integracoes, RegistroSoGravaEAnotaOQueMudou) {
+  ASSERT_TRUE(ligar(i, kExe).ok());
+  ASSERT_TRUE(registrarDesinstalar(i, kExe, "1.3.0", "s").ok());
+  const size_t primeira = log.linhas().size();
+  EXPECT_GE(primeira, 12u);
+  ordem.clear();
+  ASSERT_TRUE(registrarDesinstalar(i, kExe, "1.3.0", "s").ok());
+  EXPECT_EQ(log.linhas().size(), primeira);
+  EXPECT_TRUE(ordem.empty());
+
+  tamanho = 2048;
+  ASSERT_TRUE(registrarDesinstalar(i, kExe, "1.4.0", "s").ok());
+  const auto todas = log.linhas();
+  std::vector<std::string> novas(todas.begin() + static_cast<long>(primeira), todas.end());
+  EXPECT_EQ(novas, (std::vector<std::string>{
+                       "registro: HKCU\\" + kDesinstalar + " \"DisplayVersion\" = \"1.4.0\"",
+                       "registro: HKCU\\" + kDesinstalar + " \"EstimatedSize\" = 2"}));
+}
+
+TEST_F(Integracoes, FalhasQueNaoFalhamAChamadaVaoParaOLog) {
+  registro.falhas = {"gravar NoRepair", "gravar InstallDate"};
+  ASSERT_TRUE(registrarDesinstalar(i, kExe, "1.3.0", "s").ok());
+  auto linhas = log.linhas();
+  EXPECT_EQ(std::count_if(linhas.begin(), linhas.end(),
+                          [](const std::string& l) { return l == "aviso: acesso negado"; }),
+            2);
+}
+
+// A "cleaner" took some of it away: a deliberate start of the installed copy brings back only what
+// is missing; a Run value naming another file makes everything again.
+TEST_F(Integracoes, ReparoRefazSoOQueFalta) {
+  struct Caso {
+    const char* nome;
+    std::function<void()> estrago;
+    std::vector<std::string> refeito;
+  } casos[] = {
+      {"nada faltando", [] {}, {}},
+      {"sem o valor Run",
+       [this] { registro.chaves[kRun].erase("Tocaviso"); },
+       {"registro Tocaviso", "tarefa", "atalho /Desktop/Tocaviso.lnk",
+        "atalho /Programs/Tocaviso.lnk"}},
+      {"Run de outro arquivo",
+       [this] { registro.chaves[kRun]["Tocaviso"] = std::string("\"C:\\x.exe\" --segundo-plano"); },
+       {"registro Tocaviso", "tarefa", "atalho /Desktop/Tocaviso.lnk",
+        "atalho /Programs/Tocaviso.lnk"}},
+      {"sem a tarefa", [this] { com.tarefas.clear(); }, {"tarefa"}},
+      {"sem o atalho da área de trabalho",
+       [this] { atalhos.arquivos.erase("/Desktop/Tocaviso.lnk"); },
+       {"atalho /Desktop/Tocaviso.lnk"}},
+      {"sem tarefa nem atalhos",
+       [this] {
+         com.tarefas.clear();
+         atalhos.arquivos.clear();
+       },
+       {"tarefa", "atalho /Desktop/Tocaviso.lnk", "atalho /Programs/Tocaviso.lnk"}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    ASSERT_TRUE(ligar(i, kExe).ok());
+    c.estrago();
+    ordem.clear();
+    ASSERT_TRUE(repararIntegracao(i, kExe).ok());
+    EXPECT_EQ(ordem, c.refeito);
+    EXPECT_EQ(exeDoRun(i), kExe);
+    EXPECT_EQ(com.tarefas.size(), 1u);
+    EXPECT_EQ(atalhos.arquivos.size(), 2u);
+  }
+}
+
+// Removed and installed again before the next logon: the removal's cleanup must not delete the
+// new installation.
+TEST_F(Integracoes, InstalarDeNovoCancelaALimpezaDoProximoLogin) {
+  const std::string runOnce(kChaveRunOnce);
+  for (auto fazer : {std::function<Status()>([this] { return ligar(i, kExe); }),
+                     std::function<Status()>([this, runOnce] {
+                       (void)ligar(i, kExe);
+                       registro.chaves[runOnce]["Tocaviso"] = std::string("cmd /c rmdir x");
+                       return repararIntegracao(i, kExe);
+                     })}) {
+    registro.chaves[runOnce]["Tocaviso"] = std::string("cmd /c rmdir x");
+    registro.chaves[runOnce]["OutroPrograma"] = std::string("y");
+    ASSERT_TRUE(fazer().ok());
+    EXPECT_FALSE(registro.chaves[runOnce].count("Tocaviso"));
+    EXPECT_TRUE(registro.chaves[runOnce].count("OutroPrograma"));
+  }
 }
 
 }  // namespace

@@ -139,6 +139,11 @@ class AgendadorFalso : public Agendador {
     chamadas.push_back(nome_ + " apagar " + nome);
     return resposta;
   }
+  Resultado<bool> existe(const std::string& nome) override {
+    chamadas.push_back(nome_ + " existe " + nome);
+    if (!resposta) return resposta.erro();
+    return true;
+  }
 
  private:
   std::string nome_;

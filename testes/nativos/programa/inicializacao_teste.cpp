@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <set>
 #include <sstream>
 
 #include "apoio/apoio.hpp"
 #include "programa/inicializacao.hpp"
 #include "alerta/notificar.hpp"
+#include "bina/parser.hpp"
 #include "programa/opcoes.hpp"
 #include "janelas/fluxos.hpp"
 #include "sistema/pastas.hpp"
@@ -84,8 +89,13 @@ class Inicio : public ::testing::Test {
   bool foraDoLugar = false;
   std::optional<std::string> exe = std::string("C:\\Inst\\tocaviso.exe");
   Resultado<std::string> instalado = std::string("C:\\Inst\\tocaviso.exe");
+  // The copy's result: this path, and an error when it is the executable itself.
   std::string destinoInstalar = "C:\\Inst\\tocaviso.exe";
+  std::set<std::string> existentes;
+  std::optional<Versao> versaoInstalada;
+  std::optional<std::string> noRun;
   Status resultadoRelancar;
+  bool copiaAlcancada = true;  // the running copy takes the request to show itself
   Servicos s;
 
   void SetUp() override {
@@ -99,6 +109,10 @@ class Inicio : public ::testing::Test {
           {"COM1", "", 0, "porta serial da placa-mãe", false, false}};
     };
     s.avisarParaSair = [this] { passos.push_back("avisarParaSair"); };
+    s.pedirParaMostrar = [this] {
+      passos.push_back("pedirParaMostrar");
+      return copiaAlcancada;
+    };
     s.desfazerIntegracao = [this] { passos.push_back("desfazer"); };
     s.avisar = [this](const std::string&, const std::string& t) {
       passos.push_back("avisar: " + t);
@@ -117,6 +131,7 @@ class Inicio : public ::testing::Test {
     };
     s.iniciarMonitor = [this](App&, Despachante&) { passos.push_back("monitor"); };
     s.rodar = [this](App&) { passos.push_back("rodar"); };
+    s.encerrar = [](App&) {};
     s.carregar = [this] { return std::make_pair(noArquivo, erroCarga); };
     s.salvar = [this](const Config& c) {
       passos.push_back("salvar");
@@ -135,19 +150,29 @@ class Inicio : public ::testing::Test {
     s.caminhoExecutavel = [this] { return exe; };
     s.caminhoInstalado = [this] { return instalado; };
     s.mesmoArquivo = [](const std::string& a, const std::string& b) { return a == b; };
-    s.instalar = [this](const std::string& e) {
-      passos.push_back("instalar " + e);
-      return destinoInstalar;
+    s.existe = [this](const std::string& c) { return existentes.count(c) > 0; };
+    s.repararCopia = [](const std::string&) {};
+    s.versaoDoArquivo = [this](const std::string& c) {
+      return instalado && c == instalado.valor() ? versaoInstalada : std::nullopt;
     };
+    s.instalarCopia = [this](const std::string& e) {
+      passos.push_back("instalar " + e);
+      std::optional<Erro> falha;
+      if (destinoInstalar == e) falha = Erro("rename C:\\Inst\\tocaviso.exe.novo: Acesso negado.");
+      return std::make_pair(destinoInstalar, falha);
+    };
+    s.registrar = [this](const std::string& e, Registro modo) {
+      passos.push_back((modo == Registro::Completo    ? "ligar "
+                        : modo == Registro::OQueFalta ? "reparar "
+                                                      : "desinstalar ") +
+                       e);
+    };
+    s.exeDoRun = [this] { return noRun; };
     s.relancar = [this](const std::string& c, const std::vector<std::string>& extra) {
       std::string p = "relancar " + c;
       for (const auto& a : extra) p += " " + a;
       passos.push_back(p);
       return resultadoRelancar;
-    };
-    s.registrarDesinstalar = [this](const std::string& e) {
-      passos.push_back("desinstalar " + e);
-      return sucesso();
     };
     s.iniciarPronto = [this](App&) { passos.push_back("pronto"); };
   }
@@ -184,12 +209,24 @@ TEST_F(Inicio, VersaoVenceRemoverEPortasVenceTestar) {
   EXPECT_EQ(logAberto, pasta.caminho() + "/Tocaviso/tocaviso.log");
 }
 
-TEST_F(Inicio, RemoverAvisaACopiaEmUsoDesfazEMostraOAviso) {
+TEST_F(Inicio, RemoverAvisaACopiaEmUsoEsperaElaSairDesfazEMostraOAviso) {
   EXPECT_EQ(rodar({"--remover", "--testar=5133334444"}), 0);
   EXPECT_EQ(passos,
-            (std::vector<std::string>{"avisarParaSair", "desfazer",
+            (std::vector<std::string>{"avisarParaSair", "jaRodando(true)", "desfazer",
                                       "avisar: O Tocaviso foi removido deste computador."}));
   EXPECT_TRUE(notificados.empty());
+}
+
+// A copy that does not quit (its quit signal squatted, or stuck): nothing is removed under it.
+TEST_F(Inicio, RemoverComACopiaQueNaoFechaNaoRemoveEFalha) {
+  rodando = {true};
+  EXPECT_EQ(rodar({"--remover"}), 1);
+  EXPECT_EQ(passos, (std::vector<std::string>{
+                        "avisarParaSair", "jaRodando(true)",
+                        "avisar: Não consegui remover o Tocaviso: a cópia que está ligada não "
+                        "fechou. Tente de novo daqui a pouco."}));
+  EXPECT_EQ(log.linhas(), std::vector<std::string>{
+                              "ERRO: remoção cancelada: o Tocaviso em uso não fechou em 15 s"});
 }
 
 TEST_F(Inicio, TestarEnviaComONumeroNormalizadoEOTenant) {
@@ -231,7 +268,7 @@ TEST_F(Inicio, ResidenteNaOrdemComAsSobreposicoesGravadas) {
   noArquivo.baud = 4800;
   EXPECT_EQ(rodar({"--tenant=MinhaLoja", "--ddd", "51", "--baud=0", "--porta="}), 0);
   EXPECT_EQ(passos, (std::vector<std::string>{"jaRodando(false)", "queda", "salvar",
-                                              "desinstalar C:\\Inst\\tocaviso.exe", "despachante",
+                                              "reparar C:\\Inst\\tocaviso.exe", "despachante",
                                               "monitor", "rodar"}));
   ASSERT_EQ(salvas.size(), 1u);
   EXPECT_EQ(salvas[0].tenant, "minhaloja");
@@ -340,7 +377,11 @@ TEST_F(Inicio, OutraCopiaRodando) {
     std::vector<std::string> passos;
   } casos[] = {
       {"tarefa ou login: sai calado", {"--segundo-plano"}, {true}, true, {"jaRodando(false)"}},
-      {"o instalado de novo: avisa", {}, {true}, false, {"jaRodando(false)", kJaLigado}},
+      {"o instalado de novo: a cópia em uso se mostra",
+       {},
+       {true},
+       false,
+       {"jaRodando(false)", "pedirParaMostrar"}},
       {"depois de instalar: espera a antiga",
        {"--segundo-plano", "--pos-troca", "--instalado"},
        {true},
@@ -351,7 +392,7 @@ TEST_F(Inicio, OutraCopiaRodando) {
        {true, false},
        true,
        {"jaRodando(false)", "avisarParaSair", "jaRodando(true)", "queda", "salvar",
-        "desinstalar C:\\Inst\\tocaviso.exe", "despachante", "monitor", "rodar"}},
+        "reparar C:\\Inst\\tocaviso.exe", "despachante", "monitor", "rodar"}},
       {"outro arquivo: a antiga não sai",
        {},
        {true, true},
@@ -366,6 +407,15 @@ TEST_F(Inicio, OutraCopiaRodando) {
     EXPECT_EQ(rodar(c.args), 0) << c.nome;
     EXPECT_EQ(passos, c.passos) << c.nome;
   }
+}
+
+// The running copy cannot be reached (its request event squatted or missing): the old notice.
+TEST_F(Inicio, OInstaladoDeNovoSemACopiaAlcancavelAvisa) {
+  noArquivo.tenant = "loja";
+  rodando = {true};
+  copiaAlcancada = false;
+  EXPECT_EQ(rodar({}), 0);
+  EXPECT_EQ(passos, (std::vector<std::string>{"jaRodando(false)", "pedirParaMostrar", kJaLigado}));
 }
 
 // Where this executable is against the installed copy decides the installation step.
@@ -388,7 +438,7 @@ TEST_F(Inicio, InstalacaoEPassagemParaACopiaInstalada) {
        inst,
        inst,
        sucesso(),
-       {"jaRodando(false)", "queda", "salvar", "instalar " + baixado,
+       {"jaRodando(false)", "queda", "salvar", "instalar " + baixado, "ligar " + inst,
         "relancar " + inst + " --instalado"}},
       {"cópia falhou: segue daqui com o Pronto",
        {},
@@ -396,15 +446,15 @@ TEST_F(Inicio, InstalacaoEPassagemParaACopiaInstalada) {
        inst,
        baixado,
        sucesso(),
-       {"jaRodando(false)", "queda", "salvar", "instalar " + baixado, "despachante", "monitor",
-        "pronto", "rodar"}},
+       {"jaRodando(false)", "queda", "salvar", "instalar " + baixado, "ligar " + baixado,
+        "despachante", "monitor", "pronto", "rodar"}},
       {"a cópia instalada não sobe: segue daqui com o Pronto",
        {},
        baixado,
        inst,
        inst,
        Erro("não foi possível iniciar"),
-       {"jaRodando(false)", "queda", "salvar", "instalar " + baixado,
+       {"jaRodando(false)", "queda", "salvar", "instalar " + baixado, "ligar " + inst,
         "relancar " + inst + " --instalado", "despachante", "monitor", "pronto", "rodar"}},
       {"sem LOCALAPPDATA conta como não instalado",
        {},
@@ -412,8 +462,8 @@ TEST_F(Inicio, InstalacaoEPassagemParaACopiaInstalada) {
        Erro("sem LOCALAPPDATA"),
        baixado,
        sucesso(),
-       {"jaRodando(false)", "queda", "salvar", "instalar " + baixado, "despachante", "monitor",
-        "pronto", "rodar"}},
+       {"jaRodando(false)", "queda", "salvar", "instalar " + baixado, "ligar " + baixado,
+        "despachante", "monitor", "pronto", "rodar"}},
       {"o instalado acabado de instalar: atualiza a entrada e mostra o Pronto",
        {"--segundo-plano", "--pos-troca", "--instalado"},
        inst,
@@ -457,6 +507,137 @@ TEST_F(Inicio, TenantDoNomeGravadoAntesDeInstalar) {
   auto instalar =
       std::find(passos.begin(), passos.end(), "instalar C:\\Downloads\\Tocaviso_MinhaLoja.exe");
   EXPECT_LT(salvar, instalar);
+}
+
+// A download meets an installed copy: it replaces only an older one, the registration never moves
+// to the download, and the installed copy takes over.
+TEST_F(Inicio, AtualizacaoDiantedaCopiaInstalada) {
+  const std::string baixado = "C:\\Users\\loja\\Downloads\\tocaviso.exe";
+  const std::string inst = "C:\\Users\\loja\\AppData\\Local\\Programs\\Tocaviso\\tocaviso.exe";
+  const std::string maisNova =
+      "avisar: Uma versão mais nova do Tocaviso já está instalada neste computador. Continuo com "
+      "ela.";
+  const std::string naoAtualizou =
+      "avisar: Não consegui instalar a atualização do Tocaviso (rename "
+      "C:\\Inst\\tocaviso.exe.novo: Acesso negado.). Continuo com a versão que já estava "
+      "instalada.";
+  struct Caso {
+    const char* nome;
+    std::optional<Versao> versao;
+    std::string destino;  // the downloaded path itself: the copy fails
+    std::vector<std::string> passos;
+  } casos[] = {
+      {"mais velha: substitui",
+       Versao{1, 2, 9, 0},
+       inst,
+       {"instalar " + baixado, "ligar " + inst, "relancar " + inst + " --instalado"}},
+      {"sem versão legível: substitui",
+       std::nullopt,
+       inst,
+       {"instalar " + baixado, "ligar " + inst, "relancar " + inst + " --instalado"}},
+      {"a mesma: só passa", Versao{1, 3, 0, 0}, inst, {"reparar " + inst, "relancar " + inst}},
+      {"mais nova: avisa e passa",
+       Versao{1, 4, 0, 0},
+       inst,
+       {maisNova, "reparar " + inst, "relancar " + inst}},
+      {"a cópia falha: avisa e o registro fica com a instalada",
+       Versao{1, 2, 0, 0},
+       baixado,
+       {"instalar " + baixado, naoAtualizou, "reparar " + inst, "relancar " + inst}},
+  };
+  for (const Caso& c : casos) {
+    noArquivo.tenant = "loja";
+    passos.clear();
+    exe = baixado;
+    instalado = inst;
+    existentes = {inst};
+    versaoInstalada = c.versao;
+    destinoInstalar = c.destino;
+    EXPECT_EQ(rodar({}), 0) << c.nome;
+    std::vector<std::string> esperado = {"jaRodando(false)", "queda", "salvar"};
+    esperado.insert(esperado.end(), c.passos.begin(), c.passos.end());
+    EXPECT_EQ(passos, esperado) << c.nome;
+  }
+}
+
+// The copy into the profile failed and the program registered itself where it is: Windows' starts
+// of that file neither try the installation again nor show the Pronto scene; a deliberate one tries
+// the copy again and, when it fails again, brings back only what is missing.
+TEST_F(Inicio, RegistradoOndeEstaDepoisDeUmaCopiaQueFalhou) {
+  const std::string baixado = "C:\\Users\\loja\\Downloads\\tocaviso.exe";
+  noArquivo.tenant = "loja";
+  exe = baixado;
+  instalado = Erro("mkdir C:\\Users\\loja\\AppData\\Local\\Programs\\Tocaviso: existe");
+  destinoInstalar = baixado;
+  noRun = baixado;
+  EXPECT_EQ(rodar({"--segundo-plano"}), 0);
+  EXPECT_EQ(passos, (std::vector<std::string>{"jaRodando(false)", "queda", "salvar",
+                                              "desinstalar " + baixado, "despachante", "monitor",
+                                              "rodar"}));
+  passos.clear();
+  EXPECT_EQ(rodar({}), 0);
+  EXPECT_EQ(passos,
+            (std::vector<std::string>{"jaRodando(false)", "queda", "salvar", "instalar " + baixado,
+                                      "reparar " + baixado, "despachante", "monitor", "rodar"}));
+}
+
+TEST_F(Inicio, OInstaladoPeloWindowsSoAtualizaAEntradaEOAbertoPeloUsuarioRepara) {
+  noArquivo.tenant = "loja";
+  EXPECT_EQ(rodar({"--segundo-plano"}), 0);
+  EXPECT_EQ(passos[3], "desinstalar C:\\Inst\\tocaviso.exe");
+  passos.clear();
+  EXPECT_EQ(rodar({}), 0);
+  EXPECT_EQ(passos[3], "reparar C:\\Inst\\tocaviso.exe");
+}
+
+// The tray ends while the monitor, an alert and a scene still work with the App, the dispatcher and
+// the log: start-up must end the process with all of them alive, after the monitor confirmed. A
+// return from start-up would destroy them under the threads (ASan: use after free).
+TEST_F(Inicio, FimDaBandejaComLinhasDeExecucaoTrabalhandoNaoDestroiNadaSobElas) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  noArquivo.tenant = "loja";
+  s.novoDespachante = [](App& app) {
+    return std::make_unique<Despachante>(
+        app, [] { return std::chrono::steady_clock::now(); },
+        [](const std::string&) { return Resultado<RespostaLimpa>(RespostaLimpa{200, "ok"}); });
+  };
+  auto trabalhar = [](App& app, Despachante& d, int i) {
+    Chamada c;
+    c.numero = "1133330" + std::to_string(100 + i % 800);
+    c.origem = "generico";
+    d.chamada(c);
+    app.definirSituacao(
+        {i % 2 == 0 ? Fase::Conectada : Fase::Procurando, "COM3", Modelo::Toptron, {}});
+    (void)app.estado();
+  };
+  s.iniciarMonitor = [trabalhar](App& app, Despachante& d) {
+    std::thread([&app, &d, trabalhar] {
+      for (int i = 0; !app.parada().pedida(); ++i) trabalhar(app, d, i);
+      app.parada().confirmar();
+      // Like the real monitor, it never ends: the process takes it away.
+      for (int i = 0;; ++i) trabalhar(app, d, i);
+    }).detach();
+  };
+  // A scene that is still open (the Pronto flow) keeps reading the App.
+  s.iniciarPronto = [](App& app) {
+    std::thread([&app] {
+      for (;;) (void)app.estado();
+    }).detach();
+  };
+  s.rodar = [](App&) { std::this_thread::sleep_for(std::chrono::milliseconds(50)); };
+  s.encerrar = [](App& app) {
+    app.parada().pedir();
+    const bool confirmou = app.parada().esperarConfirmacao(std::chrono::seconds(1));
+    std::_Exit(confirmou ? 0 : 7);
+  };
+  // Had start-up returned, the threads would go on for a moment over what its return destroyed.
+  EXPECT_EXIT(
+      {
+        rodar({"--instalado"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

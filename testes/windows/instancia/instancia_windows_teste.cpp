@@ -3,7 +3,9 @@
 // process never holds the name itself.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 
 #include "apoio/apoio_windows.hpp"
 #include "instancia/instancia.hpp"
@@ -90,6 +92,83 @@ TEST(InstanciaWindows, AvisoDeSairEncerraACopiaEmUso) {
   EXPECT_GT(segundosDesde(t), 0.4);  // the half second the tray gets to remove its icon
   // The name is free again.
   EXPECT_EQ(status(teste::iniciarProcesso(filho(), L"ver"), 5000), 0);
+}
+
+// Another kind of object under the mutex's name (made by this process, which never runs as a copy)
+// neither lets two copies run nor keeps the only one out; nor does someone's mutex of that name,
+// owned or not, without the quit signal of a copy.
+TEST(InstanciaWindows, ObjetoAlheioNoNomeNaoDerrubaACopiaUnica) {
+  struct Caso {
+    const char* nome;
+    std::function<Handle()> criar;
+  } casos[] = {
+      {"evento", [] { return Handle(CreateEventW(nullptr, TRUE, FALSE, L"Local\\Tocaviso")); }},
+      {"mapeamento",
+       [] {
+         return Handle(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096,
+                                          L"Local\\Tocaviso"));
+       }},
+      {"mutex com dono", [] { return Handle(CreateMutexW(nullptr, TRUE, L"Local\\Tocaviso")); }},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    Handle alheio = c.criar();
+    ASSERT_TRUE(alheio);
+    EXPECT_EQ(status(teste::iniciarProcesso(filho(), L"ver"), 10000), 0);
+    Handle a = teste::iniciarProcesso(filho(), L"segurar 2000");
+    Handle b = teste::iniciarProcesso(filho(), L"segurar 2000");
+    ASSERT_TRUE(a && b);
+    const int sa = status(a, 15000), sb = status(b, 15000);
+    EXPECT_EQ(sa + sb, 1) << sa << " " << sb;
+  }
+}
+
+// The mutex without the file lock, with a quit signal: a running copy of an older version, which
+// holds only the mutex. It counts as a copy to be asked to quit, never as no copy at all.
+TEST(InstanciaWindows, MutexSemTravaComSinalDeSairEUmaCopiaAntiga) {
+  Handle mutex(CreateMutexW(nullptr, FALSE, L"Local\\Tocaviso"));
+  Handle sair(CreateEventW(nullptr, FALSE, FALSE, L"Local\\TocavisoSair"));
+  ASSERT_TRUE(mutex && sair);
+  EXPECT_EQ(status(teste::iniciarProcesso(filho(), L"ver"), 10000), 1);
+  // It quits: the one waiting takes over.
+  Handle nova = teste::iniciarProcesso(filho(), L"esperar");
+  Sleep(700);
+  mutex.fechar();
+  sair.fechar();
+  EXPECT_EQ(status(nova, 20000), 0);
+}
+
+// A quit signal squatted by another kind of object: the running copy cannot be asked to quit, and a
+// start that asks and waits says that it still runs instead of taking over.
+TEST(InstanciaWindows, SinalDeSairTomadoNaoDeixaDuasCopias) {
+  Handle alheio(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096,
+                                   L"Local\\TocavisoSair"));
+  ASSERT_TRUE(alheio);
+  Handle copia = teste::iniciarProcesso(filho(), L"obedecer");
+  ASSERT_TRUE(copia);
+  Sleep(500);
+  avisarParaSair();
+  EXPECT_EQ(status(teste::iniciarProcesso(filho(), L"esperar"), 30000), 1);
+  EXPECT_EQ(WaitForSingleObject(copia.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  TerminateProcess(copia.get(), 0);
+  WaitForSingleObject(copia.get(), 5000);
+}
+
+// Opening it again: the running copy's waiter takes the request; with nobody waiting (the event
+// made by someone else) the start is told so and shows its own notice.
+TEST(InstanciaWindows, PedidoParaMostrarSoContaQuandoACopiaOToma) {
+  EXPECT_FALSE(pedirParaMostrar());  // no running copy
+  {
+    Handle ninguem(CreateEventW(nullptr, TRUE, FALSE, L"Local\\TocavisoMostrar"));
+    ASSERT_TRUE(ninguem);
+    EXPECT_FALSE(pedirParaMostrar());
+  }
+  // Static: the waiter thread outlives the test.
+  static std::atomic<int> mostrou{0};
+  esperarPedidoDeMostrar([] { ++mostrou; });
+  EXPECT_TRUE(pedirParaMostrar());
+  for (int i = 0; i < 100 && mostrou.load() == 0; ++i) Sleep(20);
+  EXPECT_EQ(mostrou.load(), 1);
 }
 
 TEST(InstanciaWindows, MesmoArquivoSemCaixaEComCaminhoRelativo) {
