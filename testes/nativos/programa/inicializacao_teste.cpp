@@ -630,11 +630,13 @@ TEST_F(Inicio, FimDaBandejaComLinhasDeExecucaoTrabalhandoNaoDestroiNadaSobElas) 
     const bool confirmou = app.parada().esperarConfirmacao(std::chrono::seconds(1));
     std::_Exit(confirmou ? 0 : 7);
   };
-  // Had start-up returned, the threads would go on for a moment over what its return destroyed.
+  // Had start-up returned, the threads would go on over what its return destroyed: under ASan a
+  // heap-use-after-free in the dispatcher within this second and a half (checked by removing the
+  // end from start-up).
   EXPECT_EXIT(
       {
         rodar({"--instalado"});
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         std::_Exit(0);
       },
       ::testing::ExitedWithCode(0), "");
