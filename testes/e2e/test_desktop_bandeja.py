@@ -60,7 +60,6 @@ def test_situacao_mostra_a_porta_e_a_ultima_ligacao_e_leva_a_configuracao(escrit
     b.configurar(ddd="11")
     b.iniciarNaMesa()
     b.esperarLog(lambda l: l.startswith("[COM7] monitorando:"), prazo=60)
-    time.sleep(0.5)
     bina.ligar("1133330001")
     linha = next(l for l in [b.prefixo.esperarLog("LIGAÇÃO de 1133330001")] if l)
     cru = [l for l in b.prefixo.log().splitlines() if "LIGAÇÃO de 1133330001" in l][0]
