@@ -7,7 +7,7 @@ pacotes=(
   g++-mingw-w64-x86-64-posix wine wine64
   libboost1.81-dev nlohmann-json3-dev libstb-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  python3 python3-pytest openssl osslsigncode
+  python3 python3-pytest python3-pytest-xdist openssl osslsigncode
   xvfb xdotool x11-apps imagemagick
 )
 faltando=()

@@ -1,17 +1,25 @@
 #!/usr/bin/env bash
 # Runs every check: the style check, the native suite (plain and under AddressSanitizer + UBSan),
 # the fuzz targets for a bounded time, the Windows executable's imports, the Windows test executable
-# under Wine, and the end-to-end tests of tocaviso.exe under Wine. Each runner prints its own
-# summary; the first failure stops the run. Installs what is missing first (.ci/instalar.sh), so it
-# works alone on a fresh machine. Usage: bash ferramentas/testar.sh
-# TOCAVISO_FUZZ_SEGUNDOS sets the time per fuzz target (default 20).
+# under Wine, and the end-to-end tests of tocaviso.exe under Wine. Installs what is missing first
+# (.ci/instalar.sh), so it works alone on a fresh machine. Usage: bash ferramentas/testar.sh
+# TOCAVISO_FUZZ_SEGUNDOS sets the time per fuzz target (default 20); TOCAVISO_JOBS limits the
+# compile jobs of each build; TOCAVISO_E2E_TRABALHADORES the end-to-end modules run at once.
+#
+# The steps run side by side, each with its output in build/testar/<step>.log, printed whole when
+# the step ends; the end-to-end tests start as soon as both builds they run are done. The compile
+# and fuzz steps that nothing waits for run at a lower priority, so the tests that wait on Wine's
+# timers get the processor first. A failing step fails the run; the others still run to their end
+# (each cleans up after itself), and the run ends with one line per step.
 set -euo pipefail
 raiz="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$raiz"
 bash .ci/instalar.sh
-jobs="${TOCAVISO_JOBS:-$(nproc)}"  # TOCAVISO_JOBS limits the parallel jobs on a shared machine
-
-secao() { printf '\n===== %s =====\n' "$*"; }
+jobs="${TOCAVISO_JOBS:-$(nproc)}"
+registros="$raiz/build/testar"
+rm -rf "$registros"
+mkdir -p "$registros"
+inicio_total=$SECONDS
 
 # Linked statically, the executable may import only KnownDLLs: the system DLLs that the loader always
 # takes from the system folder. Anything else would be missing on the shop's computer (a MinGW
@@ -38,63 +46,161 @@ conferir_dlls() {
     echo "$1 importa DLLs fora da lista das do sistema:$estranhas" >&2
     return 1
   fi
+  echo "$1: só DLLs do sistema"
 }
 
-secao "estilo (clang-format e clang-tidy)"
-bash ferramentas/verificar_estilo.sh
+# --- the steps ------------------------------------------------------------------------------------
+estilo() { TOCAVISO_CONFIGURADO=1 TOCAVISO_JOBS="$jobs" bash ferramentas/verificar_estilo.sh; }
 
-secao "testes nativos"
-cmake --preset nativo >/dev/null
-cmake --build --preset nativo -j"$jobs"
-ctest --preset nativo -j"$jobs"
+compilar_nativo() { cmake --build --preset nativo -j"$jobs"; }
 
-secao "testes nativos com AddressSanitizer e UndefinedBehaviorSanitizer"
-cmake --preset sanitizado >/dev/null
-cmake --build --preset sanitizado -j"$jobs" --target testes_nativos
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  build/sanitizado/testes_nativos --gtest_brief=1
+testes_nativos() { ctest --preset nativo -j"$jobs"; }
 
-secao "fuzzing"
-bash testes/fuzz/rodar.sh "${TOCAVISO_FUZZ_SEGUNDOS:-20}"
+sanitizado() {
+  cmake --preset sanitizado >/dev/null
+  cmake --build --preset sanitizado -j"$jobs" --target testes_nativos
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    build/sanitizado/testes_nativos --gtest_brief=1
+}
 
-secao "executável Windows"
-cmake --preset windows >/dev/null
-cmake --build --preset windows -j"$jobs"
-conferir_dlls build/windows/tocaviso.exe
-# A release is signed: the same path with a throwaway certificate, verified against it.
-bash ferramentas/assinar.sh --prova build/windows/tocaviso.exe build/windows/tocaviso-assinado.exe
+fuzzing() { TOCAVISO_JOBS="$jobs" bash testes/fuzz/rodar.sh "${TOCAVISO_FUZZ_SEGUNDOS:-20}"; }
 
-secao "testes Windows (Wine)"
-prefixo="$(mktemp -d /tmp/tocaviso-wine-XXXXXX)"
-# winemenubuilder off, and the profile's folders (Wine links Desktop & co. to the host's home) made
-# the prefix's own: the shortcut tests must leave nothing in the host user's home.
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" WINEARCH=win64
-tela_pid=""
-trap 'WINEPREFIX="$prefixo" wineserver -k 2>/dev/null || true; rm -rf "$prefixo"; [ -z "$tela_pid" ] || kill "$tela_pid"' EXIT
-# The tray's test needs windows, and Wine makes none without a display: a private Xvfb, never the
-# developer's own display.
-unset DISPLAY
-if command -v Xvfb >/dev/null; then
-  for n in $(seq 100 199); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
+compilar_windows() {
+  cmake --build --preset windows -j"$jobs"
+  conferir_dlls build/windows/tocaviso.exe
+  # A release is signed: the same path with a throwaway certificate, verified against it.
+  bash ferramentas/assinar.sh --prova build/windows/tocaviso.exe build/windows/tocaviso-assinado.exe
+}
+
+testes_windows() {
+  # Not local: the EXIT trap below runs after the function has returned.
+  tela_pid=""
+  prefixo="$(mktemp -d /tmp/tocaviso-wine-XXXXXX)"
+  # winemenubuilder off, and the profile's folders (Wine links Desktop & co. to the host's home)
+  # made the prefix's own: the shortcut tests must leave nothing in the host user's home.
+  export WINEPREFIX="$prefixo" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" \
+    WINEARCH=win64
+  trap 'wineserver -k 2>/dev/null || true; rm -rf "$prefixo"; [ -z "$tela_pid" ] || kill "$tela_pid"' EXIT
+  # The tray's test needs windows, and Wine makes none without a display: a private Xvfb, never the
+  # developer's own display. Xvfb picks a free display number itself and says which once it listens.
+  unset DISPLAY
+  if command -v Xvfb >/dev/null; then
+    canal="$prefixo.tela"
+    mkfifo "$canal"
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$canal" >/dev/null 2>&1 &
+    tela_pid=$!
+    read -r -t 30 numero <"$canal" || true
+    rm -f "$canal"
+    [ -n "${numero:-}" ] || { echo "o Xvfb não disse o número da tela" >&2; return 1; }
+    export DISPLAY=":$numero"
+  fi
+  wineboot -i >/dev/null 2>&1
+  wineserver -w
+  for item in "$prefixo"/drive_c/users/*/*; do
+    if [ -L "$item" ]; then rm "$item" && mkdir "$item"; fi
   done
-  Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-  tela_pid=$!
-  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-  export DISPLAY=":$n"
-fi
-WINEPREFIX="$prefixo" wineboot -i >/dev/null 2>&1
-WINEPREFIX="$prefixo" wineserver -w
-for item in "$prefixo"/drive_c/users/*/*; do
-  if [ -L "$item" ]; then rm "$item" && mkdir "$item"; fi
-done
-[ "$(WINEPREFIX="$prefixo" wine build/windows/tocaviso-assinado.exe --versao)" = "tocaviso 1.3.0" ]
-WINEPREFIX="$prefixo" wine build/windows/testes_windows.exe --gtest_brief=1 \
-  --gtest_filter='-SerialWindows*:RastreioWindows*'
-# The serial and port-list tests need a pseudo-terminal linked in as a COM port, and a peer on it.
-WINEPREFIX="$prefixo" /usr/bin/python3 testes/windows/portas/porta_windows_pty.py build/windows/testes_windows.exe \
-  --gtest_brief=1
+  # Wine's server opens the serial test's pseudo-terminal as its controlling terminal; when the test
+  # pulls the device out (closes the master) the hang-up reaches the server, which then dumps its
+  # whole object table to its standard error: thousands of lines that are no failure. The server is
+  # started here, its output kept in a file of its own and shown only when a suite fails.
+  wineserver -p 2>"$registros/wineserver.log"
+  [ "$(wine build/windows/tocaviso-assinado.exe --versao)" = "tocaviso 1.3.0" ]
+  wine build/windows/testes_windows.exe --gtest_brief=1 --gtest_filter='-SerialWindows*:RastreioWindows*' ||
+    { tail -n 40 "$registros/wineserver.log"; return 1; }
+  # The serial and port-list tests need a pseudo-terminal linked in as a COM port, and a peer on it.
+  /usr/bin/python3 testes/windows/portas/porta_windows_pty.py build/windows/testes_windows.exe --gtest_brief=1 ||
+    { tail -n 40 "$registros/wineserver.log"; return 1; }
+}
 
-secao "testes de ponta a ponta (Wine)"
-unset DISPLAY
-/usr/bin/python3 -m pytest -q testes/e2e
+ponta_a_ponta() {
+  unset DISPLAY
+  /usr/bin/python3 -m pytest -q -n auto --dist loadfile -p no:cacheprovider testes/e2e
+}
+
+# Each step's summary line: the last line of its log that matches.
+declare -A titulo resumo
+titulo=([estilo]="estilo (clang-format e clang-tidy)" [compilar_nativo]="compilação nativa"
+  [testes_nativos]="testes nativos" [sanitizado]="testes nativos com AddressSanitizer e UndefinedBehaviorSanitizer"
+  [fuzzing]="fuzzing" [compilar_windows]="executável Windows e suas DLLs"
+  [testes_windows]="testes Windows (Wine)" [ponta_a_ponta]="testes de ponta a ponta (Wine)")
+resumo=([estilo]="^estilo: |achado" [compilar_nativo]="^\[[0-9]+/[0-9]+\]|no work to do"
+  [testes_nativos]="tests passed|tests failed" [sanitizado]="^\[  (PASSED|FAILED)  \]|ERROR: |runtime error"
+  [fuzzing]="^fuzzing: " [compilar_windows]="só DLLs do sistema|fora da lista"
+  [testes_windows]="^\[  (PASSED|FAILED)  \]" [ponta_a_ponta]="(passed|failed|error)")
+
+declare -A pid_de inicio_de status_de duracao_de
+declare -a ordem_fim=()
+iniciar() {  # iniciar STEP [nice]: runs the step in the background, its output in its log
+  local passo="$1"
+  inicio_de[$passo]=$SECONDS
+  if [ "${2:-}" = nice ]; then
+    (renice -n 10 -p "$BASHPID" >/dev/null; set -e; "$passo") >"$registros/$passo.log" 2>&1 &
+  else
+    (set -e; "$passo") >"$registros/$passo.log" 2>&1 &
+  fi
+  pid_de[$passo]=$!
+}
+
+tempo() { printf '%d:%02d' $(($1 / 60)) $(($1 % 60)); }
+
+# Waits for any running step; prints its log as a section and keeps its status.
+esperar_um() {
+  local fim passo rc=0
+  wait -n -p fim || rc=$?
+  for passo in "${!pid_de[@]}"; do
+    [ "${pid_de[$passo]}" = "$fim" ] || continue
+    unset "pid_de[$passo]"
+    status_de[$passo]=$rc
+    duracao_de[$passo]=$((SECONDS - inicio_de[$passo]))
+    ordem_fim+=("$passo")
+    printf '\n===== %s (%s, %s) =====\n' "${titulo[$passo]}" "$([ "$rc" -eq 0 ] && echo ok || echo FALHOU)" \
+      "$(tempo "${duracao_de[$passo]}")"
+    cat "$registros/$passo.log"
+  done
+}
+
+terminou() { [ -n "${status_de[$1]+x}" ]; }
+passou() { terminou "$1" && [ "${status_de[$1]}" -eq 0 ]; }
+
+# Configured first, one after the other: the style check reads both builds' compile commands, and
+# two configurations of one build folder must not run at once.
+cmake --preset nativo >/dev/null
+cmake --preset windows >/dev/null
+
+iniciar compilar_windows
+iniciar compilar_nativo
+iniciar estilo nice
+iniciar sanitizado nice
+iniciar fuzzing nice
+while [ ${#pid_de[@]} -gt 0 ]; do
+  esperar_um
+  if passou compilar_nativo && ! terminou testes_nativos && [ -z "${pid_de[testes_nativos]:-}" ]; then
+    iniciar testes_nativos
+  fi
+  if passou compilar_windows && ! terminou testes_windows && [ -z "${pid_de[testes_windows]:-}" ]; then
+    iniciar testes_windows
+  fi
+  if passou compilar_windows && passou compilar_nativo && ! terminou ponta_a_ponta &&
+    [ -z "${pid_de[ponta_a_ponta]:-}" ]; then
+    iniciar ponta_a_ponta
+  fi
+done
+
+printf '\n===== resumo (%s) =====\n' "$(tempo $((SECONDS - inicio_total)))"
+falhas=0
+for passo in estilo compilar_nativo testes_nativos sanitizado fuzzing compilar_windows testes_windows ponta_a_ponta; do
+  if ! terminou "$passo"; then
+    printf '%-7s %5s  %s: não rodou (a compilação de que depende falhou)\n' "-" "" "${titulo[$passo]}"
+    falhas=$((falhas + 1))
+    continue
+  fi
+  estado=ok
+  [ "${status_de[$passo]}" -eq 0 ] || { estado=FALHOU; falhas=$((falhas + 1)); }
+  linhas="$(sed 's/\x1b\[[0-9;]*m//g' "$registros/$passo.log" | grep -E "${resumo[$passo]}" | tail -n 2 || true)"
+  [ "$passo" = testes_windows ] || linhas="$(printf '%s\n' "$linhas" | tail -n 1)"
+  printf '%s\n' "${linhas:-(sem resumo)}" | while IFS= read -r l; do
+    l="${l#fuzzing: }" && l="${l#estilo: }"
+    printf '%-7s %5s  %s: %s\n' "$estado" "$(tempo "${duracao_de[$passo]}")" "${titulo[$passo]}" "$l"
+  done
+done
+[ "$falhas" -eq 0 ]

@@ -19,8 +19,11 @@ echo "== clang-format"
 clang-format --dry-run --Werror "${fontes[@]}"
 
 # Both builds must have been configured (their compile_commands.json); configuring is cheap.
-cmake --preset nativo >/dev/null
-cmake --preset windows >/dev/null
+# TOCAVISO_CONFIGURADO=1: the caller has just configured them and may be building in them now.
+if [ "${TOCAVISO_CONFIGURADO:-}" != 1 ]; then
+  cmake --preset nativo >/dev/null
+  cmake --preset windows >/dev/null
+fi
 
 # The cross compiler's own C++ headers, for clang-tidy parsing the Windows build as MinGW would.
 gcc_win="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")/include"

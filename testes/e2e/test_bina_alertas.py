@@ -15,7 +15,6 @@ def toptron(maquina):
     bina = maquina.plugar(d.Toptron, "COM7")
     maquina.iniciar()
     maquina.esperarEscuta(bina)
-    time.sleep(0.5)
     yield maquina, bina
     maquina.limpar()
 
@@ -34,16 +33,17 @@ def caminhos(pedidos):
 def test_repeticao_em_menos_de_15s_da_um_alerta_e_outro_numero_da_outro(ligacao):
     bancada, bina = ligacao
     bina.ligar("1133330001")
-    time.sleep(1)
+    bancada.web.esperarPedidos(1, prazo=15)
     bina.ligar("1133330001", linha="2")
     bina.ligar("1133330002")
-    pedidos = bancada.web.esperarPedidos(2, prazo=15)
-    time.sleep(3)  # a late duplicate would show up by now
-    assert sorted(caminhos(bancada.web.pedidos)) == ["/alertas/ligacao/1133330001",
-                                                     "/alertas/ligacao/1133330002"], pedidos
+    # Calls are dispatched in the order they arrive: once the second number is logged, the repeat
+    # before it was either alerted (a second line for it) or dropped.
+    bancada.esperarLog("LIGAÇÃO de 1133330002 (toptron linha 1)", prazo=15)
     log = bancada.linhas()
-    assert log.count("LIGAÇÃO de 1133330001 (toptron linha 1)") == 1
-    assert "LIGAÇÃO de 1133330002 (toptron linha 1)" in log
+    assert log.count("LIGAÇÃO de 1133330001 (toptron linha 1)") == 1, log
+    assert not any(l.startswith("LIGAÇÃO de 1133330001 (toptron linha 2)") for l in log), log
+    pedidos = bancada.web.esperarPedidos(2, prazo=15)
+    assert sorted(caminhos(pedidos)) == ["/alertas/ligacao/1133330001", "/alertas/ligacao/1133330002"], pedidos
 
 
 def test_503_e_depois_200_da_dois_pedidos_com_espera_de_2s(ligacao):
@@ -55,8 +55,8 @@ def test_503_e_depois_200_da_dois_pedidos_com_espera_de_2s(ligacao):
     intervalo = pedidos[1].quando - pedidos[0].quando
     assert 1.8 <= intervalo <= 4.0, intervalo
     url = bancada.web.modeloURL.replace("{numero}", "1133330003")
+    # The line comes when the attempts for this call are over: no third one can follow.
     bancada.esperarLog(f"ok 200 {url} — resposta do sistema: <html> <body> Cliente: Fulano de Tal </body> </html>")
-    time.sleep(3)
     assert len(bancada.web.pedidos) == 2
 
 
@@ -65,8 +65,8 @@ def test_404_falha_sem_nova_tentativa(ligacao):
     bancada.web.limpar(roteiro=[404])
     bina.ligar("1133330004")
     url = bancada.web.modeloURL.replace("{numero}", "1133330004")
+    # Logged once the attempts for this call are over: a retry would have come before it.
     bancada.esperarLog(f"ERRO ao avisar ligação de 1133330004: HTTP 404 em {url}", prazo=15)
-    time.sleep(3)  # the first retry would come 2 s later
     assert caminhos(bancada.web.pedidos) == ["/alertas/ligacao/1133330004"]
 
 

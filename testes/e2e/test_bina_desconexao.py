@@ -21,7 +21,6 @@ def test_bina_desconectada_e_reconectada_volta_a_avisar(bancada):
 
     bina.instalar()
     bancada.esperarLog(lambda l: l.startswith("[COM7] monitorando:"), prazo=30, desde=depois)
-    time.sleep(0.5)
     bina.ligar("1133334444")
     pedidos = bancada.web.esperarPedidos(1, prazo=15)
     assert [p.caminho for p in pedidos] == ["/alertas/ligacao/1133334444"]
@@ -39,6 +38,5 @@ def test_bina_desconectada_sem_sair_da_lista_de_portas(bancada):
     depois = len(bancada.linhas())
     bina.conectar()
     bancada.esperarLog(lambda l: l.startswith("[COM7] monitorando:"), prazo=30, desde=depois)
-    time.sleep(0.5)
     bina.ligar("1133334444")
     assert [p.caminho for p in bancada.web.esperarPedidos(1, prazo=15)] == ["/alertas/ligacao/1133334444"]

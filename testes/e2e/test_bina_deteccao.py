@@ -24,7 +24,6 @@ def test_bina_achada_entre_chamarizes_e_ligacao_vira_um_get(bancada, classe, nom
 
     linha = bancada.esperarEscuta(bina)
     assert f"modelo={modelo} " in linha, linha
-    time.sleep(0.5)
     bina.ligar(numero)
 
     pedidos = bancada.web.esperarPedidos(1, prazo=15)
@@ -45,7 +44,10 @@ def test_toptron_acerta_o_relogio_uma_vez(bancada):
     bina = bancada.plugar(d.Toptron, "COM7")
     bancada.iniciar()
     bancada.esperarEscuta(bina)
-    time.sleep(0.5)
+    # The clock's last byte goes out just before that line; the simulator may not have read it yet.
+    fim = time.monotonic() + 10
+    while not bina.relogios and time.monotonic() < fim:
+        time.sleep(0.02)
     assert len(bina.relogios) == 1, bina.relogios
     dia, mes, hora, minuto, segundo = bina.relogios[0]
     assert 1 <= dia <= 31 and 1 <= mes <= 12 and hora < 24 and minuto < 60 and segundo < 60
@@ -80,14 +82,14 @@ def test_decodificador_em_outra_velocidade_troca_de_velocidade_apos_lixo(bancada
     bina.velocidades = {1200}
     bancada.iniciar()
     bancada.esperarEscuta(bina)
-    time.sleep(0.5)
     bina.ligar("1133334444")
     bancada.esperarLog("[COM10] chegou lixo: tentando a velocidade 1200 na próxima ligação", prazo=10)
     assert bancada.web.pedidos == []
     # The next message arrives in two reads: the half frame waits in the parser for the rest.
     quadro = d.mensagemFSK("1133334444")
+    antes = len(bancada.linhas())
     bina.enviar(quadro[:9])
-    time.sleep(0.4)
+    bancada.esperarLog(lambda l: l.startswith("[COM10] << "), desde=antes, prazo=10)
     bina.enviar(quadro[9:])
     pedidos = bancada.web.esperarPedidos(1, prazo=15)
     assert [p.caminho for p in pedidos] == ["/alertas/ligacao/1133334444"]
@@ -100,7 +102,6 @@ def test_porta_configurada_nao_sonda_e_nao_e_lembrada(bancada):
     bancada.iniciar(porta="COM8", modelo="icbox", baud=115200)
     linha = bancada.esperarEscuta(bina)
     assert linha == "[COM8] monitorando: modelo=icbox baud=115200 confirmada=true", linha
-    time.sleep(0.5)
     bina.ligar("1133334444")
     assert [p.caminho for p in bancada.web.esperarPedidos(1, prazo=15)] == ["/alertas/ligacao/1133334444"]
     assert b"@CX" not in bina.recebido

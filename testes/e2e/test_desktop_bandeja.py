@@ -1,11 +1,10 @@
 """The tray on Wine's desktop: the icon's menu and tooltip, the status scene after a call, the
 address change from it, the port menu, the Pronto scene, and two scenes asked for at once."""
-import os
 import re
 import time
 
 from simuladores import dispositivos as d
-from simuladores.bancada import pastaTelas
+from simuladores.bancada import registrarTempo as anotarTempo
 
 ALTURA = 760
 T, S = "t", "s"
@@ -17,8 +16,7 @@ def estrutura(entradas):
 
 
 def registrarTempo(nome, segundos):
-    with open(os.path.join(pastaTelas(), "tempos.txt"), "a", encoding="utf-8") as f:
-        f.write(f"{nome}: {segundos * 1000:.0f} ms\n")
+    anotarTempo(f"{nome}: {segundos * 1000:.0f} ms")
 
 
 def esperarPrimeiroQuadro(b, desde, prazo=10.0):
@@ -43,15 +41,13 @@ def test_menu_na_ordem_e_dica_muda_quando_a_bina_entra(escritorio):
     b.tela.teclas("Escape")
     assert estrutura(b.abrirMenu(botao=3)) == [T, T, T, S, T, T, S, T, T, S, T]
     b.tela.teclas("Escape")
-    procurando = b.dica()
+    procurando = b.dica("dica-procurando")
     assert procurando, "a dica não apareceu"
-    os.replace(os.path.join(pastaTelas(), "dica.png"), os.path.join(pastaTelas(), "dica-procurando.png"))
 
     bina = b.plugar(d.Toptron, "COM7")
     b.esperarLog(lambda l: l.startswith("[COM7] monitorando:"), prazo=60)
-    conectada = b.dica()
+    conectada = b.dica("dica-conectada")
     assert conectada and conectada[0] > procurando[0] + 60, (procurando, conectada)
-    os.replace(os.path.join(pastaTelas(), "dica.png"), os.path.join(pastaTelas(), "dica-conectada.png"))
     # The port section now lists the device's port under the automatic option.
     assert estrutura(b.abrirMenu()) == [T, T, T, S, T, T, T, S, T, T, S, T]
     b.tela.teclas("Escape")
@@ -64,7 +60,6 @@ def test_situacao_mostra_a_porta_e_a_ultima_ligacao_e_leva_a_configuracao(escrit
     b.configurar(ddd="11")
     b.iniciarNaMesa()
     b.esperarLog(lambda l: l.startswith("[COM7] monitorando:"), prazo=60)
-    time.sleep(0.5)
     bina.ligar("1133330001")
     linha = next(l for l in [b.prefixo.esperarLog("LIGAÇÃO de 1133330001")] if l)
     cru = [l for l in b.prefixo.log().splitlines() if "LIGAÇÃO de 1133330001" in l][0]

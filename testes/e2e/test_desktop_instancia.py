@@ -1,9 +1,8 @@
 """One running copy on the desktop: the restart from the menu, the removal from the menu and from
 another process, each ending the running copy and showing its notice."""
-import os
 import time
 
-from simuladores.bancada import pastaTelas
+from simuladores.bancada import registrarTempo
 
 ALTURA = 760
 REMOVIDO = "texto=O Tocaviso foi removido deste computador."
@@ -63,8 +62,7 @@ def test_remover_de_outro_processo_fecha_a_copia_em_uso_e_avisa(escritorio):
     pedido = time.monotonic()
     b.esperarCopias(lambda c: all("--remover" in x for x in c))
     saida = time.monotonic() - inicio
-    with open(os.path.join(pastaTelas(), "tempos.txt"), "a", encoding="utf-8") as f:
-        f.write(f"--remover visto rodando → cópia em uso terminada: {(time.monotonic() - pedido) * 1000:.0f} ms\n")
+    registrarTempo(f"--remover visto rodando → cópia em uso terminada: {(time.monotonic() - pedido) * 1000:.0f} ms")
     x, y = b.esperarCena(b.cenaEsperada("info", ALTURA, param=[REMOVIDO]), "info-removido-outro")
     assert not (b.prefixo.pastaDados / "tocaviso.json").exists()
     b.tela.teclas("Return")

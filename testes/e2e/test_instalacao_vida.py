@@ -94,8 +94,13 @@ def test_vida_inteira_de_uma_instalacao(loja):
     exe, args = comoOWindowsRoda(bancada.valorRun())
     assert args == ["--segundo-plano"]
     unix = prefixo.exeInstalado
+    linhas = len(bancada.linhas())
     inicio, tarefa = prefixo.iniciar(unix, *args), prefixo.iniciar(unix, "--segundo-plano")
-    time.sleep(5)
+    # One of the two starts up (its start line) and the other, finding it, ends.
+    bancada.esperarLog(lambda l: l.startswith("tocaviso 1.3.0"), desde=linhas, prazo=60)
+    fim = time.monotonic() + 60
+    while all(p.poll() is None for p in (inicio, tarefa)) and time.monotonic() < fim:
+        time.sleep(0.05)
     vivos = [p for p in (inicio, tarefa) if p.poll() is None]
     assert len(vivos) == 1
     assert [p.returncode for p in (inicio, tarefa) if p.poll() is not None] == [0]

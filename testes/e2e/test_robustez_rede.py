@@ -41,8 +41,13 @@ def test_servidor_que_goteja_nao_deixa_threads_nem_conexoes(bancada, gotejando):
         time.sleep(0.2)
     for n in numeros:
         bancada.esperarLog(f"ERRO ao avisar ligação de {n}: GET ", prazo=1)
-    time.sleep(2)
-    threadsDepois, descritoresDepois = processo.threads(pid), processo.descritores(pid)
+    # The alert threads log their error just before they end and give back their handles.
+    fim = time.monotonic() + 10
+    while True:
+        threadsDepois, descritoresDepois = processo.threads(pid), processo.descritores(pid)
+        if (threadsDepois <= threadsAntes and descritoresDepois <= descritoresAntes) or time.monotonic() >= fim:
+            break
+        time.sleep(0.1)
     print(f"{len(numeros)} alertas, {gotejando.atendidas} tentativas: threads {threadsAntes} → pico "
           f"{pico} → {threadsDepois}; descritores {descritoresAntes} → {descritoresDepois}; "
           f"conexões abertas no servidor {gotejando.abertas}")

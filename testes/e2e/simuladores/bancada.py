@@ -4,6 +4,8 @@ import contextlib
 import filecmp
 import json
 import os
+import pathlib
+import re
 import shutil
 import subprocess
 import tempfile
@@ -26,6 +28,54 @@ def pastaTelas():
     p = os.environ.get("TOCAVISO_E2E_TELAS", str(RAIZ / "build" / "e2e" / "telas"))
     os.makedirs(p, exist_ok=True)
     return p
+
+
+def doTrabalhador(caminho):
+    """A file that tests append to, named per pytest-xdist worker (tempos.gw3.txt) while modules run
+    side by side, so that no two processes write the same file; the run's end joins the parts into
+    the file itself (conftest.py)."""
+    caminho = pathlib.Path(caminho)
+    trabalhador = os.environ.get("PYTEST_XDIST_WORKER")
+    if not trabalhador:
+        return caminho
+    return caminho.with_name(f"{caminho.stem}.{trabalhador}{caminho.suffix}")
+
+
+def juntarPartes(caminho):
+    """Appends the workers' parts of a file (see doTrabalhador) to the file itself, in worker order,
+    and removes them."""
+    caminho = pathlib.Path(caminho)
+    forma = re.compile(re.escape(caminho.stem) + r"\.gw(\d+)" + re.escape(caminho.suffix))
+    partes = sorted((int(m.group(1)), p) for p in caminho.parent.glob("*") if (m := forma.fullmatch(p.name)))
+    if not partes:
+        return
+    with caminho.open("ab") as destino:
+        for _, parte in partes:
+            destino.write(parte.read_bytes())
+            parte.unlink()
+
+
+def arquivoDeTempos():
+    """tempos.txt beside the screenshots: one line per figure measured on the desktop."""
+    return os.path.join(pastaTelas(), "tempos.txt")
+
+
+def registrarTempo(texto):
+    with open(doTrabalhador(arquivoDeTempos()), "a", encoding="utf-8") as f:
+        f.write(texto + "\n")
+
+
+def arquivoDeMedidas():
+    return RAIZ / "build" / "e2e-medidas.txt"
+
+
+def gravarTela(imagem, nome):
+    """Saves a screenshot as telas/<nome>.png, whole: written beside and renamed, so that a reader
+    never sees half a file while another test replaces it."""
+    destino = os.path.join(pastaTelas(), nome + ".png")
+    provisorio = f"{destino}.{os.getpid()}.tmp"
+    imagem.gravarPng(provisorio)
+    os.replace(provisorio, destino)
 
 
 class Bancada:
@@ -167,10 +217,10 @@ class Bancada:
             x, y, d, pior = localizar(tela, esperada, [x0], range(max(0, (h - 40 - esperada.h) // 2 - 2),
                                                                      (h - esperada.h) // 2 + 3))
             if d <= limite and pior <= limiteLadrilho:
-                tela.recorte(0, 0, w, h).gravarPng(os.path.join(pastaTelas(), nome + ".png"))
+                gravarTela(tela.recorte(0, 0, w, h), nome)
                 return x, y
             if time.monotonic() >= fim:
-                tela.gravarPng(os.path.join(pastaTelas(), nome + "-falhou.png"))
+                gravarTela(tela, nome + "-falhou")
                 raise AssertionError(f"a cena {nome} não apareceu em {prazo}s (diferença {d:.2%}, "
                                      f"pior ladrilho {pior:.0%})")
             time.sleep(0.2)
@@ -215,7 +265,7 @@ class Bancada:
             tela = self.tela.capturar()
             entradas = self._lerMenu(tela, w, h)
             if len(entradas) >= 8 or time.monotonic() >= fim:
-                tela.recorte(0, 0, w, h).gravarPng(os.path.join(pastaTelas(), "menu.png"))
+                gravarTela(tela.recorte(0, 0, w, h), "menu")
                 return entradas
 
     @staticmethod
@@ -256,9 +306,10 @@ class Bancada:
         self.tela.xdotool("click", 1)
         return t
 
-    def dica(self, prazo=8.0):
-        """Hovers over the tray icon and returns the tooltip's box as (width, height); None when no
-        tooltip showed. The pointer goes away first so the tooltip shows afresh."""
+    def dica(self, nome="dica", prazo=8.0):
+        """Hovers over the tray icon and returns the tooltip's box as (width, height), saving the
+        screenshot as `nome`.png; None when no tooltip showed. The pointer goes away first so the
+        tooltip shows afresh."""
         x, y = self.icone()
         self.tela.xdotool("mousemove", x - 300, y - 300)
         time.sleep(0.6)
@@ -274,7 +325,7 @@ class Bancada:
             if linhas:
                 yy = (linhas[0] + linhas[-1]) // 2
                 xs = [xx for xx in range(w - 500, w) if min(tela.pixel(xx, yy)) > 200]
-                tela.recorte(0, 0, w, h).gravarPng(os.path.join(pastaTelas(), "dica.png"))
+                gravarTela(tela.recorte(0, 0, w, h), nome)
                 return max(xs) - min(xs), linhas[-1] - linhas[0]
         return None
 
@@ -342,7 +393,7 @@ class Bancada:
         """A figure for the report: printed, and kept in build/e2e-medidas.txt."""
         linha = f"{nome}: {segundos:.2f} s"
         print(linha)
-        arquivo = RAIZ / "build" / "e2e-medidas.txt"
+        arquivo = doTrabalhador(arquivoDeMedidas())
         arquivo.parent.mkdir(exist_ok=True)
         with arquivo.open("a", encoding="utf-8") as f:
             f.write(time.strftime("%Y-%m-%d %H:%M:%S ") + linha + "\n")

@@ -52,7 +52,6 @@ def main():
                 raise SystemExit("o programa não achou a bina em 60 s")
             time.sleep(0.1)
         eco.mostrar()
-        time.sleep(0.5)
         passo("o telefone toca: a bina manda o quadro da ligação de (11) 3333-4444 na linha 1")
         t0 = bina.ligar("1133334444")
         pedidos = web.esperarPedidos(1, prazo=20)

@@ -7,6 +7,7 @@ import getpass
 import os
 import pathlib
 import re
+import select
 import shutil
 import subprocess
 import tempfile
@@ -38,20 +39,25 @@ class Tela:
             if self.obrigatoria:
                 raise RuntimeError("falta o Xvfb (bash .ci/instalar.sh)")
             return self
-        for n in range(120, 200):
-            if os.path.exists(f"/tmp/.X11-unix/X{n}") or os.path.exists(f"/tmp/.X{n}-lock"):
-                continue
-            proc = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+        # Xvfb picks a free display number itself and writes it on the pipe once it listens: no
+        # check-then-start race with the displays of tests running beside this one.
+        leitura, escrita = os.pipe()
+        try:
+            proc = subprocess.Popen(["Xvfb", "-displayfd", str(escrita), "-screen", "0", "1280x800x24",
+                                     "-nolisten", "tcp"], pass_fds=(escrita,),
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            for _ in range(50):
-                if os.path.exists(f"/tmp/.X11-unix/X{n}"):
-                    self.proc, self.display = proc, f":{n}"
-                    return self
-                if proc.poll() is not None:
-                    break
-                time.sleep(0.1)
+            os.close(escrita)
+            escrita = None
+            numero = _lerLinha(leitura, prazo=30)
+        finally:
+            os.close(leitura)
+            if escrita is not None:
+                os.close(escrita)
+        if numero is None:
             proc.kill()
             proc.wait()
+            raise RuntimeError("o Xvfb não disse o número da tela em 30 s")
+        self.proc, self.display = proc, f":{numero}"
         return self
 
     # --- looking and acting, as a user would -------------------------------------------------------
@@ -90,6 +96,21 @@ class Tela:
                 self.proc.kill()
                 self.proc.wait()
             self.proc = None
+
+
+def _lerLinha(fd, prazo):
+    """The first line written on a pipe, or None when the writer closes it first or the time is up."""
+    fim = time.monotonic() + prazo
+    dados = b""
+    while b"\n" not in dados:
+        resta = fim - time.monotonic()
+        if resta <= 0 or not select.select([fd], [], [], resta)[0]:
+            return None
+        parte = os.read(fd, 64)
+        if not parte:
+            return None
+        dados += parte
+    return dados.split(b"\n", 1)[0].decode().strip()
 
 
 def desescapar(texto):
