@@ -17,6 +17,10 @@ using DestinoLog = std::function<void(std::string_view linhaCompleta)>;
 // Replaces where finished lines go; nullptr drops them. Lines are handed over whole, one call each.
 void definirDestinoLog(DestinoLog destino);
 
+// Also hands every message, without the date and time and ended by a newline, to `eco` (a one-shot
+// job run from a console shows there what it logs); nullptr stops it.
+void definirEcoLog(DestinoLog eco);
+
 // Logs a message: the date and time are added to its first line, and a newline when it lacks one.
 // Bytes that are not UTF-8 come out as U+FFFD.
 void log(std::string_view mensagem);

@@ -76,3 +76,7 @@ def test_remover_sem_nada_instalado_nao_e_erro(bancada):
     assert r.returncode == 0
     assert [l for l in bancada.linhas() if l.startswith("aviso:")] == []
     assert "Tocaviso removido deste computador" in bancada.linhas()
+    # what the removal logged is its answer on the standard output too
+    saida = r.stdout.decode("utf-8").splitlines()
+    assert "Tocaviso removido deste computador" in saida
+    assert "O Tocaviso foi removido deste computador." in saida
