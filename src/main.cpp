@@ -60,7 +60,7 @@ int wmain(int argc, wchar_t** argv) {
   s.configurar = [](App& app) { return configurar(areaDoWindows(), app); };
   s.novoDespachante = [](App& app) { return novoDespachante(app); };
   s.iniciarMonitor = [](App& app, Despachante& d) {
-    std::thread([&app, &d] { monitorar(app, d); }).detach();
+    std::thread([&app, &d] { monitorar(app, [&d](const Chamada& c) { d.chamada(c); }); }).detach();
   };
   s.iniciarPronto = [](App& app) {
     std::thread([&app] {

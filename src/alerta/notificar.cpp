@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/cadeias.hpp"
+#include "bina/numero.hpp"
 #include "bina/parser.hpp"
 #include "diagnostico/log.hpp"
 
@@ -18,6 +19,12 @@ namespace {
 // an alert older than that no longer helps the person answering the phone.
 constexpr std::array<std::chrono::milliseconds, 2> kAtrasosRepeticao{std::chrono::seconds(2),
                                                                      std::chrono::seconds(5)};
+
+// What the user is told of an alert, from how it ended.
+DestinoAviso destinoDe(const Status& s) {
+  if (s) return {EtapaAviso::Entregue, FalhaAviso::Nenhuma, 0};
+  return {EtapaAviso::Falhou, FalhaAviso::Outra, 0};
+}
 
 void lancarThread(std::function<void()> tarefa) {
   // Nothing waits for an alert: when the process ends an alert in flight is lost, on purpose.
@@ -105,11 +112,12 @@ void Despachante::chamada(const tocaviso::Chamada& c) {
 
   const std::string linha = c.linha.empty() ? std::string() : " linha " + c.linha;
   logf("LIGAÇÃO de %s (%s%s)", numero, c.origem, linha);
-  app_.registrarLigacao(numero);
+  const std::uint64_t id = app_.registrarLigacao(numero, c.numero);
 
-  lancar_([avisar = avisar_, numero = std::move(numero), cfg = std::move(cfg)] {
-    if (Status s = avisar(numero, cfg); !s)
-      logf("ERRO ao avisar ligação de %s: %v", numero, s.erro());
+  lancar_([&app = app_, id, avisar = avisar_, numero = std::move(numero), cfg = std::move(cfg)] {
+    Status s = avisar(numero, cfg);
+    if (!s) logf("ERRO ao avisar ligação de %s: %v", numero, s.erro());
+    app.definirAviso(id, destinoDe(s));
   });
 }
 

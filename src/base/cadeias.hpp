@@ -52,6 +52,14 @@ inline bool soAlgarismosAscii(std::string_view s) {
   return std::all_of(s.begin(), s.end(), ehDigitoAscii);
 }
 
+// Only the ASCII digits of `texto`, in order.
+inline std::string soDigitos(std::string_view texto) {
+  std::string saida;
+  for (char c : texto)
+    if (ehDigitoAscii(c)) saida.push_back(c);
+  return saida;
+}
+
 // Letters, digits and the underscore: what a word boundary in device text separates.
 inline bool ehPalavraAscii(char c) {
   return ehDigitoAscii(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';

@@ -3,8 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include "base/cadeias.hpp"
 #include "bina/numero.hpp"
-#include "bina/parser.hpp"
 
 namespace tocaviso {
 namespace {

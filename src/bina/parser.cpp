@@ -23,11 +23,12 @@
 namespace tocaviso {
 namespace {
 
-constexpr std::string_view kOrigemToptron = "toptron";
-constexpr std::string_view kOrigemIcBox = "icbox";
-constexpr std::string_view kOrigemModem = "modem";
+// A call's origin is the model whose format matched, or "fsk" for raw FSK.
+const std::string_view kOrigemToptron = nomeDoModelo(Modelo::Toptron);
+const std::string_view kOrigemIcBox = nomeDoModelo(Modelo::IcBox);
+const std::string_view kOrigemModem = nomeDoModelo(Modelo::Modem);
 constexpr std::string_view kOrigemFsk = "fsk";
-constexpr std::string_view kOrigemGenerico = "generico";
+const std::string_view kOrigemGenerico = nomeDoModelo(Modelo::Generico);
 
 constexpr std::size_t kTamanhoRegistroIcBox = 45;
 constexpr std::size_t kMinimoGenerico = 8;
@@ -336,25 +337,15 @@ std::size_t depoisDe(std::size_t marca, std::size_t n) { return marca > n ? marc
 
 }  // namespace
 
-std::string soDigitos(std::string_view texto) {
-  std::string saida;
-  for (char c : texto) {
-    if (ehDigitoAscii(c)) saida.push_back(c);
-  }
-  return saida;
-}
-
 Parser::Parser(Modelo modelo)
-    : modelo_(std::move(modelo)),
-      toptron_(aceita("toptron")),
-      icbox_(aceita("icbox")),
-      generico_(aceita("generico")),
-      soQuadros_(modelo_ == "toptron" || modelo_ == "icbox"),
-      soModem_(modelo_ == "modem") {}
+    : modelo_(modelo),
+      toptron_(aceita(Modelo::Toptron)),
+      icbox_(aceita(Modelo::IcBox)),
+      generico_(aceita(Modelo::Generico)),
+      soQuadros_(modelo_ == Modelo::Toptron || modelo_ == Modelo::IcBox),
+      soModem_(modelo_ == Modelo::Modem) {}
 
-Parser novoParser(Modelo modelo) { return Parser(std::move(modelo)); }
-
-bool Parser::aceita(std::string_view nome) const { return modelo_ == "auto" || modelo_ == nome; }
+bool Parser::aceita(Modelo modelo) const { return modelo_ == Modelo::Auto || modelo_ == modelo; }
 
 std::vector<Chamada> Parser::alimentar(std::span<const std::uint8_t> bytes) {
   return alimentar(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "bina/modelo.hpp"
-#include "bina/numero.hpp"  // Normalizar, for the callers that take a Chamada further
 
 namespace tocaviso {
 
@@ -21,7 +20,7 @@ struct Chamada {
   std::string numero;
   // The device's telephone line "1" to "8" for Toptron frames; empty for every other source.
   std::string linha;
-  // The recogniser that found it: "toptron", "icbox", "modem", "fsk" or "generico".
+  // The recogniser that found it: a model's name (nomeDoModelo) or "fsk", for the log.
   std::string origem;
 
   bool operator==(const Chamada&) const = default;
@@ -34,7 +33,6 @@ inline constexpr std::size_t kLimitePendente = 4096;
 // One parser per serial session; used by that session's thread only.
 class Parser {
  public:
-  // `modelo` is a normalised model name: "auto", "toptron", "icbox", "modem" or "generico".
   explicit Parser(Modelo modelo);
 
   // Appends the bytes, consumes every complete frame and line, and returns the calls found:
@@ -45,13 +43,13 @@ class Parser {
   // After a silence on the line: everything still pending is taken as one line. Zero or one call.
   std::vector<Chamada> ocioso();
 
-  // Whether this parser takes the formats of model `nome`.
-  bool aceita(std::string_view nome) const;
+  // Whether this parser takes the formats of `modelo`.
+  bool aceita(Modelo modelo) const;
 
   // One line of text (terminator excluded) to zero or one call.
   std::vector<Chamada> linha(std::string_view texto) const;
 
-  const Modelo& modelo() const { return modelo_; }
+  Modelo modelo() const { return modelo_; }
   std::size_t pendentes() const { return pendente_.size(); }
 
  private:
@@ -71,10 +69,5 @@ class Parser {
   // A run of digits in `pendente_` already walked by the frame search: [inicio, fim).
   std::size_t digitosInicio_ = 0, digitosFim_ = 0;
 };
-
-Parser novoParser(Modelo modelo);
-
-// Only the ASCII digits of `texto` (every match of the non-digit pattern removed).
-std::string soDigitos(std::string_view texto);
 
 }  // namespace tocaviso

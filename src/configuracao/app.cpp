@@ -2,9 +2,6 @@
 // file save and the restart signal always run after it is released, so it never nests.
 #include "configuracao/app.hpp"
 
-#include <cstdio>
-
-#include "base/cadeias.hpp"
 #include "sistema/sistema.hpp"
 
 namespace tocaviso {
@@ -48,39 +45,42 @@ Status App::trocarConfig(const std::function<void(Config&)>& mudanca) {
 
 EstadoApp App::estado() const {
   std::lock_guard<std::mutex> t(mu_);
-  return {cfg_, conectada_, bina_, situacao_, ultima_};
+  return {cfg_, situacao_, ultima_};
 }
 
-void App::definirSituacao(bool conectada, const std::string& bina, const std::string& situacao) {
+void App::definirSituacao(SituacaoBina situacao) {
   std::function<void()> avisar;
   {
     std::lock_guard<std::mutex> t(mu_);
-    conectada_ = conectada;
-    bina_ = bina;
-    situacao_ = situacao;
+    situacao_ = std::move(situacao);
     avisar = aoMudar_;
   }
   if (avisar) avisar();
 }
 
-std::string formatarTelefone(const std::string& numero) {
-  std::string resto = numero, prefixo;
-  if (resto.size() >= 10) {
-    prefixo = resto.substr(0, 2) + " ";
-    resto.erase(0, 2);
-  }
-  if (resto.size() >= 8)
-    resto = resto.substr(0, resto.size() - 4) + "-" + resto.substr(resto.size() - 4);
-  return prefixo + resto;
+std::uint64_t App::registrarLigacao(const std::string& numero, const std::string& recebido) {
+  Ligacao l;
+  l.numero = numero;
+  l.recebido = recebido.empty() ? numero : recebido;
+  l.hora = sistema::horaLocal();
+  l.aviso.etapa = numero.empty() ? EtapaAviso::NaoEnviado : EtapaAviso::Enviando;
+  std::lock_guard<std::mutex> t(mu_);
+  l.id = ++ligacoes_;
+  l.porta = situacao_.porta;
+  l.modelo = situacao_.modelo;
+  ultima_ = std::move(l);
+  return ligacoes_;
 }
 
-void App::registrarLigacao(const std::string& numero) {
-  std::tm agora = sistema::horaLocal();
-  char hora[8];
-  std::snprintf(hora, sizeof hora, "%02d:%02d", agora.tm_hour, agora.tm_min);
-  std::string linha = formatarTelefone(numero) + ", às " + hora;
-  std::lock_guard<std::mutex> t(mu_);
-  ultima_ = std::move(linha);
+void App::definirAviso(std::uint64_t id, DestinoAviso aviso) {
+  std::function<void()> avisar;
+  {
+    std::lock_guard<std::mutex> t(mu_);
+    if (!ultima_ || ultima_->id != id) return;
+    ultima_->aviso = aviso;
+    avisar = aoMudar_;
+  }
+  if (avisar) avisar();
 }
 
 void App::definirCandidatas(std::optional<std::vector<Candidata>> lista,
@@ -106,30 +106,6 @@ void App::lembrarPorta(const std::string& porta, int baud) {
     copia = cfg_;
   }
   if (mudou && gravar_) (void)gravar_(copia);
-}
-
-std::vector<OpcaoPorta> App::opcoesDePorta() const {
-  Config cfg = configAtual();
-  auto [lista, escutando] = portas();
-  bool automatico = iguaisSemCaixa(cfg.porta, "auto");
-  std::vector<OpcaoPorta> r;
-  r.push_back({automatico && !escutando.empty() ? "Automática — usando a " + escutando
-                                                : "Automática (o Tocaviso procura sozinho)",
-               automatico, "auto"});
-  bool primeiraProvavel = true;
-  for (const Candidata& c : lista) {
-    std::string texto;
-    if (c.pontos <= 0) {
-      texto = c.nome + " — " + c.motivo;
-    } else if (primeiraProvavel) {
-      texto = c.nome + " — provável bina (" + c.motivo + ")";
-      primeiraProvavel = false;
-    } else {
-      texto = c.nome + " (" + c.motivo + ")";
-    }
-    r.push_back({texto, !automatico && iguaisSemCaixa(cfg.porta, c.nome), c.nome});
-  }
-  return r;
 }
 
 void App::definirAoMudar(std::function<void()> aoMudar) {

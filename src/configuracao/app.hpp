@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "configuracao/config.hpp"
+#include "configuracao/estado.hpp"
 #include "portas/rastreio.hpp"
 
 namespace tocaviso {
@@ -32,20 +34,10 @@ class SinalReinicio {
   bool pendente_ = false;
 };
 
-struct OpcaoPorta {
-  std::string texto;
-  bool marcada = false;
-  std::string porta;
-
-  bool operator==(const OpcaoPorta&) const = default;
-};
-
 struct EstadoApp {
   Config cfg;
-  bool conectada = false;
-  std::string bina;
-  std::string situacao;
-  std::string ultima;
+  SituacaoBina situacao;
+  std::optional<Ligacao> ultima;  // none until a call came
 };
 
 // Saves a configuration; the App calls it after releasing its lock. Replaceable for tests.
@@ -59,12 +51,15 @@ class App {
   Config configAtual() const;
   Status trocarConfig(const std::function<void(Config&)>& mudanca);
   EstadoApp estado() const;
-  void definirSituacao(bool conectada, const std::string& bina, const std::string& situacao);
-  void registrarLigacao(const std::string& numero);
+  void definirSituacao(SituacaoBina situacao);
+  // Records a call as the last one, with the time, the port and the model in use; its alert is
+  // being sent when it has a number. The id names it to definirAviso.
+  std::uint64_t registrarLigacao(const std::string& numero, const std::string& recebido = {});
+  // What became of the alert of call `id`; nothing when a later call took its place.
+  void definirAviso(std::uint64_t id, DestinoAviso aviso);
   void definirCandidatas(std::optional<std::vector<Candidata>> lista, const std::string& escutando);
   std::pair<std::vector<Candidata>, std::string> portas() const;
   void lembrarPorta(const std::string& porta, int baud);
-  std::vector<OpcaoPorta> opcoesDePorta() const;
   // Set once by the tray, before it starts reading the status.
   void definirAoMudar(std::function<void()> aoMudar);
 
@@ -73,18 +68,14 @@ class App {
  private:
   mutable std::mutex mu_;
   Config cfg_;
-  bool conectada_ = false;
-  std::string bina_;
-  std::string situacao_ = "Procurando a bina…";
-  std::string ultima_;
+  SituacaoBina situacao_;
+  std::optional<Ligacao> ultima_;
+  std::uint64_t ligacoes_ = 0;
   std::vector<Candidata> portas_;
   std::string escutando_;
   SinalReinicio reiniciar_;
   std::function<void()> aoMudar_;
   GravadorConfig gravar_;
 };
-
-// The number as shown to the user: "51 99988-7766". The App appends ", às HH:MM".
-std::string formatarTelefone(const std::string& numero);
 
 }  // namespace tocaviso

@@ -122,18 +122,25 @@ Status Config::normalizar() {
   tenant = minusculas(aparar(tenant));
   porta = aparar(porta);
   ddd = aparar(ddd);
-  modelo = minusculas(aparar(modelo));
   if (porta.empty()) porta = "auto";
-  if (modelo.empty()) modelo = "auto";
   if (!tenantValido(tenant))
     return Erro(formatar("tenant inválido: %q (use o subdomínio do cliente, ex.: dev)", tenant));
   if (!ddd.empty() && !dddValido(ddd))
     return Erro(formatar("ddd inválido: %q (use 2 dígitos, ex.: 51)", ddd));
-  if (modelo != "auto" && modelo != "toptron" && modelo != "icbox" && modelo != "modem" &&
-      modelo != "generico")
-    return Erro(
-        formatar("modelo inválido: %q (use auto, toptron, icbox, modem ou generico)", modelo));
+  if (!modeloDesconhecido.empty())
+    return Erro(formatar("modelo inválido: %q (use auto, toptron, icbox, modem ou generico)",
+                         modeloDesconhecido));
   return sucesso();
+}
+
+void Config::definirModelo(std::string_view nome) {
+  if (std::optional<Modelo> m = modeloDoNome(nome)) {
+    modelo = *m;
+    modeloDesconhecido.clear();
+  } else {
+    modelo = Modelo::Auto;
+    modeloDesconhecido = minusculas(aparar(nome));
+  }
 }
 
 namespace {
@@ -156,7 +163,7 @@ std::string codificarConfig(const Config& c) {
   std::string r = "{\n";
   r += "  \"tenant\": " + textoJson(c.tenant) + ",\n";
   r += "  \"porta\": " + textoJson(c.porta) + ",\n";
-  r += "  \"modelo\": " + textoJson(c.modelo) + ",\n";
+  r += "  \"modelo\": " + textoJson(nomeDoModelo(c.modelo)) + ",\n";
   r += "  \"baud\": " + std::to_string(c.baud) + ",\n";
   r += "  \"ddd\": " + textoJson(c.ddd) + ",\n";
   r += "  \"url\": " + textoJson(c.url);
@@ -210,9 +217,11 @@ Status decodificarConfig(std::string_view texto, const std::string& origem, Conf
       lerTexto(it.key(), v, cfg.tenant);
     else if (k == "porta")
       lerTexto(it.key(), v, cfg.porta);
-    else if (k == "modelo")
-      lerTexto(it.key(), v, cfg.modelo);
-    else if (k == "baud")
+    else if (k == "modelo") {
+      std::string nome;
+      lerTexto(it.key(), v, nome);
+      if (v.is_string()) cfg.definirModelo(nome);
+    } else if (k == "baud")
       inteiro(it.key(), v, cfg.baud);
     else if (k == "ddd")
       lerTexto(it.key(), v, cfg.ddd);

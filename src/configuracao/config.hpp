@@ -24,7 +24,10 @@ inline constexpr std::string_view kEnderecoAjuda =
 struct Config {
   std::string tenant;
   std::string porta = "auto";
-  tocaviso::Modelo modelo = "auto";
+  Modelo modelo = Modelo::Auto;
+  // A model name read from the file or the options that no model has, as normalizar reports it;
+  // empty when the name was known.
+  std::string modeloDesconhecido;
   int baud = 0;
   std::string ddd;
   std::string url;
@@ -34,6 +37,8 @@ struct Config {
   // Trims, lower-cases and fills defaults, then validates; the first failed check is the error.
   // The clean-up stays in the record whatever the outcome.
   Status normalizar();
+  // Takes a model name as the file and the options write it (see modeloDoNome).
+  void definirModelo(std::string_view nome);
   // The alert URL for one normalised number.
   std::string urlChamada(std::string_view numero) const;
 

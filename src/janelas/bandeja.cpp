@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+#include "base/cadeias.hpp"
+#include "janelas/situacao.hpp"
+
 namespace tocaviso {
 
 EstiloItem estiloDe(const ItemMenu& item) {
@@ -11,6 +14,30 @@ EstiloItem estiloDe(const ItemMenu& item) {
   if (item.apagado) return EstiloItem::Apagado;
   if (item.marcado) return EstiloItem::Marcado;
   return EstiloItem::Normal;
+}
+
+std::vector<OpcaoPorta> opcoesDePorta(const App& app) {
+  Config cfg = app.configAtual();
+  auto [lista, escutando] = app.portas();
+  bool automatico = iguaisSemCaixa(cfg.porta, "auto");
+  std::vector<OpcaoPorta> r;
+  r.push_back({automatico && !escutando.empty() ? "Automática — usando a " + escutando
+                                                : "Automática (o Tocaviso procura sozinho)",
+               automatico, "auto"});
+  bool primeiraProvavel = true;
+  for (const Candidata& c : lista) {
+    std::string texto;
+    if (c.pontos <= 0) {
+      texto = c.nome + " — " + c.motivo;
+    } else if (primeiraProvavel) {
+      texto = c.nome + " — provável bina (" + c.motivo + ")";
+      primeiraProvavel = false;
+    } else {
+      texto = c.nome + " (" + c.motivo + ")";
+    }
+    r.push_back({texto, !automatico && iguaisSemCaixa(cfg.porta, c.nome), c.nome});
+  }
+  return r;
 }
 
 std::vector<ItemMenu> montarMenu(const std::vector<OpcaoPorta>& portas, const AcoesMenu& acoes) {
@@ -42,7 +69,8 @@ const std::function<void()>* acaoEscolhida(const std::vector<ItemMenu>& itens, s
 }
 
 std::string textoDaDica(const EstadoApp& estado) {
-  if (estado.conectada) return "Tocaviso — bina conectada (" + estado.bina + ")";
+  if (estado.situacao.fase == Fase::Conectada)
+    return "Tocaviso — bina conectada (" + textoDaBina(estado.situacao) + ")";
   return "Tocaviso — procurando a bina";
 }
 

@@ -36,6 +36,18 @@ struct AcoesMenu {
   std::function<void(const std::string& porta)> escolherPorta;
 };
 
+// One entry of the port choice: its label, whether it is the port in force, and the value
+// chosen with it ("auto" or a port name).
+struct OpcaoPorta {
+  std::string texto;
+  bool marcada = false;
+  std::string porta;
+
+  bool operator==(const OpcaoPorta&) const = default;
+};
+// The port choice as the App's configuration and port list give it: "Automática…" first.
+std::vector<OpcaoPorta> opcoesDePorta(const App& app);
+
 // The whole menu for the current port options, in the order shown; positions count from 1 over the
 // whole list, separators included.
 std::vector<ItemMenu> montarMenu(const std::vector<OpcaoPorta>& portas, const AcoesMenu& acoes);

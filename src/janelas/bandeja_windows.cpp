@@ -212,7 +212,7 @@ void rodarBandeja(App& app, const AreaDeTrabalho& area) {
       logf("aviso: não foi possível gravar %s: %v", caminhoConfig(), r.erro());
   };
   rodarIcone(textoDaDica(app.estado()),
-             [&app, acoes] { return montarMenu(app.opcoesDePorta(), acoes); });
+             [&app, acoes] { return montarMenu(opcoesDePorta(app), acoes); });
 }
 
 }  // namespace tocaviso

@@ -2,6 +2,7 @@
 #include "janelas/fluxos.hpp"
 
 #include "diagnostico/log.hpp"
+#include "janelas/situacao.hpp"
 #include "visual/textos.hpp"
 
 namespace tocaviso {
@@ -54,9 +55,11 @@ bool configurar(const AreaDeTrabalho& area, App& app) {
 
 void mostrarSituacao(const AreaDeTrabalho& area, App& app) {
   EstadoApp e = app.estado();
-  Resposta r = mostrar(
-      area, nullptr,
-      visual::cenaSobre(kVersao, e.cfg.tenant + dominio(), e.situacao, e.ultima, e.conectada));
+  const std::string ultima = e.ultima ? textoDaLigacao(*e.ultima) : std::string();
+  Resposta r =
+      mostrar(area, nullptr,
+              visual::cenaSobre(kVersao, e.cfg.tenant + dominio(), textoDaSituacao(e.situacao),
+                                ultima, e.situacao.fase == Fase::Conectada));
   if (r.ok && r.id == "trocar") (void)configurar(area, app);
 }
 
@@ -77,9 +80,9 @@ Descoberta esperarDescoberta(const App& app, const Dormir& dormir) {
   Descoberta a;
   for (int i = 0; i < kVoltas && a.bina.empty() && a.porta.empty(); ++i) {
     dormir(kPasso);
-    EstadoApp e = app.estado();
-    a.bina = e.bina;
-    if (e.situacao.rfind("Estou escutando", 0) == 0) a.porta = app.portas().second;
+    const SituacaoBina s = app.estado().situacao;
+    if (s.fase == Fase::Conectada) a.bina = textoDaBina(s);
+    if (s.fase == Fase::Escutando) a.porta = s.porta;
   }
   return a;
 }

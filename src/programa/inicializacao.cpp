@@ -17,7 +17,7 @@ namespace {
 void aplicarOpcoes(const Opcoes& o, Config& c) {
   if (!o.tenant.empty()) c.tenant = o.tenant;
   if (!o.porta.empty()) c.porta = o.porta;
-  if (!o.modelo.empty()) c.modelo = o.modelo;
+  if (!o.modelo.empty()) c.definirModelo(o.modelo);
   if (o.baud != 0) c.baud = o.baud;
   if (!o.ddd.empty()) c.ddd = o.ddd;
 }
@@ -174,7 +174,7 @@ int iniciar(const std::vector<std::string>& args, Servicos& s) {
 
   Config atual = app.configAtual();
   logf("tocaviso %s — tenant=%s porta=%s modelo=%s", kVersaoAtual, atual.tenant, atual.porta,
-       atual.modelo);
+       nomeDoModelo(atual.modelo));
   if (!queda.empty()) logf("a execução anterior caiu %s", queda);
 
   std::unique_ptr<Despachante> despachante = s.novoDespachante(app);

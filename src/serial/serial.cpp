@@ -9,16 +9,7 @@
 
 namespace tocaviso {
 
-Erro erroFimDeSessao() {
-  return Erro(TipoErro::FimDeSessao, "configuração alterada").comAmigavel("Procurando a bina…");
-}
-
-std::string nomeModelo(const Modelo& modelo) {
-  if (modelo == "toptron") return "Toptron";
-  if (modelo == "icbox") return "IcBox";
-  if (modelo == "modem") return "modem";
-  return "genérica";
-}
+Falha fimDeSessao() { return {Erro(TipoErro::FimDeSessao, "configuração alterada"), {}}; }
 
 void ContagemRajada::somar(std::string_view bytes) {
   bytes_ += bytes.size();
@@ -46,12 +37,12 @@ int proximaVelocidade(int baud) {
 int velocidadeInicial(const Config& cfg, const std::optional<Deteccao>& det, bool ftdi) {
   if (cfg.baud != 0) return cfg.baud;
   if (det) return det->baud;
-  if (cfg.modelo == "icbox") return kVelocidadesIcBox[0];
+  if (cfg.modelo == Modelo::IcBox) return kVelocidadesIcBox[0];
   // Toptron devices and modems talk at 19200 out of the box, and an FTDI chip is most likely a
   // Toptron.
-  if (cfg.modelo == "toptron" || cfg.modelo == "modem" || ftdi) return 19200;
+  if (cfg.modelo == Modelo::Toptron || cfg.modelo == Modelo::Modem || ftdi) return 19200;
   if (cfg.ultimoBaud != 0) return cfg.ultimoBaud;
-  return cfg.modelo == "generico" ? 9600 : 19200;
+  return cfg.modelo == Modelo::Generico ? 9600 : 19200;
 }
 
 std::string lerPor(PortaSerial& porta, Relogio& relogio, std::chrono::milliseconds duracao) {

@@ -26,8 +26,6 @@
 
 namespace tocaviso {
 
-class Despachante;  // notificar.hpp
-
 // Time as the session sees it: `agora` is the steady instant that intervals and silences are
 // measured with, `horaLocal` the wall-clock time the Toptron clock command sends. Tests bring a
 // fake that jumps instead of sleeping.
@@ -45,19 +43,20 @@ class Relogio {
 // The real clock.
 Relogio& relogioReal();
 
-// An error of the device search or session: its message for the log, its friendly text (amigavel)
-// for the status the user sees.
-inline Erro erroBina(std::string tecnico, std::string amigavel) {
-  return Erro(std::move(tecnico)).comAmigavel(std::move(amigavel));
-}
+// Why the search or a session left no device to listen to: the error for the log, and the device
+// status the user is shown until the next attempt.
+struct Falha {
+  Erro erro;
+  SituacaoBina situacao;
+};
 // What ends a session so that the loop starts over at once: the configuration changed, or the ports
 // did while unconfirmed. Known by its kind, never by its text.
-Erro erroFimDeSessao();
+Falha fimDeSessao();
 
 // What identification found on a port. `inicial` holds what the device sent at the speed handed on,
 // for the parser to see first, so a call that came during the probe is not lost.
 struct Deteccao {
-  Modelo modelo;  // "toptron", "icbox", "modem" (or "auto" straight out of identificar)
+  Modelo modelo = Modelo::Auto;  // Auto only straight out of identificar, when nothing answered
   int baud = 0;
   std::string inicial;
 
@@ -68,8 +67,6 @@ struct Deteccao {
 inline constexpr std::array<int, 8> kRotacaoVelocidades = {9600,  1200,  2400,  4800,
                                                            19200, 38400, 57600, 115200};
 
-// "Toptron", "IcBox", "modem", or "genérica" for any other model.
-std::string nomeModelo(const Modelo& modelo);
 // Bytes that make no sense as text: at least 4 of them, and at least a third neither CR, LF nor
 // printable ASCII. The sign of a wrong line speed.
 bool lixo(std::string_view bytes);
@@ -94,7 +91,7 @@ int velocidadeInicial(const Config& cfg, const std::optional<Deteccao>& det, boo
 
 // Everything the port sends for `duracao` (each read may run one read time-out past it).
 std::string lerPor(PortaSerial& porta, Relogio& relogio, std::chrono::milliseconds duracao);
-// Asks each known device in turn and tells the model from its answer; "auto" when none answered.
+// Asks each known device in turn and tells the model from its answer; Auto when none answered.
 // The port is open at `baud`; `fixa` forbids trying other speeds.
 Deteccao identificar(PortaSerial& porta, Relogio& relogio, int baud, bool fixa);
 // Sets a Toptron's clock to the local time; write errors are ignored, nothing is read.
@@ -104,7 +101,7 @@ void acertarRelogioToptron(PortaSerial& porta, Relogio& relogio);
 using EntregaChamada = std::function<void(const Chamada&)>;
 struct Arredores {
   App& app;
-  EntregaChamada entregar;  // the dispatcher's Chamada
+  EntregaChamada entregar;  // whoever started the monitor takes each call
   SistemaSerial& sistema;
   Relogio& relogio;
 };
@@ -116,14 +113,14 @@ std::optional<Deteccao> sondar(Arredores& a, const std::string& porta, const Con
 struct Achado {
   Candidata candidata;
   std::optional<Deteccao> det;
-  std::optional<Erro> erro;
+  std::optional<Falha> falha;
 };
 Achado rastrear(Arredores& a, const Config& cfg);
 
-// One serial session. Always ends with an error: the port failed to open or went away, or the
+// One serial session. Always ends with a failure: the port failed to open or went away, or the
 // end-of-session value.
-Erro sessao(Arredores& a, const std::string& porta, bool ftdi, bool sondavel, bool confirmada,
-            std::optional<Deteccao> det, const Config& cfg);
+Falha sessao(Arredores& a, const std::string& porta, bool ftdi, bool sondavel, bool confirmada,
+             std::optional<Deteccao> det, const Config& cfg);
 
 // The monitor loop, one attempt at a time: pick a port, run a session, show why it ended, wait.
 class Monitor {
@@ -137,7 +134,8 @@ class Monitor {
   bool esquecer_ = true;
 };
 
-// The monitor thread's body with the system's ports and clock. Never returns.
-[[noreturn]] void monitorar(App& app, Despachante& despachante);
+// The monitor thread's body with the system's ports and clock, handing each call to `entregar`.
+// Never returns.
+[[noreturn]] void monitorar(App& app, EntregaChamada entregar);
 
 }  // namespace tocaviso

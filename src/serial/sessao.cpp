@@ -21,23 +21,16 @@ class Sessao {
  public:
   Sessao(Arredores& a, const std::string& porta, const Config& cfg, Modelo modelo, int baud,
          bool confirmada)
-      : a_(a),
-        porta_(porta),
-        cfg_(cfg),
-        modelo_(std::move(modelo)),
-        baud_(baud),
-        confirmada_(confirmada) {}
+      : a_(a), porta_(porta), cfg_(cfg), modelo_(modelo), baud_(baud), confirmada_(confirmada) {}
 
   int& baud() { return baud_; }
   int chamadas() const { return chamadas_; }
   bool confirmada() const { return confirmada_; }
+  Modelo modelo() const { return modelo_; }
 
   void confirmar() {
     confirmada_ = true;
-    const std::string nome = nomeModelo(modelo_);
-    a_.app.definirSituacao(
-        true, porta_ + ", " + nome,
-        "A bina está conectada na " + porta_ + " (" + nome + ") e pronta para avisar.");
+    a_.app.definirSituacao({Fase::Conectada, porta_, modelo_});
     // Only a port the search found is worth remembering; a configured one is already known.
     if (iguaisSemCaixa(cfg_.porta, "auto")) a_.app.lembrarPorta(porta_, baud_);
   }
@@ -84,21 +77,20 @@ void acertarRelogioToptron(PortaSerial& porta, Relogio& relogio) {
   }
 }
 
-Erro sessao(Arredores& a, const std::string& porta, bool ftdi, bool sondavel, bool confirmada,
-            std::optional<Deteccao> det, const Config& cfg) {
+Falha sessao(Arredores& a, const std::string& porta, bool ftdi, bool sondavel, bool confirmada,
+             std::optional<Deteccao> det, const Config& cfg) {
   int baud = velocidadeInicial(cfg, det, ftdi);
   Resultado<std::unique_ptr<PortaSerial>> aberta = a.sistema.abrir(porta, baud);
   if (!aberta) {
-    return erroBina(
-        formatar("não foi possível abrir %s: %v", porta, aberta.erro()),
-        "Não consegui abrir a porta " + porta + ". Feche outro programa que esteja usando a bina.");
+    return {Erro(formatar("não foi possível abrir %s: %v", porta, aberta.erro())),
+            {Fase::Procurando, porta, cfg.modelo, MotivoSemBina::PortaNaoAbriu}};
   }
   std::unique_ptr<PortaSerial> p = std::move(aberta).valor();
   (void)p->definirTempoLeitura(kTempoLeitura);
 
   Modelo modelo = cfg.modelo;
   std::string inicial;
-  if (cfg.modelo == "auto") {
+  if (cfg.modelo == Modelo::Auto) {
     if (det) {
       modelo = det->modelo;
       inicial = det->inicial;
@@ -108,40 +100,37 @@ Erro sessao(Arredores& a, const std::string& porta, bool ftdi, bool sondavel, bo
       baud = d.baud;
       inicial = std::move(d.inicial);
     }
-    confirmada = confirmada || modelo != "auto";
+    confirmada = confirmada || modelo != Modelo::Auto;
     // An unknown device behind a plain converter most often talks at 9600, unless it worked
     // before at another speed.
-    if (modelo == "auto" && cfg.baud == 0 && !ftdi)
+    if (modelo == Modelo::Auto && cfg.baud == 0 && !ftdi)
       baud = cfg.ultimoBaud != 0 ? cfg.ultimoBaud : 9600;
     (void)p->definirModo(baud);
   }
 
   // An FTDI port that answered nothing may still be a Toptron that missed the probe; setting its
   // clock does no harm to anything else.
-  if (modelo == "toptron" || (modelo == "auto" && ftdi && sondavel)) {
+  if (modelo == Modelo::Toptron || (modelo == Modelo::Auto && ftdi && sondavel)) {
     acertarRelogioToptron(*p, a.relogio);
-  } else if (modelo == "modem") {
+  } else if (modelo == Modelo::Modem) {
     prepararModem(*p, a.relogio, porta);
   }
 
-  logf("[%s] monitorando: modelo=%s baud=%d confirmada=%v", porta, modelo, baud, confirmada);
+  logf("[%s] monitorando: modelo=%s baud=%d confirmada=%v", porta, nomeDoModelo(modelo), baud,
+       confirmada);
 
   Sessao s(a, porta, cfg, modelo, baud, confirmada);
   if (confirmada) {
     s.confirmar();
   } else {
-    a.app.definirSituacao(
-        false, "",
-        "Estou escutando a porta " + porta +
-            ", a mais provável. Faça uma ligação de teste: se o número não "
-            "aparecer no seu sistema, escolha outra porta no ícone perto do relógio.");
+    a.app.definirSituacao({Fase::Escutando, porta, modelo});
   }
 
-  Parser parser = novoParser(modelo);
+  Parser parser(modelo);
   s.entregar(parser.alimentar(inicial));
 
   // Changing speed on garbage only makes sense for a device nobody told us anything about.
-  bool verificarLixo = modelo == "auto" && cfg.baud == 0 && !ftdi;
+  bool verificarLixo = modelo == Modelo::Auto && cfg.baud == 0 && !ftdi;
 
   auto enumerar = [&a] { return a.sistema.enumerar(); };
   const std::string retrato = nomesDasPortas(enumerar);
@@ -151,18 +140,18 @@ Erro sessao(Arredores& a, const std::string& porta, bool ftdi, bool sondavel, bo
   char b[kTamanhoLeitura];
 
   for (;;) {
-    if (a.app.reiniciar().tomar()) return erroFimDeSessao();
+    if (a.app.reiniciar().tomar()) return fimDeSessao();
 
     // While unconfirmed, a device plugged in or pulled out may be the one we are looking for.
     if (!s.confirmada() && a.relogio.agora() - ultimaVerificacao > kIntervaloListaPortas) {
       ultimaVerificacao = a.relogio.agora();
-      if (nomesDasPortas(enumerar) != retrato) return erroFimDeSessao();
+      if (nomesDasPortas(enumerar) != retrato) return fimDeSessao();
     }
 
     Resultado<size_t> n = p->ler(b, sizeof b);
     if (!n) {
-      return erroBina(formatar("%s desconectada: %v", porta, n.erro()),
-                      "A bina foi desconectada. Confira o cabo USB.");
+      return {Erro(formatar("%s desconectada: %v", porta, n.erro())),
+              {Fase::Desconectada, porta, s.modelo()}};
     }
 
     if (n.valor() > 0) {

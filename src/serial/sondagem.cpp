@@ -23,7 +23,7 @@ void escrever(PortaSerial& porta, std::string_view bytes) { (void)porta.escrever
 Deteccao identificar(PortaSerial& porta, Relogio& relogio, int baud, bool fixa) {
   escrever(porta, kSondaToptron);
   std::string coletado = lerPor(porta, relogio, kEscutaToptron);
-  if (respostaToptron(coletado)) return {"toptron", baud, coletado};
+  if (respostaToptron(coletado)) return {Modelo::Toptron, baud, coletado};
 
   std::vector<int> velocidades{baud};
   if (!fixa) {
@@ -35,7 +35,7 @@ Deteccao identificar(PortaSerial& porta, Relogio& relogio, int baud, bool fixa) 
     if (v != baud && !porta.definirModo(v).ok()) continue;
     escrever(porta, kSondaIcBox);
     std::string resposta = lerPor(porta, relogio, kEscutaIcBox);
-    if (respostaIcBox(resposta)) return {"icbox", v, resposta};
+    if (respostaIcBox(resposta)) return {Modelo::IcBox, v, resposta};
     // Only bytes read at the speed handed on can make sense to the parser.
     if (v == baud) coletado += resposta;
   }
@@ -43,9 +43,9 @@ Deteccao identificar(PortaSerial& porta, Relogio& relogio, int baud, bool fixa) 
   (void)porta.definirModo(baud);
   escrever(porta, kSondaModem);
   std::string resposta = lerPor(porta, relogio, kEscutaModem);
-  if (respostaModem(resposta)) return {"modem", baud, ""};
+  if (respostaModem(resposta)) return {Modelo::Modem, baud, ""};
   coletado += resposta;
-  return {"auto", baud, coletado};
+  return {Modelo::Auto, baud, coletado};
 }
 
 std::optional<Deteccao> sondar(Arredores& a, const std::string& porta, const Config& cfg) {
@@ -56,7 +56,7 @@ std::optional<Deteccao> sondar(Arredores& a, const std::string& porta, const Con
   (void)p->definirTempoLeitura(kTempoLeitura);
   Deteccao d = identificar(*p, a.relogio, baud, cfg.baud != 0);
   p.reset();  // closed before the next candidate is opened
-  if (d.modelo == "auto") return std::nullopt;
+  if (d.modelo == Modelo::Auto) return std::nullopt;
   return d;
 }
 
@@ -70,24 +70,24 @@ Achado rastrear(Arredores& a, const Config& cfg) {
 
   if (boas.empty()) {
     Achado r;
+    SituacaoBina procurando;
     if (!todas.empty()) {
-      r.erro =
-          erroBina("nenhuma porta com cara de bina (só impressora/Bluetooth)",
-                   "Só achei portas que parecem impressora. Se a bina estiver numa delas, escolha "
-                   "a porta no ícone do Tocaviso perto do relógio.");
+      procurando.motivo = MotivoSemBina::SoImpressoras;
+      r.falha = Falha{Erro("nenhuma porta com cara de bina (só impressora/Bluetooth)"), procurando};
     } else {
-      r.erro = erroBina("nenhuma porta serial encontrada (bina conectada? driver instalado?)",
-                        "Não achei a bina. Confira se o cabo USB está ligado no computador.");
+      procurando.motivo = MotivoSemBina::NenhumaPorta;
+      r.falha = Falha{Erro("nenhuma porta serial encontrada (bina conectada? driver instalado?)"),
+                      procurando};
     }
     return r;
   }
 
   // Probing takes seconds per port, so it is worth it only when there is a choice to make.
-  if (boas.size() > 1 && cfg.modelo == "auto") {
+  if (boas.size() > 1 && cfg.modelo == Modelo::Auto) {
     for (const Candidata& c : boas) {
       if (!c.sondavel) continue;
       if (std::optional<Deteccao> d = sondar(a, c.nome, cfg)) {
-        logf("rastreador: %s respondeu como %s", c.nome, nomeModelo(d->modelo));
+        logf("rastreador: %s respondeu como %s", c.nome, rotuloDoModelo(d->modelo));
         return {c, std::move(d), std::nullopt};
       }
     }

@@ -15,8 +15,9 @@ inline constexpr const char* kModelosParser[] = {"auto", "toptron", "icbox", "mo
 
 // The first read after which the two disagree, or -1. The reads are cut by a small generator
 // seeded with `semente`, 1 to `maximoLeitura` bytes each.
-inline long primeiraDiferenca(const Modelo& modelo, std::string_view bytes, std::uint32_t semente,
+inline long primeiraDiferenca(std::string_view nome, std::string_view bytes, std::uint32_t semente,
                               std::size_t maximoLeitura = 256) {
+  const Modelo modelo = *modeloDoNome(nome);
   Parser novo(modelo);
   antigo::ParserAntigo velho(modelo);
   long leitura = 0;

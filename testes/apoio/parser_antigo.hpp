@@ -95,9 +95,9 @@ inline std::string soDigitos(std::string_view texto) {
 
 class ParserAntigo {
  public:
-  explicit ParserAntigo(Modelo modelo) : modelo_(std::move(modelo)) {}
+  explicit ParserAntigo(Modelo modelo) : modelo_(modelo) {}
 
-  bool aceita(std::string_view nome) const { return modelo_ == "auto" || modelo_ == nome; }
+  bool aceita(Modelo m) const { return modelo_ == Modelo::Auto || modelo_ == m; }
   std::size_t pendentes() const { return pendente_.size(); }
 
   std::vector<Chamada> alimentar(std::string_view bytes) {
@@ -105,7 +105,7 @@ class ParserAntigo {
     std::vector<Chamada> chamadas;
     std::size_t consumidos = 0;
     auto resto = [&] { return std::string_view(pendente_).substr(consumidos); };
-    if (aceita("toptron")) {
+    if (aceita(Modelo::Toptron)) {
       boost::cmatch m;
       while (buscar(resto(), m, padroes().toptron)) {
         if (*m[0].first == 'A' && m[2].length() > 0)
@@ -114,7 +114,7 @@ class ParserAntigo {
       }
     }
     std::size_t limite = resto().size();
-    if (aceita("generico")) {
+    if (aceita(Modelo::Generico)) {
       for (;;) {
         ResultadoFsk r = acharFSK(resto());
         if (r.desfecho == ResultadoFsk::Completo) {
@@ -153,7 +153,7 @@ class ParserAntigo {
 
   std::vector<Chamada> linha(std::string_view texto) const {
     const Padroes& re = padroes();
-    if (aceita("icbox") && texto.size() == 45 && (texto[22] == 'E' || texto[22] == 'S') &&
+    if (aceita(Modelo::IcBox) && texto.size() == 45 && (texto[22] == 'E' || texto[22] == 'S') &&
         std::string_view("IADP").find(texto[38]) != std::string_view::npos) {
       std::string numero = soDigitos(texto.substr(10, 12));
       if (texto[22] != 'E' || texto[38] != 'I') return {};
@@ -164,7 +164,7 @@ class ParserAntigo {
     std::size_t i = texto.find_first_not_of(kBrancos);
     if (i == std::string_view::npos) return {};
     texto = texto.substr(i, texto.find_last_not_of(kBrancos) - i + 1);
-    if (modelo_ == "toptron" || modelo_ == "icbox") return {};
+    if (modelo_ == Modelo::Toptron || modelo_ == Modelo::IcBox) return {};
 
     boost::cmatch m;
     if (buscar(texto, m, re.mesg)) {
@@ -191,7 +191,7 @@ class ParserAntigo {
     }
     if (buscar(texto, m, re.clip)) return {{m[1].str(), "", "modem"}};
     if (buscar(texto, m, re.ignorada)) return {};
-    if (modelo_ == "modem") return {};
+    if (modelo_ == Modelo::Modem) return {};
 
     std::string_view melhor;
     for (boost::cregex_iterator it(texto.data(), texto.data() + texto.size(), re.sequenciaDigitos),

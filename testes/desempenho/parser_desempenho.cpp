@@ -64,7 +64,7 @@ template <class P>
 void fluxo(benchmark::State& estado, const char* modelo, const std::string& entrada) {
   std::size_t chamadas = 0;
   for (auto _ : estado) {
-    P p(modelo);
+    P p(*modeloDoNome(modelo));
     for (std::size_t i = 0; i < entrada.size(); i += kTamanhoLeitura) {
       chamadas += p.alimentar(std::string_view(entrada).substr(i, kTamanhoLeitura)).size();
     }
@@ -129,7 +129,7 @@ void pendenteCheio(benchmark::State& estado, const char* modelo, const std::stri
       estado.PauseTiming();
       lote.clear();
       for (int i = 0; i < 64; ++i) {
-        P& p = lote.emplace_back(modelo);
+        P& p = lote.emplace_back(*modeloDoNome(modelo));
         for (std::size_t k = 0; k < antes.size(); k += kTamanhoLeitura)
           (void)p.alimentar(antes.substr(k, kTamanhoLeitura));
       }

@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
   if (tamanho < 1 || tamanho > 64 * 1024) return 0;
   static const char* const modelos[] = {"auto", "toptron", "icbox", "modem", "generico"};
-  tocaviso::Parser p(modelos[dados[0] % 5]);
+  tocaviso::Parser p(*tocaviso::modeloDoNome(modelos[dados[0] % 5]));
   std::uint32_t semente = dados[0] * 2654435761u;
   std::string_view resto(reinterpret_cast<const char*>(dados) + 1, tamanho - 1);
   while (!resto.empty()) {

@@ -147,7 +147,8 @@ TEST(Despachante, LinhasDeLogERegistroNoApp) {
                               "LIGAÇÃO de 1155556666 (toptron linha 2)",
                               "ignorado: \"123\" não parece um telefone",
                           }));
-  EXPECT_NE(b.app.estado().ultima.find("5555-6666"), std::string::npos) << b.app.estado().ultima;
+  ASSERT_TRUE(b.app.estado().ultima);
+  EXPECT_EQ(b.app.estado().ultima->numero, "1155556666");
 }
 
 TEST(Despachante, NaoTelefoneNaoRegistraNadaNoApp) {
@@ -155,7 +156,7 @@ TEST(Despachante, NaoTelefoneNaoRegistraNadaNoApp) {
   Bancada b;
   b.em(0s, "12\"3", "", "generico");
   EXPECT_TRUE(b.avisos.empty());
-  EXPECT_EQ(b.app.estado().ultima, "");
+  EXPECT_FALSE(b.app.estado().ultima);
   ASSERT_EQ(log.linhas().size(), 1u);
   EXPECT_EQ(log.linhas()[0], "ignorado: \"12\\\"3\" não parece um telefone");
 }

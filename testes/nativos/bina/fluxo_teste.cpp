@@ -29,8 +29,8 @@ Chamadas alimentar(Parser& p, const std::vector<std::string>& pedacos) {
   return todas;
 }
 
-Chamadas alimentar(const Modelo& modelo, const std::vector<std::string>& pedacos) {
-  Parser p(modelo);
+Chamadas alimentar(std::string_view modelo, const std::vector<std::string>& pedacos) {
+  Parser p(*modeloDoNome(modelo));
   return alimentar(p, pedacos);
 }
 
@@ -42,7 +42,7 @@ std::string juntos(const std::vector<std::string>& pedacos) {
 
 // A session reads whatever the line holds at that moment, so the calls must not depend on where
 // the reads cut the bytes: every cut into two reads, and one byte per read.
-void conferirDivisoes(const Modelo& modelo, const std::string& bytes, const Chamadas& esperado) {
+void conferirDivisoes(std::string_view modelo, const std::string& bytes, const Chamadas& esperado) {
   for (std::size_t k = 0; k <= bytes.size(); ++k) {
     EXPECT_EQ(alimentar(modelo, {bytes.substr(0, k), bytes.substr(k)}), esperado)
         << "dividido em " << k;
@@ -75,7 +75,7 @@ std::string comPosicao(std::string s, std::size_t pos, char c) {
 
 struct Exemplo {
   const char* nome;
-  Modelo modelo;
+  const char* modelo;
   std::vector<std::string> pedacos;
   Chamadas esperado;
 };
@@ -228,7 +228,7 @@ TEST(ParserModelos, CadaModeloRodaSoSeusReconhecedores) {
       {"Fone 3133334444\r\n", de("3133334444", "generico")},
   };
   // Rows: models; columns: the inputs above, in order.
-  const std::vector<std::pair<Modelo, std::vector<bool>>> tabela = {
+  const std::vector<std::pair<const char*, std::vector<bool>>> tabela = {
       {"auto", {true, true, true, true, true}},
       {"toptron", {true, false, false, false, false}},
       {"icbox", {false, false, true, false, false}},
@@ -245,7 +245,7 @@ TEST(ParserModelos, CadaModeloRodaSoSeusReconhecedores) {
 }
 
 TEST(ParserOrdem, ToptronDepoisFSKDepoisLinhas) {
-  Parser p("auto");
+  Parser p(Modelo::Auto);
   Chamadas c = p.alimentar("A0111133334444E" + kFskMultipla + "NMBR = 2133334444\r\n");
   EXPECT_EQ(c, (Chamadas{toptron("1133334444", "1"), de("1133334444", "fsk"),
                          de("2133334444", "modem")}));
@@ -262,7 +262,7 @@ TEST(ParserToptron, LinhaDeTextoSomeComOQuadroNoMesmoPedaco) {
 }
 
 TEST(ParserToptron, IdlePerdeQuadroPelaMetade) {
-  Parser p("toptron");
+  Parser p(Modelo::Toptron);
   EXPECT_TRUE(p.alimentar("A01111333").empty());
   EXPECT_TRUE(p.ocioso().empty());
   EXPECT_EQ(p.pendentes(), 0u);
@@ -270,7 +270,7 @@ TEST(ParserToptron, IdlePerdeQuadroPelaMetade) {
 }
 
 TEST(ParserToptron, TudoConsumidoSemChamada) {
-  Parser p("toptron");
+  Parser p(Modelo::Toptron);
   EXPECT_TRUE(p.alimentar("xyzH0123456789ABCDEF@@@I025").empty());
   EXPECT_EQ(p.pendentes(), 0u);
 }
@@ -283,7 +283,7 @@ TEST(ParserIcBox, RegistroDeSaidaNoAutoNaoViraGenerico) {
 }
 
 TEST(ParserIdle, LinhaSemTerminador) {
-  Parser p("generico");
+  Parser p(Modelo::Generico);
   EXPECT_TRUE(p.alimentar("Chamada 1133334444").empty());
   EXPECT_EQ(p.ocioso(), (Chamadas{de("1133334444", "generico")}));
   EXPECT_EQ(p.pendentes(), 0u);
@@ -291,9 +291,9 @@ TEST(ParserIdle, LinhaSemTerminador) {
 }
 
 TEST(ParserLimite, CincoMilBytesSemFimDeLinha) {
-  for (const Modelo modelo : {"auto", "generico"}) {
+  for (const char* modelo : {"auto", "generico"}) {
     std::string longo = std::string(3000, 'x') + " 1133334444 " + std::string(2000 - 12, 'y');
-    Parser p(modelo);
+    Parser p(*modeloDoNome(modelo));
     Chamadas achadas;
     std::size_t antes = 0;
     for (std::size_t i = 0; i < longo.size(); i += 256) {
@@ -317,8 +317,8 @@ TEST(ParserFSK, MensagemIncompletaSeguraALinhaAte99Bytes) {
   dados.resize(96, ' ');
   const std::string quadro = "\x80\x60" + dados + "Z";
   ASSERT_NE(acharFSK(quadro).desfecho, ResultadoFsk::Completo) << "the checksum must be wrong";
-  for (const Modelo modelo : {"auto", "generico"}) {
-    Parser p(modelo);
+  for (const char* modelo : {"auto", "generico"}) {
+    Parser p(*modeloDoNome(modelo));
     EXPECT_TRUE(p.alimentar(quadro.substr(0, 30)).empty()) << modelo;
     EXPECT_TRUE(p.alimentar(quadro.substr(30, 50)).empty()) << modelo;
     // Complete now; the checksum fails, so the bytes are plain lines after all.
@@ -332,7 +332,7 @@ TEST(ParserFSK, MensagemIncompletaSeguraALinhaAte99Bytes) {
 }
 
 TEST(ParserFSK, TipoSozinhoNoFimSeguraOResto) {
-  Parser p("generico");
+  Parser p(Modelo::Generico);
   EXPECT_EQ(p.alimentar("Fone 1133334444\r\nFone 2133334444\x04"),
             (Chamadas{de("1133334444", "generico")}));
   EXPECT_EQ(p.pendentes(), 16u);
@@ -341,8 +341,8 @@ TEST(ParserFSK, TipoSozinhoNoFimSeguraOResto) {
 
 TEST(ParserLimite, EntradaAleatoriaNuncaPassaDoLimite) {
   std::mt19937 gerador(20260315);
-  for (const Modelo modelo : {"auto", "toptron", "icbox", "modem", "generico"}) {
-    Parser p(modelo);
+  for (const char* modelo : {"auto", "toptron", "icbox", "modem", "generico"}) {
+    Parser p(*modeloDoNome(modelo));
     for (int i = 0; i < 400; ++i) {
       std::string pedaco(1 + gerador() % 256, '\0');
       // Mostly bytes without line ends, some made of device-looking characters.
@@ -358,7 +358,7 @@ TEST(ParserLimite, EntradaAleatoriaNuncaPassaDoLimite) {
 }
 
 TEST(ParserFeed, BytesSemSinal) {
-  Parser p("modem");
+  Parser p(Modelo::Modem);
   const std::vector<std::uint8_t> bytes = {'N', 'M', 'B', 'R', '=', '1', '2', '\r'};
   EXPECT_EQ(p.alimentar(std::span<const std::uint8_t>(bytes)), (Chamadas{de("12", "modem")}));
 }

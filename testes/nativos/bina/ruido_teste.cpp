@@ -22,7 +22,7 @@ class ParserRuido : public ::testing::TestWithParam<CasoRuido> {};
 
 TEST_P(ParserRuido, ChamadaDepoisDeUmMinutoDeRuido) {
   const CasoRuido& c = GetParam();
-  Parser p(c.modelo);
+  Parser p(*modeloDoNome(c.modelo));
   std::mt19937 gerador(115200);
   // A minute at 115 200 baud: 11 520 bytes a second, in reads of 256.
   std::string leitura(256, '\0');

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <boost/regex.hpp>
 #include <thread>
 
 #include "configuracao/app.hpp"
@@ -17,24 +16,6 @@ struct Gravacoes {
     };
   }
 };
-
-TEST(AppTelefone, FormatosDoNumeroMostrado) {
-  struct Caso {
-    const char* numero;
-    const char* mostrado;
-  } casos[] = {
-      {"51999887766", "51 99988-7766"}, {"5133334444", "51 3333-4444"}, {"33334444", "3333-4444"},
-      {"999887766", "99988-7766"},      {"1234567", "1234567"},         {"", ""},
-  };
-  for (const auto& c : casos) EXPECT_EQ(formatarTelefone(c.numero), c.mostrado) << c.numero;
-}
-
-TEST(AppTelefone, UltimaLigacaoTrazAHora) {
-  App app(Config{}, nullptr);
-  app.registrarLigacao("51999887766");
-  std::string u = app.estado().ultima;
-  EXPECT_TRUE(boost::regex_match(u, boost::regex("51 99988-7766, às [0-2][0-9]:[0-5][0-9]"))) << u;
-}
 
 TEST(AppConfig, DuasTrocasAntesDoLacoDeixamUmSinalComAConfigMaisNova) {
   Gravacoes g;
@@ -81,16 +62,16 @@ TEST(AppPorta, LembrarPortaGravaSoQuandoMuda) {
 
 TEST(AppSituacao, AoMudarDepoisDeSoltarATrava) {
   App app(Config{}, nullptr);
-  app.definirSituacao(true, "COM3, Toptron", "antes");  // no callback yet: nothing to call
+  app.definirSituacao({Fase::Conectada, "COM3", Modelo::Toptron});  // no callback yet
   int chamadas = 0;
-  std::string visto;
+  SituacaoBina visto;
   app.definirAoMudar([&] {
     ++chamadas;
     visto = app.estado().situacao;  // re-entering the App must not deadlock
   });
-  app.definirSituacao(false, "", "A bina foi desconectada");
+  app.definirSituacao({Fase::Desconectada, "COM3", Modelo::Toptron});
   EXPECT_EQ(chamadas, 1);
-  EXPECT_EQ(visto, "A bina foi desconectada");
+  EXPECT_EQ(visto.fase, Fase::Desconectada);
   app.registrarLigacao("33334444");
   EXPECT_EQ(chamadas, 1);
 }
@@ -104,49 +85,6 @@ TEST(AppPortas, CandidatasSemListaMantemAAnterior) {
   EXPECT_EQ(escutando, "COM3");
   app.definirCandidatas(std::vector<Candidata>{}, "");
   EXPECT_TRUE(app.portas().first.empty());
-}
-
-std::vector<std::string> textos(const std::vector<OpcaoPorta>& v) {
-  std::vector<std::string> r;
-  for (const auto& o : v) r.push_back((o.marcada ? "[x] " : "[ ] ") + o.texto + " => " + o.porta);
-  return r;
-}
-
-TEST(AppPortas, OpcoesDoMenu) {
-  const std::vector<Candidata> lista = {
-      {"COM4", "USB 0403:6001", 80, "chip FTDI, o mesmo da Toptron", true, true},
-      {"COM5", "USB 1A86:7523", 55, "conversor USB-serial (CH340)", true, false},
-      {"COM1", "", 0, "impressora", false, false},
-  };
-  struct Caso {
-    std::string porta, escutando;
-    std::vector<Candidata> lista;
-    std::vector<std::string> esperado;
-  } casos[] = {
-      {"AUTO",
-       "COM4",
-       lista,
-       {"[x] Automática — usando a COM4 => auto",
-        "[ ] COM4 — provável bina (chip FTDI, o mesmo da Toptron) => COM4",
-        "[ ] COM5 (conversor USB-serial (CH340)) => COM5", "[ ] COM1 — impressora => COM1"}},
-      {"com5",
-       "",
-       lista,
-       {"[ ] Automática (o Tocaviso procura sozinho) => auto",
-        "[ ] COM4 — provável bina (chip FTDI, o mesmo da Toptron) => COM4",
-        "[x] COM5 (conversor USB-serial (CH340)) => COM5", "[ ] COM1 — impressora => COM1"}},
-      {"COM9",
-       "",
-       {{"COM1", "", 0, "impressora", false, false}},
-       {"[ ] Automática (o Tocaviso procura sozinho) => auto", "[ ] COM1 — impressora => COM1"}},
-  };
-  for (const auto& c : casos) {
-    Config cfg;
-    cfg.porta = c.porta;
-    App app(cfg, nullptr);
-    app.definirCandidatas(c.lista, c.escutando);
-    EXPECT_EQ(textos(app.opcoesDePorta()), c.esperado) << c.porta;
-  }
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ TEST(ConfigFormato, LeituraIgnoraCaixaDasChavesEChavesDesconhecidas) {
           .ok());
   EXPECT_EQ(c.tenant, "Loja");
   EXPECT_EQ(c.porta, "COM3");
-  EXPECT_EQ(c.modelo, "auto");
+  EXPECT_EQ(c.modelo, Modelo::Auto);
   EXPECT_EQ(c.baud, 4800);
 }
 
@@ -210,20 +210,20 @@ TEST(ConfigNormalizar, LimpaCaixaEEspacosEPreencheOPadrao) {
   Config c;
   c.tenant = "  MinhaLoja ";
   c.porta = "  com3 ";
-  c.modelo = " TopTron";
+  c.definirModelo(" TopTron");
   c.ddd = " 51 ";
   ASSERT_TRUE(c.normalizar().ok());
   EXPECT_EQ(c.tenant, "minhaloja");
   EXPECT_EQ(c.porta, "com3");
-  EXPECT_EQ(c.modelo, "toptron");
+  EXPECT_EQ(c.modelo, Modelo::Toptron);
   EXPECT_EQ(c.ddd, "51");
   Config vazio;
   vazio.tenant = "a";
   vazio.porta = "";
-  vazio.modelo = "";
+  vazio.definirModelo("");
   ASSERT_TRUE(vazio.normalizar().ok());
   EXPECT_EQ(vazio.porta, "auto");
-  EXPECT_EQ(vazio.modelo, "auto");
+  EXPECT_EQ(vazio.modelo, Modelo::Auto);
 }
 
 TEST(ConfigNormalizar, MensagensDeValidacao) {
@@ -253,7 +253,7 @@ TEST(ConfigNormalizar, MensagensDeValidacao) {
     Config c;
     c.tenant = caso.tenant;
     c.ddd = caso.ddd;
-    c.modelo = caso.modelo;
+    c.definirModelo(caso.modelo);
     auto r = c.normalizar();
     EXPECT_EQ(r.ok() ? "" : r.erro().mensagem(), caso.erro) << caso.tenant << "/" << caso.ddd;
   }

@@ -29,7 +29,7 @@ const auto kNormal = EstiloItem::Normal;
 
 TEST(MenuBandeja, SemPortasSoAOpcaoAutomatica) {
   App app(Config{}, nullptr);
-  conferir(montarMenu(app.opcoesDePorta(), {}),
+  conferir(montarMenu(opcoesDePorta(app), {}),
            {{"O que é o Tocaviso? (e ver a situação)", kNormal},
             {"Ajuda: como funciona", kNormal},
             {"Trocar o endereço do sistema", kNormal},
@@ -48,7 +48,7 @@ TEST(MenuBandeja, TresPortasComAConfiguradaMarcadaEOsSeparadoresContando) {
   cfg.porta = "com4";
   App app(cfg, nullptr);
   app.definirCandidatas(tresPortas(), "");
-  const auto itens = montarMenu(app.opcoesDePorta(), {});
+  const auto itens = montarMenu(opcoesDePorta(app), {});
   conferir(itens, {{"O que é o Tocaviso? (e ver a situação)", kNormal},
                    {"Ajuda: como funciona", kNormal},
                    {"Trocar o endereço do sistema", kNormal},
@@ -78,7 +78,7 @@ TEST(MenuBandeja, EscolhaRodaAEntradaDaquelaPosicaoDaListaDoClique) {
   acoes.reiniciar = [&] { feitos.push_back("reiniciar"); };
   acoes.remover = [&] { feitos.push_back("remover"); };
   acoes.escolherPorta = [&](const std::string& p) { feitos.push_back("porta " + p); };
-  const auto itens = montarMenu(app.opcoesDePorta(), acoes);
+  const auto itens = montarMenu(opcoesDePorta(app), acoes);
   EXPECT_EQ(itens[5].texto, "Automática — usando a COM7");
 
   for (size_t i : {1, 2, 3, 6, 7, 9, 11, 12, 14}) {
@@ -93,6 +93,49 @@ TEST(MenuBandeja, EscolhaRodaAEntradaDaquelaPosicaoDaListaDoClique) {
   for (size_t i : {0, 4, 5, 10, 13, 15, 1000}) EXPECT_EQ(acaoEscolhida(itens, i), nullptr) << i;
 }
 
+std::vector<std::string> textos(const std::vector<OpcaoPorta>& v) {
+  std::vector<std::string> r;
+  for (const auto& o : v) r.push_back((o.marcada ? "[x] " : "[ ] ") + o.texto + " => " + o.porta);
+  return r;
+}
+
+TEST(MenuBandeja, OpcoesDePorta) {
+  const std::vector<Candidata> lista = {
+      {"COM4", "USB 0403:6001", 80, "chip FTDI, o mesmo da Toptron", true, true},
+      {"COM5", "USB 1A86:7523", 55, "conversor USB-serial (CH340)", true, false},
+      {"COM1", "", 0, "impressora", false, false},
+  };
+  struct Caso {
+    std::string porta, escutando;
+    std::vector<Candidata> lista;
+    std::vector<std::string> esperado;
+  } casos[] = {
+      {"AUTO",
+       "COM4",
+       lista,
+       {"[x] Automática — usando a COM4 => auto",
+        "[ ] COM4 — provável bina (chip FTDI, o mesmo da Toptron) => COM4",
+        "[ ] COM5 (conversor USB-serial (CH340)) => COM5", "[ ] COM1 — impressora => COM1"}},
+      {"com5",
+       "",
+       lista,
+       {"[ ] Automática (o Tocaviso procura sozinho) => auto",
+        "[ ] COM4 — provável bina (chip FTDI, o mesmo da Toptron) => COM4",
+        "[x] COM5 (conversor USB-serial (CH340)) => COM5", "[ ] COM1 — impressora => COM1"}},
+      {"COM9",
+       "",
+       {{"COM1", "", 0, "impressora", false, false}},
+       {"[ ] Automática (o Tocaviso procura sozinho) => auto", "[ ] COM1 — impressora => COM1"}},
+  };
+  for (const auto& c : casos) {
+    Config cfg;
+    cfg.porta = c.porta;
+    App app(cfg, nullptr);
+    app.definirCandidatas(c.lista, c.escutando);
+    EXPECT_EQ(textos(opcoesDePorta(app)), c.esperado) << c.porta;
+  }
+}
+
 TEST(MenuBandeja, ApagadoEMarcadoAoMesmoTempoFicaSoApagado) {
   EXPECT_EQ(estiloDe({"x", true, true, nullptr}), EstiloItem::Apagado);
   EXPECT_EQ(estiloDe({"", true, true, nullptr}), EstiloItem::Separador);
@@ -101,8 +144,7 @@ TEST(MenuBandeja, ApagadoEMarcadoAoMesmoTempoFicaSoApagado) {
 TEST(DicaBandeja, TextoConformeAConexao) {
   EstadoApp e;
   EXPECT_EQ(textoDaDica(e), "Tocaviso — procurando a bina");
-  e.conectada = true;
-  e.bina = "COM7, Toptron";
+  e.situacao = {Fase::Conectada, "COM7", Modelo::Toptron};
   EXPECT_EQ(textoDaDica(e), "Tocaviso — bina conectada (COM7, Toptron)");
 }
 

@@ -179,7 +179,8 @@ struct RelogioPronto {
 TEST_F(Fluxos, ProntoEsperaABinaNoRelogioFalso) {
   RelogioPronto r;
   r.aos = [this](std::chrono::milliseconds t) {
-    if (t == std::chrono::milliseconds(1500)) app.definirSituacao(true, "COM7, Toptron", "ok");
+    if (t == std::chrono::milliseconds(1500))
+      app.definirSituacao({Fase::Conectada, "COM7", Modelo::Toptron});
   };
   Descoberta d = esperarDescoberta(app, r.dormir());
   EXPECT_EQ(r.agora, std::chrono::milliseconds(1500));
@@ -200,7 +201,7 @@ TEST_F(Fluxos, ProntoComAPortaSendoEscutada) {
   r.aos = [this](std::chrono::milliseconds t) {
     if (t == std::chrono::milliseconds(300)) app.definirCandidatas(std::nullopt, "COM4");
     if (t == std::chrono::milliseconds(600))
-      app.definirSituacao(false, "", "Estou escutando a COM4…");
+      app.definirSituacao({Fase::Escutando, "COM4", Modelo::Auto});
   };
   u.roteiro = {{"ok", {}}};
   fluxoPronto(u.area(), app, r.dormir());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "apoio/serial_falso.hpp"
+#include "janelas/situacao.hpp"
 
 namespace tocaviso {
 namespace {
@@ -26,8 +27,9 @@ TEST_F(MonitorTeste, MesmoErroLogadoUmaVezMasSituacaoSempre) {
   EXPECT_EQ(c.contarLogs(kSemPortas), 1);
   ASSERT_EQ(c.estados.size(), 3u);
   for (const EstadoApp& e : c.estados) {
-    EXPECT_FALSE(e.conectada);
-    EXPECT_EQ(e.situacao, "Não achei a bina. Confira se o cabo USB está ligado no computador.");
+    EXPECT_NE(e.situacao.fase, Fase::Conectada);
+    EXPECT_EQ(textoDaSituacao(e.situacao),
+              "Não achei a bina. Confira se o cabo USB está ligado no computador.");
   }
   EXPECT_EQ(c.relogio.decorrido(), 15000ms);
 }
@@ -67,8 +69,8 @@ TEST_F(MonitorTeste, PortaAutomaticaEscutadaAteOFimDaSessao) {
   EXPECT_EQ(escutando, "COM7");
   EXPECT_EQ(l.aberturas, 1);
   ASSERT_EQ(c.estados.size(), 2u);
-  EXPECT_EQ(c.estados[0].situacao.rfind("Estou escutando a porta COM7", 0), 0u);
-  EXPECT_EQ(c.estados[1].situacao, "A bina foi desconectada. Confira o cabo USB.");
+  EXPECT_EQ(textoDaSituacao(c.estados[0].situacao).rfind("Estou escutando a porta COM7", 0), 0u);
+  EXPECT_EQ(textoDaSituacao(c.estados[1].situacao), "A bina foi desconectada. Confira o cabo USB.");
   EXPECT_EQ(
       c.contarLogs("COM7 desconectada: O dispositivo não está conectado. — tentando de novo a "
                    "cada 5s"),
@@ -84,7 +86,7 @@ TEST_F(MonitorTeste, PortaNovaDuranteAEscutaRecomecaSemEsperarNemLogar) {
 
   m.tentativa();
   const milliseconds fimDaPrimeira = c.relogio.decorrido();
-  EXPECT_EQ(c.estados.back().situacao, "Procurando a bina…");
+  EXPECT_EQ(textoDaSituacao(c.estados.back().situacao), "Procurando a bina…");
   EXPECT_EQ(c.contarLogs("tentando de novo"), 0);
 
   // The next attempt finds the Toptron just plugged in, at once.
@@ -94,7 +96,8 @@ TEST_F(MonitorTeste, PortaNovaDuranteAEscutaRecomecaSemEsperarNemLogar) {
   EXPECT_EQ(c.sistema.aberturas.back(), (std::pair<std::string, int>{"COM3", 19200}));
   EXPECT_LT(c.relogio.decorrido() - fimDaPrimeira, 3000ms + kTempoLeitura * 2);
   bool conectou = false;
-  for (const EstadoApp& e : c.estados) conectou |= e.conectada && e.bina == "COM3, Toptron";
+  for (const EstadoApp& e : c.estados)
+    conectou |= (e.situacao.fase == Fase::Conectada) && textoDaBina(e.situacao) == "COM3, Toptron";
   EXPECT_TRUE(conectou);
   ASSERT_FALSE(c.salvas.empty());
   EXPECT_EQ(c.salvas.back().ultimaPorta, "COM3");
@@ -106,7 +109,7 @@ class MonitorPortaConfigurada : public MonitorTeste {
   static Config cfg() {
     Config c;
     c.porta = "COM9";
-    c.modelo = "generico";
+    c.modelo = Modelo::Generico;
     c.ultimaPorta = "COM9";
     return c;
   }
@@ -127,11 +130,11 @@ TEST_F(MonitorPortaConfigurada, ConfirmadaSemBuscaENuncaLembrada) {
   EXPECT_EQ(escutando, "");
   EXPECT_EQ(c.sistema.aberturas,
             (std::vector<std::pair<std::string, int>>{{"COM9", 9600}}));  // no probing elsewhere
-  EXPECT_TRUE(c.estados.front().conectada);
-  EXPECT_EQ(c.estados.front().bina, "COM9, genérica");
+  EXPECT_EQ(c.estados.front().situacao.fase, Fase::Conectada);
+  EXPECT_EQ(textoDaBina(c.estados.front().situacao), "COM9, genérica");
   ASSERT_EQ(c.chamadas.size(), 1u);
   EXPECT_TRUE(c.salvas.empty());
-  EXPECT_FALSE(c.estados.back().conectada);
+  EXPECT_NE(c.estados.back().situacao.fase, Fase::Conectada);
 }
 
 TEST_F(MonitorPortaConfigurada, PortaQueNaoAbreTentaACada5s) {
@@ -140,7 +143,7 @@ TEST_F(MonitorPortaConfigurada, PortaQueNaoAbreTentaACada5s) {
                          "de novo a cada 5s"),
             1);
   EXPECT_EQ(c.sistema.aberturas.size(), 2u);
-  EXPECT_EQ(c.estados.back().situacao,
+  EXPECT_EQ(textoDaSituacao(c.estados.back().situacao),
             "Não consegui abrir a porta COM9. Feche outro programa que esteja usando a bina.");
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "apoio/serial_falso.hpp"
+#include "janelas/situacao.hpp"
 
 namespace tocaviso {
 namespace {
@@ -21,7 +22,7 @@ Config configuracao(std::string porta, std::string modelo = "auto", int baud = 0
                     int ultimoBaud = 0) {
   Config cfg;
   cfg.porta = std::move(porta);
-  cfg.modelo = std::move(modelo);
+  cfg.definirModelo(modelo);
   cfg.baud = baud;
   cfg.ultimoBaud = ultimoBaud;
   return cfg;
@@ -34,7 +35,7 @@ TEST(SessaoVelocidade, RegrasNaOrdem) {
     bool ftdi;
     int esperado;
   };
-  const Deteccao icbox{"icbox", 115200, ""};
+  const Deteccao icbox{Modelo::IcBox, 115200, ""};
   const Caso casos[] = {
       {configuracao("auto", "auto", 4800, 9600), icbox, true, 4800},
       {configuracao("auto", "auto", 0, 9600), icbox, true, 115200},
@@ -48,7 +49,8 @@ TEST(SessaoVelocidade, RegrasNaOrdem) {
   };
   for (const Caso& c : casos)
     EXPECT_EQ(velocidadeInicial(c.cfg, c.det, c.ftdi), c.esperado)
-        << c.cfg.modelo << " " << c.cfg.baud << " " << c.cfg.ultimoBaud << " " << c.ftdi;
+        << nomeDoModelo(c.cfg.modelo) << " " << c.cfg.baud << " " << c.cfg.ultimoBaud << " "
+        << c.ftdi;
 }
 
 TEST(SessaoVelocidade, RotacaoDaVoltaEDeixaAsDeFora) {
@@ -98,8 +100,8 @@ class SessaoTeste : public ::testing::Test {
   void reiniciarEm(milliseconds t) {
     c->relogio.agendar(t, [this] { c->app.reiniciar().postar(); });
   }
-  Erro rodar(const std::string& porta, bool ftdi, bool sondavel, bool confirmada,
-             std::optional<Deteccao> det = std::nullopt) {
+  Falha rodar(const std::string& porta, bool ftdi, bool sondavel, bool confirmada,
+              std::optional<Deteccao> det = std::nullopt) {
     Arredores a = c->arredores();
     return sessao(a, porta, ftdi, sondavel, confirmada, std::move(det), c->app.configAtual());
   }
@@ -122,15 +124,16 @@ TEST_F(SessaoTeste, PortaConfiguradaComAparelhoMudoFicaGenericaA9600) {
   l.enviar("\xff\xfe\x80\x81\x82", 9000ms);
   reiniciarEm(12000ms);
 
-  Erro e = rodar("COM3", false, true, true);
+  Falha f = rodar("COM3", false, true, true);
+  const Erro& e = f.erro;
 
   EXPECT_TRUE(e.eh(TipoErro::FimDeSessao));
   EXPECT_EQ(c->sistema.aberturas.front(), (std::pair<std::string, int>{"COM3", 19200}));
   EXPECT_EQ(l.escritas.front().bytes, "h");
   ASSERT_FALSE(c->estados.empty());
-  EXPECT_TRUE(c->estados[0].conectada);
-  EXPECT_EQ(c->estados[0].bina, "COM3, genérica");
-  EXPECT_EQ(c->estados[0].situacao,
+  EXPECT_EQ(c->estados[0].situacao.fase, Fase::Conectada);
+  EXPECT_EQ(textoDaBina(c->estados[0].situacao), "COM3, genérica");
+  EXPECT_EQ(textoDaSituacao(c->estados[0].situacao),
             "A bina está conectada na COM3 (genérica) e pronta para avisar.");
   EXPECT_EQ(c->contarLogs("[COM3] monitorando: modelo=auto baud=9600 confirmada=true"), 1);
   // The check for unreadable data is on, and a configured port is never remembered.
@@ -148,7 +151,8 @@ TEST_F(SessaoTeste, FtdiSemDeteccaoAcertaORelogioENaoTrocaVelocidade) {
   l.enviar("\xff\xfe\x80\x81\x82", 9000ms);
   reiniciarEm(12000ms);
 
-  Erro e = rodar("COM3", true, true, false);
+  Falha f = rodar("COM3", true, true, false);
+  const Erro& e = f.erro;
 
   EXPECT_TRUE(e.eh(TipoErro::FimDeSessao));
   EXPECT_EQ(c->sistema.aberturas.front().second, 19200);
@@ -159,8 +163,10 @@ TEST_F(SessaoTeste, FtdiSemDeteccaoAcertaORelogioENaoTrocaVelocidade) {
   EXPECT_TRUE(velocidadesLogadas().empty());
   EXPECT_EQ(c->contarLogs("[COM3] monitorando: modelo=auto baud=19200 confirmada=false"), 1);
   ASSERT_EQ(c->estados.size(), 1u);
-  EXPECT_FALSE(c->estados[0].conectada);
-  EXPECT_EQ(c->estados[0].situacao.rfind("Estou escutando a porta COM3, a mais provável.", 0), 0u);
+  EXPECT_NE(c->estados[0].situacao.fase, Fase::Conectada);
+  EXPECT_EQ(textoDaSituacao(c->estados[0].situacao)
+                .rfind("Estou escutando a porta COM3, a mais provável.", 0),
+            0u);
 }
 
 TEST_F(SessaoTeste, LixoGiraAVelocidadeAteAPrimeiraChamada) {
@@ -175,7 +181,8 @@ TEST_F(SessaoTeste, LixoGiraAVelocidadeAteAPrimeiraChamada) {
   l.enviar("\x01\x02\x03\xfe\xff", t);  // after a call the speed stays
   reiniciarEm(t + 3000ms);
 
-  Erro e = rodar("COM7", false, false, false);
+  Falha f = rodar("COM7", false, false, false);
+  const Erro& e = f.erro;
 
   EXPECT_TRUE(e.eh(TipoErro::FimDeSessao));
   EXPECT_EQ(velocidadesLogadas(),
@@ -187,9 +194,9 @@ TEST_F(SessaoTeste, LixoGiraAVelocidadeAteAPrimeiraChamada) {
 
   // Listening first, connected from the first call on, and the automatic port remembered.
   ASSERT_EQ(c->estados.size(), 2u);
-  EXPECT_EQ(c->estados[0].situacao, kEscutando7);
-  EXPECT_TRUE(c->estados[1].conectada);
-  EXPECT_EQ(c->estados[1].bina, "COM7, genérica");
+  EXPECT_EQ(textoDaSituacao(c->estados[0].situacao), kEscutando7);
+  EXPECT_EQ(c->estados[1].situacao.fase, Fase::Conectada);
+  EXPECT_EQ(textoDaBina(c->estados[1].situacao), "COM7, genérica");
   ASSERT_EQ(c->salvas.size(), 1u);
   EXPECT_EQ(c->salvas[0].ultimaPorta, "COM7");
   EXPECT_EQ(c->salvas[0].ultimoBaud, 9600);
@@ -205,16 +212,17 @@ TEST_F(SessaoTeste, ChamadaDosBytesIniciaisChegaAntesDaPrimeiraLeitura) {
               c->relogio};
   reiniciarEm(1000ms);
 
-  Erro e = sessao(a, "COM3", true, true, true, Deteccao{"toptron", 19200, "A0111133334444E"},
-                  c->app.configAtual());
+  Falha f = sessao(a, "COM3", true, true, true, Deteccao{Modelo::Toptron, 19200, "A0111133334444E"},
+                   c->app.configAtual());
+  const Erro& e = f.erro;
 
   EXPECT_TRUE(e.eh(TipoErro::FimDeSessao));
   EXPECT_EQ(leiturasNaEntrega, 0);
   EXPECT_EQ(l.tudoEscrito()[0], 'f');  // no probe again: straight to the clock
   EXPECT_EQ(c->contarLogs("[COM3] monitorando: modelo=toptron baud=19200 confirmada=true"), 1);
   ASSERT_EQ(c->estados.size(), 1u);
-  EXPECT_EQ(c->estados[0].bina, "COM3, Toptron");
-  EXPECT_EQ(c->estados[0].situacao,
+  EXPECT_EQ(textoDaBina(c->estados[0].situacao), "COM3, Toptron");
+  EXPECT_EQ(textoDaSituacao(c->estados[0].situacao),
             "A bina está conectada na COM3 (Toptron) e pronta para avisar.");
   ASSERT_EQ(c->salvas.size(), 1u);
   EXPECT_EQ(c->salvas[0].ultimaPorta, "COM3");
@@ -229,7 +237,8 @@ TEST_F(SessaoTeste, ModemRecebeOsComandosDeIdentificadorDeChamadas) {
            5000ms);
   reiniciarEm(8000ms);
 
-  Erro e = rodar("COM5", false, true, true);
+  Falha f = rodar("COM5", false, true, true);
+  const Erro& e = f.erro;
 
   EXPECT_TRUE(e.eh(TipoErro::FimDeSessao));
   EXPECT_EQ(c->sistema.aberturas.front().second, 19200);
@@ -248,7 +257,8 @@ TEST_F(SessaoTeste, LinhaSemFimEhEntregueDepoisDeUmSegundoDeSilencio) {
   l.enviar("34444", 2300ms);
   reiniciarEm(6000ms);
 
-  Erro e = rodar("COM7", false, true, true);
+  Falha f = rodar("COM7", false, true, true);
+  const Erro& e = f.erro;
 
   EXPECT_TRUE(e.eh(TipoErro::FimDeSessao));
   EXPECT_EQ(c->sistema.aberturas.front().second, 9600);
@@ -263,7 +273,8 @@ TEST_F(SessaoTeste, PortaNovaEncerraSessaoNaoConfirmada) {
   c->sistema.conectar(usb("COM7", "2341", "Arduino (COM7)"));
   c->relogio.agendar(5000ms, [this] { c->sistema.conectar(usb("COM8", "1A86", "CH340 (COM8)")); });
 
-  Erro e = rodar("COM7", false, false, false);
+  Falha f = rodar("COM7", false, false, false);
+  const Erro& e = f.erro;
 
   EXPECT_TRUE(e.eh(TipoErro::FimDeSessao));
   EXPECT_GT(c->relogio.decorrido(), 5000ms);
@@ -276,7 +287,8 @@ TEST_F(SessaoTeste, SessaoConfirmadaNaoVigiaAsPortas) {
   c->relogio.agendar(1000ms, [this] { c->sistema.conectar(usb("COM8", "1A86", "CH340 (COM8)")); });
   reiniciarEm(20000ms);
 
-  Erro e = rodar("COM7", false, true, true);
+  Falha f = rodar("COM7", false, true, true);
+  const Erro& e = f.erro;
 
   EXPECT_TRUE(e.eh(TipoErro::FimDeSessao));
   EXPECT_GE(c->relogio.decorrido(), 20000ms);
@@ -288,11 +300,12 @@ TEST_F(SessaoTeste, SinalDeReinicioEncerraEmUmaLeitura) {
   c->sistema.conectar(fixa("COM7", "Communications Port"));
   reiniciarEm(3010ms);
 
-  Erro e = rodar("COM7", false, true, true);
+  Falha f = rodar("COM7", false, true, true);
+  const Erro& e = f.erro;
 
   EXPECT_TRUE(e.eh(TipoErro::FimDeSessao));
   EXPECT_EQ(e.mensagem(), "configuração alterada");
-  EXPECT_EQ(e.amigavel(), "Procurando a bina…");
+  EXPECT_EQ(textoDaSituacao(f.situacao), "Procurando a bina…");
   EXPECT_LE(c->relogio.decorrido(), 3010ms + kTempoLeitura);
   EXPECT_FALSE(c->sistema.linha("COM7").aberta);
 }
@@ -302,11 +315,12 @@ TEST_F(SessaoTeste, AparelhoArrancadoDesconecta) {
   Linha& l = c->sistema.conectar(fixa("COM7", "Communications Port"));
   c->relogio.agendar(2000ms, [this] { c->sistema.desconectar("COM7"); });
 
-  Erro e = rodar("COM7", false, true, true);
+  Falha f = rodar("COM7", false, true, true);
+  const Erro& e = f.erro;
 
   EXPECT_FALSE(e.eh(TipoErro::FimDeSessao));
   EXPECT_EQ(e.mensagem(), "COM7 desconectada: O dispositivo não está conectado.");
-  EXPECT_EQ(e.amigavel(), "A bina foi desconectada. Confira o cabo USB.");
+  EXPECT_EQ(textoDaSituacao(f.situacao), "A bina foi desconectada. Confira o cabo USB.");
   EXPECT_FALSE(l.aberta);
 }
 
@@ -314,10 +328,11 @@ TEST_F(SessaoTeste, PortaOcupadaNaoAbre) {
   c = std::make_unique<Cenario>(configuracao("COM7"));
   c->sistema.conectar(fixa("COM7", "Communications Port")).aberta = true;
 
-  Erro e = rodar("COM7", false, true, true);
+  Falha f = rodar("COM7", false, true, true);
+  const Erro& e = f.erro;
 
   EXPECT_EQ(e.mensagem(), "não foi possível abrir COM7: Acesso negado.");
-  EXPECT_EQ(e.amigavel(),
+  EXPECT_EQ(textoDaSituacao(f.situacao),
             "Não consegui abrir a porta COM7. Feche outro programa que esteja usando a bina.");
   EXPECT_TRUE(c->estados.empty());
 }
@@ -362,7 +377,8 @@ TEST_F(SessaoTeste, RajadaSemPausaNaoAcumulaMemoria) {
       lixoLogado.emplace_back(linha.substr(20));
   });
 
-  Erro e = rodar("COM7", false, false, false);
+  Falha f = rodar("COM7", false, false, false);
+  const Erro& e = f.erro;
   definirDestinoLog(nullptr);
 
   EXPECT_TRUE(e.eh(TipoErro::FimDeSessao));
@@ -376,10 +392,10 @@ TEST_F(SessaoTeste, RajadaSemPausaNaoAcumulaMemoria) {
 }
 
 TEST(SessaoFim, SentinelaEhReconhecidaPeloQueEhNaoPeloTexto) {
-  Erro copia = erroBina("configuração alterada", "Procurando a bina…");
+  Erro copia("configuração alterada");
   EXPECT_FALSE(copia.eh(TipoErro::FimDeSessao));
-  EXPECT_TRUE(erroFimDeSessao().eh(TipoErro::FimDeSessao));
-  Erro outra = erroFimDeSessao();
+  EXPECT_TRUE(fimDeSessao().erro.eh(TipoErro::FimDeSessao));
+  Erro outra = fimDeSessao().erro;
   EXPECT_TRUE(outra.eh(TipoErro::FimDeSessao));
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "apoio/serial_falso.hpp"
+#include "janelas/situacao.hpp"
 
 namespace tocaviso {
 namespace {
@@ -27,7 +28,7 @@ struct Bancada {
 TEST(SondagemIdentificar, ToptronRespondeAoH) {
   Bancada b(19200, toptronEm(19200));
   Deteccao d = identificar(*b.porta, b.relogio, 19200, false);
-  EXPECT_EQ(d, (Deteccao{"toptron", 19200, "G01"}));
+  EXPECT_EQ(d, (Deteccao{Modelo::Toptron, 19200, "G01"}));
   EXPECT_EQ(b.linha.tudoEscrito(), "h");
   // The whole window is listened to, not just until the first answer.
   EXPECT_GE(b.relogio.decorrido(), 800ms);
@@ -37,7 +38,7 @@ TEST(SondagemIdentificar, ToptronRespondeAoH) {
 TEST(SondagemIdentificar, IcBoxSoEm115200ComPortaAbertaEm19200) {
   Bancada b(19200, icboxEm(115200));
   Deteccao d = identificar(*b.porta, b.relogio, 19200, false);
-  EXPECT_EQ(d, (Deteccao{"icbox", 115200, "I\r\n"}));
+  EXPECT_EQ(d, (Deteccao{Modelo::IcBox, 115200, "I\r\n"}));
   // The opening speed first, then the IcBox speeds in their order.
   EXPECT_EQ(b.linha.modos, (std::vector<int>{57600, 115200}));
   std::vector<int> velocidadesDaSonda;
@@ -52,7 +53,7 @@ TEST(SondagemIdentificar, IcBoxAceitaRegistroDe45Caracteres) {
     if (s == "@CX\r\n") l.enviar("\n" + registro, 100ms);
   });
   Deteccao d = identificar(*b.porta, b.relogio, 57600, false);
-  EXPECT_EQ(d.modelo, "icbox");
+  EXPECT_EQ(d.modelo, Modelo::IcBox);
   EXPECT_EQ(d.baud, 57600);
   EXPECT_EQ(d.inicial, "\n" + registro);
 }
@@ -60,7 +61,7 @@ TEST(SondagemIdentificar, IcBoxAceitaRegistroDe45Caracteres) {
 TEST(SondagemIdentificar, ModemRespondeOkSemBytesIniciais) {
   Bancada b(19200, modem());
   Deteccao d = identificar(*b.porta, b.relogio, 19200, false);
-  EXPECT_EQ(d, (Deteccao{"modem", 19200, ""}));
+  EXPECT_EQ(d, (Deteccao{Modelo::Modem, 19200, ""}));
   // Every IcBox speed was tried, and the port is set back before the modem probe.
   EXPECT_EQ(b.linha.modos, (std::vector<int>{57600, 115200, 9600, 28800, 19200}));
   EXPECT_EQ(b.linha.escritas.back().bytes, "AT\r");
@@ -70,7 +71,7 @@ TEST(SondagemIdentificar, ModemRespondeOkSemBytesIniciais) {
 TEST(SondagemIdentificar, VelocidadeFixaSoTentaAVelocidadeAtual) {
   Bancada b(9600, icboxEm(57600));
   Deteccao d = identificar(*b.porta, b.relogio, 9600, true);
-  EXPECT_EQ(d.modelo, "auto");
+  EXPECT_EQ(d.modelo, Modelo::Auto);
   EXPECT_EQ(d.baud, 9600);
   EXPECT_EQ(b.linha.modos, (std::vector<int>{9600}));
   EXPECT_EQ(b.linha.tudoEscrito(), "h@CX\r\nAT\r");
@@ -83,7 +84,7 @@ TEST(SondagemIdentificar, VelocidadeRecusadaEhPulada) {
   Bancada b(19200, icboxEm(9600));
   b.linha.modosRecusados = {57600, 115200};
   Deteccao d = identificar(*b.porta, b.relogio, 19200, false);
-  EXPECT_EQ(d, (Deteccao{"icbox", 9600, "I\r\n"}));
+  EXPECT_EQ(d, (Deteccao{Modelo::IcBox, 9600, "I\r\n"}));
   int sondasIcBox = 0;
   for (const auto& e : b.linha.escritas) sondasIcBox += e.bytes == "@CX\r\n";
   EXPECT_EQ(sondasIcBox, 2);  // at 19200 and 9600 only
@@ -95,7 +96,7 @@ TEST(SondagemIdentificar, ChamadaDuranteASondagemVoltaNosBytesIniciais) {
   b.linha.enviar("1133334444\r\n", 300ms);
   b.linha.enviar("lixo a 57600", 2500ms);  // arrives while listening at another speed
   Deteccao d = identificar(*b.porta, b.relogio, 19200, false);
-  EXPECT_EQ(d.modelo, "auto");
+  EXPECT_EQ(d.modelo, Modelo::Auto);
   EXPECT_EQ(d.baud, 19200);
   EXPECT_EQ(d.inicial, "1133334444\r\n");
 }
@@ -104,7 +105,7 @@ TEST(SondagemIdentificar, ErroDeLeituraEncerraAJanela) {
   Bancada b(19200);
   b.linha.arrancada = true;
   Deteccao d = identificar(*b.porta, b.relogio, 19200, false);
-  EXPECT_EQ(d.modelo, "auto");
+  EXPECT_EQ(d.modelo, Modelo::Auto);
   EXPECT_EQ(b.relogio.decorrido(), 0ms);
 }
 
@@ -128,7 +129,7 @@ TEST_F(SondagemRastrear, UmaSoPortaPlausivelNaoEhSondada) {
   c.sistema.conectar(usb("COM3", "1A86", "USB-SERIAL CH340 (COM3)")).aoEscrever = toptronEm(19200);
   c.sistema.conectar(fixa("COM1", "Standard Serial over Bluetooth link (COM1)"));
   Achado r = rastrear(a, cfg);
-  EXPECT_FALSE(r.erro);
+  EXPECT_FALSE(r.falha);
   EXPECT_EQ(r.candidata.nome, "COM3");
   EXPECT_FALSE(r.det);
   EXPECT_TRUE(c.sistema.aberturas.empty());
@@ -146,7 +147,7 @@ TEST_F(SondagemRastrear, PrimeiraQueRespondeGanha) {
   Achado r = rastrear(a, cfg);
   ASSERT_TRUE(r.det);
   EXPECT_EQ(r.candidata.nome, "COM4");
-  EXPECT_EQ(*r.det, (Deteccao{"icbox", 115200, "I\r\n"}));
+  EXPECT_EQ(*r.det, (Deteccao{Modelo::IcBox, 115200, "I\r\n"}));
   // COM1 is not probe-able and COM5 is never reached; every probe closed its port.
   EXPECT_EQ(c.sistema.aberturas,
             (std::vector<std::pair<std::string, int>>{{"COM3", 19200}, {"COM4", 19200}}));
@@ -159,7 +160,7 @@ TEST_F(SondagemRastrear, NenhumaRespondeDevolveAMelhorSemDeteccao) {
   c.sistema.conectar(usb("COM4", "1A86", "CH340"));
   c.sistema.conectar(usb("COM3", "0403", "FTDI"));
   Achado r = rastrear(a, cfg);
-  EXPECT_FALSE(r.erro);
+  EXPECT_FALSE(r.falha);
   EXPECT_FALSE(r.det);
   EXPECT_EQ(r.candidata.nome, "COM3");
   EXPECT_EQ(c.sistema.aberturas.size(), 2u);
@@ -173,7 +174,7 @@ TEST_F(SondagemRastrear, PortaQueNaoAbreEhPuladaEmSilencio) {
   Achado r = rastrear(a, cfg);
   ASSERT_TRUE(r.det);
   EXPECT_EQ(r.candidata.nome, "COM4");
-  EXPECT_EQ(r.det->modelo, "toptron");
+  EXPECT_EQ(r.det->modelo, Modelo::Toptron);
   EXPECT_EQ(c.logs, (std::vector<std::string>{"rastreador: COM4 respondeu como Toptron"}));
 }
 
@@ -187,7 +188,7 @@ TEST_F(SondagemRastrear, BaudConfiguradoAbreNelaEModeloFixoNaoSonda) {
   EXPECT_EQ(c.sistema.aberturas.front(), (std::pair<std::string, int>{"COM3", 9600}));
 
   c.sistema.aberturas.clear();
-  cfg.modelo = "toptron";
+  cfg.modelo = Modelo::Toptron;
   r = rastrear(a, cfg);
   EXPECT_FALSE(r.det);
   EXPECT_EQ(r.candidata.nome, "COM3");
@@ -208,9 +209,9 @@ TEST_F(SondagemRastrear, SoImpressorasEBluetooth) {
   c.sistema.conectar(usb("COM6", "04B8", "EPSON TM-T20 Receipt (COM6)"));
   c.sistema.conectar(fixa("COM5", "Standard Serial over Bluetooth link (COM5)"));
   Achado r = rastrear(a, cfg);
-  ASSERT_TRUE(r.erro);
-  EXPECT_EQ(r.erro->mensagem(), "nenhuma porta com cara de bina (só impressora/Bluetooth)");
-  EXPECT_EQ(r.erro->amigavel(),
+  ASSERT_TRUE(r.falha);
+  EXPECT_EQ(r.falha->erro.mensagem(), "nenhuma porta com cara de bina (só impressora/Bluetooth)");
+  EXPECT_EQ(textoDaSituacao(r.falha->situacao),
             "Só achei portas que parecem impressora. Se a bina estiver numa delas, escolha a porta "
             "no ícone do Tocaviso perto do relógio.");
   EXPECT_EQ(c.app.portas().first.size(), 2u);
@@ -218,12 +219,12 @@ TEST_F(SondagemRastrear, SoImpressorasEBluetooth) {
 
 TEST_F(SondagemRastrear, NenhumaPorta) {
   Achado r = rastrear(a, cfg);
-  ASSERT_TRUE(r.erro);
-  EXPECT_EQ(r.erro->mensagem(),
+  ASSERT_TRUE(r.falha);
+  EXPECT_EQ(r.falha->erro.mensagem(),
             "nenhuma porta serial encontrada (bina conectada? driver instalado?)");
-  EXPECT_EQ(r.erro->amigavel(),
+  EXPECT_EQ(textoDaSituacao(r.falha->situacao),
             "Não achei a bina. Confira se o cabo USB está ligado no computador.");
-  EXPECT_FALSE(r.erro->eh(TipoErro::FimDeSessao));
+  EXPECT_FALSE(r.falha->erro.eh(TipoErro::FimDeSessao));
 }
 
 }  // namespace

@@ -1,0 +1,76 @@
+// What the program knows about the device and the calls, as values: the monitor and the dispatcher
+// write them into the App, the tray, the scenes and the log make their texts from them.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+#include "bina/modelo.hpp"
+
+namespace tocaviso {
+
+// Where the device search stands.
+enum class Fase {
+  Procurando,   // no port is being listened to (see MotivoSemBina for why)
+  Escutando,    // a port is open, but no device has shown itself on it yet
+  Conectada,    // a device answered a probe or sent a valid call
+  Desconectada  // the port in use went away
+};
+
+// Why the last search or session left no port to listen to.
+enum class MotivoSemBina {
+  Nenhum,         // still searching, nothing went wrong
+  NenhumaPorta,   // the system has no serial port at all
+  SoImpressoras,  // every port looks like a printer, a scale or Bluetooth
+  PortaNaoAbriu,  // the chosen port could not be opened (held by another program)
+};
+
+struct SituacaoBina {
+  Fase fase = Fase::Procurando;
+  std::string porta;             // empty while searching without a port
+  Modelo modelo = Modelo::Auto;  // the model in use; Auto when none was identified
+  MotivoSemBina motivo = MotivoSemBina::Nenhum;
+
+  bool operator==(const SituacaoBina&) const = default;
+};
+
+// How far a call's alert got.
+enum class EtapaAviso {
+  NaoEnviado,  // no alert is sent for this call (no usable number)
+  Enviando,    // being sent, retries included
+  Entregue,
+  Falhou,
+};
+
+// Why an alert did not reach the web system.
+enum class FalhaAviso {
+  Nenhuma,
+  SemConexao,        // no route, name not found, connection refused or dropped
+  TempoEsgotado,     // the system took too long to answer
+  StatusHttp,        // the system answered with an error status
+  Certificado,       // the system's certificate was refused
+  EnderecoInvalido,  // the alert address cannot be used
+  Outra,
+};
+
+struct DestinoAviso {
+  EtapaAviso etapa = EtapaAviso::NaoEnviado;
+  FalhaAviso falha = FalhaAviso::Nenhuma;
+  int statusHttp = 0;  // the last answer's status when one came (delivered or StatusHttp), else 0
+
+  bool operator==(const DestinoAviso&) const = default;
+};
+
+// One call as the program saw it.
+struct Ligacao {
+  std::uint64_t id = 0;  // increases with each call the App records
+  std::string numero;    // normalised; empty when the device's number is no phone number
+  std::string recebido;  // the number as the device gave it
+  std::tm hora{};        // local time of arrival
+  std::string porta;     // the port and model it came from
+  Modelo modelo = Modelo::Auto;
+  DestinoAviso aviso;
+};
+
+}  // namespace tocaviso
