@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "configuracao/config.hpp"
+#include "base/produto.hpp"
 #include "programa/inicializacao.hpp"
 #include "alerta/notificar.hpp"
 #include "diagnostico/queda.hpp"
@@ -14,6 +15,7 @@
 #include "diagnostico/log.hpp"
 #include "serial/serial.hpp"
 #include "sistema/console.hpp"
+#include "sistema/pastas.hpp"
 #include "sistema/sistema.hpp"
 #include "base/utf.hpp"
 #include "janelas/fluxos.hpp"

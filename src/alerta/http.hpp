@@ -18,7 +18,7 @@ inline constexpr size_t kLimiteCorpoDescartado = 1048576;
 
 struct RespostaHttp {
   int status = 0;
-  std::string inicio;  // the first bytes of the body, at most limiteCorpoGuardado, as received
+  std::string inicio;  // the first bytes of the body, at most kLimiteCorpoGuardado, as received
 };
 
 // One GET with the program's User-Agent, redirects followed and a total time-out. An error means no

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "configuracao/config.hpp"
+#include "base/produto.hpp"
 #include "base/formatar.hpp"
 #include "alerta/http.hpp"
 

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "configuracao/config.hpp"
+#include "base/produto.hpp"
 #include "base/formatar.hpp"
 #include "alerta/http.hpp"
 #include "base/utf.hpp"

@@ -31,8 +31,8 @@ bool contem(std::string_view bytes, const Padrao& re) {
 
 }  // namespace
 
-bool respostaToptron(std::string_view bytes) { return contem(bytes, compilados().toptron); }
-bool respostaIcBox(std::string_view bytes) { return contem(bytes, compilados().icbox); }
-bool respostaModem(std::string_view bytes) { return bytes.find("OK") != std::string_view::npos; }
+bool ehRespostaToptron(std::string_view bytes) { return contem(bytes, compilados().toptron); }
+bool ehRespostaIcBox(std::string_view bytes) { return contem(bytes, compilados().icbox); }
+bool ehRespostaModem(std::string_view bytes) { return bytes.find("OK") != std::string_view::npos; }
 
 }  // namespace tocaviso

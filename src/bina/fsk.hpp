@@ -10,9 +10,9 @@ namespace tocaviso {
 
 struct ResultadoFsk {
   enum Desfecho { Nenhum = 0, Incompleto = 1, Completo = 2 };
-  std::size_t inicio = 0;  // the type byte (incompleto, completo)
-  std::size_t fim = 0;     // just after the checksum (completo)
-  std::string numero;      // may be empty (completo)
+  std::size_t inicio = 0;  // the type byte (Incompleto, Completo)
+  std::size_t fim = 0;     // just after the checksum (Completo)
+  std::string numero;      // may be empty (Completo)
   Desfecho desfecho = Nenhum;
   // Nenhum and incompleto: no byte before this one can ever start a message, however many bytes
   // follow; a later search over the same bytes plus new ones may start here.

@@ -8,23 +8,17 @@
 #include "base/cadeias.hpp"
 #include "base/formatar.hpp"
 #include "base/padrao.hpp"
+#include "base/produto.hpp"
+#include "base/regras.hpp"
 #include "diagnostico/log.hpp"
-#include "instalacao/pastas.hpp"
+#include "sistema/pastas.hpp"
 #include "sistema/sistema.hpp"
 
 namespace tocaviso {
 namespace {
 
-const Padrao& padraoTenant() {
-  static const Padrao r("^[a-z0-9]([a-z0-9-]{0,61}[a-z0-9])?$");
-  return r;
-}
-const Padrao& padraoDDD() {
-  static const Padrao r("^[1-9][0-9]$");
-  return r;
-}
 const Padrao& padraoNomeExe() {
-  static const Padrao r("(?i)^tocaviso[-_]([a-z0-9-]+)$");
+  static const Padrao r("(?i)^tocaviso[-_](" + std::string(kClasseTenant) + "+)$");
   return r;
 }
 
@@ -59,10 +53,6 @@ Status guardarInvalido(const std::string& caminho) {
   }
   logf("aviso: %s não pôde ser lido; o original foi guardado em %s", caminho, copia);
   return sucesso();
-}
-
-bool casaInteiro(std::string_view s, const Padrao& r) {
-  return boost::regex_match(s.begin(), s.end(), r);
 }
 
 // JSON string as the file has always been written: HTML-sensitive characters escaped as \u00XX so
@@ -115,17 +105,14 @@ std::string textoJson(std::string_view s) {
 
 }  // namespace
 
-bool tenantValido(std::string_view t) { return casaInteiro(t, padraoTenant()); }
-bool dddValido(std::string_view d) { return casaInteiro(d, padraoDDD()); }
-
 Status Config::normalizar() {
   tenant = minusculas(aparar(tenant));
   porta = aparar(porta);
   ddd = aparar(ddd);
   if (porta.empty()) porta = "auto";
-  if (!tenantValido(tenant))
+  if (!ehTenantValido(tenant))
     return Erro(formatar("tenant inválido: %q (use o subdomínio do cliente, ex.: dev)", tenant));
-  if (!ddd.empty() && !dddValido(ddd))
+  if (!ddd.empty() && !ehDddValido(ddd))
     return Erro(formatar("ddd inválido: %q (use 2 dígitos, ex.: 51)", ddd));
   if (!modeloDesconhecido.empty())
     return Erro(formatar("modelo inválido: %q (use auto, toptron, icbox, modem ou generico)",
@@ -288,7 +275,13 @@ std::string tenantDoNome(std::string_view caminhoExe) {
   if (size_t ponto = nome.rfind('.'); ponto != std::string::npos) nome.erase(ponto);
   boost::smatch m;
   if (!boost::regex_match(nome, m, padraoNomeExe())) return {};
-  return minusculas(m[1].str());
+  std::string tenant = minusculas(m[1].str());
+  if (!ehTenantValido(tenant)) {
+    logf("aviso: o nome do executável (%s) dá o tenant %q, que não é válido: ignorado", nome,
+         tenant);
+    return {};
+  }
+  return tenant;
 }
 
 std::string tenantDoExe() {
@@ -310,7 +303,7 @@ Status perguntarConfig(Config& cfg, const Terminal& terminal) {
     if (!perguntar("Tenant (subdomínio do cliente, ex.: dev): ", r))
       return Erro("tenant não configurado");
     r = minusculas(r);
-    if (tenantValido(r)) {
+    if (ehTenantValido(r)) {
       cfg.tenant = r;
       break;
     }
@@ -321,7 +314,7 @@ Status perguntarConfig(Config& cfg, const Terminal& terminal) {
     if (!perguntar("DDD padrão para ligações locais sem DDD (ex.: 51, Enter para nenhum): ", r) ||
         r.empty())
       break;
-    if (dddValido(r)) {
+    if (ehDddValido(r)) {
       cfg.ddd = r;
       break;
     }

@@ -10,16 +10,8 @@
 
 #include "base/resultado.hpp"
 #include "bina/modelo.hpp"
-#include "instalacao/pastas.hpp"
 
 namespace tocaviso {
-
-inline constexpr std::string_view kVersaoAtual = TOCAVISO_VERSAO;
-// The service's base domain: the alert host is "{tenant}." + dominioServico.
-inline constexpr std::string_view kDominioServico = "tocaviso.brevanta.com.br";
-inline constexpr std::string_view kEnderecoSite = "https://www.brevanta.com.br";
-inline constexpr std::string_view kEnderecoAjuda =
-    "https://www.brevanta.com.br/ajuda/instalar-o-tocaviso";
 
 struct Config {
   std::string tenant;
@@ -45,9 +37,6 @@ struct Config {
   bool operator==(const Config&) const = default;
 };
 
-bool tenantValido(std::string_view tenant);
-bool dddValido(std::string_view ddd);
-
 // The record read from the file, overlaid on the defaults, and the error (if any) that does not
 // void it.
 std::pair<Config, std::optional<Erro>> carregarConfig();
@@ -61,7 +50,8 @@ std::string codificarConfig(const Config& cfg);
 // Overlays a JSON text on cfg; the error names the file `origem`.
 Status decodificarConfig(std::string_view texto, const std::string& origem, Config& cfg);
 
-// The tenant carried by an executable's file name ("Tocaviso-Loja.exe" → "loja"), or empty.
+// The tenant carried by an executable's file name ("Tocaviso-Loja.exe" → "loja"), or empty; a
+// name whose tenant the rule rejects ("Tocaviso--loja.exe") carries none, and is logged.
 std::string tenantDoNome(std::string_view caminhoExe);
 std::string tenantDoExe();
 

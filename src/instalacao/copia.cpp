@@ -2,7 +2,7 @@
 // executable cannot be deleted on Windows, but it can be renamed, so the old copy moves to ".old".
 #include "instalacao/copia.hpp"
 
-#include "instalacao/pastas.hpp"
+#include "sistema/pastas.hpp"
 #include "sistema/sistema.hpp"
 
 namespace tocaviso {

@@ -8,19 +8,26 @@ namespace {
 
 std::string citado(const std::string& exe) { return "\"" + exe + "\""; }
 
-// Each write goes to the log with the full key, so support staff can see what the program left in
+// Each write goes to the log with the full key, and so does each refused one (some are optional and
+// their callers carry on), so support staff can see what the program left in
 // a user's registry and undo it by hand if ever needed.
 Status gravarTexto(ChaveUsuario& k, std::string_view chave, const std::string& nome,
                    const std::string& valor) {
   auto r = k.gravarTexto(nome, valor);
-  if (r) logf("registro: HKCU\\%s %q = %q", chave, nome, valor);
+  if (r)
+    logf("registro: HKCU\\%s %q = %q", chave, nome, valor);
+  else
+    logf("aviso: registro: não foi possível gravar HKCU\\%s %q: %v", chave, nome, r.erro());
   return r;
 }
 
 Status gravarNumero(ChaveUsuario& k, std::string_view chave, const std::string& nome,
                     uint32_t valor) {
   auto r = k.gravarNumero(nome, valor);
-  if (r) logf("registro: HKCU\\%s %q = %d", chave, nome, valor);
+  if (r)
+    logf("registro: HKCU\\%s %q = %d", chave, nome, valor);
+  else
+    logf("aviso: registro: não foi possível gravar HKCU\\%s %q: %v", chave, nome, r.erro());
   return r;
 }
 

@@ -1,6 +1,7 @@
 // Installing from a downloaded file: the copy into the profile, then the Windows integration for
 // the path the program will run from.
 #include "configuracao/config.hpp"
+#include "base/produto.hpp"
 #include "diagnostico/log.hpp"
 #include "instalacao/copia.hpp"
 #include "instalacao/integracao.hpp"

@@ -2,7 +2,7 @@
 // configuration go; the executable, the log and the crash file stay.
 #include "diagnostico/log.hpp"
 #include "instalacao/integracao.hpp"
-#include "instalacao/pastas.hpp"
+#include "sistema/pastas.hpp"
 #include "instancia/instancia.hpp"
 #include "sistema/sistema.hpp"
 

@@ -19,6 +19,7 @@
 #include "janelas/win.hpp"
 #include "janelas/win_windows.hpp"
 #include "sistema/raii_windows.hpp"
+#include "sistema/pastas.hpp"
 #include "sistema/sistema.hpp"
 
 namespace tocaviso {

@@ -140,7 +140,7 @@ void ControleCena::tecla(Tecla t) {
       escolher(d_.secundario());
       break;
     case Tecla::F1:
-      if (d_.cena.ajuda) escolher("ajuda");
+      if (d_.cena.ajuda) escolher(visual::kIdAjuda);
       break;
     case Tecla::Outra:
       break;
@@ -193,7 +193,7 @@ void ControleCena::escolher(const std::string& id) {
       return;
     }
   }
-  resultado_ = id.empty() ? "fechar" : id;
+  resultado_ = id.empty() ? visual::kIdFechar : id;
   if (aoEscolher_) aoEscolher_();
 }
 

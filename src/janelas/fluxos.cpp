@@ -1,5 +1,7 @@
 // The dialog flows over the built-in scenes.
 #include "janelas/fluxos.hpp"
+#include "base/produto.hpp"
+#include "sistema/pastas.hpp"
 
 #include "diagnostico/log.hpp"
 #include "janelas/situacao.hpp"
@@ -20,7 +22,7 @@ Resposta mostrar(const AreaDeTrabalho& area, visual::MapaTexto* valores, const v
   for (;;) {
     std::optional<std::string> id = area.mostrarCena(v, cena);
     if (!id) return {};
-    if (*id != "ajuda") return {*id, true};
+    if (*id != visual::kIdAjuda) return {*id, true};
     mostrarAjuda(area);
   }
 }
@@ -38,7 +40,7 @@ bool configurar(const AreaDeTrabalho& area, App& app) {
     }
     valores["tenant"] = copia.tenant;
     valores["ddd"] = copia.ddd;
-  } else if (r.id != "sim") {
+  } else if (r.id != visual::kBotaoConectar) {
     return false;
   }
   const std::string tenant = visual::valorDe(valores, "tenant");
@@ -60,13 +62,14 @@ void mostrarSituacao(const AreaDeTrabalho& area, App& app) {
       mostrar(area, nullptr,
               visual::cenaSobre(kVersao, e.cfg.tenant + dominio(), textoDaSituacao(e.situacao),
                                 ultima, e.situacao.fase == Fase::Conectada));
-  if (r.ok && r.id == "trocar") (void)configurar(area, app);
+  if (r.ok && r.id == visual::kBotaoTrocar) (void)configurar(area, app);
 }
 
 void mostrarAjuda(const AreaDeTrabalho& area) {
   visual::MapaTexto valores;
   std::optional<std::string> id = area.mostrarCena(valores, visual::cenaAjuda(kVersao));
-  if (id && *id == "site" && area.abrirArquivo) area.abrirArquivo(std::string(kEnderecoAjuda));
+  if (id && *id == visual::kBotaoSite && area.abrirArquivo)
+    area.abrirArquivo(std::string(kEnderecoAjuda));
 }
 
 Resposta avisar(const AreaDeTrabalho& area, const std::string& titulo, const std::string& texto) {

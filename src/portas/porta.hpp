@@ -45,7 +45,7 @@ class SistemaSerial {
 
 // The system's serial port by name ("COM3", or a device path), opened exclusively at a speed.
 Resultado<std::unique_ptr<PortaSerial>> abrirPortaSerial(const std::string& nome, int baud);
-// The real facility: AbrirPortaSerial and EnumerarPortas.
+// The real facility: abrirPortaSerial and enumerarPortas.
 SistemaSerial& sistemaSerialReal();
 
 }  // namespace tocaviso

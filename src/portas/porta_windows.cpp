@@ -17,7 +17,11 @@
 namespace tocaviso {
 namespace {
 
-Erro erroSistema(DWORD codigo) { return Erro(sistema::mensagemDoSistema(codigo)); }
+// The failed call's name goes with the system's text: a port error alone does not tell a refused
+// setting from a lost device.
+Erro erroSistema(const char* chamada, DWORD codigo) {
+  return Erro(formatar("%s: %s", chamada, sistema::mensagemDoSistema(codigo)));
+}
 
 // COM1 to COM9 open by their bare names too, but COM10 and above only as \\.\COM10.
 std::wstring caminhoDispositivo(const std::string& nome) {
@@ -28,7 +32,7 @@ std::wstring caminhoDispositivo(const std::string& nome) {
 // An event for one overlapped operation: manual reset, as GetOverlappedResult expects.
 Resultado<Handle> novoEvento() {
   Handle e(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-  if (!e) return erroSistema(GetLastError());
+  if (!e) return erroSistema("CreateEventW", GetLastError());
   return e;
 }
 
@@ -61,7 +65,7 @@ class PortaWindows final : public PortaSerial {
   Status definirModo(int baud) override {
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;
-    if (!GetCommState(h_.get(), &dcb)) return erroSistema(GetLastError());
+    if (!GetCommState(h_.get(), &dcb)) return erroSistema("GetCommState", GetLastError());
     dcb.BaudRate = static_cast<DWORD>(baud);
     dcb.ByteSize = 8;
     dcb.Parity = NOPARITY;
@@ -83,7 +87,7 @@ class PortaWindows final : public PortaSerial {
     // With abort-on-error a single framing error at a wrong speed would fail every later read
     // until ClearCommError; unreadable bytes must reach the session instead.
     dcb.fAbortOnError = FALSE;
-    if (!SetCommState(h_.get(), &dcb)) return erroSistema(GetLastError());
+    if (!SetCommState(h_.get(), &dcb)) return erroSistema("SetCommState", GetLastError());
     return sucesso();
   }
 
@@ -91,7 +95,7 @@ class PortaWindows final : public PortaSerial {
     // No driver time-out at all: a read waits for the bytes it asks for. The one-byte read below
     // is what sleeps until the first byte; the rest is asked only once it is queued.
     COMMTIMEOUTS t{};
-    if (!SetCommTimeouts(h_.get(), &t)) return erroSistema(GetLastError());
+    if (!SetCommTimeouts(h_.get(), &t)) return erroSistema("SetCommTimeouts", GetLastError());
     prazo_ = prazo;
     return sucesso();
   }
@@ -110,23 +114,24 @@ class PortaWindows final : public PortaSerial {
     if (n == 0) return size_t{0};
     COMSTAT estado{};
     DWORD erros = 0;
-    if (!ClearCommError(h_.get(), &erros, &estado)) return erroSistema(GetLastError());
+    if (!ClearCommError(h_.get(), &erros, &estado))
+      return erroSistema("ClearCommError", GetLastError());
     const auto inicio = std::chrono::steady_clock::now();
     if (!esperando_) {
       espera_->ov = OVERLAPPED{};
       espera_->ov.hEvent = eventoEspera_.get();
       if (!ReadFile(h_.get(), &espera_->byte, 1, nullptr, &espera_->ov)) {
-        if (DWORD e = GetLastError(); e != ERROR_IO_PENDING) return erroSistema(e);
+        if (DWORD e = GetLastError(); e != ERROR_IO_PENDING) return erroSistema("ReadFile", e);
       }
       esperando_ = true;
     }
     DWORD r = WaitForSingleObject(eventoEspera_.get(), static_cast<DWORD>(prazo_.count()));
     if (r == WAIT_TIMEOUT) return size_t{0};
-    if (r != WAIT_OBJECT_0) return erroSistema(GetLastError());
+    if (r != WAIT_OBJECT_0) return erroSistema("WaitForSingleObject", GetLastError());
     esperando_ = false;
     DWORD um = 0;
     if (!GetOverlappedResult(h_.get(), &espera_->ov, &um, FALSE))
-      return erroSistema(GetLastError());
+      return erroSistema("GetOverlappedResult", GetLastError());
     if (um == 0) {
       // Ended without a byte, long before the time-out: a driver that no longer waits. The
       // pause keeps the session from spinning on it until the status query notices.
@@ -151,7 +156,8 @@ class PortaWindows final : public PortaSerial {
       escrita_ = OVERLAPPED{};
       escrita_.hEvent = eventoEscrita_.get();
       DWORD escritos = 0;
-      if (Status s = terminar(WriteFile(h_.get(), bytes.data(), static_cast<DWORD>(bytes.size()),
+      if (Status s = terminar("WriteFile",
+                              WriteFile(h_.get(), bytes.data(), static_cast<DWORD>(bytes.size()),
                                         nullptr, &escrita_),
                               escrita_, escritos);
           !s)
@@ -167,14 +173,15 @@ class PortaWindows final : public PortaSerial {
   Resultado<size_t> lerFila(char* destino, size_t n) {
     COMSTAT estado{};
     DWORD erros = 0;
-    if (!ClearCommError(h_.get(), &erros, &estado)) return erroSistema(GetLastError());
+    if (!ClearCommError(h_.get(), &erros, &estado))
+      return erroSistema("ClearCommError", GetLastError());
     const DWORD pedir = std::min<DWORD>(static_cast<DWORD>(n), estado.cbInQue);
     if (pedir == 0) return size_t{0};
     leitura_ = OVERLAPPED{};
     leitura_.hEvent = eventoLeitura_.get();
     DWORD lidos = 0;
-    if (Status s =
-            terminar(ReadFile(h_.get(), destino, pedir, nullptr, &leitura_), leitura_, lidos);
+    if (Status s = terminar("ReadFile", ReadFile(h_.get(), destino, pedir, nullptr, &leitura_),
+                            leitura_, lidos);
         !s)
       return s.erro();
     return static_cast<size_t>(lidos);
@@ -182,11 +189,12 @@ class PortaWindows final : public PortaSerial {
 
   // An overlapped ReadFile or WriteFile to its end: both take only what is queued or fits, so the
   // wait is short.
-  Status terminar(BOOL iniciou, OVERLAPPED& ov, DWORD& n) {
+  Status terminar(const char* chamada, BOOL iniciou, OVERLAPPED& ov, DWORD& n) {
     if (!iniciou) {
-      if (DWORD e = GetLastError(); e != ERROR_IO_PENDING) return erroSistema(e);
+      if (DWORD e = GetLastError(); e != ERROR_IO_PENDING) return erroSistema(chamada, e);
     }
-    if (!GetOverlappedResult(h_.get(), &ov, &n, TRUE)) return erroSistema(GetLastError());
+    if (!GetOverlappedResult(h_.get(), &ov, &n, TRUE))
+      return erroSistema("GetOverlappedResult", GetLastError());
     return sucesso();
   }
 
@@ -219,7 +227,7 @@ Resultado<std::unique_ptr<PortaSerial>> abrirPortaSerial(const std::string& nome
   // ERROR_ACCESS_DENIED instead of stealing bytes.
   Handle h(CreateFileW(caminhoDispositivo(nome).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                        OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr));
-  if (!h) return erroSistema(GetLastError());
+  if (!h) return erroSistema("CreateFileW", GetLastError());
   auto espera = novoEvento();
   if (!espera) return espera.erro();
   auto leitura = novoEvento();

@@ -2,6 +2,8 @@
 // crash capture, save, tenant, installation, start line, dispatcher, monitor thread, the Pronto
 // scene after an installation, the tray.
 #include "programa/inicializacao.hpp"
+#include "base/produto.hpp"
+#include "sistema/pastas.hpp"
 
 #include <cstdio>
 #include <optional>

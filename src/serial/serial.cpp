@@ -19,12 +19,12 @@ void ContagemRajada::somar(std::string_view bytes) {
   });
 }
 
-bool ContagemRajada::lixo() const { return bytes_ >= 4 && 3 * estranhos_ >= bytes_; }
+bool ContagemRajada::ehLixo() const { return bytes_ >= 4 && 3 * estranhos_ >= bytes_; }
 
-bool lixo(std::string_view bytes) {
+bool ehLixo(std::string_view bytes) {
   ContagemRajada c;
   c.somar(bytes);
-  return c.lixo();
+  return c.ehLixo();
 }
 
 int proximaVelocidade(int baud) {

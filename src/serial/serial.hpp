@@ -69,7 +69,7 @@ inline constexpr std::array<int, 8> kRotacaoVelocidades = {9600,  1200,  2400,  
 
 // Bytes that make no sense as text: at least 4 of them, and at least a third neither CR, LF nor
 // printable ASCII. The sign of a wrong line speed.
-bool lixo(std::string_view bytes);
+bool ehLixo(std::string_view bytes);
 
 // What the garbage test needs of a burst, counted as the bytes arrive: a device that never pauses
 // must not make the session keep its bytes until the silence.
@@ -77,7 +77,7 @@ class ContagemRajada {
  public:
   void somar(std::string_view bytes);
   bool vazia() const { return bytes_ == 0; }
-  bool lixo() const;
+  bool ehLixo() const;
   void limpar() { bytes_ = estranhos_ = 0; }
 
  private:

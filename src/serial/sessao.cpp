@@ -56,6 +56,13 @@ class Sessao {
 
 void escrever(PortaSerial& porta, std::string_view bytes) { (void)porta.escrever(bytes); }
 
+// A speed the driver refuses leaves the port at the one it had: the session carries on there, and
+// the log says so.
+void mudarVelocidade(PortaSerial& porta, const std::string& nome, int baud) {
+  if (Status s = porta.definirModo(baud); !s)
+    logf("[%s] aviso: a porta recusou a velocidade %d: %v", nome, baud, s.erro());
+}
+
 void prepararModem(PortaSerial& porta, Relogio& relogio, const std::string& nome) {
   for (std::string_view comando : kComandosModem) {
     escrever(porta, std::string(comando) + std::string(kFimComandoModem));
@@ -86,7 +93,8 @@ Falha sessao(Arredores& a, const std::string& porta, bool ftdi, bool sondavel, b
             {Fase::Procurando, porta, cfg.modelo, MotivoSemBina::PortaNaoAbriu}};
   }
   std::unique_ptr<PortaSerial> p = std::move(aberta).valor();
-  (void)p->definirTempoLeitura(kTempoLeitura);
+  if (Status t = p->definirTempoLeitura(kTempoLeitura); !t)
+    logf("[%s] aviso: a porta recusou o tempo de leitura: %v", porta, t.erro());
 
   Modelo modelo = cfg.modelo;
   std::string inicial;
@@ -105,7 +113,7 @@ Falha sessao(Arredores& a, const std::string& porta, bool ftdi, bool sondavel, b
     // before at another speed.
     if (modelo == Modelo::Auto && cfg.baud == 0 && !ftdi)
       baud = cfg.ultimoBaud != 0 ? cfg.ultimoBaud : 9600;
-    (void)p->definirModo(baud);
+    mudarVelocidade(*p, porta, baud);
   }
 
   // An FTDI port that answered nothing may still be a Toptron that missed the probe; setting its
@@ -162,9 +170,9 @@ Falha sessao(Arredores& a, const std::string& porta, bool ftdi, bool sondavel, b
       s.entregar(parser.alimentar(chegou));
     } else if (!rajada.vazia() && a.relogio.agora() - ultimoByte > kSilencioParaOcioso) {
       s.entregar(parser.ocioso());
-      if (verificarLixo && s.chamadas() == 0 && rajada.lixo()) {
+      if (verificarLixo && s.chamadas() == 0 && rajada.ehLixo()) {
         s.baud() = proximaVelocidade(s.baud());
-        (void)p->definirModo(s.baud());
+        mudarVelocidade(*p, porta, s.baud());
         logf("[%s] chegou lixo: tentando a velocidade %d na próxima ligação", porta, s.baud());
       }
       if (s.chamadas() > 0) verificarLixo = false;

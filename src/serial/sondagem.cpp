@@ -23,7 +23,7 @@ void escrever(PortaSerial& porta, std::string_view bytes) { (void)porta.escrever
 Deteccao identificar(PortaSerial& porta, Relogio& relogio, int baud, bool fixa) {
   escrever(porta, kSondaToptron);
   std::string coletado = lerPor(porta, relogio, kEscutaToptron);
-  if (respostaToptron(coletado)) return {Modelo::Toptron, baud, coletado};
+  if (ehRespostaToptron(coletado)) return {Modelo::Toptron, baud, coletado};
 
   std::vector<int> velocidades{baud};
   if (!fixa) {
@@ -35,7 +35,7 @@ Deteccao identificar(PortaSerial& porta, Relogio& relogio, int baud, bool fixa) 
     if (v != baud && !porta.definirModo(v).ok()) continue;
     escrever(porta, kSondaIcBox);
     std::string resposta = lerPor(porta, relogio, kEscutaIcBox);
-    if (respostaIcBox(resposta)) return {Modelo::IcBox, v, resposta};
+    if (ehRespostaIcBox(resposta)) return {Modelo::IcBox, v, resposta};
     // Only bytes read at the speed handed on can make sense to the parser.
     if (v == baud) coletado += resposta;
   }
@@ -43,7 +43,7 @@ Deteccao identificar(PortaSerial& porta, Relogio& relogio, int baud, bool fixa) 
   (void)porta.definirModo(baud);
   escrever(porta, kSondaModem);
   std::string resposta = lerPor(porta, relogio, kEscutaModem);
-  if (respostaModem(resposta)) return {Modelo::Modem, baud, ""};
+  if (ehRespostaModem(resposta)) return {Modelo::Modem, baud, ""};
   coletado += resposta;
   return {Modelo::Auto, baud, coletado};
 }

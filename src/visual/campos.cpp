@@ -8,15 +8,11 @@
 #include "base/cadeias.hpp"
 #include "base/padrao.hpp"
 #include "base/utf.hpp"
-#include "configuracao/config.hpp"
+#include "base/regras.hpp"
 
 namespace tocaviso::visual {
 
 namespace {
-
-bool permitidoNoTenant(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
-}
 
 std::string escaparRegex(std::string_view s) {
   static constexpr std::string_view kEspeciais = R"(\^$.|?*+()[]{}/-#&~ )";
@@ -63,7 +59,8 @@ std::string campoDe(std::string_view area) {
 
 Filtro filtroSubdominio(std::string_view sufixo) {
   // Shared by the copies of the scene: the filter travels inside every copy of the Cena.
-  auto padrao = std::make_shared<const Padrao>("([a-z0-9-]+)" + escaparRegex(sufixo));
+  auto padrao = std::make_shared<const Padrao>("(" + std::string(kClasseTenant) + "+)" +
+                                               escaparRegex(sufixo));
   return [padrao](const std::string& entrada) {
     std::string s = minusculas(aparar(entrada));
 
@@ -76,26 +73,21 @@ Filtro filtroSubdominio(std::string_view sufixo) {
     if (auto p = s.find_first_of("./"); p != std::string::npos && p > 0) s.resize(p);
     std::string r;
     for (char c : s)
-      if (permitidoNoTenant(c)) r += c;
+      if (ehPermitidoNoTenant(c)) r += c;
     return r;
   };
 }
 
-std::string filtroDigitos(const std::string& texto) {
-  std::string r;
-  for (char c : texto)
-    if (c >= '0' && c <= '9') r += c;
-  return r;
-}
+std::string filtroDigitos(const std::string& texto) { return soDigitos(texto); }
 
 MapaTexto validarConfigurar(const MapaTexto& valores) {
   MapaTexto erros;
   const std::string& tenant = valorDe(valores, "tenant");
   if (tenant.empty())
     erros["tenant"] = "Digite o nome do seu sistema (veja abaixo onde achar).";
-  else if (!tenantValido(tenant))
+  else if (!ehTenantValido(tenant))
     erros["tenant"] = "Esse nome não parece certo. Use só letras, números e hífen.";
-  if (!dddValido(valorDe(valores, "ddd"))) erros["ddd"] = "Digite os 2 números do DDD da loja.";
+  if (!ehDddValido(valorDe(valores, "ddd"))) erros["ddd"] = "Digite os 2 números do DDD da loja.";
   return erros;
 }
 

@@ -1,7 +1,7 @@
 // Sample data for the built-in scenes, shaped like what the dialog flows pass at run time.
 #include "visual/catalogo.hpp"
+#include "base/produto.hpp"
 
-#include "configuracao/config.hpp"
 #include "visual/textos.hpp"
 
 namespace tocaviso::visual {

@@ -29,6 +29,16 @@ enum Tipo : int {
   TipoConfigurar = 5,
 };
 
+// Cena::etapa besides the current step 1..3: the strip hidden (also any value below 1), all three
+// done (also any value above kEtapasPulsando), all three pulsing.
+inline constexpr int kEtapaOculta = 0;
+inline constexpr int kEtapasFeitas = 4;
+inline constexpr int kEtapasPulsando = 5;
+
+// Ids of the areas a scene has besides its buttons and fields: the "?" and the close cross.
+inline constexpr char kIdAjuda[] = "ajuda";
+inline constexpr char kIdFechar[] = "fechar";
+
 struct Item {
   std::string icone;  // name understood by itemIcone ("telefone", "aviso", "mao", "check"...)
   std::string texto;
@@ -73,7 +83,7 @@ struct Cena {
   std::vector<Item> itens;
   std::vector<Botao> botoes;  // the first is primary, the second secondary; more are not shown
   std::string versao;
-  int etapa = 0;  // <= 0 hidden; 1..3 current step; 5 all pulsing; 4 and above 5 all done
+  int etapa = kEtapaOculta;  // 1..3 the current step, or one of the kEtapa… values
   std::string rodape;
   bool ajuda = false;
   std::string produto;

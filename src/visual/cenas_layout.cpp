@@ -96,15 +96,15 @@ void desenharEtapaAtiva(Tela& t, double x, double y, int n, double fase) {
   t.texto(std::to_string(n), true, 1, kBranco, 13, x - 14, y - 10, 28, 1.5);
 }
 
-// The current step pulses, and all three do at 5; the others are still.
-bool etapaPulsa(int etapa, int n) { return etapa == 5 || n == etapa; }
+// The current step pulses, and all three do at kEtapasPulsando; the others are still.
+bool etapaPulsa(int etapa, int n) { return etapa == kEtapasPulsando || n == etapa; }
 
 // The steps that pulse (`pulsantes`) or the still ones.
 void desenharEtapas(Tela& t, int etapa, double ys, double tempo, bool pulsantes) {
   for (int n = 1; n <= 3; ++n) {
     if (etapaPulsa(etapa, n) != pulsantes) continue;
     const double x = kXEtapa[n - 1];
-    if (etapa == 5) {
+    if (etapa == kEtapasPulsando) {
       desenharEtapaAtiva(t, x, ys, n, 0.5 * tempo - 0.33 * (n - 1) + 1);
     } else if (n < etapa) {
       t.bola(kVerde, x, ys, 14);
@@ -123,7 +123,7 @@ void desenharConectores(Tela& t, int etapa, double ys, const std::vector<std::st
   for (int i = 1; i <= 2; ++i) {
     const double x = kXEtapa[i - 1] + 16;
     t.ret(kCinzaEscuro, x, ys - 2, 98, 4, 2);
-    if (etapa == 5)
+    if (etapa == kEtapasPulsando)
       t.ret(t.degradeMarca(kXEtapa[0], ys, kXEtapa[2], ys), x, ys - 2, 98, 4, 2);
     else if (i < etapa)
       t.ret(kVerde, x, ys - 2, 98, 4, 2);
@@ -131,7 +131,7 @@ void desenharConectores(Tela& t, int etapa, double ys, const std::vector<std::st
   for (int n = 1; n <= 3; ++n) {
     bool forte = true;
     Cor cor = kCiano;
-    if (n == etapa || etapa == 5) {
+    if (n == etapa || etapa == kEtapasPulsando) {
     } else if (n < etapa) {
       cor = kVerdeClaro;
     } else {
@@ -330,16 +330,16 @@ void Desenho::montar() {
     fixo([tipo](Tela& t, const Estado&) { seloIcone(t, tipo, kCxSelo, kFimBanda); });
   }
 
-  areas.push_back({"fechar", 466, 42, 32, 32});
+  areas.push_back({kIdFechar, 466, 42, 32, 32});
   animado(Regiao{466, 42, 498, 74}, [](Tela& t, const Estado& s) {
-    t.bola(kBranco, 482, 58, 14, s.hover == "fechar" ? 0.3 : 0.16);
+    t.bola(kBranco, 482, 58, 14, s.hover == kIdFechar ? 0.3 : 0.16);
     t.linhas(kBranco, {{477.5, 53.5}, {486.5, 62.5}}, 2, 0.95);
     t.linhas(kBranco, {{486.5, 53.5}, {477.5, 62.5}}, 2, 0.95);
   });
   if (c.ajuda) {
-    areas.push_back({"ajuda", 428, 42, 32, 32});
+    areas.push_back({kIdAjuda, 428, 42, 32, 32});
     animado(Regiao{428, 42, 460, 74}, [](Tela& t, const Estado& s) {
-      t.bola(kBranco, 444, 58, 14, s.hover == "ajuda" ? 0.3 : 0.16);
+      t.bola(kBranco, 444, 58, 14, s.hover == kIdAjuda ? 0.3 : 0.16);
       t.texto("?", true, 1, kBranco, 15, 430, 46.5, 28, 1.5);
     });
   }

@@ -81,11 +81,11 @@ bool Desenho::noCartao(int x, int y) const {
 }
 
 std::string Desenho::principal() const {
-  return cena.botoes.empty() ? "fechar" : cena.botoes[0].id;
+  return cena.botoes.empty() ? kIdFechar : cena.botoes[0].id;
 }
 
 std::string Desenho::secundario() const {
-  return cena.botoes.size() < 2 ? "fechar" : cena.botoes[1].id;
+  return cena.botoes.size() < 2 ? kIdFechar : cena.botoes[1].id;
 }
 
 }  // namespace tocaviso::visual

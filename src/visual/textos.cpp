@@ -62,7 +62,7 @@ Cena cenaConfigurar(const std::string& versao, const std::string& dominio) {
 
   c.campos = {std::move(tenant), std::move(ddd)};
   c.validar = validarConfigurar;
-  c.botoes = {{"sim", "Conectar"}, {"nao", "Agora não"}};
+  c.botoes = {{kBotaoConectar, "Conectar"}, {kBotaoAgoraNao, "Agora não"}};
   return c;
 }
 
@@ -77,7 +77,7 @@ Cena cenaPronto(const std::string& versao, const std::string& bina, const std::s
     c.titulo = "Pronto! Está tudo certo";
     c.texto =
         "Faça uma ligação de teste para a loja: o número de quem liga vai aparecer no seu sistema.";
-    c.etapa = 4;
+    c.etapa = kEtapasFeitas;
     c.rodape = kRodapePrivacidade;
     c.itens = {{"telefone", "Bina encontrada: " + bina + "."}, fecho};
   } else if (!porta.empty()) {
@@ -105,7 +105,7 @@ Cena cenaPronto(const std::string& versao, const std::string& bina, const std::s
   }
   c.etapas = kEtapasPadrao;
   c.ajuda = true;
-  c.botoes = {{"ok", "Entendi"}};
+  c.botoes = {{kBotaoOk, "Entendi"}};
   return c;
 }
 
@@ -123,7 +123,7 @@ Cena cenaSobre(const std::string& versao, const std::string& endereco, const std
   c.itens.push_back(
       {"mao",
        "Fica perto do relógio, abre sozinho com o computador e volta sozinho se for fechado."});
-  c.botoes = {{"ok", "Fechar"}, {"trocar", "Trocar o endereço"}};
+  c.botoes = {{kBotaoOk, "Fechar"}, {kBotaoTrocar, "Trocar o endereço"}};
   return c;
 }
 
@@ -132,7 +132,7 @@ Cena cenaAjuda(const std::string& versao) {
   c.titulo = "Como o Tocaviso funciona";
   c.texto =
       "Ele mostra, no seu sistema, quem está ligando para a loja — antes mesmo de você atender.";
-  c.etapa = 5;
+  c.etapa = kEtapasPulsando;
   c.etapas = {"Telefone toca", "A bina lê", "Aparece na tela"};
   c.itens = {
       {"telefone",
@@ -149,7 +149,7 @@ Cena cenaAjuda(const std::string& versao) {
        "O número não apareceu? Confira o cabo da bina e fale com o suporte: a bina precisa estar "
        "ativada no seu sistema."},
   };
-  c.botoes = {{"ok", "Entendi"}, {"site", "Ver o passo a passo com fotos"}};
+  c.botoes = {{kBotaoOk, "Entendi"}, {kBotaoSite, "Ver o passo a passo com fotos"}};
   return c;
 }
 
@@ -158,7 +158,7 @@ Cena cenaInfo(const std::string& titulo, const std::string& mensagem, const std:
   c.titulo = titulo.empty() ? "Tocaviso" : titulo;
   c.texto = mensagem;
   c.ajuda = true;
-  c.botoes = {{"ok", "Ok"}};
+  c.botoes = {{kBotaoOk, "Ok"}};
   return c;
 }
 

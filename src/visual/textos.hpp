@@ -8,6 +8,13 @@
 
 namespace tocaviso::visual {
 
+// The ids the built-in scenes' buttons answer with.
+inline constexpr char kBotaoConectar[] = "sim";
+inline constexpr char kBotaoAgoraNao[] = "nao";
+inline constexpr char kBotaoOk[] = "ok";
+inline constexpr char kBotaoTrocar[] = "trocar";
+inline constexpr char kBotaoSite[] = "site";
+
 // `dominio` is what follows the tenant in the address, dot included ("." + dominioServico).
 Cena cenaConfigurar(const std::string& versao, const std::string& dominio);
 // `bina` describes the identified device (empty when none); `porta` is the port being listened to

@@ -7,7 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/regras.hpp"
 #include "configuracao/config.hpp"
+#include "base/produto.hpp"
 #include "visual/campos.hpp"
 #include "visual/textos.hpp"
 
@@ -57,8 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
         for (const auto& [campo, mensagem] : erros)
           if ((campo != "tenant" && campo != "ddd") || mensagem.empty()) std::abort();
         const std::string& t = visual::valorDe(valores, "tenant");
-        if (erros.count("tenant") == tenantValido(t)) std::abort();
-        if (erros.count("ddd") == dddValido(visual::valorDe(valores, "ddd"))) std::abort();
+        if (erros.count("tenant") == ehTenantValido(t)) std::abort();
+        if (erros.count("ddd") == ehDddValido(visual::valorDe(valores, "ddd"))) std::abort();
       }
     }
     for (const auto& [campo, valor] : valores) {

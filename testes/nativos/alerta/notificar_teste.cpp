@@ -2,6 +2,7 @@
 // of each alert) and the alert's retry schedule, with a fake clock, a scripted HTTP client and
 // waits that only record themselves.
 #include "alerta/notificar.hpp"
+#include "base/produto.hpp"
 
 #include <gtest/gtest.h>
 

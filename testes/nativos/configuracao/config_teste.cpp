@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "apoio/apoio.hpp"
+#include "base/produto.hpp"
 #include "configuracao/config.hpp"
 
 namespace tocaviso {
@@ -285,6 +286,20 @@ TEST(ConfigNomeExe, TenantNoNomeDoExecutavel) {
       {"tocaviso-.exe", ""},
   };
   for (const auto& c : casos) EXPECT_EQ(tenantDoNome(c.caminho), c.tenant) << c.caminho;
+}
+
+TEST(ConfigNomeExe, TenantQueARegraRecusaViraNenhumComLinhaNoLog) {
+  const std::string longo(64, 'a');
+  for (const std::string& nome :
+       std::vector<std::string>{"Tocaviso--loja.exe", "tocaviso-loja-.exe", "tocaviso_" + longo}) {
+    teste::CapturaLog log;
+    EXPECT_EQ(tenantDoNome("/d/" + nome), "") << nome;
+    ASSERT_EQ(log.linhas().size(), 1u) << nome;
+    EXPECT_NE(log.linhas()[0].find("não é válido"), std::string::npos) << log.linhas()[0];
+  }
+  teste::CapturaLog log;
+  EXPECT_EQ(tenantDoNome("/d/tocaviso_" + longo.substr(1) + ".exe"), longo.substr(1));
+  EXPECT_TRUE(log.linhas().empty());
 }
 
 TEST(ConfigConsole, PerguntasComEntradaRedirecionada) {

@@ -2,7 +2,7 @@
 
 #include "apoio/apoio.hpp"
 #include "instalacao/copia.hpp"
-#include "instalacao/pastas.hpp"
+#include "sistema/pastas.hpp"
 
 namespace tocaviso {
 namespace {

@@ -4,7 +4,8 @@
 #include <sstream>
 
 #include "apoio/apoio.hpp"
-#include "instalacao/pastas.hpp"
+#include "base/produto.hpp"
+#include "sistema/pastas.hpp"
 #include "janelas/fluxos.hpp"
 
 namespace tocaviso {

@@ -8,7 +8,7 @@
 #include "alerta/notificar.hpp"
 #include "programa/opcoes.hpp"
 #include "janelas/fluxos.hpp"
-#include "instalacao/pastas.hpp"
+#include "sistema/pastas.hpp"
 
 namespace tocaviso {
 namespace {

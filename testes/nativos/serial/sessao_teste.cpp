@@ -62,21 +62,21 @@ TEST(SessaoVelocidade, RotacaoDaVoltaEDeixaAsDeFora) {
 }
 
 TEST(SessaoLixo, UmTercoIlegivelComPeloMenosQuatroBytes) {
-  EXPECT_FALSE(lixo(""));
-  EXPECT_FALSE(lixo("\xff\xfe\xfd"));  // three bytes are too few to judge
-  EXPECT_TRUE(lixo("\xff\xfe\xfd\xfc"));
-  EXPECT_FALSE(lixo("ab\x01\r"));  // 3 x 1 strange byte < 4 bytes
-  EXPECT_TRUE(lixo("ab\x01\x02\x03\x04"));
+  EXPECT_FALSE(ehLixo(""));
+  EXPECT_FALSE(ehLixo("\xff\xfe\xfd"));  // three bytes are too few to judge
+  EXPECT_TRUE(ehLixo("\xff\xfe\xfd\xfc"));
+  EXPECT_FALSE(ehLixo("ab\x01\r"));  // 3 x 1 strange byte < 4 bytes
+  EXPECT_TRUE(ehLixo("ab\x01\x02\x03\x04"));
   EXPECT_TRUE(
-      lixo("a\x80"
-           "bc\x90"
-           "d"));  // exactly a third
+      ehLixo("a\x80"
+             "bc\x90"
+             "d"));  // exactly a third
   EXPECT_FALSE(
-      lixo("a\x80"
-           "bcd\x90"
-           "e"));                      // just under a third
-  EXPECT_FALSE(lixo("\r\n\r\n\r\n"));  // line ends are not garbage
-  EXPECT_FALSE(lixo("RING\r\n"));
+      ehLixo("a\x80"
+             "bcd\x90"
+             "e"));                      // just under a third
+  EXPECT_FALSE(ehLixo("\r\n\r\n\r\n"));  // line ends are not garbage
+  EXPECT_FALSE(ehLixo("RING\r\n"));
 }
 
 TEST(SessaoRelogioToptron, DiaMesHoraMinutoSegundoEmBytesCrus) {

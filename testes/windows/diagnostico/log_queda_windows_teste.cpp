@@ -5,7 +5,7 @@
 #include "apoio/apoio_windows.hpp"
 #include "diagnostico/log.hpp"
 #include "diagnostico/queda.hpp"
-#include "instalacao/pastas.hpp"
+#include "sistema/pastas.hpp"
 
 namespace tocaviso {
 namespace {

@@ -5,7 +5,7 @@
 #include "apoio/apoio_windows.hpp"
 #include "configuracao/config.hpp"
 #include "instalacao/copia.hpp"
-#include "instalacao/pastas.hpp"
+#include "sistema/pastas.hpp"
 
 namespace tocaviso {
 namespace {
