@@ -14,6 +14,7 @@
 #include "portas/rastreio.hpp"
 #include "diagnostico/log.hpp"
 #include "serial/serial.hpp"
+#include "sistema/console.hpp"
 #include "sistema/pastas.hpp"
 #include "sistema/sistema.hpp"
 #include "base/utf.hpp"
@@ -35,8 +36,8 @@ int wmain(int argc, wchar_t** argv) {
 
   static std::unique_ptr<Saida> arquivoLog;
   Servicos s;
-  s.escreverSaida = [](std::string_view t) { escreverConsole(false, t); };
-  s.escreverErro = [](std::string_view t) { escreverConsole(true, t); };
+  s.escreverSaida = [](std::string_view t) { sistema::escreverConsole(sistema::Fluxo::Saida, t); };
+  s.escreverErro = [](std::string_view t) { sistema::escreverConsole(sistema::Fluxo::Erro, t); };
   s.abrirLog = [](const std::string& caminho) {
     arquivoLog = std::make_unique<Saida>(caminho);
     definirDestinoLog([](std::string_view linha) { arquivoLog->escrever(linha); });

@@ -51,6 +51,7 @@ enum class FalhaAviso {
   StatusHttp,        // the system answered with an error status
   Certificado,       // the system's certificate was refused
   EnderecoInvalido,  // the alert address cannot be used
+  Interrompido,      // the program ended before the answer came (an alert in flight is lost)
   Outra,
 };
 

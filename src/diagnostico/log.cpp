@@ -19,11 +19,21 @@ DestinoLog& destino() {
   return d;
 }
 
+DestinoLog& eco() {
+  static DestinoLog d;
+  return d;
+}
+
 }  // namespace
 
 void definirDestinoLog(DestinoLog d) {
   std::lock_guard<std::mutex> trava(muLog());
   destino() = std::move(d);
+}
+
+void definirEcoLog(DestinoLog d) {
+  std::lock_guard<std::mutex> trava(muLog());
+  eco() = std::move(d);
 }
 
 std::string linhaDeLog(const std::tm& q, std::string_view mensagem) {
@@ -44,10 +54,15 @@ void log(std::string_view mensagem) {
   // Formatting and output under one lock, so lines of different threads never interleave and
   // their order in the file is the order of their timestamps.
   std::lock_guard<std::mutex> trava(muLog());
-  if (!destino()) return;
+  if (!destino() && !eco()) return;
   // Messages quote what came from outside (file contents, library messages, server answers): the
   // log stays valid UTF-8 whatever they held, so every viewer still opens it.
-  destino()(linhaDeLog(sistema::horaLocal(), repararUtf8(mensagem)));
+  std::string reparada = repararUtf8(mensagem);
+  if (destino()) destino()(linhaDeLog(sistema::horaLocal(), reparada));
+  if (eco()) {
+    if (reparada.empty() || reparada.back() != '\n') reparada += '\n';
+    eco()(reparada);
+  }
 }
 
 void Saida::descarregar() {

@@ -17,6 +17,10 @@ using DestinoLog = std::function<void(std::string_view linhaCompleta)>;
 // Replaces where finished lines go; nullptr drops them. Lines are handed over whole, one call each.
 void definirDestinoLog(DestinoLog destino);
 
+// Also hands every message, without the date and time and ended by a newline, to `eco` (a one-shot
+// job run from a console shows there what it logs); nullptr stops it.
+void definirEcoLog(DestinoLog eco);
+
 // Logs a message as one line: the date and time in front, a newline at the end, and every control
 // character inside (line ends included) escaped as %q escapes it. Bytes that are not UTF-8 come
 // out as U+FFFD.

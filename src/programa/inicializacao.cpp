@@ -5,6 +5,9 @@
 #include "base/produto.hpp"
 #include "sistema/pastas.hpp"
 
+#include <cstdio>
+#include <optional>
+
 #include "alerta/notificar.hpp"
 #include "base/formatar.hpp"
 #include "bina/numero.hpp"
@@ -22,18 +25,44 @@ void aplicarOpcoes(const Opcoes& o, Config& c) {
   if (!o.ddd.empty()) c.ddd = o.ddd;
 }
 
+// "1,25" for 1250 ms: the person reading is at a Brazilian Windows.
+std::string segundos(std::chrono::steady_clock::duration d) {
+  const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+  char texto[32];
+  std::snprintf(texto, sizeof texto, "%lld,%02lld", ms / 1000, ms % 1000 / 10);
+  return texto;
+}
+
 int testar(const std::string& valor, const Config& cfg, Servicos& s) {
   std::string numero = normalizar(valor, cfg.ddd);
   if (numero.empty() || cfg.tenant.empty()) {
     log("ERRO: teste precisa de um número válido e do tenant configurado");
     return 1;
   }
-  if (auto r = s.notificar(numero, cfg); !r) {
+  // The HTTP status and the system's answer are in the line the alert logs itself.
+  const auto inicio = s.relogio();
+  Status r = s.notificar(numero, cfg);
+  const std::string tempo = segundos(s.relogio() - inicio);
+  if (!r) {
     logf("ERRO: %v", r.erro());
+    logf("teste: o aviso não chegou ao sistema (%s s)", tempo);
     return 1;
   }
+  logf("teste: aviso entregue em %s s", tempo);
   return 0;
 }
+
+// While a one-shot job runs, what it logs is also its answer on the standard output: run from a
+// console, the technician sees the result there instead of having to open the log.
+class EcoDoRegistro {
+ public:
+  explicit EcoDoRegistro(Servicos& s) {
+    definirEcoLog([&s](std::string_view mensagem) { s.escreverSaida(mensagem); });
+  }
+  ~EcoDoRegistro() { definirEcoLog(nullptr); }
+  EcoDoRegistro(const EcoDoRegistro&) = delete;
+  EcoDoRegistro& operator=(const EcoDoRegistro&) = delete;
+};
 
 constexpr char kJaLigado[] =
     "O Tocaviso já está ligado neste computador. Procure o ícone perto do relógio.";
@@ -144,7 +173,7 @@ int iniciar(const std::vector<std::string>& args, Servicos& s) {
     return 2;
   }
   if (a.resultado == AnaliseOpcoes::Resultado::Ajuda) {
-    s.escreverErro(textoDeUso());
+    s.escreverSaida(textoDeUso());
     return 0;
   }
   const Opcoes& o = a.opcoes;
@@ -155,9 +184,13 @@ int iniciar(const std::vector<std::string>& args, Servicos& s) {
     s.escreverSaida("tocaviso " + std::string(kVersaoAtual) + "\n");
     return 0;
   }
+  std::optional<EcoDoRegistro> eco;
+  if (o.portas || o.remover || !o.testar.empty()) eco.emplace(s);
   if (o.portas) {
-    for (const Candidata& c : s.listarPortas())
+    const std::vector<Candidata> lista = s.listarPortas();
+    for (const Candidata& c : lista)
       logf("%s %s — nota %d (%s)", c.nome, c.detalhe, c.pontos, c.motivo);
+    if (lista.empty()) log("Nenhuma porta serial encontrada.");
     return 0;
   }
   if (o.remover) {

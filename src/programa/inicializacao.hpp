@@ -3,6 +3,7 @@
 // `Servicos`, so the native tests run the same sequence with fakes.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -72,6 +73,8 @@ struct Servicos {
   std::function<std::pair<Config, std::optional<Erro>>()> carregar = carregarConfig;
   std::function<Status(const Config&)> salvar = salvarConfig;
   std::function<std::string()> tenantDoExe = tocaviso::tenantDoExe;
+  // How long the test alert took.
+  std::function<std::chrono::steady_clock::time_point()> relogio = std::chrono::steady_clock::now;
 };
 
 // Runs the program for these arguments (the program name excluded) and returns the exit status.

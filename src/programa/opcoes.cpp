@@ -21,6 +21,9 @@ struct Definicao {
   std::string Opcoes::*texto = nullptr;
   int Opcoes::*inteiro = nullptr;
   bool Opcoes::*booleano = nullptr;
+  // Written by the program itself (the Run value, the reopen task, a restart) or by older
+  // installations: accepted, but left out of the usage a person reads.
+  bool interna = false;
 };
 
 // In the order of the usage text (alphabetical, as users look options up by name).
@@ -28,21 +31,21 @@ const Definicao kDefinicoes[] = {
     {"baud", Tipo::Inteiro, "velocidade da porta (0 = automático)", nullptr, &Opcoes::baud},
     {"ddd", Tipo::Texto, "DDD padrão para números recebidos sem DDD", &Opcoes::ddd},
     {"instalado", Tipo::Booleano, "acabou de instalar: mostra o Pronto", nullptr, nullptr,
-     &Opcoes::instalado},
+     &Opcoes::instalado, true},
     {"modelo", Tipo::Texto, "auto, toptron, icbox, modem ou generico", &Opcoes::modelo},
     {"oculto", Tipo::Booleano, "(sem efeito: mantido para instalações antigas)", nullptr, nullptr,
-     &Opcoes::oculto},
+     &Opcoes::oculto, true},
     {"porta", Tipo::Texto, "porta serial (ex.: COM3) ou auto", &Opcoes::porta},
     {"portas", Tipo::Booleano, "grava a lista de portas seriais no log e sai", nullptr, nullptr,
      &Opcoes::portas},
     {"pos-troca", Tipo::Booleano,
      "subida logo após reiniciar ou instalar: espera a cópia antiga sair", nullptr, nullptr,
-     &Opcoes::posTroca},
+     &Opcoes::posTroca, true},
     {"remover", Tipo::Booleano, "remove o Tocaviso deste computador", nullptr, nullptr,
      &Opcoes::remover},
     {"segundo-plano", Tipo::Booleano,
      "subida pelo Windows (login ou tarefa): não abre janela à toa", nullptr, nullptr,
-     &Opcoes::segundoPlano},
+     &Opcoes::segundoPlano, true},
     {"tenant", Tipo::Texto, "subdomínio do cliente (ex.: dev)", &Opcoes::tenant},
     {"testar", Tipo::Texto, "envia um alerta de teste com este número e sai", &Opcoes::testar},
     {"versao", Tipo::Booleano, "mostra a versão e sai", nullptr, nullptr, &Opcoes::versao},
@@ -52,6 +55,11 @@ const Definicao* procurar(std::string_view nome) {
   for (const Definicao& d : kDefinicoes)
     if (nome == d.nome) return &d;
   return nullptr;
+}
+
+// The help switches of Windows programs, beside "-h" and "--help": a technician types these first.
+bool pedeAjuda(std::string_view arg) {
+  return arg == "/?" || arg == "-?" || arg == "--?" || arg == "/h" || arg == "/H";
 }
 
 bool lerBooleano(std::string_view v, bool& r) {
@@ -116,6 +124,7 @@ std::string textoDeUso() {
       "Uso: tocaviso [opções]\n\nOpções (com um ou dois hífens; valor depois de \"=\" ou como o "
       "argumento seguinte):\n";
   for (const Definicao& d : kDefinicoes) {
+    if (d.interna) continue;
     r += "  --";
     r += d.nome;
     if (d.tipo == Tipo::Texto) r += " texto";
@@ -125,6 +134,12 @@ std::string textoDeUso() {
     if (d.tipo == Tipo::Booleano) r += " (liga/desliga)";
     r += "\n";
   }
+  // A GUI program: cmd.exe starts it and returns at once, before its result and without its exit
+  // status.
+  r += "\n--portas, --testar e --remover mostram o resultado aqui e no registro (tocaviso.log).\n"
+       "No Prompt de Comando, para esperar o resultado e ter o código de saída em %ERRORLEVEL%\n"
+       "(0 deu certo, 1 o teste falhou, 2 linha de comando inválida), use start /wait:\n"
+       "  start /wait tocaviso --testar 5133334444\n";
   return r;
 }
 
@@ -137,6 +152,10 @@ AnaliseOpcoes analisarOpcoes(const std::vector<std::string>& args) {
   };
   for (size_t i = 0; i < args.size(); ++i) {
     std::string_view arg = args[i];
+    if (pedeAjuda(arg)) {
+      a.resultado = AnaliseOpcoes::Resultado::Ajuda;
+      return a;
+    }
     if (arg.size() < 2 || arg[0] != '-') break;  // the first non-option ends the options
     size_t hifens = arg[1] == '-' ? 2 : 1;
     if (hifens == 2 && arg.size() == 2) break;  // a lone "--"

@@ -33,7 +33,8 @@ struct AnaliseOpcoes {
 // Parses the arguments after the program name.
 AnaliseOpcoes analisarOpcoes(const std::vector<std::string>& args);
 
-// The usage text: every option with its type and help text.
+// The usage text: every option a person uses, with its type and help text, and how to wait for a
+// one-shot job from cmd.exe.
 std::string textoDeUso();
 
 }  // namespace tocaviso

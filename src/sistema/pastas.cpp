@@ -32,5 +32,6 @@ std::string pastaDados() {
 std::string caminhoConfig() { return sistema::juntar(pastaDados(), "tocaviso.json"); }
 std::string caminhoLog() { return sistema::juntar(pastaDados(), "tocaviso.log"); }
 std::string caminhoQueda() { return sistema::juntar(pastaDados(), "queda.log"); }
+std::string caminhoHistorico() { return sistema::juntar(pastaDados(), "ligacoes.json"); }
 
 }  // namespace tocaviso

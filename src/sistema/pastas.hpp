@@ -21,4 +21,7 @@ std::string caminhoConfig();  // tocaviso.json
 std::string caminhoLog();     // tocaviso.log
 std::string caminhoQueda();   // queda.log
 
+// ligacoes.json, the last calls and what became of their alerts.
+std::string caminhoHistorico();
+
 }  // namespace tocaviso

@@ -1,6 +1,7 @@
 """What the web system sees for calls from a Toptron found automatically: one GET per call, repeats
 within 15 seconds dropped, server errors retried, client errors not; and the test alert of the
 command line with its exit status."""
+import re
 import time
 
 import pytest
@@ -77,18 +78,26 @@ def test_testar_sai_com_0_no_sucesso_e_1_na_falha(ligacao):
     assert r.returncode == 0
     assert caminhos(bancada.web.pedidos) == ["/alertas/ligacao/1133330005"]
     assert bancada.web.pedidos[0].cabecalhos.get("User-Agent") == "tocaviso/1.3.0"
+    url = bancada.web.modeloURL.replace("{numero}", "1133330005")
+    # Run from a console the result is told there too: the HTTP status and the time taken.
+    saida = r.stdout.decode("utf-8").splitlines()
+    assert saida[0].startswith(f"ok 200 {url} — resposta do sistema:"), saida
+    assert re.fullmatch(r"teste: aviso entregue em \d+,\d\d s", saida[-1]), saida
 
     bancada.web.limpar(roteiro=[404])
     r = bancada.executar("--testar", "33330005")
     assert r.returncode == 1
-    url = bancada.web.modeloURL.replace("{numero}", "1133330005")
     bancada.esperarLog(f"ERRO: HTTP 404 em {url}")
+    saida = r.stdout.decode("utf-8").splitlines()
+    assert saida[0] == f"ERRO: HTTP 404 em {url}", saida
+    assert re.fullmatch(r"teste: o aviso não chegou ao sistema \(\d+,\d\d s\)", saida[-1]), saida
 
     # A text that is not a phone number fails before any network access.
     bancada.web.limpar()
     r = bancada.executar("--testar", "123")
     assert r.returncode == 1
     bancada.esperarLog("ERRO: teste precisa de um número válido e do tenant configurado")
+    assert r.stdout == "ERRO: teste precisa de um número válido e do tenant configurado\n".encode()
     assert bancada.web.pedidos == []
 
 

@@ -9,8 +9,7 @@ def test_portas_loga_a_lista_ordenada_e_nao_abre_nenhuma(bancada):
     bancada.configurar(ultima_porta="COM8")  # the listing has no preferred port
     r = bancada.executar("--portas")
     assert r.returncode == 0
-    assert r.stdout == b""
-    assert bancada.linhas() == [
+    esperadas = [
         "COM7 USB 0403:6001 USB Serial Port (COM7) — nota 80 (chip FTDI, o mesmo da Toptron)",
         "COM8 USB 1A86:7523 USB-SERIAL CH340 (COM8) — nota 55 (conversor USB-serial (CH340))",
         "COM11 USB 2341:0043 Arduino Uno (COM11) — nota 40 (USB)",
@@ -18,11 +17,15 @@ def test_portas_loga_a_lista_ordenada_e_nao_abre_nenhuma(bancada):
         "COM5  — nota -50 (Bluetooth)",
         "COM6 USB 04B8:0202 EPSON TM-T20 Receipt (COM6) — nota -100 (parece impressora ou balança)",
     ]
+    assert bancada.linhas() == esperadas
+    # the same list on the standard output, for the technician at a console
+    assert r.stdout.decode("utf-8") == "".join(l + "\n" for l in esperadas)
     for a in aparelhos:
         assert a.recebido == b"", a.nome
 
 
-def test_portas_sem_porta_serial_nao_loga_nada(bancada):
+def test_portas_sem_porta_serial_diz_que_nao_achou(bancada):
     r = bancada.executar("--portas")
     assert r.returncode == 0
-    assert bancada.linhas() == []
+    assert bancada.linhas() == ["Nenhuma porta serial encontrada."]
+    assert r.stdout == "Nenhuma porta serial encontrada.\n".encode("utf-8")

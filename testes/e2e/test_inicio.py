@@ -25,8 +25,24 @@ def test_opcao_ruim_sai_2_com_uso_e_sem_log(bancada):
     assert r.returncode == 2
     erro = r.stderr.decode("utf-8")
     assert "opção desconhecida: -nao-existe" in erro
-    for opcao in ("--tenant texto", "--baud inteiro", "--segundo-plano", "--versao", "--oculto"):
+    for opcao in ("--tenant texto", "--baud inteiro", "--versao", "--testar texto"):
         assert opcao in erro
+    # the switches the program writes for itself work, but a person is not shown them
+    for interna in ("segundo-plano", "pos-troca", "instalado", "oculto"):
+        assert interna not in erro
+    assert not bancada.prefixo.arquivoLog.exists()
+    assert not (bancada.prefixo.pastaDados / "tocaviso.json").exists()
+
+
+def test_ajuda_do_windows_mostra_o_uso_e_sai_0(bancada):
+    for pedido in ("/?", "-?", "/h", "--help"):
+        r = bancada.executar(pedido)
+        assert r.returncode == 0, pedido
+        uso = r.stdout.decode("utf-8")
+        assert uso.startswith("Uso: tocaviso"), pedido
+        assert "start /wait tocaviso --testar" in uso
+        assert "segundo-plano" not in uso
+    # nothing started: no log, no configuration asked for or saved
     assert not bancada.prefixo.arquivoLog.exists()
     assert not (bancada.prefixo.pastaDados / "tocaviso.json").exists()
 

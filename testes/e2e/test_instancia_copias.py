@@ -82,3 +82,6 @@ def test_remover_sem_nada_instalado_nao_e_erro(bancada):
     # Nothing failed, so nothing was logged, and the log itself is gone.
     assert not bancada.prefixo.arquivoLog.exists()
     assert [a.name for a in bancada.prefixo.pastaDados.glob("*")] == []
+    # what the removal says is its answer on the standard output too
+    saida = r.stdout.decode("utf-8").splitlines()
+    assert "O Tocaviso foi removido deste computador." in saida

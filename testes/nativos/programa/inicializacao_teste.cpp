@@ -55,19 +55,27 @@ TEST(Opcoes, LinhaDeComandoRuimOuAjuda) {
       {{"-=x"}, AnaliseOpcoes::Resultado::Erro},
       {{"-h"}, AnaliseOpcoes::Resultado::Ajuda},
       {{"--help", "--nada"}, AnaliseOpcoes::Resultado::Ajuda},
+      {{"/?"}, AnaliseOpcoes::Resultado::Ajuda},
+      {{"-?"}, AnaliseOpcoes::Resultado::Ajuda},
+      {{"/h"}, AnaliseOpcoes::Resultado::Ajuda},
+      {{"--tenant=loja", "/H"}, AnaliseOpcoes::Resultado::Ajuda},
+      {{"--testar", "/?"}, AnaliseOpcoes::Resultado::Ok},  // a value, not a switch
+      {{"depois", "/?"}, AnaliseOpcoes::Resultado::Ok},    // after the options nothing is read
+      {{"/tenant=loja"}, AnaliseOpcoes::Resultado::Ok},
       {{"-"}, AnaliseOpcoes::Resultado::Ok},
   };
   for (const auto& c : casos) EXPECT_EQ(analisarOpcoes(c.args).resultado, c.r) << c.args[0];
 }
 
-TEST(Opcoes, UsoListaTodasAsOpcoesComTipoEAjuda) {
+TEST(Opcoes, UsoListaAsOpcoesDeQuemUsaSemAsInternas) {
   std::string uso = textoDeUso();
-  for (const char* trecho :
-       {"--tenant texto", "subdomínio do cliente (ex.: dev)", "--baud inteiro",
-        "velocidade da porta (0 = automático)", "--segundo-plano", "--pos-troca", "--instalado",
-        "--versao", "--oculto", "--portas", "--testar texto", "--remover", "--ddd texto",
-        "--modelo texto", "--porta texto"})
+  for (const char* trecho : {"--tenant texto", "subdomínio do cliente (ex.: dev)", "--baud inteiro",
+                             "velocidade da porta (0 = automático)", "--versao", "--portas",
+                             "--testar texto", "--remover", "--ddd texto", "--modelo texto",
+                             "--porta texto", "start /wait tocaviso --testar "})
     EXPECT_NE(uso.find(trecho), std::string::npos) << trecho;
+  for (const char* interna : {"segundo-plano", "pos-troca", "instalado", "oculto"})
+    EXPECT_EQ(uso.find(interna), std::string::npos) << interna;
 }
 
 // Start-up with every system service faked and recorded.
@@ -189,10 +197,15 @@ TEST_F(Inicio, OpcaoDesconhecidaSai2SemNadaMais) {
   EXPECT_TRUE(saida.empty());
 }
 
-TEST_F(Inicio, AjudaSai0ComOUso) {
-  EXPECT_EQ(rodar({"-help"}), 0);
-  EXPECT_NE(erro.find("Uso: tocaviso"), std::string::npos);
+TEST_F(Inicio, AjudaSai0ComOUsoNaSaida) {
+  for (const char* pedido : {"-help", "/?", "-?", "/h"}) {
+    saida.clear();
+    EXPECT_EQ(rodar({pedido}), 0) << pedido;
+    EXPECT_EQ(saida, textoDeUso()) << pedido;
+  }
+  EXPECT_TRUE(erro.empty());
   EXPECT_TRUE(passos.empty());
+  EXPECT_TRUE(logAberto.empty());
 }
 
 TEST_F(Inicio, VersaoVenceRemoverEPortasVenceTestar) {
@@ -207,6 +220,18 @@ TEST_F(Inicio, VersaoVenceRemoverEPortasVenceTestar) {
                               "COM4 USB 0403:6001 FT232R — nota 80 (chip FTDI, o mesmo da Toptron)",
                               "COM1  — nota 0 (porta serial da placa-mãe)"}));
   EXPECT_EQ(logAberto, pasta.caminho() + "/Tocaviso/tocaviso.log");
+  // run from a console, the listing is shown there too
+  EXPECT_EQ(saida,
+            "tocaviso 1.3.0\n"
+            "COM4 USB 0403:6001 FT232R — nota 80 (chip FTDI, o mesmo da Toptron)\n"
+            "COM1  — nota 0 (porta serial da placa-mãe)\n");
+}
+
+TEST_F(Inicio, PortasSemNenhumaDizIssoNaSaidaENoLog) {
+  s.listarPortas = [] { return std::vector<Candidata>{}; };
+  EXPECT_EQ(rodar({"--portas"}), 0);
+  EXPECT_EQ(saida, "Nenhuma porta serial encontrada.\n");
+  EXPECT_EQ(log.linhas(), std::vector<std::string>{"Nenhuma porta serial encontrada."});
 }
 
 TEST_F(Inicio, RemoverAvisaACopiaEmUsoEsperaElaSairDesfazEMostraOAviso) {
@@ -229,10 +254,36 @@ TEST_F(Inicio, RemoverComACopiaQueNaoFechaNaoRemoveEFalha) {
                               "ERRO: remoção cancelada: o Tocaviso em uso não fechou em 15 s"});
 }
 
+// What the removal says (what went, what could not go) reaches the console as well as the log; the
+// echo ends with the job, so nothing logged later lands on a console.
+TEST_F(Inicio, RemoverContaNaSaidaOQueFezEOEcoTerminaComOTrabalho) {
+  s.desfazerIntegracao = [] {
+    tocaviso::log("aviso: não foi possível apagar C:\\x\\tocaviso.json: acesso negado");
+    tocaviso::log("Tocaviso removido deste computador");
+  };
+  EXPECT_EQ(rodar({"--remover"}), 0);
+  EXPECT_EQ(saida,
+            "aviso: não foi possível apagar C:\\x\\tocaviso.json: acesso negado\n"
+            "Tocaviso removido deste computador\n");
+  tocaviso::log("depois do trabalho");
+  EXPECT_EQ(log.linhas().back(), "depois do trabalho");
+  EXPECT_EQ(saida.find("depois"), std::string::npos);
+}
+
 TEST_F(Inicio, TestarEnviaComONumeroNormalizadoEOTenant) {
   noArquivo.tenant = "loja";
   noArquivo.ddd = "51";
+  // each alert takes 1.25 s on this clock
+  auto agora = std::chrono::steady_clock::time_point{};
+  s.relogio = [&] { return agora; };
+  auto enviar = s.notificar;
+  s.notificar = [&, enviar](const std::string& n, const Config& c) {
+    agora += std::chrono::milliseconds(1250);
+    return enviar(n, c);
+  };
   EXPECT_EQ(rodar({"--testar", "3333-4444"}), 0);
+  EXPECT_EQ(saida, "teste: aviso entregue em 1,25 s\n");
+  EXPECT_EQ(log.linhas().back(), "teste: aviso entregue em 1,25 s");
   ASSERT_EQ(notificados.size(), 1u);
   EXPECT_EQ(notificados[0].first, "5133334444");
   EXPECT_EQ(notificados[0].second.tenant, "loja");
@@ -240,9 +291,14 @@ TEST_F(Inicio, TestarEnviaComONumeroNormalizadoEOTenant) {
   EXPECT_EQ(std::count(passos.begin(), passos.end(), "queda"), 0);
   EXPECT_TRUE(salvas.empty());
 
+  saida.clear();
   resultadoNotificar = Erro("servidor respondeu 404");
   EXPECT_EQ(rodar({"--testar", "3333-4444"}), 1);
-  EXPECT_EQ(log.linhas().back(), "ERRO: servidor respondeu 404");
+  EXPECT_EQ(saida,
+            "ERRO: servidor respondeu 404\n"
+            "teste: o aviso não chegou ao sistema (1,25 s)\n");
+  EXPECT_NE(std::find(log.linhas().begin(), log.linhas().end(), "ERRO: servidor respondeu 404"),
+            log.linhas().end());
 }
 
 TEST_F(Inicio, TestarSemNumeroValidoOuSemTenantSai1SemRede) {
@@ -254,6 +310,9 @@ TEST_F(Inicio, TestarSemNumeroValidoOuSemTenantSai1SemRede) {
   EXPECT_EQ(log.linhas(),
             (std::vector<std::string>(
                 2, "ERRO: teste precisa de um número válido e do tenant configurado")));
+  EXPECT_EQ(saida,
+            "ERRO: teste precisa de um número válido e do tenant configurado\n"
+            "ERRO: teste precisa de um número válido e do tenant configurado\n");
 }
 
 TEST_F(Inicio, TestarVazioSobeOResidente) {
@@ -277,6 +336,7 @@ TEST_F(Inicio, ResidenteNaOrdemComAsSobreposicoesGravadas) {
   EXPECT_EQ(salvas[0].baud, 4800);
   EXPECT_EQ(log.linhas(),
             std::vector<std::string>{"tocaviso 1.3.0 — tenant=minhaloja porta=COM2 modelo=auto"});
+  EXPECT_TRUE(saida.empty());  // the resident program's log stays out of any console
 }
 
 TEST_F(Inicio, TenantDoNomeDoExecutavelQuandoNaoHaOutro) {

@@ -1,0 +1,220 @@
+// The history in memory, its bounds, and its file: read once at the start, then rewritten whole by
+// one thread, at most once a second, and once more at the end.
+#include "historico/historico.hpp"
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+#include "base/data.hpp"
+#include "diagnostico/log.hpp"
+#include "historico/arquivo.hpp"
+#include "sistema/sistema.hpp"
+
+namespace tocaviso::historico {
+namespace {
+
+class RelogioDoSistema final : public Relogio {
+ public:
+  Instante agora() const override { return std::chrono::steady_clock::now(); }
+  std::tm horaLocal() const override { return sistema::horaLocal(); }
+};
+
+// Even with no change, the writing thread looks this often, so entries past the age limit leave
+// the file on a computer that runs for weeks without a call.
+constexpr std::chrono::hours kRevisaoIdade{1};
+// After a failed write (a full disk, a folder made read-only) the next try waits longer: the log
+// has said it once, and the list is still whole in memory.
+constexpr std::chrono::minutes kEsperaAposFalha{1};
+
+}  // namespace
+
+const Relogio& relogioDoSistema() {
+  static const RelogioDoSistema r;
+  return r;
+}
+
+Historico::Historico(std::string caminho, const Relogio& relogio, Gravar gravar)
+    : caminho_(std::move(caminho)),
+      relogio_(relogio),
+      gravar_(gravar ? std::move(gravar) : Gravar(sistema::gravarSubstituindo)) {
+  carregar();
+}
+
+Historico::~Historico() {
+  {
+    std::lock_guard<std::mutex> trava(mu_);
+    parar_ = true;
+  }
+  cv_.notify_all();
+  if (fio_.joinable()) fio_.join();
+  gravarPendente();
+}
+
+void Historico::carregar() {
+  auto dados = sistema::lerArquivo(caminho_);
+  if (!dados) {
+    if (dados.erro().eh(TipoErro::NaoExiste)) return;
+    // Calls the program could not read are not to be replaced by an empty list.
+    gravavel_ = false;
+    logf("aviso: não foi possível ler %s (%v): as ligações desta execução não serão gravadas",
+         caminho_, dados.erro());
+    return;
+  }
+  auto lidas = decodificar(dados.valor());
+  if (!lidas) {
+    const std::string aParte = caminho_ + ".invalido";
+    if (Status s = gravar_(aParte, dados.valor()); !s) {
+      gravavel_ = false;
+      logf(
+          "aviso: %s não pôde ser lido (%v) nem guardado à parte (%v): as ligações desta execução "
+          "não serão gravadas",
+          caminho_, lidas.erro(), s.erro());
+      return;
+    }
+    logf("aviso: %s não pôde ser lido (%v); o original foi guardado em %s e a lista começa vazia",
+         caminho_, lidas.erro(), aParte);
+    pendente_ = true;  // the damaged file is replaced once, not set aside again at every start
+    return;
+  }
+  std::vector<Ligacao>& l = lidas.valor();
+  std::reverse(l.begin(), l.end());  // the file is newest first, memory oldest first
+  for (Ligacao& ligacao : l) {
+    ligacao.id = proximoId_++;
+    // Its alert was in flight when the program ended, and alerts in flight are lost.
+    if (ligacao.aviso.etapa == EtapaAviso::Enviando) {
+      ligacao.aviso = DestinoAviso{EtapaAviso::Falhou, FalhaAviso::Interrompido, 0};
+      pendente_ = true;
+    }
+  }
+  ligacoes_.assign(std::make_move_iterator(l.begin()), std::make_move_iterator(l.end()));
+  std::lock_guard<std::mutex> trava(mu_);
+  if (podar()) pendente_ = true;
+}
+
+bool Historico::podar() {
+  const size_t antes = ligacoes_.size();
+  const int64_t limite = segundosLocais(relogio_.horaLocal()) - kIdadeMaximaSegundos;
+  std::erase_if(ligacoes_, [limite](const Ligacao& l) { return segundosLocais(l.hora) < limite; });
+  while (ligacoes_.size() > kMaximoLigacoes) ligacoes_.pop_front();
+  return ligacoes_.size() != antes;
+}
+
+uint64_t Historico::registrar(Ligacao ligacao) {
+  std::function<void()> avisar;
+  uint64_t id;
+  {
+    std::lock_guard<std::mutex> trava(mu_);
+    id = ligacao.id = proximoId_++;
+    ligacoes_.push_back(std::move(ligacao));
+    // Only the count here, on the call's path; the age is the writing thread's (and the list's
+    // readers never see an old entry).
+    while (ligacoes_.size() > kMaximoLigacoes) ligacoes_.pop_front();
+    pendente_ = true;
+    avisar = aoMudar_;
+  }
+  cv_.notify_all();
+  if (avisar) avisar();
+  return id;
+}
+
+void Historico::atualizar(uint64_t id, DestinoAviso aviso) {
+  std::function<void()> avisar;
+  {
+    std::lock_guard<std::mutex> trava(mu_);
+    // Outcomes come for recent calls: looked for from the newest.
+    auto it = std::find_if(ligacoes_.rbegin(), ligacoes_.rend(),
+                           [id](const Ligacao& l) { return l.id == id; });
+    if (it == ligacoes_.rend() || it->aviso.etapa == EtapaAviso::NaoEnviado ||
+        aviso.etapa == EtapaAviso::NaoEnviado)
+      return;
+    it->aviso = aviso;
+    pendente_ = true;
+    avisar = aoMudar_;
+  }
+  cv_.notify_all();
+  if (avisar) avisar();
+}
+
+std::vector<Ligacao> Historico::ligacoes() const {
+  std::lock_guard<std::mutex> trava(mu_);
+  const int64_t limite = segundosLocais(relogio_.horaLocal()) - kIdadeMaximaSegundos;
+  std::vector<Ligacao> r;
+  r.reserve(ligacoes_.size());
+  for (auto it = ligacoes_.rbegin(); it != ligacoes_.rend(); ++it)
+    if (segundosLocais(it->hora) >= limite) r.push_back(*it);
+  return r;
+}
+
+bool Historico::gravavel() const {
+  std::lock_guard<std::mutex> trava(mu_);
+  return gravavel_;
+}
+
+void Historico::definirAoMudar(std::function<void()> aoMudar) {
+  std::lock_guard<std::mutex> trava(mu_);
+  aoMudar_ = std::move(aoMudar);
+}
+
+void Historico::gravar(std::unique_lock<std::mutex>& trava) {
+  std::vector<Ligacao> copia(ligacoes_.rbegin(), ligacoes_.rend());
+  pendente_ = false;
+  ultimaGravacao_ = relogio_.agora();
+  trava.unlock();
+  const Status s = gravar_(caminho_, codificar(copia));
+  trava.lock();
+  if (!s) {
+    // The log gets one line per run of failures, not one per try.
+    if (!falhando_) logf("aviso: não foi possível gravar %s: %v", caminho_, s.erro());
+    falhando_ = true;
+    pendente_ = true;
+  } else {
+    falhando_ = false;
+  }
+}
+
+std::optional<Relogio::Instante> Historico::devido() const {
+  if (!pendente_ || !gravavel_) return std::nullopt;
+  if (!ultimaGravacao_) return relogio_.agora();
+  return *ultimaGravacao_ +
+         (falhando_ ? std::chrono::milliseconds(kEsperaAposFalha) : kIntervaloGravacao);
+}
+
+std::optional<Relogio::Instante> Historico::gravarSeDevido() {
+  std::lock_guard<std::mutex> arquivo(muArquivo_);
+  std::unique_lock<std::mutex> trava(mu_);
+  if (podar()) pendente_ = true;
+  const std::optional<Relogio::Instante> quando = devido();
+  if (!quando || relogio_.agora() < *quando) return quando;
+  gravar(trava);
+  // After a failure, when to try again; after a change made during the write, when it is due.
+  return devido();
+}
+
+void Historico::gravarPendente() {
+  std::lock_guard<std::mutex> arquivo(muArquivo_);
+  std::unique_lock<std::mutex> trava(mu_);
+  if (podar()) pendente_ = true;
+  if (pendente_ && gravavel_) gravar(trava);
+}
+
+void Historico::iniciarGravacao() {
+  std::lock_guard<std::mutex> trava(mu_);
+  if (fio_.joinable()) return;
+  fio_ = std::thread([this] { laco(); });
+}
+
+void Historico::laco() {
+  for (;;) {
+    const std::optional<Relogio::Instante> quando = gravarSeDevido();
+    std::unique_lock<std::mutex> trava(mu_);
+    if (parar_) return;
+    if (quando)
+      cv_.wait_until(trava, *quando, [&] { return parar_; });
+    else
+      cv_.wait_until(trava, relogio_.agora() + kRevisaoIdade,
+                     [&] { return parar_ || devido().has_value(); });
+  }
+}
+
+}  // namespace tocaviso::historico

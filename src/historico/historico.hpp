@@ -1,0 +1,111 @@
+// The call history: every call that led to an alert (or that the device reported without a usable
+// number), with what became of its alert, kept in "ligacoes.json" across restarts. Recording takes
+// a lock for a moment and nothing more: the file is written by a thread of its own, coalesced.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <ctime>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "base/resultado.hpp"
+#include "configuracao/estado.hpp"
+
+namespace tocaviso::historico {
+
+// Client numbers are personal data: only what helps the shop see which calls its system missed.
+inline constexpr size_t kMaximoLigacoes = 200;
+inline constexpr int64_t kIdadeMaximaSegundos = int64_t{30} * 24 * 60 * 60;
+// During a burst of calls and outcomes the file is rewritten at most this often.
+inline constexpr std::chrono::milliseconds kIntervaloGravacao{1000};
+
+// The history's view of time: a monotonic clock for spacing the writes, the local time for how old
+// a call is (calls carry the local time they came at). Tests bring a fake, so nothing in them
+// sleeps.
+class Relogio {
+ public:
+  using Instante = std::chrono::steady_clock::time_point;
+  virtual ~Relogio() = default;
+  virtual Instante agora() const = 0;
+  virtual std::tm horaLocal() const = 0;
+};
+const Relogio& relogioDoSistema();
+
+// Writes the whole file anew (a new file renamed over the old one).
+using Gravar = std::function<Status(const std::string& caminho, std::string_view dados)>;
+
+class Historico {
+ public:
+  // `caminho` is the history file; it is read here. A file that cannot be decoded is set aside as
+  // caminho + ".invalido" and the history starts empty.
+  explicit Historico(std::string caminho, const Relogio& relogio = relogioDoSistema(),
+                     Gravar gravar = {});
+  // Stops the writing thread and writes what is still pending.
+  ~Historico();
+  Historico(const Historico&) = delete;
+  Historico& operator=(const Historico&) = delete;
+
+  // A call as the App recorded it (its time, port, model; a call without a usable number has the
+  // device's text in `recebido` and no alert). The history gives it an id of its own, returned for
+  // the outcome updates. Any thread.
+  uint64_t registrar(Ligacao ligacao);
+  // The alert's outcome became known (or a resend began). An entry no longer kept, or one for
+  // which no alert is sent, is left as it is.
+  void atualizar(uint64_t id, DestinoAviso aviso);
+  // Newest first, none older than the age limit.
+  std::vector<Ligacao> ligacoes() const;
+  // Whether the file is written at all: not when a damaged file could not be set aside, so that it
+  // is not replaced.
+  bool gravavel() const;
+  // Called after every change, outside the lock, on the thread that made it (the open scene
+  // follows the list this way).
+  void definirAoMudar(std::function<void()> aoMudar);
+
+  // From now on a thread writes the changes, at most once per kIntervaloGravacao. Needs the
+  // system's clock, which it waits on.
+  void iniciarGravacao();
+  // Writes now if a change is pending and the interval since the last write has passed; when a
+  // change remains pending, the instant it becomes due. Entries past the age limit go first, so
+  // calling this now and then also keeps them out of the file. What the writing thread runs;
+  // tests call it with a fake clock.
+  std::optional<Relogio::Instante> gravarSeDevido();
+  // Writes what is pending at once, whatever the interval (at exit).
+  void gravarPendente();
+
+ private:
+  void carregar();
+  bool podar();  // under mu_; true when something went
+  // Under mu_: when the pending change is to be written; none when nothing is to be written.
+  std::optional<Relogio::Instante> devido() const;
+  void gravar(std::unique_lock<std::mutex>& trava);
+  void laco();
+
+  const std::string caminho_;
+  const Relogio& relogio_;
+  Gravar gravar_;
+
+  // Held while a copy is written, taken before mu_: copies reach the file in the order they were
+  // taken, and recording never waits for the disk.
+  std::mutex muArquivo_;
+  mutable std::mutex mu_;
+  std::condition_variable cv_;
+  std::deque<Ligacao> ligacoes_;  // oldest first
+  uint64_t proximoId_ = 1;
+  std::function<void()> aoMudar_;
+  bool pendente_ = false;
+  std::optional<Relogio::Instante> ultimaGravacao_;
+  bool gravavel_ = true;
+  bool falhando_ = false;  // the last write failed: logged once per run of failures
+  bool parar_ = false;
+  std::thread fio_;
+};
+
+}  // namespace tocaviso::historico

@@ -1,0 +1,73 @@
+// Row texts of the call list, in the words and the number format of the status scene.
+#include "janelas/linhas_ligacoes.hpp"
+
+#include <cstdio>
+
+#include "base/data.hpp"
+#include "base/formatar.hpp"
+#include "janelas/situacao.hpp"
+
+namespace tocaviso {
+namespace {
+
+std::string motivo(const DestinoAviso& a) {
+  switch (a.falha) {
+    case FalhaAviso::SemConexao:
+      return "sem conexão com a internet ou com o sistema";
+    case FalhaAviso::TempoEsgotado:
+      return "o sistema demorou demais para responder";
+    case FalhaAviso::StatusHttp:
+      return formatar("o sistema respondeu com erro %d", a.statusHttp);
+    case FalhaAviso::Certificado:
+      return "o certificado do sistema foi recusado";
+    case FalhaAviso::EnderecoInvalido:
+      return "endereço do sistema inválido";
+    case FalhaAviso::Interrompido:
+      return "o Tocaviso foi fechado antes da resposta";
+    case FalhaAviso::Nenhuma:
+    case FalhaAviso::Outra:
+      break;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string textoDoAviso(const DestinoAviso& aviso) {
+  switch (aviso.etapa) {
+    case EtapaAviso::Enviando:
+      return "enviando o aviso…";
+    case EtapaAviso::Entregue:
+      return "aviso entregue";
+    case EtapaAviso::Falhou: {
+      const std::string m = motivo(aviso);
+      return m.empty() ? "o aviso não chegou ao sistema"
+                       : "o aviso não chegou ao sistema (" + m + ")";
+    }
+    case EtapaAviso::NaoEnviado:
+      break;
+  }
+  return {};
+}
+
+TextosLinha textosDaLinha(const Ligacao& l, const std::tm& hoje) {
+  TextosLinha r;
+  char hora[16];
+  std::snprintf(hora, sizeof hora, "%02d:%02d", l.hora.tm_hour, l.hora.tm_min);
+  const int64_t dias = diaCivil(hoje) - diaCivil(l.hora);
+  if (dias == 0)
+    r.quando = formatar("hoje às %s", hora);
+  else if (dias == 1)
+    r.quando = formatar("ontem às %s", hora);
+  else  // within the 30 days kept, day and month tell the day
+    r.quando = formatar("%02d/%02d às %s", l.hora.tm_mday, l.hora.tm_mon + 1, hora);
+  if (l.numero.empty())
+    r.numero = l.recebido.empty() ? "Número não identificado"
+                                  : "Número não identificado (" + l.recebido + ")";
+  else
+    r.numero = formatarTelefone(l.numero);
+  r.aviso = textoDoAviso(l.aviso);
+  return r;
+}
+
+}  // namespace tocaviso

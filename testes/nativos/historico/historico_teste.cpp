@@ -1,0 +1,407 @@
+// The call history: its bounds, its order, outcome updates, the coalesced writes on a fake clock,
+// restarts through the real file, damaged files, and a file that decodes whenever the writer dies.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <random>
+
+#include "apoio/apoio.hpp"
+#include "base/data.hpp"
+#include "historico/arquivo.hpp"
+#include "historico/historico.hpp"
+
+namespace tocaviso::historico {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::tm inicio() {
+  std::tm t{};
+  t.tm_year = 2026 - 1900;
+  t.tm_mon = 11;
+  t.tm_mday = 30;
+  t.tm_hour = 8;
+  return t;
+}
+
+// Both clocks move together; the local time is normalised the way the system gives it.
+class RelogioFalso final : public Relogio {
+ public:
+  Instante agora() const override { return agora_; }
+  std::tm horaLocal() const override { return hora_; }
+  void avancar(std::chrono::milliseconds d) {
+    agora_ += d;
+    hora_.tm_sec += static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(d).count());
+    normalizar();
+  }
+  void avancarDias(int dias) {
+    hora_.tm_mday += dias;
+    normalizar();
+  }
+
+ private:
+  void normalizar() {
+    // timegm takes the fields as they are, with no time zone's rules.
+    const time_t t = timegm(&hora_);
+    gmtime_r(&t, &hora_);
+  }
+  Instante agora_{};
+  std::tm hora_ = inicio();
+};
+
+// Every write, in order; the next ones can be made to fail.
+struct Gravacoes {
+  std::vector<std::pair<std::string, std::string>> feitas;
+  int falhas = 0;
+  Gravar funcao() {
+    return [this](const std::string& caminho, std::string_view dados) -> Status {
+      if (falhas > 0) {
+        --falhas;
+        return Erro("disco cheio");
+      }
+      feitas.emplace_back(caminho, std::string(dados));
+      return sucesso();
+    };
+  }
+  std::vector<Ligacao> ultima() const {
+    auto r = decodificar(feitas.back().second);
+    return r ? r.valor() : std::vector<Ligacao>{};
+  }
+};
+
+// A call as the App records it, at the clock's local time.
+Ligacao chamada(const Relogio& r, const std::string& numero) {
+  Ligacao l;
+  l.numero = numero;
+  l.recebido = numero;
+  l.hora = r.horaLocal();
+  l.porta = "COM3";
+  l.modelo = Modelo::Toptron;
+  l.aviso.etapa = EtapaAviso::Enviando;
+  return l;
+}
+
+const DestinoAviso kEntregue{EtapaAviso::Entregue, FalhaAviso::Nenhuma, 200};
+
+std::vector<std::string> numeros(const std::vector<Ligacao>& ls) {
+  std::vector<std::string> r;
+  for (const Ligacao& l : ls) r.push_back(l.numero);
+  return r;
+}
+
+class HistoricoTeste : public ::testing::Test {
+ protected:
+  teste::PastaTemporaria pasta;
+  teste::CapturaLog log;
+  RelogioFalso relogio;
+  Gravacoes gravacoes;
+  std::string caminho = pasta.em("ligacoes.json");
+};
+
+TEST_F(HistoricoTeste, NoMaximo200MaisNovasPrimeiroENenhumaComMaisDe30Dias) {
+  Historico h(caminho, relogio, gravacoes.funcao());
+  EXPECT_TRUE(h.ligacoes().empty());
+  for (int i = 0; i < 205; ++i) {
+    h.registrar(chamada(relogio, std::to_string(5133330000 + i)));
+    relogio.avancar(60s);
+  }
+  std::vector<Ligacao> ls = h.ligacoes();
+  ASSERT_EQ(ls.size(), kMaximoLigacoes);
+  EXPECT_EQ(ls.front().numero, "5133330204");
+  EXPECT_EQ(ls.back().numero, "5133330005");
+  EXPECT_TRUE(std::is_sorted(ls.begin(), ls.end(), [](const Ligacao& a, const Ligacao& b) {
+    return segundosLocais(a.hora) > segundosLocais(b.hora);
+  }));
+
+  // Past 30 days a call leaves the list at once, and the file at the next write.
+  relogio.avancarDias(29);
+  h.registrar(chamada(relogio, "5199990000"));
+  relogio.avancarDias(1);
+  ls = h.ligacoes();
+  ASSERT_EQ(ls.size(), 1u) << "only the call of a day ago is within 30 days";
+  EXPECT_EQ(ls[0].numero, "5199990000");
+  EXPECT_EQ(h.gravarSeDevido(), std::nullopt);
+  EXPECT_EQ(numeros(gravacoes.ultima()), std::vector<std::string>{"5199990000"});
+
+  // With no call at all, the periodic look takes the last one out of the file too.
+  relogio.avancarDias(30);
+  relogio.avancar(2s);
+  EXPECT_TRUE(h.ligacoes().empty());
+  (void)h.gravarSeDevido();
+  EXPECT_TRUE(gravacoes.ultima().empty());
+}
+
+TEST_F(HistoricoTeste, ODesfechoChegaDepoisEAtualizaAEntrada) {
+  Historico h(caminho, relogio, gravacoes.funcao());
+  int mudancas = 0;  // what an open list follows
+  h.definirAoMudar([&] { ++mudancas; });
+  const uint64_t a = h.registrar(chamada(relogio, "5133334444"));
+  const uint64_t b = h.registrar(chamada(relogio, "5133335555"));
+  EXPECT_EQ(h.ligacoes()[1].aviso.etapa, EtapaAviso::Enviando);
+
+  const DestinoAviso erro500{EtapaAviso::Falhou, FalhaAviso::StatusHttp, 500};
+  h.atualizar(a, kEntregue);
+  h.atualizar(b, erro500);
+  h.atualizar(999, kEntregue);  // not in the list: nothing happens
+  EXPECT_EQ(mudancas, 4);
+  std::vector<Ligacao> ls = h.ligacoes();
+  ASSERT_EQ(ls.size(), 2u);
+  EXPECT_EQ(ls[1].aviso, kEntregue);
+  EXPECT_EQ(ls[0].aviso, erro500);
+
+  // A resend shows "being sent" again, then its own outcome.
+  h.atualizar(b, DestinoAviso{EtapaAviso::Enviando});
+  EXPECT_EQ(h.ligacoes()[0].aviso.etapa, EtapaAviso::Enviando);
+  h.gravarPendente();
+  ASSERT_EQ(gravacoes.feitas.size(), 1u);
+  EXPECT_EQ(gravacoes.ultima()[0].aviso.etapa, EtapaAviso::Enviando);
+  EXPECT_EQ(gravacoes.ultima()[1].aviso, kEntregue);
+}
+
+TEST_F(HistoricoTeste, LigacaoSemNumeroEntraComAMarcaESemAviso) {
+  Historico h(caminho, relogio, gravacoes.funcao());
+  Ligacao l;
+  l.recebido = "P";
+  l.hora = relogio.horaLocal();
+  l.porta = "COM4";
+  l.modelo = Modelo::IcBox;
+  const uint64_t id = h.registrar(l);
+  h.atualizar(id, kEntregue);  // no alert exists to have an outcome
+  h.gravarPendente();
+  std::vector<Ligacao> lida = gravacoes.ultima();
+  ASSERT_EQ(lida.size(), 1u);
+  EXPECT_EQ(lida[0].numero, "");
+  EXPECT_EQ(lida[0].recebido, "P");
+  EXPECT_EQ(lida[0].porta, "COM4");
+  EXPECT_EQ(lida[0].modelo, Modelo::IcBox);
+  EXPECT_EQ(lida[0].aviso.etapa, EtapaAviso::NaoEnviado);
+}
+
+// A burst of calls and outcomes: the first change is written at once, the rest together one
+// interval later; at the end whatever is pending is written without waiting.
+TEST_F(HistoricoTeste, GravacaoAgrupadaNumaRajadaENoFim) {
+  {
+    Historico h(caminho, relogio, gravacoes.funcao());
+    EXPECT_EQ(h.gravarSeDevido(), std::nullopt);  // nothing to write
+    EXPECT_TRUE(gravacoes.feitas.empty());
+
+    const uint64_t id = h.registrar(chamada(relogio, "5133330001"));
+    EXPECT_EQ(h.gravarSeDevido(), std::nullopt);
+    ASSERT_EQ(gravacoes.feitas.size(), 1u);
+    EXPECT_EQ(gravacoes.feitas[0].first, caminho);
+    const Relogio::Instante primeira = relogio.agora();
+
+    for (int i = 2; i <= 6; ++i) {
+      relogio.avancar(150ms);
+      h.registrar(chamada(relogio, "513333000" + std::to_string(i)));
+      h.atualizar(id, DestinoAviso{EtapaAviso::Entregue, FalhaAviso::Nenhuma, 200 + i});
+      EXPECT_EQ(h.gravarSeDevido(), primeira + kIntervaloGravacao);
+    }
+    EXPECT_EQ(gravacoes.feitas.size(), 1u);
+    relogio.avancar(250ms);
+    EXPECT_EQ(h.gravarSeDevido(), std::nullopt);
+    ASSERT_EQ(gravacoes.feitas.size(), 2u);
+    EXPECT_EQ(gravacoes.ultima().size(), 6u);
+    EXPECT_EQ(gravacoes.ultima().back().aviso.statusHttp, 206);
+
+    relogio.avancar(100ms);
+    h.registrar(chamada(relogio, "5133330007"));
+  }
+  ASSERT_EQ(gravacoes.feitas.size(), 3u) << "the last call is written at the end";
+  EXPECT_EQ(gravacoes.ultima().front().numero, "5133330007");
+}
+
+TEST_F(HistoricoTeste, FalhaAoGravarVaiAoLogUmaVezEOTodoEGravadoDepois) {
+  Historico h(caminho, relogio, gravacoes.funcao());
+  gravacoes.falhas = 2;
+  h.registrar(chamada(relogio, "5133330001"));
+  auto deNovo = h.gravarSeDevido();
+  ASSERT_TRUE(deNovo.has_value());
+  relogio.avancar(1s);
+  h.registrar(chamada(relogio, "5133330002"));
+  EXPECT_EQ(h.gravarSeDevido(), deNovo) << "after a failure the next try waits longer";
+  relogio.avancar(60s);
+  EXPECT_TRUE(h.gravarSeDevido().has_value());  // the second failure
+  relogio.avancar(60s);
+  EXPECT_EQ(h.gravarSeDevido(), std::nullopt);
+  ASSERT_EQ(gravacoes.feitas.size(), 1u);
+  EXPECT_EQ(gravacoes.ultima().size(), 2u);
+  const std::vector<std::string> linhas = log.linhas();
+  EXPECT_EQ(std::count(linhas.begin(), linhas.end(),
+                       "aviso: não foi possível gravar " + caminho + ": disco cheio"),
+            1);
+}
+
+// Through the real file: what one run recorded, the next one shows. An alert that was in flight
+// when the program ended is lost, and is shown as such.
+TEST_F(HistoricoTeste, AListaVoltaIgualDepoisDeReiniciar) {
+  {
+    Historico h(caminho, relogio);
+    h.atualizar(h.registrar(chamada(relogio, "5133330001")), kEntregue);
+    relogio.avancar(90s);
+    h.atualizar(h.registrar(chamada(relogio, "5133330002")),
+                DestinoAviso{EtapaAviso::Falhou, FalhaAviso::TempoEsgotado, 0});
+    h.registrar(chamada(relogio, "5133330003"));
+  }
+  Historico h(caminho, relogio);
+  std::vector<Ligacao> ls = h.ligacoes();
+  EXPECT_EQ(numeros(ls), (std::vector<std::string>{"5133330003", "5133330002", "5133330001"}));
+  ASSERT_EQ(ls.size(), 3u);
+  EXPECT_EQ(ls[0].aviso, (DestinoAviso{EtapaAviso::Falhou, FalhaAviso::Interrompido, 0}));
+  EXPECT_EQ(ls[1].aviso, (DestinoAviso{EtapaAviso::Falhou, FalhaAviso::TempoEsgotado, 0}));
+  EXPECT_EQ(ls[2].aviso, kEntregue);
+  EXPECT_EQ(segundosLocais(ls[2].hora), segundosLocais(inicio()));
+  EXPECT_EQ(segundosLocais(ls[1].hora), segundosLocais(inicio()) + 90);
+  EXPECT_EQ(ls[2].porta, "COM3");
+  EXPECT_EQ(ls[2].modelo, Modelo::Toptron);
+  EXPECT_TRUE(log.linhas().empty());
+}
+
+TEST_F(HistoricoTeste, ArquivoDanificadoFicaAParteEAListaComecaVazia) {
+  // One good entry, then each way of spoiling it.
+  auto com = [](const std::string& campos) {
+    return "{\"ligacoes\": [{\"hora\": \"2026-12-30 08:00:00\", \"numero\": \"5133330001\", "
+           "\"porta\": \"COM3\", \"modelo\": \"toptron\", \"aviso\": \"entregue\"}, " +
+           campos + "]}";
+  };
+  const std::string casos[] = {
+      "{\"ligacoes\": [{\"hora\": \"2026-12-30 08:00:00\", \"numero\": \"5133",  // cut
+      "não é JSON",
+      "[]",
+      "{\"ligacoes\": {}}",
+      com("{\"hora\": \"2026-12-30 08:00:00\", \"numero\": \"5133334444\", \"porta\": "
+          "\"COM3\", \"modelo\": \"toptron\", \"aviso\": \"talvez\"}"),
+      com("{\"hora\": \"ontem\", \"numero\": \"5133334444\", \"porta\": \"COM3\", "
+          "\"modelo\": \"toptron\", \"aviso\": \"entregue\"}"),
+      com("{\"hora\": \"2026-12-30 08:00:00\", \"numero\": \"5133334444\", \"porta\": "
+          "\"COM3\", \"modelo\": \"toptron\", \"aviso\": \"falhou\"}"),
+      com("{\"hora\": \"2026-12-30 08:00:00\", \"numero\": \"5133334444\", \"porta\": "
+          "\"COM3\", \"modelo\": \"fax\", \"aviso\": \"entregue\"}"),
+      com("{\"hora\": \"2026-12-30 08:00:00\", \"numero\": 5133334444, \"porta\": "
+          "\"COM3\", \"modelo\": \"toptron\", \"aviso\": \"entregue\"}"),
+      com("\"5133334444\""),
+  };
+  ASSERT_TRUE(
+      decodificar(com("{\"hora\": \"2026-12-30 08:00:00\", \"numero\": \"\", "
+                      "\"porta\": \"COM3\", \"modelo\": \"auto\"}")))
+      << "the spoiling is in each case's second entry only";
+  for (const std::string& conteudo : casos) {
+    teste::gravar(caminho, conteudo);
+    std::filesystem::remove(caminho + ".invalido");
+    const size_t linhasAntes = log.linhas().size();
+    {
+      Historico h(caminho, relogio);
+      EXPECT_TRUE(h.ligacoes().empty()) << conteudo;
+      EXPECT_EQ(teste::ler(caminho + ".invalido"), conteudo);
+      ASSERT_EQ(log.linhas().size(), linhasAntes + 1) << conteudo;
+      const std::string linha = log.linhas().back();
+      EXPECT_EQ(linha.rfind("aviso: " + caminho + " não pôde ser lido (", 0), 0u) << linha;
+      EXPECT_NE(linha.find("o original foi guardado em " + caminho + ".invalido"),
+                std::string::npos)
+          << linha;
+    }
+    // Replaced by the empty list once, so the next start does not set it aside again.
+    auto lido = decodificar(teste::ler(caminho));
+    ASSERT_TRUE(lido) << conteudo;
+    EXPECT_TRUE(lido.valor().empty());
+  }
+}
+
+TEST_F(HistoricoTeste, ArquivoQueNaoSePodeGuardarNaoESubstituido) {
+  teste::gravar(caminho, "estragado");
+  gravacoes.falhas = 1;  // the copy aside fails
+  {
+    Historico h(caminho, relogio, gravacoes.funcao());
+    EXPECT_FALSE(h.gravavel());
+    h.registrar(chamada(relogio, "5133334444"));
+    EXPECT_EQ(h.ligacoes().size(), 1u);  // still listed for this run
+    EXPECT_EQ(h.gravarSeDevido(), std::nullopt);
+  }
+  EXPECT_TRUE(gravacoes.feitas.empty());
+  EXPECT_EQ(teste::ler(caminho), "estragado");
+  EXPECT_NE(log.linhas().back().find("as ligações desta execução não serão gravadas"),
+            std::string::npos);
+
+  // A path that cannot be read (a folder in its place) is not replaced either.
+  const std::string pastaNoLugar = pasta.em("pasta");
+  std::filesystem::create_directory(pastaNoLugar);
+  Historico h(pastaNoLugar, relogio, gravacoes.funcao());
+  EXPECT_FALSE(h.gravavel());
+}
+
+// The writing thread on the real clock: a call reaches the file without anyone asking, and a
+// change made right after waits for the interval or for the end, whichever comes first.
+TEST_F(HistoricoTeste, ThreadDeGravacaoGravaSozinha) {
+  std::mutex mu;
+  std::condition_variable cv;
+  std::vector<std::string> escritos;
+  Gravar gravar = [&](const std::string&, std::string_view dados) -> Status {
+    std::lock_guard<std::mutex> t(mu);
+    escritos.emplace_back(dados);
+    cv.notify_all();
+    return sucesso();
+  };
+  {
+    Historico h(caminho, relogioDoSistema(), gravar);
+    h.iniciarGravacao();
+    h.registrar(chamada(relogioDoSistema(), "5133334444"));
+    std::unique_lock<std::mutex> t(mu);
+    ASSERT_TRUE(cv.wait_for(t, 30s, [&] { return !escritos.empty(); }));
+    t.unlock();
+    h.registrar(chamada(relogioDoSistema(), "5133335555"));
+  }
+  ASSERT_GE(escritos.size(), 2u);
+  auto ultima = decodificar(escritos.back());
+  ASSERT_TRUE(ultima);
+  EXPECT_EQ(numeros(ultima.valor()), (std::vector<std::string>{"5133335555", "5133334444"}));
+}
+
+// A writer killed at any moment leaves a file that decodes: the old list or the new one. The
+// child records and writes without pause and reports each write; it dies after a random number.
+TEST_F(HistoricoTeste, MortoAQualquerMomentoDeixaUmArquivoQueDecodifica) {
+  std::mt19937 sorte(20261230);
+  for (int rodada = 0; rodada < 30; ++rodada) {
+    int canal[2];
+    ASSERT_EQ(pipe(canal), 0);
+    const pid_t filho = fork();
+    ASSERT_GE(filho, 0);
+    if (filho == 0) {
+      close(canal[0]);
+      RelogioFalso r;
+      Historico h(caminho, r);
+      for (int i = 0;; ++i) {
+        const uint64_t id = h.registrar(chamada(r, std::to_string(5133330000 + i % 10000)));
+        h.atualizar(id, kEntregue);
+        r.avancar(1s);
+        (void)h.gravarSeDevido();
+        if (write(canal[1], "g", 1) != 1) _exit(1);
+      }
+    }
+    close(canal[1]);
+    const int escritas = std::uniform_int_distribution<int>(1, 40)(sorte);
+    char c;
+    for (int i = 0; i < escritas; ++i) ASSERT_EQ(read(canal[0], &c, 1), 1);
+    // Then a random moment within the next write or two, not just right after one.
+    const auto ate = std::chrono::steady_clock::now() +
+                     std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(sorte));
+    while (std::chrono::steady_clock::now() < ate) {
+    }
+    kill(filho, SIGKILL);
+    int status = 0;
+    waitpid(filho, &status, 0);
+    close(canal[0]);
+    auto lido = decodificar(teste::ler(caminho));
+    ASSERT_TRUE(lido) << "rodada " << rodada << ": " << lido.erro().mensagem();
+    EXPECT_FALSE(lido.valor().empty());
+  }
+}
+
+}  // namespace
+}  // namespace tocaviso::historico
