@@ -120,7 +120,9 @@ struct Despachante::Estado {
         if (e->adiados.empty()) {
           e->trabalho.wait(trava);
         } else {
-          e->trabalho.wait_until(trava, e->adiados.begin()->first);
+          // A copy: the destructor may clear `adiados` while this wait sleeps on its deadline.
+          const RelogioReal::time_point ate = e->adiados.begin()->first;
+          e->trabalho.wait_until(trava, ate);
         }
         --e->ociosos;
         continue;
