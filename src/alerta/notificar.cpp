@@ -2,6 +2,7 @@
 // behind http.hpp.
 #include "alerta/notificar.hpp"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -101,8 +102,9 @@ struct Despachante::Estado {
 
   bool semPendencias() const { return prontos.empty() && adiados.empty() && emCurso == 0; }
 
-  static void trabalhar(const std::shared_ptr<Estado>& e) {
+  static void trabalhar(const std::shared_ptr<Estado>& e, bool permanente) {
     std::unique_lock trava(e->mu);
+    auto ociosoDesde = RelogioReal::now();
     for (;;) {
       const auto agora = RelogioReal::now();
       while (!e->adiados.empty() && e->adiados.begin()->first <= agora) {
@@ -111,11 +113,18 @@ struct Despachante::Estado {
       }
       if (e->parar) break;
       if (e->prontos.empty()) {
+        // A worker that is not permanent ends after its idle time, unless it is the only idle one
+        // left to send a retry that is waiting for its time.
+        const bool unicoParaRepeticao = !e->adiados.empty() && e->ociosos == 0;
+        if (!permanente && !unicoParaRepeticao && agora - ociosoDesde >= e->ajustes.folga) break;
+        auto ate = permanente || unicoParaRepeticao ? RelogioReal::time_point::max()
+                                                    : ociosoDesde + e->ajustes.folga;
+        if (!e->adiados.empty()) ate = std::min(ate, e->adiados.begin()->first);
         ++e->ociosos;
-        if (e->adiados.empty()) {
+        if (ate == RelogioReal::time_point::max()) {
           e->trabalho.wait(trava);
         } else {
-          e->trabalho.wait_until(trava, e->adiados.begin()->first);
+          e->trabalho.wait_until(trava, ate);
         }
         --e->ociosos;
         continue;
@@ -126,8 +135,10 @@ struct Despachante::Estado {
       trava.unlock();
       Julgamento j = julgar(e->tentar(a.url), a.url);
       trava.lock();
-      --e->emCurso;
-      if (e->parar) break;
+      if (e->parar) {
+        --e->emCurso;
+        break;
+      }
       if (j.desfecho == Desfecho::Repetir && a.tentativa < e->ajustes.atrasos.size()) {
         const auto quando = RelogioReal::now() + e->ajustes.atrasos[a.tentativa++];
         e->adiados.emplace(quando, std::move(a));
@@ -138,20 +149,36 @@ struct Despachante::Estado {
         logf("ERRO ao avisar ligação de %s: %v", a.numero, *j.erro);
         trava.lock();
       }
+      // Counted as running until its outcome is logged, so a wait for quiet sees the log line.
+      --e->emCurso;
       if (e->semPendencias()) e->quieto.notify_all();
+      ociosoDesde = RelogioReal::now();
     }
     --e->trabalhadores;
   }
+
+  // Never joined: the worker holds the state, and when the process ends an alert in flight is
+  // lost, on purpose.
+  static void iniciar(const std::shared_ptr<Estado>& e, bool permanente) {
+    std::thread([e, permanente] { trabalhar(e, permanente); }).detach();
+  }
 };
 
+// The client is made here, at start-up, not on the first call: what it keeps for the whole run
+// (its session and threads) is there before the first call, and a call does not wait for it.
 Despachante::Despachante(App& app)
-    : Despachante(app, RelogioReal::now,
-                  [](const std::string& url) { return buscar(clientePrograma(), url); }) {}
+    : Despachante(app, RelogioReal::now, [&http = clientePrograma()](const std::string& url) {
+        return buscar(http, url);
+      }) {}
 
 Despachante::Despachante(App& app, Relogio agora, Tentativa tentar, AjustesDespachante ajustes)
     : app_(app), agora_(std::move(agora)), estado_(std::make_shared<Estado>()) {
   estado_->tentar = std::move(tentar);
   estado_->ajustes = ajustes;
+  const size_t permanentes =
+      std::max<size_t>(1, std::min(ajustes.permanentes, ajustes.trabalhadores));
+  estado_->trabalhadores = permanentes;
+  for (size_t i = 0; i < permanentes; ++i) Estado::iniciar(estado_, true);
 }
 
 Despachante::~Despachante() {
@@ -209,8 +236,7 @@ void Despachante::chamada(const tocaviso::Chamada& c) {
     }
   }
   if (novoTrabalhador) {
-    // Nothing waits for a worker: when the process ends an alert in flight is lost, on purpose.
-    std::thread([e = estado_] { Estado::trabalhar(e); }).detach();
+    Estado::iniciar(estado_, false);
   } else {
     estado_->trabalho.notify_one();
   }

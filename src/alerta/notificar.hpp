@@ -42,9 +42,12 @@ struct RespostaLimpa {
 struct AjustesDespachante {
   // The waits before the second and the third attempt.
   std::array<std::chrono::milliseconds, 2> atrasos = kAtrasosRepeticao;
-  // Enough for a burst of calls against a slow server. A worker is started only when the queued
-  // alerts outnumber the idle ones, and then lives for the whole run, idle at no cost.
+  // Enough for a burst of calls against a slow server. Beyond the permanent ones, started with the
+  // dispatcher, a worker is started only when the queued alerts outnumber the idle workers, and
+  // ends after `folga` without work: a quiet shop keeps no thread that a burst left behind.
   size_t trabalhadores = 8;
+  size_t permanentes = 2;
+  std::chrono::milliseconds folga{100};
 };
 
 class Despachante {
