@@ -333,7 +333,7 @@ class Executores {
 };
 
 // As many as the dispatcher's permanent workers, so their attempts never start a thread.
-constexpr size_t kExecutoresFixos = 2;
+constexpr size_t kExecutoresFixos = 1;
 
 class ClienteWinHttp final : public ClienteHttp {
  public:

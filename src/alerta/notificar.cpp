@@ -93,18 +93,26 @@ struct Despachante::Estado {
   std::mutex mu;                     // never held while logging or attempting
   std::condition_variable trabalho;  // an alert is ready, a retry may be due, or stop
   std::condition_variable quieto;    // nothing queued, running or waiting
+  std::condition_variable fim;       // stop, for the workers in their grace time
   std::deque<Aviso> prontos;
   std::multimap<RelogioReal::time_point, Aviso> adiados;
   size_t trabalhadores = 0;
   size_t ociosos = 0;
   size_t emCurso = 0;
+  bool chegando = false;  // an extra worker is in its grace time
   bool parar = false;
 
   bool semPendencias() const { return prontos.empty() && adiados.empty() && emCurso == 0; }
 
   static void trabalhar(const std::shared_ptr<Estado>& e, bool permanente) {
     std::unique_lock trava(e->mu);
-    auto ociosoDesde = RelogioReal::now();
+    if (!permanente) {
+      const auto ate = RelogioReal::now() + e->ajustes.carencia;
+      e->fim.wait_until(trava, ate, [&] { return e->parar; });
+      e->chegando = false;
+    }
+    // An extra worker that finds nothing to do after its grace time ends at once.
+    auto ociosoDesde = permanente ? RelogioReal::now() : RelogioReal::now() - e->ajustes.folga;
     for (;;) {
       const auto agora = RelogioReal::now();
       while (!e->adiados.empty() && e->adiados.begin()->first <= agora) {
@@ -143,7 +151,7 @@ struct Despachante::Estado {
         const auto quando = RelogioReal::now() + e->ajustes.atrasos[a.tentativa++];
         e->adiados.emplace(quando, std::move(a));
         // Idle workers may be sleeping until a later retry; one of them must wake for this one.
-        e->trabalho.notify_one();
+        e->trabalho.notify_all();
       } else if (j.erro) {
         trava.unlock();
         logf("ERRO ao avisar ligação de %s: %v", a.numero, *j.erro);
@@ -190,6 +198,7 @@ Despachante::~Despachante() {
   }
   estado_->trabalho.notify_all();
   estado_->quieto.notify_all();
+  estado_->fim.notify_all();
 }
 
 void Despachante::chamada(const tocaviso::Chamada& c) {
@@ -229,17 +238,15 @@ void Despachante::chamada(const tocaviso::Chamada& c) {
     std::lock_guard trava(estado_->mu);
     if (estado_->parar) return;
     estado_->prontos.push_back({numero, cfg.urlChamada(numero), 0});
-    if (estado_->prontos.size() > estado_->ociosos &&
+    if (estado_->prontos.size() > estado_->ociosos && !estado_->chegando &&
         estado_->trabalhadores < estado_->ajustes.trabalhadores) {
       ++estado_->trabalhadores;
+      estado_->chegando = true;
       novoTrabalhador = true;
     }
   }
-  if (novoTrabalhador) {
-    Estado::iniciar(estado_, false);
-  } else {
-    estado_->trabalho.notify_one();
-  }
+  estado_->trabalho.notify_one();
+  if (novoTrabalhador) Estado::iniciar(estado_, false);
 }
 
 bool Despachante::esperarSemPendencias(std::chrono::milliseconds prazo) {
