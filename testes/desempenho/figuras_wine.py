@@ -142,6 +142,8 @@ class WebDeCarga:
 
         self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Tratador)
         self.httpd.daemon_threads = True
+        # A client killed with its connection kept alive is no news here.
+        self.httpd.handle_error = lambda *a: None
         self.porta = self.httpd.server_address[1]
         if tls:
             pasta = pathlib.Path(tempfile.mkdtemp(prefix="tocaviso-carga-"))
