@@ -104,6 +104,16 @@ struct Despachante::Estado {
 
   bool semPendencias() const { return prontos.empty() && adiados.empty() && emCurso == 0; }
 
+  // Whether to start one more worker, with `mu` held; counts it as started.
+  bool precisaDeAjuda() {
+    // The idle workers take the ready alerts first; a retry needs one more of them.
+    const bool falta = prontos.size() > ociosos || (!adiados.empty() && prontos.size() >= ociosos);
+    if (!falta || chegando || trabalhadores >= ajustes.trabalhadores) return false;
+    ++trabalhadores;
+    chegando = true;
+    return true;
+  }
+
   static void trabalhar(const std::shared_ptr<Estado>& e, bool permanente) {
     std::unique_lock trava(e->mu);
     if (!permanente) {
@@ -140,7 +150,11 @@ struct Despachante::Estado {
       Aviso a = std::move(e->prontos.front());
       e->prontos.pop_front();
       ++e->emCurso;
+      // With more waiting and nobody idle, a helper stands by in case this attempt is slow: a
+      // retry that comes due meanwhile must not wait for it.
+      const bool ajuda = e->precisaDeAjuda();
       trava.unlock();
+      if (ajuda) iniciar(e, false);
       Julgamento j = julgar(e->tentar(a.url), a.url);
       trava.lock();
       if (e->parar) {
@@ -238,12 +252,7 @@ void Despachante::chamada(const tocaviso::Chamada& c) {
     std::lock_guard trava(estado_->mu);
     if (estado_->parar) return;
     estado_->prontos.push_back({numero, cfg.urlChamada(numero), 0});
-    if (estado_->prontos.size() > estado_->ociosos && !estado_->chegando &&
-        estado_->trabalhadores < estado_->ajustes.trabalhadores) {
-      ++estado_->trabalhadores;
-      estado_->chegando = true;
-      novoTrabalhador = true;
-    }
+    novoTrabalhador = estado_->precisaDeAjuda();
   }
   estado_->trabalho.notify_one();
   if (novoTrabalhador) Estado::iniciar(estado_, false);

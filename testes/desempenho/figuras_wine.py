@@ -7,12 +7,12 @@ cmd.exe waiting for input, in the same prefix), and the latency from a call's la
 With --partes, also: per-call cost at 50 calls/s and a burst of 50 calls, over http and https with
 the connection kept alive, beside the floor reader (testes/desempenho/piso/leitor_piso.cpp, a plain
 serial-to-GET loop) ("carga"); the time from start to listening to the device with 4 and 16 silent
-FTDI ports ranked before it, beside the device alone, and the CPU while searching ("rastreio"); RSS
-over 10 000 calls from distinct numbers ("memoria").
+FTDI ports ranked before it, beside the device alone ("rastreio"); the CPU while searching among 16
+silent ports ("procura"); RSS over 10 000 calls from distinct numbers ("memoria").
 
 Not a test: it reports figures. Usage:
     /usr/bin/python3 testes/desempenho/figuras_wine.py [--segundos 60] [--ligacoes 30]
-        [--partes ocioso,latencia,carga,rastreio,memoria] [exe ...]
+        [--partes ocioso,latencia,carga,rastreio,procura,memoria] [exe ...]
 With several executables (an older build, say) each is measured in turn in the same prefix.
 """
 import argparse
@@ -298,14 +298,19 @@ def medirRastreio(bancada, repeticoes=3):
             bancada.limpar()
         linhas.append((f"bina e {calados} portas caladas", statistics.median(tempos), min(tempos),
                        max(tempos)))
-    # The CPU while searching among 16 silent ports without a device.
+    return linhas
+
+
+def medirProcura(bancada, segundos):
+    """The CPU while searching among 16 silent ports without a device: the search, the session on
+    the best of them, and every new search the port list brings."""
     for i in range(16):
         bancada.plugar(FtdiCalado, f"COM{20 + i}")
     bancada.iniciar()
     time.sleep(2)
-    programa, servidor = cpu(bancada.prefixo, 30, "tocaviso.exe")
+    medida = cpu(bancada.prefixo, segundos, "tocaviso.exe")
     bancada.limpar()
-    return linhas, (programa, servidor)
+    return medida
 
 
 # --- memory over many distinct callers -------------------------------------------------------------
@@ -339,7 +344,7 @@ def main():
     ap.add_argument("--segundos", type=float, default=60.0)
     ap.add_argument("--ligacoes", type=int, default=30)
     ap.add_argument("--partes", default="ocioso,latencia",
-                    help="entre ocioso, latencia, carga, rastreio, memoria (separadas por vírgula)")
+                    help="entre ocioso, latencia, carga, rastreio, procura, memoria (separadas por vírgula)")
     ap.add_argument("exes", nargs="*", type=pathlib.Path)
     args = ap.parse_args()
     partes = set(args.partes.split(","))
@@ -376,10 +381,12 @@ def main():
                     print(f"{rotulo:<22}{med:>9.2f}{p90:>8.2f}{cp:>9.3f}{cs:>11.3f}{rj:>12.1f}", flush=True)
             if "rastreio" in partes:
                 print(f"{'início → escutando a bina':<30}{'mediana':>9}{'mínimo':>9}{'máximo':>9}  (s)")
-                linhas, (programa, servidor) = medirRastreio(bancada)
-                for rotulo, med, mi, ma in linhas:
+                for rotulo, med, mi, ma in medirRastreio(bancada):
                     print(f"{rotulo:<30}{med:>9.2f}{mi:>9.2f}{ma:>9.2f}", flush=True)
-                print(f"{'CPU procurando (16 caladas)':<30}{programa:>9.3f}{servidor:>9.3f}  (% de um núcleo: programa, wineserver)")
+            if "procura" in partes:
+                programa, servidor = medirProcura(bancada, args.segundos)
+                print(f"{'CPU procurando (16 caladas)':<30}{programa:>9.3f}{servidor:>12.3f}  (% de um núcleo: programa, wineserver)",
+                      flush=True)
             if "memoria" in partes:
                 print(f"{'RSS com números distintos':<30}{'ligações':>10}{'RSS KiB':>10}")
                 for k, kib in medirMemoria(bancada):
