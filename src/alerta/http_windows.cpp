@@ -276,7 +276,10 @@ Status executar(HINTERNET sessao, const std::string& url, Relogio::time_point li
 // Long-lived threads that make the WinHTTP calls of the attempts, so an attempt costs no thread of
 // its own. The first few are started with the client and stay; when all of them are busy (an
 // abandoned attempt keeps its thread until WinHTTP lets go, about a second past the deadline) one
-// more is started for the attempt, and it ends as soon as nothing is queued.
+// more is started for the attempt, and it ends after a short idle time, so a burst or a slow server
+// leaves no thread behind.
+constexpr std::chrono::milliseconds kFolgaExecutor{100};
+
 class Executores {
  public:
   explicit Executores(size_t fixos) {
@@ -311,10 +314,12 @@ class Executores {
       std::unique_lock trava(e->mu);
       for (;;) {
         if (e->fila.empty()) {
-          if (!fixo) return;
           ++e->ociosos;
-          e->ha.wait(trava, [&] { return !e->fila.empty(); });
+          const bool veio =
+              fixo ? (e->ha.wait(trava, [&] { return !e->fila.empty(); }), true)
+                   : e->ha.wait_for(trava, kFolgaExecutor, [&] { return !e->fila.empty(); });
           --e->ociosos;
+          if (!veio) return;
         }
         std::function<void()> tarefa = std::move(e->fila.front());
         e->fila.pop_front();
@@ -328,8 +333,8 @@ class Executores {
   std::shared_ptr<Estado> estado_ = std::make_shared<Estado>();
 };
 
-// As many attempts at once as the dispatcher's usual burst needs without starting a thread.
-constexpr size_t kExecutoresFixos = 4;
+// As many as the dispatcher's permanent workers, so their attempts never start a thread.
+constexpr size_t kExecutoresFixos = 1;
 
 class ClienteWinHttp final : public ClienteHttp {
  public:
