@@ -23,7 +23,21 @@ constexpr std::array<std::chrono::milliseconds, 2> kAtrasosRepeticao{std::chrono
 // What the user is told of an alert, from how it ended.
 DestinoAviso destinoDe(const Status& s) {
   if (s) return {EtapaAviso::Entregue, FalhaAviso::Nenhuma, 0};
-  return {EtapaAviso::Falhou, FalhaAviso::Outra, 0};
+  const Erro& e = s.erro();
+  switch (e.tipo()) {
+    case TipoErro::SemConexao:
+      return {EtapaAviso::Falhou, FalhaAviso::SemConexao, 0};
+    case TipoErro::TempoEsgotado:
+      return {EtapaAviso::Falhou, FalhaAviso::TempoEsgotado, 0};
+    case TipoErro::RespostaHttp:
+      return {EtapaAviso::Falhou, FalhaAviso::StatusHttp, e.codigo()};
+    case TipoErro::Certificado:
+      return {EtapaAviso::Falhou, FalhaAviso::Certificado, 0};
+    case TipoErro::EnderecoInvalido:
+      return {EtapaAviso::Falhou, FalhaAviso::EnderecoInvalido, 0};
+    default:
+      return {EtapaAviso::Falhou, FalhaAviso::Outra, 0};
+  }
 }
 
 void lancarThread(std::function<void()> tarefa) {
@@ -64,7 +78,8 @@ Status notificarCom(const std::string& numero, const Config& cfg, ClienteHttp& h
         logf("ok %d %s — resposta do sistema: %s", status, url, r.valor().texto);
         return sucesso();
       }
-      erro.emplace(formatar("HTTP %d em %s", status, url));
+      erro.emplace(
+          Erro(TipoErro::RespostaHttp, formatar("HTTP %d em %s", status, url)).comCodigo(status));
       // An unfollowed redirect or a client error will not change by asking again.
       if (status < 500) return *erro;
     } else {

@@ -69,8 +69,16 @@ const std::function<void()>* acaoEscolhida(const std::vector<ItemMenu>& itens, s
 }
 
 std::string textoDaDica(const EstadoApp& estado) {
-  if (estado.situacao.fase == Fase::Conectada)
-    return "Tocaviso — bina conectada (" + textoDaBina(estado.situacao) + ")";
+  switch (atencaoDe(estado)) {
+    case Atencao::SemBina:
+      break;
+    case Atencao::AvisoFalhou:
+      return "Tocaviso — o último aviso não chegou ao sistema";
+    case Atencao::PortaCalada:
+      return "Tocaviso — porta " + estado.situacao.porta + " aberta, esperando a bina";
+    case Atencao::Nenhuma:
+      return "Tocaviso — bina conectada (" + textoDaBina(estado.situacao) + ")";
+  }
   return "Tocaviso — procurando a bina";
 }
 

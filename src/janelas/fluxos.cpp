@@ -57,11 +57,14 @@ bool configurar(const AreaDeTrabalho& area, App& app) {
 
 void mostrarSituacao(const AreaDeTrabalho& area, App& app) {
   EstadoApp e = app.estado();
-  const std::string ultima = e.ultima ? textoDaLigacao(*e.ultima) : std::string();
+  // The device line and the last-call line are each true on their own.
+  const std::string ultima =
+      e.ultima ? textoDaLigacao(*e.ultima) + textoDoAviso(e.ultima->aviso) : std::string();
+  const std::string marca = e.ultima ? marcaDoAviso(e.ultima->aviso) : std::string("check");
   Resposta r =
       mostrar(area, nullptr,
               visual::cenaSobre(kVersao, e.cfg.tenant + dominio(), textoDaSituacao(e.situacao),
-                                ultima, e.situacao.fase == Fase::Conectada));
+                                ultima, e.situacao.fase == Fase::Conectada, marca));
   if (r.ok && r.id == visual::kBotaoTrocar) (void)configurar(area, app);
 }
 

@@ -183,6 +183,45 @@ TEST(Despachante, AvisoLevaCopiaDaConfigDoMomentoDaLigacao) {
   EXPECT_EQ(b.avisos[1].numero, "2133334444");
 }
 
+TEST(Despachante, DesfechoDoAvisoChegaAoAppComOMotivo) {
+  struct Caso {
+    Status resultado;
+    DestinoAviso esperado;
+  } casos[] = {
+      {sucesso(), {EtapaAviso::Entregue, FalhaAviso::Nenhuma, 0}},
+      {Erro(TipoErro::SemConexao, "GET x: nome não encontrado"),
+       {EtapaAviso::Falhou, FalhaAviso::SemConexao, 0}},
+      {Erro("GET x: tempo esgotado", Erro(TipoErro::TempoEsgotado, "tempo esgotado")),
+       {EtapaAviso::Falhou, FalhaAviso::TempoEsgotado, 0}},
+      {Erro(TipoErro::RespostaHttp, "HTTP 503 em x").comCodigo(503),
+       {EtapaAviso::Falhou, FalhaAviso::StatusHttp, 503}},
+      {Erro(TipoErro::Certificado, "GET x: certificado"),
+       {EtapaAviso::Falhou, FalhaAviso::Certificado, 0}},
+      {Erro(TipoErro::EnderecoInvalido, "GET x: endereço inválido"),
+       {EtapaAviso::Falhou, FalhaAviso::EnderecoInvalido, 0}},
+      {Erro("algo"), {EtapaAviso::Falhou, FalhaAviso::Outra, 0}},
+  };
+  for (const Caso& c : casos) {
+    CapturaLog log;
+    Bancada b;
+    b.resultadoAviso = c.resultado;
+    b.em(0s, "1133334444");
+    ASSERT_TRUE(b.app.estado().ultima);
+    EXPECT_EQ(b.app.estado().ultima->aviso, c.esperado) << static_cast<int>(c.esperado.falha);
+    EXPECT_EQ(b.app.estado().avisoFalho.has_value(), c.esperado.etapa == EtapaAviso::Falhou);
+  }
+}
+
+TEST(Notificar, StatusDeErroDoSistemaLevaOCodigo) {
+  struct Http : ClienteHttp {
+    Resultado<RespostaHttp> obter(const std::string&) override { return RespostaHttp{404, ""}; }
+  } http;
+  Status s = notificarCom("1133334444", configTeste(), http, [](std::chrono::milliseconds) {});
+  ASSERT_FALSE(s);
+  EXPECT_TRUE(s.erro().eh(TipoErro::RespostaHttp));
+  EXPECT_EQ(s.erro().codigo(), 404);
+}
+
 TEST(Despachante, FalhaDoAvisoVaiParaOLog) {
   CapturaLog log;
   Bancada b;
