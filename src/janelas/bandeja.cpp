@@ -19,15 +19,23 @@ EstiloItem estiloDe(const ItemMenu& item) {
 std::vector<OpcaoPorta> opcoesDePorta(const App& app) {
   Config cfg = app.configAtual();
   auto [lista, escutando] = app.portas();
+  const SituacaoBina situacao = app.estado().situacao;
+  // The port open without a device heard on it yet is named so in the menu too.
+  const std::string calada = situacao.fase == Fase::Escutando ? situacao.porta : std::string();
   bool automatico = iguaisSemCaixa(cfg.porta, "auto");
   std::vector<OpcaoPorta> r;
-  r.push_back({automatico && !escutando.empty() ? "Automática — usando a " + escutando
-                                                : "Automática (o Tocaviso procura sozinho)",
-               automatico, "auto"});
+  std::string textoAutomatico = "Automática (o Tocaviso procura sozinho)";
+  if (automatico && !calada.empty())
+    textoAutomatico = "Automática — porta " + calada + " aberta, esperando a bina";
+  else if (automatico && !escutando.empty())
+    textoAutomatico = "Automática — usando a " + escutando;
+  r.push_back({textoAutomatico, automatico, "auto"});
   bool primeiraProvavel = true;
   for (const Candidata& c : lista) {
     std::string texto;
-    if (c.pontos <= 0) {
+    if (!calada.empty() && iguaisSemCaixa(c.nome, calada)) {
+      texto = c.nome + " — aberta, esperando a bina";
+    } else if (c.pontos <= 0) {
       texto = c.nome + " — " + c.motivo;
     } else if (primeiraProvavel) {
       texto = c.nome + " — provável bina (" + c.motivo + ")";

@@ -11,9 +11,9 @@ std::string textoDaSituacao(const SituacaoBina& s) {
       return "A bina está conectada na " + s.porta + " (" + std::string(rotuloDoModelo(s.modelo)) +
              ") e pronta para avisar.";
     case Fase::Escutando:
-      return "Estou escutando a porta " + s.porta +
-             ", a mais provável. Faça uma ligação de teste: se o número não aparecer no seu "
-             "sistema, escolha outra porta no ícone perto do relógio.";
+      return "A porta " + s.porta +
+             " está aberta, mas a bina ainda não deu sinal. Se ela estiver em outra porta, escolha "
+             "a porta no ícone perto do relógio.";
     case Fase::Desconectada:
       return "A bina foi desconectada. Confira o cabo USB.";
     case Fase::Procurando:

@@ -48,8 +48,8 @@ TEST(TextoDaSituacao, CadaFaseEMotivo) {
       {{Fase::Procurando, "COM9", Modelo::Generico, MotivoSemBina::PortaNaoAbriu},
        "Não consegui abrir a porta COM9. Feche outro programa que esteja usando a bina."},
       {{Fase::Escutando, "COM3", Modelo::Auto},
-       "Estou escutando a porta COM3, a mais provável. Faça uma ligação de teste: se o número não "
-       "aparecer no seu sistema, escolha outra porta no ícone perto do relógio."},
+       "A porta COM3 está aberta, mas a bina ainda não deu sinal. Se ela estiver em outra porta, "
+       "escolha a porta no ícone perto do relógio."},
       {{Fase::Conectada, "COM7", Modelo::IcBox},
        "A bina está conectada na COM7 (IcBox) e pronta para avisar."},
       {{Fase::Desconectada, "COM7", Modelo::Toptron},
