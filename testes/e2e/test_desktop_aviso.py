@@ -13,6 +13,18 @@ SITUACAO_COM7 = "A bina está conectada na COM7 (Toptron) e pronta para avisar."
 MOTIVO = "sem conexão com a internet ou com o sistema"
 
 
+def ampliada(img, k=3):
+    """The image k times larger, each pixel a k×k block: tesseract misses the balloon's small type."""
+    from simuladores.imagem import Imagem
+    linhas = bytearray()
+    for y in range(img.h):
+        linha = bytearray()
+        for x in range(img.w):
+            linha += bytes(img.pixel(x, y)) * k
+        linhas += bytes(linha) * k
+    return Imagem(img.w * k, img.h * k, bytes(linhas))
+
+
 def ler(caminho):
     """The text tesseract reads in a screenshot, in Portuguese, on one line."""
     r = subprocess.run(["tesseract", caminho, "stdout", "-l", "por"], check=True, timeout=120,
@@ -58,8 +70,10 @@ def test_aviso_que_nao_chega_aparece_como_falho(escritorio):
     lido = ""
     fim = time.monotonic() + 20
     while time.monotonic() < fim and "chegou" not in lido:
-        caminho = os.path.join(pastaTelas(), "balao-aviso.png")
-        b.tela.capturar().recorte(w - 640, h - 260, 640, 260).gravarPng(caminho)
+        recorte = b.tela.capturar().recorte(w - 640, h - 260, 640, 260)
+        recorte.gravarPng(os.path.join(pastaTelas(), "balao-aviso.png"))
+        caminho = os.path.join(pastaTelas(), "balao-aviso-ampliado.png")
+        ampliada(recorte).gravarPng(caminho)
         lido = ler(caminho)
         time.sleep(0.5)
     assert "não chegou ao sistema" in lido, lido
@@ -71,7 +85,9 @@ def test_aviso_que_nao_chega_aparece_como_falho(escritorio):
     assert atencao(tela, x, y)
     assert b.dica(), "a dica não apareceu"
     os.replace(os.path.join(pastaTelas(), "dica.png"), os.path.join(pastaTelas(), "dica-aviso-falhou.png"))
-    caminho = os.path.join(pastaTelas(), "dica-aviso-falhou.png")
+    tela = b.tela.capturar()
+    caminho = os.path.join(pastaTelas(), "dica-aviso-falhou-ampliada.png")
+    ampliada(tela.recorte(tela.w - 640, tela.h - 120, 640, 120)).gravarPng(caminho)
     assert "último aviso não chegou" in ler(caminho), ler(caminho)
 
     # The status scene: the device line and the last-call line, each true on its own.
