@@ -30,18 +30,37 @@ struct Julgamento {
   DestinoAviso destino;  // what the user is told when this attempt is the last
 };
 
+// What the user is told of an alert that failed, from the last attempt's error.
+DestinoAviso destinoDe(const Erro& e) {
+  switch (e.tipo()) {
+    case TipoErro::SemConexao:
+      return {EtapaAviso::Falhou, FalhaAviso::SemConexao, 0};
+    case TipoErro::TempoEsgotado:
+      return {EtapaAviso::Falhou, FalhaAviso::TempoEsgotado, 0};
+    case TipoErro::RespostaHttp:
+      return {EtapaAviso::Falhou, FalhaAviso::StatusHttp, e.codigo()};
+    case TipoErro::Certificado:
+      return {EtapaAviso::Falhou, FalhaAviso::Certificado, 0};
+    case TipoErro::EnderecoInvalido:
+      return {EtapaAviso::Falhou, FalhaAviso::EnderecoInvalido, 0};
+    default:
+      return {EtapaAviso::Falhou, FalhaAviso::Outra, 0};
+  }
+}
+
 // A success logs itself here, so the command-line test and the dispatcher say the same.
 Julgamento julgar(const Resultado<RespostaLimpa>& r, const std::string& url) {
-  if (!r) return {Desfecho::Repetir, r.erro(), {EtapaAviso::Falhou, FalhaAviso::Outra, 0}};
+  if (!r) return {Desfecho::Repetir, r.erro(), destinoDe(r.erro())};
   const int status = r.valor().status;
   if (status < 300) {
     logf("ok %d %s — resposta do sistema: %s", status, url, r.valor().texto);
     return {Desfecho::Entregue, std::nullopt, {EtapaAviso::Entregue, FalhaAviso::Nenhuma, status}};
   }
   // An unfollowed redirect or a client error will not change by asking again.
-  return {status < 500 ? Desfecho::Falhou : Desfecho::Repetir,
-          Erro(formatar("HTTP %d em %s", status, url)),
-          {EtapaAviso::Falhou, FalhaAviso::StatusHttp, status}};
+  Erro erro =
+      Erro(TipoErro::RespostaHttp, formatar("HTTP %d em %s", status, url)).comCodigo(status);
+  DestinoAviso destino = destinoDe(erro);
+  return {status < 500 ? Desfecho::Falhou : Desfecho::Repetir, std::move(erro), destino};
 }
 
 }  // namespace

@@ -110,7 +110,7 @@ Cena cenaPronto(const std::string& versao, const std::string& bina, const std::s
 }
 
 Cena cenaSobre(const std::string& versao, const std::string& endereco, const std::string& situacao,
-               const std::string& ultimaLigacao, bool binaAtiva) {
+               const std::string& ultimaLigacao, bool binaAtiva, const std::string& marcaUltima) {
   Cena c = base(TipoSobre, versao);
   c.titulo = "Tocaviso está ligado";
   c.texto =
@@ -119,7 +119,7 @@ Cena cenaSobre(const std::string& versao, const std::string& endereco, const std
   c.ajuda = true;
   c.itens.push_back({binaAtiva ? "telefone" : "aviso", situacao});
   c.itens.push_back({"check", "Avisa o sistema " + endereco});
-  if (!ultimaLigacao.empty()) c.itens.push_back({"check", "Última ligação: " + ultimaLigacao});
+  if (!ultimaLigacao.empty()) c.itens.push_back({marcaUltima, "Última ligação: " + ultimaLigacao});
   c.itens.push_back(
       {"mao",
        "Fica perto do relógio, abre sozinho com o computador e volta sozinho se for fechado."});

@@ -20,9 +20,11 @@ Cena cenaConfigurar(const std::string& versao, const std::string& dominio);
 // `bina` describes the identified device (empty when none); `porta` is the port being listened to
 // while no device was identified yet (empty when there is none).
 Cena cenaPronto(const std::string& versao, const std::string& bina, const std::string& porta);
-// `endereco` is the customer's full host name; `ultimaLigacao` is empty when no call came yet.
+// `endereco` is the customer's full host name; `ultimaLigacao` is empty when no call came yet, and
+// `marcaUltima` is its item icon.
 Cena cenaSobre(const std::string& versao, const std::string& endereco, const std::string& situacao,
-               const std::string& ultimaLigacao, bool binaAtiva);
+               const std::string& ultimaLigacao, bool binaAtiva,
+               const std::string& marcaUltima = "check");
 Cena cenaAjuda(const std::string& versao);
 Cena cenaInfo(const std::string& titulo, const std::string& mensagem, const std::string& versao);
 

@@ -68,7 +68,7 @@ Status App::trocarConfig(const std::function<void(Config&)>& mudanca) {
 
 EstadoApp App::estado() const {
   std::lock_guard<std::mutex> t(mu_);
-  return {cfg_, situacao_, ultima_};
+  return {cfg_, situacao_, ultima_, avisoFalho_};
 }
 
 void App::definirSituacao(SituacaoBina situacao) {
@@ -99,8 +99,11 @@ void App::definirAviso(std::uint64_t id, DestinoAviso aviso) {
   std::function<void()> avisar;
   {
     std::lock_guard<std::mutex> t(mu_);
-    if (!ultima_ || ultima_->id != id) return;
-    ultima_->aviso = aviso;
+    if (aviso.etapa == EtapaAviso::Falhou)
+      avisoFalho_ = aviso;
+    else if (aviso.etapa == EtapaAviso::Entregue)
+      avisoFalho_.reset();
+    if (ultima_ && ultima_->id == id) ultima_->aviso = aviso;
     avisar = aoMudar_;
   }
   if (avisar) avisar();

@@ -7,6 +7,8 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -16,6 +18,7 @@
 #include "configuracao/config.hpp"
 #include "diagnostico/log.hpp"
 #include "instancia/instancia.hpp"
+#include "janelas/situacao.hpp"
 #include "janelas/telas.hpp"
 #include "janelas/win.hpp"
 #include "janelas/win_windows.hpp"
@@ -27,6 +30,12 @@ namespace tocaviso {
 namespace {
 
 constexpr wchar_t kClasse[] = L"TocavisoBandeja";
+// How often the tray looks at the state between changes (a device that stays away is told of after
+// a while, with nothing changing in between).
+constexpr UINT kTiqueMs = 5000;
+constexpr UINT_PTR kTimerTique = 1;
+// How long a balloon stays up; Windows 10 and later use the accessibility setting instead.
+constexpr UINT kTempoBalaoMs = 15000;
 
 void copiarDica(NOTIFYICONDATAW& d, const std::string& dica) {
   const CampoDica campo = textoDica(dica);
@@ -104,8 +113,12 @@ LRESULT Bandeja::tratar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case kMensagemIcone: {
       const UINT mouse = LOWORD(lParam);
       if ((mouse == WM_LBUTTONUP || mouse == WM_RBUTTONUP) && menu_) mostrarMenu();
+      if (mouse == NIN_BALLOONUSERCLICK && aoClicarBalao_) std::thread(aoClicarBalao_).detach();
       return 0;
     }
+    case WM_TIMER:
+      if (wParam == kTimerTique && aoTique_) aoTique_();
+      return 0;
     default:
       break;
   }
@@ -148,6 +161,10 @@ void Bandeja::rodar(const std::string& dica) {
     copiarDica(dados_, dica);
   }
   adicionarIcone();
+  if (aoTique_) aoTique_();  // the icon that fits the state from the start
+  if (aoTique_ && !SetTimer(janela_.get(), kTimerTique, kTiqueMs, nullptr))
+    logf("aviso: a bandeja não terá o relógio de conferência: %s",
+         sistema::mensagemDoSistema(GetLastError()));
   laco();
   {
     std::lock_guard<std::mutex> t(mu_);
@@ -164,6 +181,29 @@ void Bandeja::atualizarDica(const std::string& dica) {
   if (!presente_) return;
   copiarDica(dados_, dica);
   (void)shell_(NIM_MODIFY, &dados_);
+}
+
+void Bandeja::atualizar(const std::string& dica, bool atencao, const std::string& balao) {
+  std::lock_guard<std::mutex> t(mu_);
+  if (!presente_) return;
+  copiarDica(dados_, dica);
+  dados_.hIcon = atencao ? iconeDeAtencao() : iconeDoExe();
+  if (!balao.empty()) {
+    // The balloon goes with this one modification only: a later NIM_MODIFY without NIF_INFO
+    // leaves it alone.
+    dados_.uFlags |= NIF_INFO;
+    const std::u16string texto = utf16(balao), titulo = utf16("Tocaviso");
+    const size_t n = std::min(texto.size(), std::size(dados_.szInfo) - 1);
+    std::fill(std::begin(dados_.szInfo), std::end(dados_.szInfo), L'\0');
+    std::copy_n(texto.begin(), n, dados_.szInfo);
+    std::fill(std::begin(dados_.szInfoTitle), std::end(dados_.szInfoTitle), L'\0');
+    std::copy(titulo.begin(), titulo.end(), dados_.szInfoTitle);
+    dados_.dwInfoFlags = NIIF_WARNING;
+    dados_.uTimeout = kTempoBalaoMs;
+  }
+  if (!shell_(NIM_MODIFY, &dados_) && !balao.empty())
+    logf("aviso: o balão da bandeja não apareceu: %s", balao);
+  dados_.uFlags &= ~static_cast<UINT>(NIF_INFO);
 }
 
 void rodarBandeja(App& app, const AreaDeTrabalho& area) {
@@ -196,7 +236,23 @@ void rodarBandeja(App& app, const AreaDeTrabalho& area) {
   // Shared with the App's change hook, which the monitor may be running when the tray ends.
   auto bandeja =
       std::make_shared<Bandeja>([&app, acoes] { return montarMenu(opcoesDePorta(app), acoes); });
-  app.definirAoMudar([&app, bandeja] { bandeja->atualizarDica(textoDaDica(app.estado())); });
+  // Every change and every tick of the tray's timer show the state; the balloons come from the
+  // changes into trouble only.
+  auto baloes = std::make_shared<std::pair<std::mutex, Baloes>>();
+  auto mostrar = [&app, baloes](Bandeja& b) {
+    const EstadoApp e = app.estado();
+    std::optional<std::string> balao;
+    {
+      std::lock_guard<std::mutex> t(baloes->first);
+      balao = baloes->second.observar(e, std::chrono::steady_clock::now());
+    }
+    if (balao) log("aviso na bandeja: " + *balao);
+    b.atualizar(textoDaDica(e), atencaoDe(e) != Atencao::Nenhuma, balao.value_or(""));
+  };
+  bandeja->definirAoClicarBalao([area, &app] { mostrarSituacao(area, app); });
+  // The tray's own hook holds it by address: it runs only while the tray does.
+  bandeja->definirAoTique([mostrar, b = bandeja.get()] { mostrar(*b); });
+  app.definirAoMudar([mostrar, bandeja] { mostrar(*bandeja); });
   bandeja->rodar(textoDaDica(app.estado()));
   app.definirAoMudar(nullptr);
 }

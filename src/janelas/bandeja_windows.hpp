@@ -36,6 +36,13 @@ class Bandeja {
   void rodar(const std::string& dica);
   // Replaces the tooltip; any thread. Does nothing while the icon is not in the tray.
   void atualizarDica(const std::string& dica);
+  // Replaces the tooltip and the icon (the attention one when `atencao`) of the same record, and
+  // raises a balloon when `balao` is not empty; any thread, like atualizarDica.
+  void atualizar(const std::string& dica, bool atencao, const std::string& balao);
+  // What a click on a balloon does (on a thread of its own), and what runs every few seconds on
+  // the tray's thread; both set before rodar.
+  void definirAoClicarBalao(std::function<void()> acao) { aoClicarBalao_ = std::move(acao); }
+  void definirAoTique(std::function<void()> acao) { aoTique_ = std::move(acao); }
   // The hidden window while it exists, else null.
   HWND janela() const { return janela_.get(); }
 
@@ -46,6 +53,8 @@ class Bandeja {
   void mostrarMenu();
 
   std::function<std::vector<ItemMenu>()> menu_;
+  std::function<void()> aoClicarBalao_;
+  std::function<void()> aoTique_;
   // "TaskbarCreated", broadcast by a shell that (re)starts: after a crash or restart of the shell
   // the icon is gone until it is added again.
   UINT barraCriada_ = 0;

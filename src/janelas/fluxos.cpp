@@ -30,38 +30,59 @@ Resposta mostrar(const AreaDeTrabalho& area, visual::MapaTexto* valores, const v
 bool configurar(const AreaDeTrabalho& area, App& app) {
   Config copia = app.configAtual();
   visual::MapaTexto valores{{"tenant", copia.tenant}, {"ddd", copia.ddd}};
-  Resposta r = mostrar(area, &valores, visual::cenaConfigurar(kVersao, dominio()));
-  if (!r.ok) {
-    Status perguntas = area.perguntarConsole ? area.perguntarConsole(copia)
-                                             : Status(Erro("tenant não configurado"));
-    if (!perguntas) {
-      logf("ERRO: %v — preencha %s", perguntas.erro(), caminhoConfig());
+  visual::Cena cena = visual::cenaConfigurar(kVersao, dominio());
+  // Until a save succeeds the scene comes back with the values typed and why the last one failed:
+  // settings that are not on disk would be lost at the next start, and nothing may be handed over.
+  for (;;) {
+    Resposta r = mostrar(area, &valores, cena);
+    const bool console = !r.ok;
+    if (console) {
+      Status perguntas = area.perguntarConsole ? area.perguntarConsole(copia)
+                                               : Status(Erro("tenant não configurado"));
+      if (!perguntas) {
+        logf("ERRO: %v — preencha %s", perguntas.erro(), caminhoConfig());
+        return false;
+      }
+      valores["tenant"] = copia.tenant;
+      valores["ddd"] = copia.ddd;
+    } else if (r.id != visual::kBotaoConectar) {
       return false;
     }
-    valores["tenant"] = copia.tenant;
-    valores["ddd"] = copia.ddd;
-  } else if (r.id != visual::kBotaoConectar) {
-    return false;
-  }
-  const std::string tenant = visual::valorDe(valores, "tenant");
-  const std::string ddd = visual::valorDe(valores, "ddd");
-  if (auto s = app.trocarConfig([&](Config& c) {
-        c.tenant = tenant;
-        c.ddd = ddd;
-      });
-      !s)
+    const std::string tenant = visual::valorDe(valores, "tenant");
+    const std::string ddd = visual::valorDe(valores, "ddd");
+    Status s = app.trocarConfig([&](Config& c) {
+      c.tenant = tenant;
+      c.ddd = ddd;
+    });
+    if (s) {
+      logf("configurado: tenant=%s ddd=%s", tenant, ddd);
+      return true;
+    }
     logf("aviso: não foi possível gravar %s: %v", caminhoConfig(), s.erro());
-  logf("configurado: tenant=%s ddd=%s", tenant, ddd);
-  return true;
+    // The console has no scene to come back to.
+    if (console) return false;
+    cena.texto = "Não consegui guardar a configuração: " + s.erro().mensagem();
+  }
 }
+
+namespace {
+
+// " — what became of the alert", or nothing for a call that sent none.
+std::string comTraco(const std::string& aviso) { return aviso.empty() ? aviso : " — " + aviso; }
+
+}  // namespace
 
 void mostrarSituacao(const AreaDeTrabalho& area, App& app) {
   EstadoApp e = app.estado();
-  const std::string ultima = e.ultima ? textoDaLigacao(*e.ultima) : std::string();
+  // The device line and the last-call line are each true on their own.
+  const std::string ultima =
+      e.ultima ? textoDaLigacao(*e.ultima) + comTraco(textoDoAviso(e.ultima->aviso))
+               : std::string();
+  const std::string marca = e.ultima ? marcaDoAviso(e.ultima->aviso) : std::string("check");
   Resposta r =
       mostrar(area, nullptr,
               visual::cenaSobre(kVersao, e.cfg.tenant + dominio(), textoDaSituacao(e.situacao),
-                                ultima, e.situacao.fase == Fase::Conectada));
+                                ultima, e.situacao.fase == Fase::Conectada, marca));
   if (r.ok && r.id == visual::kBotaoTrocar) (void)configurar(area, app);
 }
 

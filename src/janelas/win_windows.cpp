@@ -92,6 +92,15 @@ HICON iconeDoExe() {
   return icone;
 }
 
+HICON iconeDeAtencao() {
+  static const HICON icone = [] {
+    auto h = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(2),
+                                           IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
+    return h ? h : iconeDoExe();
+  }();
+  return icone;
+}
+
 HWND janelaBandeja() { return bandeja().load(); }
 void definirJanelaBandeja(HWND janela) { bandeja().store(janela); }
 

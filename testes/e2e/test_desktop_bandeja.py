@@ -65,11 +65,13 @@ def test_situacao_mostra_a_porta_e_a_ultima_ligacao_e_leva_a_configuracao(escrit
     cru = [l for l in b.prefixo.log().splitlines() if "LIGAÇÃO de 1133330001" in l][0]
     hora = re.match(r"\d{4}/\d\d/\d\d (\d\d:\d\d)", cru).group(1)
     assert linha
+    # The line tells what became of the alert: wait for the web system's answer.
+    b.esperarLog(lambda l: l.startswith("ok 200 ") and "1133330001" in l)
 
     clique = b.escolherNoMenu(1)
     registrarTempo("menu → primeiro quadro (situação)", esperarPrimeiroQuadro(b, clique))
     param = ["endereco=loja.tocaviso.brevanta.com.br", f"situacao={SITUACAO_COM7}",
-             f"ultima=11 3333-0001, às {hora}", "ativa=1"]
+             f"ultima=11 3333-0001, às {hora} — aviso entregue", "ativa=1", "marca=escudo"]
     x, y = b.esperarCena(b.cenaEsperada("sobre", ALTURA, param=param), "sobre-ligacao")
 
     ax, ay = b.area("sobre", ALTURA, "trocar", param=param)

@@ -22,6 +22,7 @@ struct Usuario {
   };
   std::deque<Passo> roteiro;
   std::vector<std::string> titulos;
+  std::vector<std::string> textos;
   std::vector<MapaTexto> abertos;
   std::vector<std::string> abertosNoShell;
   std::vector<Config> perguntas;
@@ -31,6 +32,7 @@ struct Usuario {
     AreaDeTrabalho a;
     a.mostrarCena = [this](MapaTexto& v, const visual::Cena& c) -> std::optional<std::string> {
       titulos.push_back(c.titulo);
+      textos.push_back(c.texto);
       abertos.push_back(v);
       if (roteiro.empty()) return std::nullopt;
       Passo p = roteiro.front();
@@ -118,14 +120,41 @@ TEST_F(Fluxos, SemJanelaESemConsoleConfigurarFalhaEDizOndePreencher) {
             std::vector<std::string>{"ERRO: tenant não configurado — preencha " + caminhoConfig()});
 }
 
-TEST_F(Fluxos, ConfigurarSegueComOsValoresQuandoGravarFalha) {
+TEST_F(Fluxos, GravarQueFalhaMantemACenaComOsValoresEOMotivo) {
+  struct Caso {
+    const char* nome;
+    std::deque<Usuario::Passo> roteiro;
+    bool configurado;
+  } casos[] = {
+      {"desiste", {{"sim", {{"tenant", "loja"}, {"ddd", "51"}}}, {"nao", {}}}, false},
+      {"tenta de novo", {{"sim", {{"tenant", "loja"}, {"ddd", "51"}}}, {"sim", {}}}, true},
+  };
+  for (const Caso& c : casos) {
+    Usuario usuario;
+    usuario.roteiro = c.roteiro;
+    int falhas = 1;
+    App a{Config{},
+          [&](const Config&) { return falhas-- > 0 ? Status(Erro("disco cheio")) : sucesso(); }};
+    teste::CapturaLog registro;
+    EXPECT_EQ(configurar(usuario.area(), a), c.configurado) << c.nome;
+    ASSERT_EQ(usuario.abertos.size(), 2u) << c.nome;
+    EXPECT_EQ(usuario.abertos[1], (MapaTexto{{"tenant", "loja"}, {"ddd", "51"}})) << c.nome;
+    ASSERT_EQ(usuario.textos.size(), 2u);
+    EXPECT_EQ(usuario.textos[1], "Não consegui guardar a configuração: disco cheio") << c.nome;
+    EXPECT_EQ(registro.linhas().front(),
+              "aviso: não foi possível gravar " + caminhoConfig() + ": disco cheio");
+    EXPECT_EQ(registro.linhas().back() == "configurado: tenant=loja ddd=51", c.configurado)
+        << c.nome;
+  }
+}
+
+TEST_F(Fluxos, ConsoleQueNaoGravaNaoDaComoConfigurado) {
   resultadoSalvar = Erro("disco cheio");
-  u.roteiro = {{"sim", {{"tenant", "loja"}}}};
-  EXPECT_TRUE(configurar(u.area(), app));
-  EXPECT_EQ(app.configAtual().tenant, "loja");
-  EXPECT_EQ(log.linhas(), (std::vector<std::string>{
-                              "aviso: não foi possível gravar " + caminhoConfig() + ": disco cheio",
-                              "configurado: tenant=loja ddd="}));
+  u.respostaConsole = sucesso();
+  u.roteiro = {{std::nullopt, {}}};
+  EXPECT_FALSE(configurar(u.area(), app));
+  EXPECT_EQ(log.linhas(), (std::vector<std::string>{"aviso: não foi possível gravar " +
+                                                    caminhoConfig() + ": disco cheio"}));
 }
 
 TEST_F(Fluxos, SituacaoComTrocarAbreAConfiguracaoPreenchida) {
