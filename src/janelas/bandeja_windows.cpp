@@ -1,6 +1,7 @@
 // The tray: a hidden top-level window that owns the notification icon, its context menu, and the
-// menu's actions, each on a thread of its own.
+// menu's actions, run on the tray's thread.
 #include "janelas/bandeja_windows.hpp"
+#include "janelas/cena_janela_windows.hpp"
 
 #include <windows.h>
 
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <utility>
 
 #include "base/utf.hpp"
@@ -78,8 +78,9 @@ void Bandeja::mostrarMenu() {
   // A message after the menu lets the next click on the icon open it again at once.
   PostMessageW(janela, WM_NULL, 0, 0);
   (void)menu.fechar();
-  if (const std::function<void()>* acao = acaoEscolhida(itens, escolha))
-    std::thread(*acao).detach();
+  // On this thread: a scene it shows serves the tray's messages while open, and takes the keyboard
+  // at once, this thread having just had the user's click.
+  if (const std::function<void()>* acao = acaoEscolhida(itens, escolha)) (*acao)();
 }
 
 LRESULT CALLBACK Bandeja::procedimento(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -165,27 +166,80 @@ void Bandeja::atualizarDica(const std::string& dica) {
   (void)shell_(NIM_MODIFY, &dados_);
 }
 
+namespace {
+
+// The scenes the menu asks for, shown on the tray's thread one at a time: while one is open (from
+// the menu or from another flow), asking again brings it to the front, and asking for another
+// scene replaces it where closing it loses nothing typed.
+class PedidosDeCena {
+ public:
+  enum class Pedido { Situacao, Ajuda, Configurar, Remover };
+
+  // The menu's action; it keeps the requests alive as long as the menu does.
+  static std::function<void()> acao(const std::shared_ptr<PedidosDeCena>& pedidos, Pedido pedido,
+                                    std::function<void()> fluxo) {
+    return [pedidos, pedido, fluxo = std::move(fluxo)] { pedidos->pedir(pedido, fluxo); };
+  }
+
+ private:
+  void pedir(Pedido pedido, const std::function<void()>& fluxo) {
+    if (const std::optional<CenaAberta> aberta = cenaAberta()) {
+      if (aberta->comCampos || emCurso_ == pedido) {
+        trazerParaFrente(aberta->janela);
+        return;
+      }
+      // Closed as by its close button, which answers without acting.
+      PostMessageW(aberta->janela, WM_CLOSE, 0, 0);
+      if (emCurso_) {
+        // The open scene is this thread's own, further down the stack: the request runs once
+        // that flow has returned.
+        depois_ = [this, pedido, fluxo] { pedir(pedido, fluxo); };
+        return;
+      }
+    } else if (emCurso_) {
+      return;  // a flow of the menu between two scenes, or a removal running
+    }
+    emCurso_ = pedido;
+    fluxo();
+    emCurso_.reset();
+    while (depois_) std::exchange(depois_, nullptr)();
+  }
+
+  std::optional<Pedido> emCurso_;  // the tray's own flow running now (tray thread only)
+  std::function<void()> depois_;
+};
+
+}  // namespace
+
 void rodarBandeja(App& app, const AreaDeTrabalho& area) {
   const std::string exe = sistema::caminhoExecutavel().value_or("");
   esperarAvisoDeSair(encerrarIcone);
 
+  using Pedido = PedidosDeCena::Pedido;
+  auto pedidos = std::make_shared<PedidosDeCena>();
   AcoesMenu acoes;
-  acoes.mostrarSituacao = [area, &app] { mostrarSituacao(area, app); };
-  acoes.mostrarAjuda = [area] { mostrarAjuda(area); };
-  acoes.configurar = [area, &app] { (void)configurar(area, app); };
-  acoes.abrirRegistro = [] { abrirArquivo(caminhoLog()); };
-  acoes.reiniciar = [exe] {
+  acoes.mostrarSituacao =
+      PedidosDeCena::acao(pedidos, Pedido::Situacao, [area, &app] { mostrarSituacao(area, app); });
+  acoes.mostrarAjuda = PedidosDeCena::acao(pedidos, Pedido::Ajuda, [area] { mostrarAjuda(area); });
+  acoes.configurar = PedidosDeCena::acao(pedidos, Pedido::Configurar,
+                                         [area, &app] { (void)configurar(area, app); });
+  acoes.abrirRegistro = [area] {
+    if (Status s = abrirArquivo(caminhoLog()); !s) {
+      logf("aviso: não consegui abrir o registro: %v", s.erro());
+      avisarFalha(area, "Não consegui abrir o registro", s.erro());
+    }
+  };
+  acoes.reiniciar = [exe, area] {
     if (auto r = relancar(exe, {}); !r) {
       logf("aviso: não consegui reiniciar: %v", r.erro());
+      avisarFalha(area, "Não consegui reiniciar o Tocaviso", r.erro());
       return;
     }
     encerrarIcone();
   };
-  acoes.remover = [area] {
-    remover();
-    (void)avisar(area, "", "O Tocaviso foi removido deste computador.");
-    encerrarIcone();
-  };
+  acoes.remover = PedidosDeCena::acao(pedidos, Pedido::Remover, [area] {
+    if (removerComConfirmacao(area, [] { remover(); })) encerrarIcone();
+  });
   acoes.escolherPorta = [&app](const std::string& porta) {
     if (auto r = app.trocarConfig([&porta](Config& c) { c.porta = porta; }); !r)
       logf("aviso: não foi possível gravar %s: %v", caminhoConfig(), r.erro());
