@@ -19,7 +19,7 @@ namespace {
 constexpr double kXCampo = 54, kWCampo = 432;
 constexpr double kAltCaixa = 48;
 constexpr double kPxValor = 15.5;
-constexpr const char* kReticencias = "…";
+constexpr std::string_view kReticencias = "…";
 
 constexpr Cor kErroTexto{0xFF, 0x7A, 0x7F, 255};
 constexpr Cor kFundoDica{0x18, 0x18, 0x18, 255};
@@ -38,13 +38,17 @@ struct EstadoCaixa {
   const std::string& erro;
   const std::string& valor;
   bool focado, sobre, cursor;
+  size_t posicao;  // the caret, a byte offset into the value
+  bool selecao;    // the whole value selected
 
   std::string chave() const {
     std::string k;
-    k.reserve(erro.size() + valor.size() + 5);
+    k.reserve(erro.size() + valor.size() + 16);
     k += focado ? 'f' : '-';
     k += sobre ? 's' : '-';
     k += cursor ? 'c' : '-';
+    k += selecao ? 'a' : '-';
+    k += std::to_string(posicao);
     k += erro;
     k += '\x1f';
     k += valor;
@@ -119,28 +123,54 @@ void desenharMiolo(Tela& t, const Geometria& g, const EstadoCaixa& c) {
     t.texto(g.prefixo, false, 0, kCinza, kPxValor, x, yLinha, wPrefixo + 4, 1.5);
     x += wPrefixo;
   }
+  if (focado && c.selecao && !valor.empty()) t.ret(kRoxo, x - 1, yc + 12, wTexto + 3, 24, 3, 0.55);
   if (!mostrado.empty())
     t.texto(mostrado, true, 0, corMostrado, kPxValor, x, yLinha, wTexto + 4, 1.5);
-  if (c.cursor) {
-    const double cx = valor.empty() ? x : x + wTexto + 1;
+  // In an empty field the caret stands alone before the suffix, clear of its dot.
+  const double folga = focado && valor.empty() ? 4 : 1;
+  if (c.cursor && !c.selecao) {
+    double cx = x;
+    if (!valor.empty()) {
+      const size_t pos = std::min(c.posicao, valor.size());
+      if (pos >= valor.size()) {
+        cx = x + wTexto + 1;
+      } else if (mostrado == valor) {
+        cx = x + t.largura(valor.substr(0, pos), true, kPxValor) + 0.5;
+      } else {
+        // Behind the ellipsis the value's start is hidden: a caret there sits after the "…".
+        const size_t oculto = valor.size() - (mostrado.size() - kReticencias.size());
+        cx = x +
+             t.largura(pos <= oculto
+                           ? std::string(kReticencias)
+                           : std::string(kReticencias) + valor.substr(oculto, pos - oculto),
+                       true, kPxValor) +
+             0.5;
+      }
+    }
     t.ret(kCiano, cx, yc + 13, 1.8, 22, 0.9);
   }
   if (!g.sufixo.empty())
-    t.texto(g.sufixo, false, 0, kCinza, kPxValor, x + wTexto + 1, yLinha, wSufixo + 4, 1.5);
+    t.texto(g.sufixo, false, 0, kCinza, kPxValor, x + wTexto + folga, yLinha, wSufixo + 4, 1.5);
 }
 
 void desenharCaixa(Tela& t, const Estado& s, const Geometria& g, Memoria& memoria) {
   const std::string& erro = valorDe(s.erros, g.id);
   const bool focado = s.foco == g.id;
   const double yc = g.y + 22;
-  const EstadoCaixa caixa{erro, valorDe(s.valores, g.id), focado, s.hover == g.area,
-                          focado && std::fmod(s.t, 1.06) < 0.6};
+  const EstadoCaixa caixa{erro,
+                          valorDe(s.valores, g.id),
+                          focado,
+                          s.hover == g.area,
+                          focado && std::fmod(s.t, 1.06) < 0.6,
+                          focado ? s.cursor : valorDe(s.valores, g.id).size(),
+                          focado && s.selecao};
   // The focus glow reaches 10 units around the box; everything else of it lies inside.
   memoria.desenhar(t, caixa.chave(), kXCampo - 10, yc - 10, kXCampo + g.w + 10, yc + kAltCaixa + 10,
                    [&](Tela& tela) { desenharMiolo(tela, g, caixa); });
 
-  const std::string& ajuda = erro.empty() ? g.ajuda : erro;
-  const Cor corAjuda = erro.empty() ? kCinza : kErroTexto;
+  const std::string& aviso = valorDe(s.avisos, g.id);
+  const std::string& ajuda = !erro.empty() ? erro : !aviso.empty() ? aviso : g.ajuda;
+  const Cor corAjuda = !erro.empty() ? kErroTexto : !aviso.empty() ? kAmbarClaro : kCinza;
   if (ajuda.empty()) return;
   if (!g.estreito) {
     t.texto(ajuda, false, 0, corAjuda, 12.5, 56, yc + kAltCaixa + 5, kWCampo, 1.45);
@@ -215,7 +245,8 @@ void Desenho::montarCampo(const Campo& campo, double y) {
                medida = Tela(nullptr, e_), medido = std::string(), alt = 0.0,
                feito = false](const Estado& s) mutable {
     const std::string& erro = valorDe(s.erros, id);
-    const std::string& texto = erro.empty() ? ajuda : erro;
+    const std::string& aviso = valorDe(s.avisos, id);
+    const std::string& texto = !erro.empty() ? erro : !aviso.empty() ? aviso : ajuda;
     if (texto.empty()) return brilho;
     if (!feito || texto != medido) {
       feito = true;

@@ -27,5 +27,7 @@ Cena cenaSobre(const std::string& versao, const std::string& endereco, const std
                const std::string& marcaUltima = "check");
 Cena cenaAjuda(const std::string& versao);
 Cena cenaInfo(const std::string& titulo, const std::string& mensagem, const std::string& versao);
+// The question before removing the program; only its "remover" answer removes.
+Cena cenaRemover(const std::string& versao);
 
 }  // namespace tocaviso::visual

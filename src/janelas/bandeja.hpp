@@ -25,7 +25,7 @@ struct ItemMenu {
 enum class EstiloItem { Separador, Apagado, Marcado, Normal };
 EstiloItem estiloDe(const ItemMenu& item);
 
-// What the fixed entries of the menu do; each runs on a thread of its own.
+// What the fixed entries of the menu do; each runs on the tray's thread.
 struct AcoesMenu {
   std::function<void()> mostrarSituacao;
   std::function<void()> mostrarAjuda;

@@ -1,17 +1,18 @@
 // The tray: a hidden top-level window that owns the notification icon, its context menu, and the
-// menu's actions, each on a thread of its own.
+// menu's actions, run on the tray's thread.
 #include "janelas/bandeja_windows.hpp"
+#include "janelas/cena_janela_windows.hpp"
 
 #include <windows.h>
 
 #include <shellapi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <optional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <utility>
 
 #include "base/utf.hpp"
@@ -88,8 +89,9 @@ void Bandeja::mostrarMenu() {
   // A message after the menu lets the next click on the icon open it again at once.
   PostMessageW(janela, WM_NULL, 0, 0);
   (void)menu.fechar();
-  if (const std::function<void()>* acao = acaoEscolhida(itens, escolha))
-    std::thread(*acao).detach();
+  // On this thread: a scene it shows serves the tray's messages while open, and takes the keyboard
+  // at once, this thread having just had the user's click.
+  if (const std::function<void()>* acao = acaoEscolhida(itens, escolha)) (*acao)();
 }
 
 LRESULT CALLBACK Bandeja::procedimento(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -113,9 +115,12 @@ LRESULT Bandeja::tratar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case kMensagemIcone: {
       const UINT mouse = LOWORD(lParam);
       if ((mouse == WM_LBUTTONUP || mouse == WM_RBUTTONUP) && menu_) mostrarMenu();
-      if (mouse == NIN_BALLOONUSERCLICK && aoClicarBalao_) std::thread(aoClicarBalao_).detach();
+      if (mouse == NIN_BALLOONUSERCLICK && aoPedirSituacao_) aoPedirSituacao_();
       return 0;
     }
+    case kMensagemMostrar:
+      if (aoPedirSituacao_) aoPedirSituacao_();
+      return 0;
     case WM_TIMER:
       if (wParam == kTimerTique && aoTique_) aoTique_();
       return 0;
@@ -149,6 +154,7 @@ void Bandeja::rodar(const std::string& dica) {
     for (;;) Sleep(INFINITE);
   }
   definirJanelaBandeja(janela_.get());
+  if (aoCriar_) aoCriar_(janela_.get());
   {
     std::lock_guard<std::mutex> t(mu_);
     dados_ = NOTIFYICONDATAW{};
@@ -172,6 +178,7 @@ void Bandeja::rodar(const std::string& dica) {
     presente_ = false;
   }
   definirJanelaBandeja(nullptr);
+  if (aoCriar_) aoCriar_(nullptr);
   // WM_CLOSE destroyed the window already; only a failed message loop leaves it to us.
   if (!IsWindow(janela_.get())) (void)janela_.soltar();
 }
@@ -206,29 +213,86 @@ void Bandeja::atualizar(const std::string& dica, bool atencao, const std::string
   dados_.uFlags &= ~static_cast<UINT>(NIF_INFO);
 }
 
+namespace {
+
+// The scenes the menu asks for, shown on the tray's thread one at a time: while one is open (from
+// the menu or from another flow), asking again brings it to the front, and asking for another
+// scene replaces it where closing it loses nothing typed.
+class PedidosDeCena {
+ public:
+  enum class Pedido { Situacao, Ajuda, Configurar, Remover };
+
+  // The menu's action; it keeps the requests alive as long as the menu does.
+  static std::function<void()> acao(const std::shared_ptr<PedidosDeCena>& pedidos, Pedido pedido,
+                                    std::function<void()> fluxo) {
+    return [pedidos, pedido, fluxo = std::move(fluxo)] { pedidos->pedir(pedido, fluxo); };
+  }
+
+ private:
+  void pedir(Pedido pedido, const std::function<void()>& fluxo) {
+    if (const std::optional<CenaAberta> aberta = cenaAberta()) {
+      if (aberta->comCampos || emCurso_ == pedido) {
+        trazerParaFrente(aberta->janela);
+        return;
+      }
+      // Closed as by its close button, which answers without acting.
+      PostMessageW(aberta->janela, WM_CLOSE, 0, 0);
+      if (emCurso_) {
+        // The open scene is this thread's own, further down the stack: the request runs once
+        // that flow has returned.
+        depois_ = [this, pedido, fluxo] { pedir(pedido, fluxo); };
+        return;
+      }
+    } else if (emCurso_) {
+      return;  // a flow of the menu between two scenes, or a removal running
+    }
+    emCurso_ = pedido;
+    fluxo();
+    emCurso_.reset();
+    while (depois_) std::exchange(depois_, nullptr)();
+  }
+
+  std::optional<Pedido> emCurso_;  // the tray's own flow running now (tray thread only)
+  std::function<void()> depois_;
+};
+
+}  // namespace
+
 void rodarBandeja(App& app, const AreaDeTrabalho& area) {
   const std::string exe = sistema::caminhoExecutavel().value_or("");
   esperarAvisoDeSair(encerrarIcone);
 
+  using Pedido = PedidosDeCena::Pedido;
+  auto pedidos = std::make_shared<PedidosDeCena>();
   AcoesMenu acoes;
-  acoes.mostrarSituacao = [area, &app] { mostrarSituacao(area, app); };
-  acoes.mostrarAjuda = [area] { mostrarAjuda(area); };
-  acoes.configurar = [area, &app] { (void)configurar(area, app); };
-  acoes.abrirRegistro = [] { abrirArquivo(caminhoLog()); };
-  acoes.reiniciar = [exe] {
+  acoes.mostrarSituacao =
+      PedidosDeCena::acao(pedidos, Pedido::Situacao, [area, &app] { mostrarSituacao(area, app); });
+  acoes.mostrarAjuda = PedidosDeCena::acao(pedidos, Pedido::Ajuda, [area] { mostrarAjuda(area); });
+  acoes.configurar = PedidosDeCena::acao(pedidos, Pedido::Configurar,
+                                         [area, &app] { (void)configurar(area, app); });
+  acoes.abrirRegistro = [area] {
+    if (Status s = abrirArquivo(caminhoLog()); !s) {
+      logf("aviso: não consegui abrir o registro: %v", s.erro());
+      avisarFalha(area, "Não consegui abrir o registro", s.erro());
+    }
+  };
+  acoes.reiniciar = [exe, area] {
     if (auto r = relancar(exe, {}); !r) {
       logf("aviso: não consegui reiniciar: %v", r.erro());
+      avisarFalha(area, "Não consegui reiniciar o Tocaviso", r.erro());
       return;
     }
     encerrarIcone();
   };
-  acoes.remover = [area] {
-    remover();
-    (void)avisar(area, "", "O Tocaviso foi removido deste computador.");
-    encerrarIcone();
-  };
+  acoes.remover = PedidosDeCena::acao(pedidos, Pedido::Remover, [area] {
+    if (removerComConfirmacao(area, [] { remover(); })) encerrarIcone();
+  });
   // Opened again from the Start menu or a shortcut: the other copy asks this one to show itself.
-  esperarPedidoDeMostrar(acoes.mostrarSituacao);
+  // The request is passed to the tray's thread, where every scene of the tray is shown.
+  auto pedidoDeMostrar = std::make_shared<std::atomic<HWND>>(nullptr);
+  esperarPedidoDeMostrar([pedidoDeMostrar] {
+    if (const HWND janela = pedidoDeMostrar->load()) PostMessageW(janela, kMensagemMostrar, 0, 0);
+  });
   acoes.escolherPorta = [&app](const std::string& porta) {
     if (auto r = app.trocarConfig([&porta](Config& c) { c.porta = porta; }); !r)
       logf("aviso: não foi possível gravar %s: %v", caminhoConfig(), r.erro());
@@ -249,7 +313,8 @@ void rodarBandeja(App& app, const AreaDeTrabalho& area) {
     if (balao) log("aviso na bandeja: " + *balao);
     b.atualizar(textoDaDica(e), atencaoDe(e) != Atencao::Nenhuma, balao.value_or(""));
   };
-  bandeja->definirAoClicarBalao([area, &app] { mostrarSituacao(area, app); });
+  bandeja->definirAoPedirSituacao(acoes.mostrarSituacao);
+  bandeja->definirAoCriar([pedidoDeMostrar](HWND janela) { pedidoDeMostrar->store(janela); });
   // The tray's own hook holds it by address: it runs only while the tray does.
   bandeja->definirAoTique([mostrar, b = bandeja.get()] { mostrar(*b); });
   app.definirAoMudar([mostrar, bandeja] { mostrar(*bandeja); });

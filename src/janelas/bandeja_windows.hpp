@@ -20,6 +20,8 @@ using ChamadaShell = std::function<BOOL(DWORD mensagem, NOTIFYICONDATAW* dados)>
 
 // The icon's callback message.
 inline constexpr UINT kMensagemIcone = WM_APP + 1;
+// Posted by another thread that wants the status scene shown (another copy was opened).
+inline constexpr UINT kMensagemMostrar = WM_APP + 2;
 
 // The tray: the hidden top-level window, the notification record and the lock that serialises the
 // record's uses. The window procedure forwards every message to the object that made the window.
@@ -39,9 +41,10 @@ class Bandeja {
   // Replaces the tooltip and the icon (the attention one when `atencao`) of the same record, and
   // raises a balloon when `balao` is not empty; any thread, like atualizarDica.
   void atualizar(const std::string& dica, bool atencao, const std::string& balao);
-  // What a click on a balloon does (on a thread of its own), and what runs every few seconds on
-  // the tray's thread; both set before rodar.
-  void definirAoClicarBalao(std::function<void()> acao) { aoClicarBalao_ = std::move(acao); }
+  // What a click on a balloon and a posted kMensagemMostrar do, and what runs every few seconds,
+  // all on the tray's thread; set before rodar. `aoCriar` is told the window once it exists.
+  void definirAoPedirSituacao(std::function<void()> acao) { aoPedirSituacao_ = std::move(acao); }
+  void definirAoCriar(std::function<void(HWND)> acao) { aoCriar_ = std::move(acao); }
   void definirAoTique(std::function<void()> acao) { aoTique_ = std::move(acao); }
   // The hidden window while it exists, else null.
   HWND janela() const { return janela_.get(); }
@@ -53,7 +56,8 @@ class Bandeja {
   void mostrarMenu();
 
   std::function<std::vector<ItemMenu>()> menu_;
-  std::function<void()> aoClicarBalao_;
+  std::function<void()> aoPedirSituacao_;
+  std::function<void(HWND)> aoCriar_;
   std::function<void()> aoTique_;
   // "TaskbarCreated", broadcast by a shell that (re)starts: after a crash or restart of the shell
   // the icon is gone until it is added again.

@@ -98,6 +98,22 @@ Resposta avisar(const AreaDeTrabalho& area, const std::string& titulo, const std
   return mostrar(area, nullptr, visual::cenaInfo(titulo, texto, kVersao));
 }
 
+void avisarFalha(const AreaDeTrabalho& area, const std::string& oQue, const Erro& erro) {
+  (void)mostrar(area, nullptr, visual::cenaInfo(oQue, erro.amigavel(), kVersao));
+}
+
+bool removerComConfirmacao(const AreaDeTrabalho& area, const std::function<void()>& remover) {
+  const Resposta r = mostrar(area, nullptr, visual::cenaRemover(kVersao));
+  if (!r.ok || r.id != "remover") return false;
+  remover();
+  const std::string adeus = "O Tocaviso foi removido deste computador.";
+  log(adeus);
+  visual::Cena despedida = visual::cenaInfo("", adeus, kVersao);
+  despedida.ajuda = false;
+  (void)mostrar(area, nullptr, despedida);
+  return true;
+}
+
 Descoberta esperarDescoberta(const App& app, const Dormir& dormir) {
   constexpr int kVoltas = 80;
   constexpr std::chrono::milliseconds kPasso{100};

@@ -42,6 +42,12 @@ void mostrarSituacao(const AreaDeTrabalho& area, App& app);
 void mostrarAjuda(const AreaDeTrabalho& area);
 // A notice with one button; the text goes to the log first. An empty `titulo` gives "Tocaviso".
 Resposta avisar(const AreaDeTrabalho& area, const std::string& titulo, const std::string& texto);
+// A menu action that failed, already logged: a notice saying what could not be done and why.
+void avisarFalha(const AreaDeTrabalho& area, const std::string& oQue, const Erro& erro);
+// Asks before removing: only the "Remover" answer runs `remover`, then the farewell notice (with no
+// help button: nothing is left to help with). Enter, Esc, closing the scene or no window at all
+// keep the program. Whether it was removed.
+bool removerComConfirmacao(const AreaDeTrabalho& area, const std::function<void()>& remover);
 
 using Dormir = std::function<void(std::chrono::milliseconds)>;
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/resultado.hpp"
+
 namespace tocaviso {
 
 // The message loop of the calling thread; returns on WM_QUIT or when message retrieval fails.
@@ -19,9 +21,9 @@ void escreverConsole(bool erro, std::string_view texto);
 // started without redirection).
 std::optional<std::string> lerLinhaConsole();
 
-// Hands a file or an address to the shell to open with its default handler; the result is not
-// looked at.
-void abrirArquivo(const std::string& caminho);
+// Hands a file or an address to the shell to open with its default handler; an error when the
+// shell could not (no such file, no handler).
+Status abrirArquivo(const std::string& caminho);
 
 // Asks the tray window, if it exists yet, to close: the program then ends. Any thread.
 void encerrarIcone();

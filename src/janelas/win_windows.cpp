@@ -104,9 +104,14 @@ HICON iconeDeAtencao() {
 HWND janelaBandeja() { return bandeja().load(); }
 void definirJanelaBandeja(HWND janela) { bandeja().store(janela); }
 
-void abrirArquivo(const std::string& caminho) {
+Status abrirArquivo(const std::string& caminho) {
   const std::wstring w = largo(caminho);
-  ShellExecuteW(nullptr, L"open", w.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  // A value of 32 or less is the failure, with the reason in the last error.
+  const auto r = reinterpret_cast<INT_PTR>(
+      ShellExecuteW(nullptr, L"open", w.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  if (r > 32) return sucesso();
+  const std::string motivo = sistema::mensagemDoSistema(GetLastError());
+  return Erro("ShellExecuteW " + caminho + ": " + motivo).comAmigavel(motivo);
 }
 
 void encerrarIcone() {

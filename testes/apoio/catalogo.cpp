@@ -46,6 +46,7 @@ std::vector<Amostra> catalogo() {
   r.push_back({"info",
                cenaInfo("", "O Tocaviso já está aberto. Procure o ícone perto do relógio.", versao),
                com(1.3, "ok", "")});
+  r.push_back({"remover", cenaRemover(versao), com(1.3, "cancelar", "")});
   return r;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <sstream>
 
@@ -22,6 +23,7 @@ struct Usuario {
   };
   std::deque<Passo> roteiro;
   std::vector<std::string> titulos;
+  std::vector<bool> comAjuda;  // whether each shown scene had the "?" button
   std::vector<std::string> textos;
   std::vector<MapaTexto> abertos;
   std::vector<std::string> abertosNoShell;
@@ -32,6 +34,7 @@ struct Usuario {
     AreaDeTrabalho a;
     a.mostrarCena = [this](MapaTexto& v, const visual::Cena& c) -> std::optional<std::string> {
       titulos.push_back(c.titulo);
+      comAjuda.push_back(c.ajuda);
       textos.push_back(c.texto);
       abertos.push_back(v);
       if (roteiro.empty()) return std::nullopt;
@@ -180,6 +183,45 @@ TEST_F(Fluxos, AjudaAbreOSiteSoComOSegundoBotao) {
   for (int i = 0; i < 3; ++i) mostrarAjuda(u.area());
   mostrarAjuda(u.area());  // no window
   EXPECT_EQ(u.abertosNoShell, std::vector<std::string>{std::string(kEnderecoAjuda)});
+}
+
+TEST_F(Fluxos, RemoverSoComORemoverDaPerguntaEDepoisSeDespede) {
+  const std::string pergunta = "Remover o Tocaviso deste computador?";
+  struct Caso {
+    std::optional<std::string> resposta;  // nullopt: no window
+    bool remove;
+  } casos[] = {{"cancelar", false},
+               {"fechar", false},
+               {"ajuda", false},
+               {std::nullopt, false},
+               {"remover", true}};
+  for (const Caso& caso : casos) {
+    Usuario usuario;
+    usuario.roteiro = {{caso.resposta, {}}, {"ok", {}}, {"ok", {}}, {"ok", {}}};
+    int removido = 0;
+    EXPECT_EQ(removerComConfirmacao(usuario.area(), [&] { ++removido; }), caso.remove);
+    EXPECT_EQ(removido, caso.remove ? 1 : 0) << caso.resposta.value_or("sem janela");
+    if (caso.remove) {
+      EXPECT_EQ(usuario.titulos, (std::vector<std::string>{pergunta, "Tocaviso"}));
+      EXPECT_EQ(usuario.comAjuda, (std::vector<bool>{false, false}));
+    } else {
+      ASSERT_FALSE(usuario.titulos.empty());
+      EXPECT_EQ(usuario.titulos[0], pergunta);
+      EXPECT_EQ(std::count(usuario.titulos.begin(), usuario.titulos.end(), "Tocaviso"), 0);
+    }
+  }
+  const std::vector<std::string> linhas = log.linhas();
+  EXPECT_EQ(std::count(linhas.begin(), linhas.end(), "O Tocaviso foi removido deste computador."),
+            1);
+}
+
+TEST_F(Fluxos, FalhaDeUmaAcaoDoMenuApareceComOMotivoAmigavel) {
+  u.roteiro = {{"ok", {}}};
+  avisarFalha(u.area(), "Não consegui abrir o registro",
+              Erro("ShellExecuteW C:\\x\\tocaviso.log: O arquivo não existe.")
+                  .comAmigavel("O arquivo não existe."));
+  EXPECT_EQ(u.titulos, std::vector<std::string>{"Não consegui abrir o registro"});
+  EXPECT_EQ(u.textos, std::vector<std::string>{"O arquivo não existe."});
 }
 
 TEST_F(Fluxos, AvisoVaiParaORegistroTambemSemJanela) {
