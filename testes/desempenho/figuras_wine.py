@@ -2,7 +2,8 @@
 """Figures of the resident program under Wine, each beside a reference measured in the same run:
 CPU while idle with no device and with a silent device connected (next to an idle Wine program,
 cmd.exe waiting for input, in the same prefix), and the latency from a call's last byte to the GET
-(testes/e2e/latencia.py).
+(testes/e2e/latencia.py). And the resident memory at rest, before and after a scene, beside the
+empty resident program build/windows/piso_residente.exe on the same desktop (memoria_wine.py).
 
 Not a test: it reports figures. Usage:
     /usr/bin/python3 testes/desempenho/figuras_wine.py [--segundos 60] [--ligacoes 30] [exe ...]
@@ -20,6 +21,7 @@ RAIZ = pathlib.Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(RAIZ / "testes" / "e2e"))
 
 import latencia  # noqa: E402
+import memoria_wine  # noqa: E402
 from simuladores import dispositivos as d  # noqa: E402
 from simuladores.bancada import Bancada  # noqa: E402
 from simuladores.servidor import SistemaWeb  # noqa: E402
@@ -119,6 +121,7 @@ def main():
                 p90 = t[min(len(t) - 1, int(round(0.9 * (len(t) - 1))))]
                 print(f"{rotulo:<30}{len(t):>10}{statistics.median(t):>10.1f}{p90:>8.1f}{t[-1]:>8.1f}",
                       flush=True)
+            memoria_wine.imprimir(exe)
     finally:
         bancada.limpar()
         web.parar()
