@@ -148,7 +148,7 @@ void rodarIcone(const std::string& dica, std::function<std::vector<ItemMenu>()> 
   if (!janela) {
     // The monitor loop and the alerts go on without a tray; the quit signal still ends the process.
     logf("ERRO: não foi possível criar a janela da bandeja: %s", motivoDaJanela(GetLastError()));
-    for (;;) Sleep(INFINITE);
+    esperarSoOAvisoDeSair();
   }
   definirJanelaBandeja(janela.get());
   {
@@ -188,7 +188,7 @@ void atualizarDica(const std::string& dica) {
 void rodarBandeja(App& app, const AreaDeTrabalho& area) {
   const std::string exe = sistema::caminhoExecutavel().value_or("");
   app.definirAoMudar([&app] { atualizarDica(textoDaDica(app.estado())); });
-  esperarAvisoDeSair(encerrarIcone);
+  vigiarAvisoDeSair();
 
   AcoesMenu acoes;
   acoes.mostrarSituacao = [area, &app] { mostrarSituacao(area, app); };
