@@ -151,7 +151,7 @@ void Bandeja::rodar(const std::string& dica) {
   if (!janela_) {
     // The monitor loop and the alerts go on without a tray; the quit signal still ends the process.
     logf("ERRO: não foi possível criar a janela da bandeja: %s", motivoDaJanela(GetLastError()));
-    for (;;) Sleep(INFINITE);
+    esperarSoOAvisoDeSair();
   }
   definirJanelaBandeja(janela_.get());
   if (aoCriar_) aoCriar_(janela_.get());
@@ -260,7 +260,7 @@ class PedidosDeCena {
 
 void rodarBandeja(App& app, const AreaDeTrabalho& area) {
   const std::string exe = sistema::caminhoExecutavel().value_or("");
-  esperarAvisoDeSair(encerrarIcone);
+  vigiarAvisoDeSair();
 
   using Pedido = PedidosDeCena::Pedido;
   auto pedidos = std::make_shared<PedidosDeCena>();

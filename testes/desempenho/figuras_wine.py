@@ -2,7 +2,8 @@
 """Figures of the resident program under Wine, each beside a reference measured in the same run:
 CPU while idle with no device and with a silent device connected (next to an idle Wine program,
 cmd.exe waiting for input, in the same prefix), and the latency from a call's last byte to the GET
-(testes/e2e/latencia.py).
+(testes/e2e/latencia.py). And the resident memory at rest, before and after a scene, beside the
+empty resident program build/windows/piso_residente.exe on the same desktop (memoria_wine.py).
 
 With --partes, also: per-call cost at 50 calls/s and a burst of 50 calls, over http and https with
 the connection kept alive, beside the floor reader (testes/desempenho/piso/leitor_piso.cpp, a plain
@@ -12,7 +13,7 @@ silent ports ("procura"); RSS over 10 000 calls from distinct numbers ("memoria"
 
 Not a test: it reports figures. Usage:
     /usr/bin/python3 testes/desempenho/figuras_wine.py [--segundos 60] [--ligacoes 30]
-        [--partes ocioso,latencia,carga,rastreio,procura,memoria] [exe ...]
+        [--partes ocioso,latencia,repouso,carga,rastreio,procura,memoria] [exe ...]
 With several executables (an older build, say) each is measured in turn in the same prefix.
 """
 import argparse
@@ -29,6 +30,7 @@ RAIZ = pathlib.Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(RAIZ / "testes" / "e2e"))
 
 import latencia  # noqa: E402
+import memoria_wine  # noqa: E402
 from simuladores import dispositivos as d  # noqa: E402
 from simuladores.bancada import Bancada  # noqa: E402
 from simuladores.servidor import Pedido, SistemaWeb  # noqa: E402
@@ -343,7 +345,7 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--segundos", type=float, default=60.0)
     ap.add_argument("--ligacoes", type=int, default=30)
-    ap.add_argument("--partes", default="ocioso,latencia",
+    ap.add_argument("--partes", default="ocioso,latencia,repouso",
                     help="entre ocioso, latencia, carga, rastreio, procura, memoria (separadas por vírgula)")
     ap.add_argument("exes", nargs="*", type=pathlib.Path)
     args = ap.parse_args()
@@ -391,6 +393,8 @@ def main():
                 print(f"{'RSS com números distintos':<30}{'ligações':>10}{'RSS KiB':>10}")
                 for k, kib in medirMemoria(bancada):
                     print(f"{'':<30}{k:>10}{kib:>10}", flush=True)
+            if "repouso" in partes:
+                memoria_wine.imprimir(exe)
     finally:
         bancada.limpar()
         web.parar()
