@@ -330,7 +330,7 @@ def medirMemoria(bancada, total=10000, passo=1000):
     bina = bancada.plugar(d.Modem, "COM9")
     amostras = []
     try:
-        bancada.iniciar()
+        bancada.iniciar(porta=bina.nome)
         bancada.esperarEscuta(bina, prazo=60)
         time.sleep(1)
         amostras.append((0, rss(bancada.prefixo, "tocaviso.exe")))
