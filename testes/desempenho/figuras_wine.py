@@ -335,7 +335,7 @@ def medirMemoria(bancada, total=10000, passo=1000):
         time.sleep(1)
         amostras.append((0, rss(bancada.prefixo, "tocaviso.exe")))
         for k in range(0, total, passo):
-            rodadaDeLigacoes(bancada, bina, [f"11{5000_0000 + k + i:08d}" for i in range(passo)], 0.01)
+            rodadaDeLigacoes(bancada, bina, [f"11{6000_0000 + k + i:08d}" for i in range(passo)], 0.01)
             amostras.append((k + passo, rss(bancada.prefixo, "tocaviso.exe")))
     finally:
         bancada.limpar()
