@@ -327,17 +327,22 @@ def rss(prefixo, marca):
 
 
 def medirMemoria(bancada, total=10000, passo=1000):
+    web = WebDeCarga().iniciar()
+    antigo, bancada.web = bancada.web, web
     bina = bancada.plugar(d.Modem, "COM9")
-    bancada.iniciar()
-    bancada.esperarEscuta(bina, prazo=60)
-    time.sleep(1)
     amostras = []
     try:
+        bancada.iniciar(porta=bina.nome)
+        bancada.esperarEscuta(bina, prazo=60)
+        time.sleep(1)
+        amostras.append((0, rss(bancada.prefixo, "tocaviso.exe")))
         for k in range(0, total, passo):
-            rodadaDeLigacoes(bancada, bina, [f"11{5000_0000 + k + i:08d}" for i in range(passo)], 0.01)
+            rodadaDeLigacoes(bancada, bina, [f"11{6000_0000 + k + i:08d}" for i in range(passo)], 0.01)
             amostras.append((k + passo, rss(bancada.prefixo, "tocaviso.exe")))
     finally:
         bancada.limpar()
+        bancada.web = antigo
+        web.parar()
     return amostras
 
 
