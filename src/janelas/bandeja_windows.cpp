@@ -101,6 +101,15 @@ LRESULT Bandeja::tratar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       DestroyWindow(hwnd);
       return 0;
+    case kMensagemPedido: {
+      std::vector<std::function<void()>> fila;
+      {
+        std::lock_guard<std::mutex> t(mu_);
+        fila.swap(pedidos_);
+      }
+      for (const auto& pedido : fila) pedido();
+      return 0;
+    }
     case kMensagemIcone: {
       const UINT mouse = LOWORD(lParam);
       if ((mouse == WM_LBUTTONUP || mouse == WM_RBUTTONUP) && menu_) mostrarMenu();
@@ -157,6 +166,13 @@ void Bandeja::rodar(const std::string& dica) {
   definirJanelaBandeja(nullptr);
   // WM_CLOSE destroyed the window already; only a failed message loop leaves it to us.
   if (!IsWindow(janela_.get())) (void)janela_.soltar();
+}
+
+bool Bandeja::executar(std::function<void()> pedido) {
+  std::lock_guard<std::mutex> t(mu_);
+  if (!presente_) return false;
+  pedidos_.push_back(std::move(pedido));
+  return PostMessageW(dados_.hWnd, kMensagemPedido, 0, 0) != FALSE;
 }
 
 void Bandeja::atualizarDica(const std::string& dica) {
@@ -244,7 +260,9 @@ void rodarBandeja(App& app, const AreaDeTrabalho& area) {
     if (auto r = app.trocarConfig([&porta](Config& c) { c.porta = porta; }); !r)
       logf("aviso: não foi possível gravar %s: %v", caminhoConfig(), r.erro());
   };
-  // Shared with the App's change hook, which the monitor may be running when the tray ends.
+  // Shared with the App's change hook, which the monitor may be running when the tray ends. A
+  // request from another thread for one of the menu's scenes goes through bandeja->executar, so it
+  // runs where the menu's do.
   auto bandeja =
       std::make_shared<Bandeja>([&app, acoes] { return montarMenu(app.opcoesDePorta(), acoes); });
   app.definirAoMudar([&app, bandeja] { bandeja->atualizarDica(textoDaDica(app.estado())); });

@@ -18,8 +18,9 @@ namespace tocaviso {
 
 using ChamadaShell = std::function<BOOL(DWORD mensagem, NOTIFYICONDATAW* dados)>;
 
-// The icon's callback message.
+// The icon's callback message, and the one that runs the queued requests of other threads.
 inline constexpr UINT kMensagemIcone = WM_APP + 1;
+inline constexpr UINT kMensagemPedido = WM_APP + 2;
 
 // The tray: the hidden top-level window, the notification record and the lock that serialises the
 // record's uses. The window procedure forwards every message to the object that made the window.
@@ -36,6 +37,9 @@ class Bandeja {
   void rodar(const std::string& dica);
   // Replaces the tooltip; any thread. Does nothing while the icon is not in the tray.
   void atualizarDica(const std::string& dica);
+  // Runs `pedido` on the tray's thread, as a menu entry runs (another thread asking for a scene
+  // the user should get the keyboard of); any thread. False when the tray is not running.
+  bool executar(std::function<void()> pedido);
   // The hidden window while it exists, else null.
   HWND janela() const { return janela_.get(); }
 
@@ -57,7 +61,8 @@ class Bandeja {
   std::mutex mu_;
   NOTIFYICONDATAW dados_{};
   ChamadaShell shell_;
-  bool presente_ = false;  // between the add and the delete
+  bool presente_ = false;                       // between the add and the delete
+  std::vector<std::function<void()>> pedidos_;  // from executar, for the tray's thread
 };
 
 }  // namespace tocaviso
