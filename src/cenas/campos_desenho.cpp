@@ -209,6 +209,38 @@ Encaixe encaixar(const Tela& t, std::string_view prefixo, std::string texto,
   return r;
 }
 
+size_t Desenho::cursorEm(const std::string& campo, const std::string& valor, int x) const {
+  const Campo* c = nullptr;
+  for (const Campo& k : cena_.campos)
+    if (k.id == campo) c = &k;
+  if (!c || valor.empty()) return valor.size();
+  // The same fitting as the box's drawing.
+  Tela medida(nullptr, e_);
+  const bool estreito = c->largura > 0;
+  const double w = estreito ? c->largura : kWCampo;
+  const Encaixe enc = encaixar(medida, c->prefixo, valor, c->sufixo, w - 28);
+  double x0 =
+      estreito ? kXCampo + (w - (enc.wPrefixo + enc.wTexto + enc.wSufixo)) / 2 : kXCampo + 14;
+  if (enc.comPrefixo) x0 += enc.wPrefixo;
+  // Behind a leading "…" the value's start is hidden: its boundaries are those of the tail shown.
+  const bool cortado = enc.texto != valor;
+  const size_t oculto = cortado ? valor.size() - (enc.texto.size() - kReticencias.size()) : 0;
+  const double alvo = x / e_;
+  size_t melhor = valor.size();
+  double distancia = -1;
+  for (size_t b = oculto;; b += tamanhoPrimeiro(std::string_view(valor).substr(b))) {
+    const std::string antes =
+        cortado ? std::string(kReticencias) + valor.substr(oculto, b - oculto) : valor.substr(0, b);
+    const double d = std::abs(x0 + medida.largura(antes, true, kPxValor) - alvo);
+    if (distancia < 0 || d < distancia) {
+      distancia = d;
+      melhor = b;
+    }
+    if (b >= valor.size()) break;
+  }
+  return melhor;
+}
+
 double alturaDica(Tela& medida, const Dica& dica, double w, double* th) {
   const double t = medida.texto(dica.texto, false, 0, kCinzaClaro, 12.5, 0, 0, w - 28, 1.45);
   if (th) *th = t;

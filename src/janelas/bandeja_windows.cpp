@@ -8,7 +8,6 @@
 #include <shellapi.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <optional>
 #include <memory>
@@ -112,15 +111,21 @@ LRESULT Bandeja::tratar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       DestroyWindow(hwnd);
       return 0;
+    case kMensagemPedido: {
+      std::vector<std::function<void()>> fila;
+      {
+        std::lock_guard<std::mutex> t(mu_);
+        fila.swap(pedidos_);
+      }
+      for (const auto& pedido : fila) pedido();
+      return 0;
+    }
     case kMensagemIcone: {
       const UINT mouse = LOWORD(lParam);
       if ((mouse == WM_LBUTTONUP || mouse == WM_RBUTTONUP) && menu_) mostrarMenu();
       if (mouse == NIN_BALLOONUSERCLICK && aoPedirSituacao_) aoPedirSituacao_();
       return 0;
     }
-    case kMensagemMostrar:
-      if (aoPedirSituacao_) aoPedirSituacao_();
-      return 0;
     case WM_TIMER:
       if (wParam == kTimerTique && aoTique_) aoTique_();
       return 0;
@@ -154,7 +159,6 @@ void Bandeja::rodar(const std::string& dica) {
     esperarSoOAvisoDeSair();
   }
   definirJanelaBandeja(janela_.get());
-  if (aoCriar_) aoCriar_(janela_.get());
   {
     std::lock_guard<std::mutex> t(mu_);
     dados_ = NOTIFYICONDATAW{};
@@ -178,9 +182,15 @@ void Bandeja::rodar(const std::string& dica) {
     presente_ = false;
   }
   definirJanelaBandeja(nullptr);
-  if (aoCriar_) aoCriar_(nullptr);
   // WM_CLOSE destroyed the window already; only a failed message loop leaves it to us.
   if (!IsWindow(janela_.get())) (void)janela_.soltar();
+}
+
+bool Bandeja::executar(std::function<void()> pedido) {
+  std::lock_guard<std::mutex> t(mu_);
+  if (!presente_) return false;
+  pedidos_.push_back(std::move(pedido));
+  return PostMessageW(dados_.hWnd, kMensagemPedido, 0, 0) != FALSE;
 }
 
 void Bandeja::atualizarDica(const std::string& dica) {
@@ -287,17 +297,13 @@ void rodarBandeja(App& app, const AreaDeTrabalho& area) {
   acoes.remover = PedidosDeCena::acao(pedidos, Pedido::Remover, [area] {
     if (removerComConfirmacao(area, [] { remover(); })) encerrarIcone();
   });
-  // Opened again from the Start menu or a shortcut: the other copy asks this one to show itself.
-  // The request is passed to the tray's thread, where every scene of the tray is shown.
-  auto pedidoDeMostrar = std::make_shared<std::atomic<HWND>>(nullptr);
-  esperarPedidoDeMostrar([pedidoDeMostrar] {
-    if (const HWND janela = pedidoDeMostrar->load()) PostMessageW(janela, kMensagemMostrar, 0, 0);
-  });
   acoes.escolherPorta = [&app](const std::string& porta) {
     if (auto r = app.trocarConfig([&porta](Config& c) { c.porta = porta; }); !r)
       logf("aviso: não foi possível gravar %s: %v", caminhoConfig(), r.erro());
   };
-  // Shared with the App's change hook, which the monitor may be running when the tray ends.
+  // Shared with the App's change hook, which the monitor may be running when the tray ends. A
+  // request from another thread for one of the menu's scenes goes through bandeja->executar, so it
+  // runs where the menu's do.
   auto bandeja =
       std::make_shared<Bandeja>([&app, acoes] { return montarMenu(opcoesDePorta(app), acoes); });
   // Every change and every tick of the tray's timer show the state; the balloons come from the
@@ -314,7 +320,10 @@ void rodarBandeja(App& app, const AreaDeTrabalho& area) {
     b.atualizar(textoDaDica(e), atencaoDe(e) != Atencao::Nenhuma, balao.value_or(""));
   };
   bandeja->definirAoPedirSituacao(acoes.mostrarSituacao);
-  bandeja->definirAoCriar([pedidoDeMostrar](HWND janela) { pedidoDeMostrar->store(janela); });
+  // Opened again from the Start menu or a shortcut: the other copy asks this one to show itself.
+  esperarPedidoDeMostrar([bandeja, mostrarSituacao = acoes.mostrarSituacao] {
+    (void)bandeja->executar(mostrarSituacao);
+  });
   // The tray's own hook holds it by address: it runs only while the tray does.
   bandeja->definirAoTique([mostrar, b = bandeja.get()] { mostrar(*b); });
   app.definirAoMudar([mostrar, bandeja] { mostrar(*bandeja); });

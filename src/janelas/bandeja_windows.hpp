@@ -18,10 +18,9 @@ namespace tocaviso {
 
 using ChamadaShell = std::function<BOOL(DWORD mensagem, NOTIFYICONDATAW* dados)>;
 
-// The icon's callback message.
+// The icon's callback message, and the one that runs the queued requests of other threads.
 inline constexpr UINT kMensagemIcone = WM_APP + 1;
-// Posted by another thread that wants the status scene shown (another copy was opened).
-inline constexpr UINT kMensagemMostrar = WM_APP + 2;
+inline constexpr UINT kMensagemPedido = WM_APP + 2;
 
 // The tray: the hidden top-level window, the notification record and the lock that serialises the
 // record's uses. The window procedure forwards every message to the object that made the window.
@@ -41,11 +40,13 @@ class Bandeja {
   // Replaces the tooltip and the icon (the attention one when `atencao`) of the same record, and
   // raises a balloon when `balao` is not empty; any thread, like atualizarDica.
   void atualizar(const std::string& dica, bool atencao, const std::string& balao);
-  // What a click on a balloon and a posted kMensagemMostrar do, and what runs every few seconds,
-  // all on the tray's thread; set before rodar. `aoCriar` is told the window once it exists.
+  // What a click on a balloon does, and what runs every few seconds, both on the tray's thread;
+  // set before rodar.
   void definirAoPedirSituacao(std::function<void()> acao) { aoPedirSituacao_ = std::move(acao); }
-  void definirAoCriar(std::function<void(HWND)> acao) { aoCriar_ = std::move(acao); }
   void definirAoTique(std::function<void()> acao) { aoTique_ = std::move(acao); }
+  // Runs `pedido` on the tray's thread, as a menu entry runs (another thread asking for a scene
+  // the user should get the keyboard of); any thread. False when the tray is not running.
+  bool executar(std::function<void()> pedido);
   // The hidden window while it exists, else null.
   HWND janela() const { return janela_.get(); }
 
@@ -57,7 +58,6 @@ class Bandeja {
 
   std::function<std::vector<ItemMenu>()> menu_;
   std::function<void()> aoPedirSituacao_;
-  std::function<void(HWND)> aoCriar_;
   std::function<void()> aoTique_;
   // "TaskbarCreated", broadcast by a shell that (re)starts: after a crash or restart of the shell
   // the icon is gone until it is added again.
@@ -70,7 +70,8 @@ class Bandeja {
   std::mutex mu_;
   NOTIFYICONDATAW dados_{};
   ChamadaShell shell_;
-  bool presente_ = false;  // between the add and the delete
+  bool presente_ = false;                       // between the add and the delete
+  std::vector<std::function<void()>> pedidos_;  // from executar, for the tray's thread
 };
 
 }  // namespace tocaviso

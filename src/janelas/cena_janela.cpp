@@ -134,7 +134,14 @@ bool ControleCena::pedirRastreio() {
   return true;
 }
 
-void ControleCena::apertar(int x, int y) { estado_.pressionado = d_.areaEm(x, y); }
+void ControleCena::apertar(int x, int y) {
+  estado_.pressionado = d_.areaEm(x, y);
+  // A press in a field puts the caret there, as in any text box.
+  if (const std::string campo = visual::campoDe(estado_.pressionado); !campo.empty()) {
+    if (campo != estado_.foco) focar(campo);
+    moverCursor(d_.cursorEm(campo, visual::valorDe(estado_.valores, campo), x));
+  }
+}
 
 void ControleCena::soltar(int x, int y) {
   const std::string id = d_.areaEm(x, y);

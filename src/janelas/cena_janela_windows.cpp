@@ -292,9 +292,19 @@ class Palco {
     SetProcessDPIAware();
     double escala = 1;
     if (DcTela tela(nullptr); tela) escala = escalaDoDpi(GetDeviceCaps(tela.get(), LOGPIXELSY));
+    // The work area of the monitor the pointer is on: the one with the tray icon just clicked, or
+    // the one the user is looking at.
     std::optional<Retangulo> lida;
-    if (RECT r{}; SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0))
+    POINT ponteiro{};
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (GetCursorPos(&ponteiro) &&
+        GetMonitorInfoW(MonitorFromPoint(ponteiro, MONITOR_DEFAULTTOPRIMARY), &monitor)) {
+      const RECT& r = monitor.rcWork;
       lida = Retangulo{r.left, r.top, r.right, r.bottom};
+    } else if (RECT r{}; SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0)) {
+      lida = Retangulo{r.left, r.top, r.right, r.bottom};
+    }
     const Retangulo area =
         areaUtil(lida, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -197,6 +198,33 @@ TEST(ControleCena, OCursorEditaNoMeioComoNumCampoDeTexto) {
     EXPECT_EQ(visual::valorDe(j.c.valores(), "tenant"), caso.valor) << caso.nome;
     EXPECT_EQ(j.c.posicao(), caso.cursor) << caso.nome;
   }
+}
+
+TEST(ControleCena, CliqueNoCampoPoeOCursorOndeFoi) {
+  Janela j(configuracao(), {{"tenant", "minhaloja"}, {"ddd", "51"}});
+  auto [x, y] = j.centro("campo:tenant");
+  const auto caixa = std::find_if(j.d.areas().begin(), j.d.areas().end(),
+                                  [](const visual::Area& a) { return a.id == "campo:tenant"; });
+  ASSERT_NE(caixa, j.d.areas().end());
+  const int esquerda = static_cast<int>((caixa->x + 1) * j.d.escala());
+  const int direita = static_cast<int>((caixa->x + caixa->w - 2) * j.d.escala());
+  struct Caso {
+    int x;
+    size_t cursor;
+  } casos[] = {{esquerda, 0}, {direita, 9}};
+  for (const Caso& caso : casos) {
+    j.c.apertar(caso.x, y);
+    j.c.soltar(caso.x, y);
+    EXPECT_EQ(j.c.foco(), "tenant");
+    EXPECT_EQ(j.c.posicao(), caso.cursor) << caso.x;
+  }
+  // Between the two ends, a click lands inside the name, and typing goes there.
+  const size_t meio = j.d.cursorEm("tenant", "minhaloja", x - static_cast<int>(120 * j.d.escala()));
+  EXPECT_GT(meio, 0u);
+  EXPECT_LT(meio, 9u);
+  j.c.apertar(x - static_cast<int>(120 * j.d.escala()), y);
+  j.digitar("x");
+  EXPECT_EQ(visual::valorDe(j.c.valores(), "tenant"), std::string("minhaloja").insert(meio, "x"));
 }
 
 TEST(ControleCena, CaractereRecusadoMostraUmAvisoPorUmMomento) {
