@@ -150,7 +150,11 @@ std::string codificarConfig(const Config& c) {
   std::string r = "{\n";
   r += "  \"tenant\": " + textoJson(c.tenant) + ",\n";
   r += "  \"porta\": " + textoJson(c.porta) + ",\n";
-  r += "  \"modelo\": " + textoJson(nomeDoModelo(c.modelo)) + ",\n";
+  // A name no model has is written back as it was read: saving another field must not lose it.
+  r += "  \"modelo\": " +
+       textoJson(c.modeloDesconhecido.empty() ? std::string(nomeDoModelo(c.modelo))
+                                              : c.modeloDesconhecido) +
+       ",\n";
   r += "  \"baud\": " + std::to_string(c.baud) + ",\n";
   r += "  \"ddd\": " + textoJson(c.ddd) + ",\n";
   r += "  \"url\": " + textoJson(c.url);
