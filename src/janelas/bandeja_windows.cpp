@@ -321,8 +321,10 @@ void rodarBandeja(App& app, const AreaDeTrabalho& area) {
   };
   bandeja->definirAoPedirSituacao(acoes.mostrarSituacao);
   // Opened again from the Start menu or a shortcut: the other copy asks this one to show itself.
-  esperarPedidoDeMostrar([bandeja, mostrarSituacao = acoes.mostrarSituacao] {
-    (void)bandeja->executar(mostrarSituacao);
+  // Without a tray (no desktop in this session) the scene is tried where the request came, and
+  // its failure is logged as any scene's.
+  esperarPedidoDeMostrar([bandeja, mostrarSituacao = acoes.mostrarSituacao, area, &app] {
+    if (!bandeja->executar(mostrarSituacao)) tocaviso::mostrarSituacao(area, app);
   });
   // The tray's own hook holds it by address: it runs only while the tray does.
   bandeja->definirAoTique([mostrar, b = bandeja.get()] { mostrar(*b); });

@@ -7,6 +7,7 @@ import time
 
 from simuladores import dispositivos as d
 from simuladores.bancada import pastaTelas
+from simuladores.imagem import lerPng
 
 ALTURA = 760
 SITUACAO_COM7 = "A bina está conectada na COM7 (Toptron) e pronta para avisar."
@@ -83,12 +84,17 @@ def test_aviso_que_nao_chega_aparece_como_falho(escritorio):
     tela = b.tela.capturar()
     tela.recorte(x - 40, y - 20, 60, 30).gravarPng(os.path.join(pastaTelas(), "icone-atencao.png"))
     assert atencao(tela, x, y)
-    assert b.dica(), "a dica não apareceu"
-    os.replace(os.path.join(pastaTelas(), "dica.png"), os.path.join(pastaTelas(), "dica-aviso-falhou.png"))
-    tela = b.tela.capturar()
-    caminho = os.path.join(pastaTelas(), "dica-aviso-falhou-ampliada.png")
-    ampliada(tela.recorte(tela.w - 640, tela.h - 120, 640, 120)).gravarPng(caminho)
-    assert "último aviso não chegou" in ler(caminho), ler(caminho)
+    # The balloon may still be up beside the tooltip and look like it to the bench: what counts is
+    # the tooltip's text on the screenshot the hover took, read until it shows.
+    lido = ""
+    fim = time.monotonic() + 30
+    while time.monotonic() < fim and "último aviso não chegou" not in lido:
+        assert b.dica("dica-aviso-falhou"), "a dica não apareceu"
+        tela = lerPng(os.path.join(pastaTelas(), "dica-aviso-falhou.png"))
+        caminho = os.path.join(pastaTelas(), "dica-aviso-falhou-ampliada.png")
+        ampliada(tela.recorte(tela.w - 640, tela.h - 120, 640, 120)).gravarPng(caminho)
+        lido = ler(caminho)
+    assert "último aviso não chegou" in lido, lido
 
     # The status scene: the device line and the last-call line, each true on its own.
     b.escolherNoMenu(1)
