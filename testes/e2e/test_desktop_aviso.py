@@ -25,9 +25,9 @@ def ampliada(img, k=3):
     return Imagem(img.w * k, img.h * k, bytes(linhas))
 
 
-def ler(caminho):
+def ler(caminho, *opcoes):
     """The text tesseract reads in a screenshot, in Portuguese, on one line."""
-    r = subprocess.run(["tesseract", caminho, "stdout", "-l", "por"], check=True, timeout=120,
+    r = subprocess.run(["tesseract", caminho, "stdout", "-l", "por", *opcoes], check=True, timeout=120,
                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     return " ".join(r.stdout.split())
 
@@ -88,7 +88,9 @@ def test_aviso_que_nao_chega_aparece_como_falho(escritorio):
     tela = b.tela.capturar()
     caminho = os.path.join(pastaTelas(), "dica-aviso-falhou-ampliada.png")
     ampliada(tela.recorte(tela.w - 640, tela.h - 120, 640, 120)).gravarPng(caminho)
-    assert "último aviso não chegou" in ler(caminho), ler(caminho)
+    # The tooltip may stand over the balloon: read as one block of lines.
+    lido = ler(caminho, "--psm", "6")
+    assert "Tocaviso — o último aviso não chegou ao sistema" in lido, lido
 
     # The status scene: the device line and the last-call line, each true on its own.
     b.escolherNoMenu(1)
