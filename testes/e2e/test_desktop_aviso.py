@@ -97,8 +97,9 @@ def test_aviso_que_nao_chega_aparece_como_falho(escritorio):
     param = ["endereco=loja.tocaviso.brevanta.com.br", f"situacao={SITUACAO_COM7}",
              f"ultima=11 3333-6666, às {hora} — o aviso não chegou ao sistema ({MOTIVO})",
              "ativa=1", "marca=aviso"]
-    b.esperarCena(b.cenaEsperada("sobre", ALTURA, param=param), "sobre-aviso-falhou")
-    b.tela.teclas("Escape")
+    x, y = b.esperarCena(b.cenaEsperada("sobre", ALTURA, param=param), "sobre-aviso-falhou")
+    ax, ay = b.area("sobre", ALTURA, "ok", param=param)
+    b.tela.clicar(x + ax, y + ay)
     b.semCena()
     # The same failure again raises no second balloon.
     bina.ligar("1144447777")
