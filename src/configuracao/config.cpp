@@ -274,6 +274,19 @@ Status salvarConfig(const Config& cfg) {
   return sistema::gravarSubstituindo(caminho, codificarConfig(cfg));
 }
 
+Status afastarConfigInvalida() {
+  std::lock_guard<std::mutex> trava(muGravacao());
+  const std::string caminho = caminhoConfig();
+  const std::string destino = caminho + ".invalido";
+  if (Status s = sistema::renomear(caminho, destino); !s) {
+    logf("aviso: não foi possível guardar %s como %s: %v", caminho, destino, s.erro());
+    return s;
+  }
+  invalidoPorGuardar().reset();
+  logf("aviso: %s não pôde ser usado; foi guardado como %s", caminho, destino);
+  return sucesso();
+}
+
 std::string tenantDoNome(std::string_view caminhoExe) {
   std::string nome = sistema::nomeBase(caminhoExe);
   if (size_t ponto = nome.rfind('.'); ponto != std::string::npos) nome.erase(ponto);

@@ -27,10 +27,11 @@ Resposta mostrar(const AreaDeTrabalho& area, visual::MapaTexto* valores, const v
   }
 }
 
-bool configurar(const AreaDeTrabalho& area, App& app) {
+bool configurar(const AreaDeTrabalho& area, App& app, const std::string& aviso) {
   Config copia = app.configAtual();
   visual::MapaTexto valores{{"tenant", copia.tenant}, {"ddd", copia.ddd}};
   visual::Cena cena = visual::cenaConfigurar(kVersao, dominio());
+  if (!aviso.empty()) cena.texto = aviso;
   // Until a save succeeds the scene comes back with the values typed and why the last one failed:
   // settings that are not on disk would be lost at the next start, and nothing may be handed over.
   for (;;) {

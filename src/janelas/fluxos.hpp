@@ -34,8 +34,10 @@ struct Resposta {
 
 // Shows the scene; "?" opens the help and comes back to the same scene with the same values.
 Resposta mostrar(const AreaDeTrabalho& area, visual::MapaTexto* valores, const visual::Cena& cena);
-// Asks for the tenant and the DDD and stores them; true when a tenant was stored.
-bool configurar(const AreaDeTrabalho& area, App& app);
+// Asks for the tenant and the DDD and stores them; true when a tenant was stored. A save that fails
+// brings the scene back with the reason, until one succeeds or the user gives up. `aviso`, when
+// given, is the scene's line the first time (why it asks again).
+bool configurar(const AreaDeTrabalho& area, App& app, const std::string& aviso = {});
 // The status scene; "Trocar o endereço" leads to the configuration.
 void mostrarSituacao(const AreaDeTrabalho& area, App& app);
 // The help scene; its second button opens the step-by-step page.

@@ -26,9 +26,9 @@ def ampliada(img, k=3):
     return Imagem(img.w * k, img.h * k, bytes(linhas))
 
 
-def ler(caminho):
+def ler(caminho, *opcoes):
     """The text tesseract reads in a screenshot, in Portuguese, on one line."""
-    r = subprocess.run(["tesseract", caminho, "stdout", "-l", "por"], check=True, timeout=120,
+    r = subprocess.run(["tesseract", caminho, "stdout", "-l", "por", *opcoes], check=True, timeout=120,
                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     return " ".join(r.stdout.split())
 
@@ -88,21 +88,23 @@ def test_aviso_que_nao_chega_aparece_como_falho(escritorio):
     # the tooltip's text on the screenshot the hover took, read until it shows.
     lido = ""
     fim = time.monotonic() + 30
-    while time.monotonic() < fim and "último aviso não chegou" not in lido:
+    while time.monotonic() < fim and "Tocaviso — o último aviso não chegou ao sistema" not in lido:
         assert b.dica("dica-aviso-falhou"), "a dica não apareceu"
         tela = lerPng(os.path.join(pastaTelas(), "dica-aviso-falhou.png"))
         caminho = os.path.join(pastaTelas(), "dica-aviso-falhou-ampliada.png")
         ampliada(tela.recorte(tela.w - 640, tela.h - 120, 640, 120)).gravarPng(caminho)
-        lido = ler(caminho)
-    assert "último aviso não chegou" in lido, lido
+        # The tooltip may stand over the balloon: read as one block of lines.
+        lido = ler(caminho, "--psm", "6")
+    assert "Tocaviso — o último aviso não chegou ao sistema" in lido, lido
 
     # The status scene: the device line and the last-call line, each true on its own.
     b.escolherNoMenu(1)
     param = ["endereco=loja.tocaviso.brevanta.com.br", f"situacao={SITUACAO_COM7}",
              f"ultima=11 3333-6666, às {hora} — o aviso não chegou ao sistema ({MOTIVO})",
              "ativa=1", "marca=aviso"]
-    b.esperarCena(b.cenaEsperada("sobre", ALTURA, param=param), "sobre-aviso-falhou")
-    b.tela.teclas("Escape")
+    x, y = b.esperarCena(b.cenaEsperada("sobre", ALTURA, param=param), "sobre-aviso-falhou")
+    ax, ay = b.area("sobre", ALTURA, "ok", param=param)
+    b.tela.clicar(x + ax, y + ay)
     b.semCena()
     # The same failure again raises no second balloon.
     bina.ligar("1144447777")
