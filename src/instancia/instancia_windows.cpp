@@ -9,8 +9,8 @@
 #include "base/utf.hpp"
 #include "diagnostico/log.hpp"
 #include "instalacao/copia.hpp"
-#include "sistema/pastas.hpp"
 #include "instancia/instancia.hpp"
+#include "sistema/pastas.hpp"
 #include "sistema/raii_windows.hpp"
 #include "sistema/sistema.hpp"
 

@@ -3,8 +3,8 @@
 #include "base/produto.hpp"
 #include "sistema/pastas.hpp"
 
-#include "diagnostico/log.hpp"
 #include "cenas/prontas.hpp"
+#include "diagnostico/log.hpp"
 #include "janelas/situacao.hpp"
 
 namespace tocaviso {

@@ -9,9 +9,9 @@
 #include <utility>
 
 #include "base/resultado.hpp"
+#include "cenas/modelo.hpp"
 #include "configuracao/app.hpp"
 #include "configuracao/config.hpp"
-#include "cenas/modelo.hpp"
 
 namespace tocaviso {
 

@@ -11,8 +11,8 @@
 #include "alerta/notificar.hpp"
 #include "base/formatar.hpp"
 #include "bina/numero.hpp"
-#include "programa/opcoes.hpp"
 #include "diagnostico/log.hpp"
+#include "programa/opcoes.hpp"
 
 namespace tocaviso {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "apoio/apoio.hpp"
 #include "base/produto.hpp"
-#include "sistema/pastas.hpp"
 #include "janelas/fluxos.hpp"
+#include "sistema/pastas.hpp"
 
 namespace tocaviso {
 namespace {
