@@ -45,6 +45,7 @@ constexpr const char* kUso =
     "                       ou ajuda; o estado começa\n"
     "                       vazio, como a janela o recebe\n"
     "  --param NOME=VALOR   um dado da cena de --montar (repetível)\n"
+    "                       (configurar aceita texto, a linha de quando pergunta de novo)\n"
     "  --altura-util PIXELS reduz a escala como a janela faz numa área de trabalho dessa altura\n"
     "  --areas              escreve na saída padrão as áreas clicáveis (id x y w h, em pixels)\n";
 
@@ -185,7 +186,11 @@ std::optional<Cena> montarCena(const Opcoes& o) {
     return v;
   };
   const std::string versao = TOCAVISO_VERSAO;
-  if (o.montar == "configurar") return cenaConfigurar(versao, ".tocaviso.brevanta.com.br");
+  if (o.montar == "configurar") {
+    Cena c = cenaConfigurar(versao, ".tocaviso.brevanta.com.br");
+    if (!param("texto").empty()) c.texto = param("texto");
+    return c;
+  }
   if (o.montar == "info") {
     Cena c = cenaInfo(param("titulo"), param("texto"), versao);
     if (param("ajuda") == "0") c.ajuda = false;

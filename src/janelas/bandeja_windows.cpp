@@ -318,6 +318,7 @@ void rodarBandeja(App& app, const AreaDeTrabalho& area) {
     }
     if (balao) log("aviso na bandeja: " + *balao);
     b.atualizar(textoDaDica(e), atencaoDe(e) != Atencao::Nenhuma, balao.value_or(""));
+    renovarCenaAberta();  // the status scene, if open, follows
   };
   bandeja->definirAoPedirSituacao(acoes.mostrarSituacao);
   // Opened again from the Start menu or a shortcut: the other copy asks this one to show itself.

@@ -28,6 +28,18 @@ std::pair<int, int> centrar(const Retangulo& area, int w, int h) {
   return {area.esquerda + (area.largura() - w) / 2, area.topo + (area.altura() - h) / 2};
 }
 
+std::pair<int, int> lugarRenovado(const Retangulo& janela, int w, int h, const Retangulo& area) {
+  // Each side on its own: the far edge may reach as far as the area's or the window's own did.
+  // and the near edge never goes past where the area's or the window's own was.
+  auto eixo = [](int inicio, int fim, int tamanho, int areaInicio, int areaFim) {
+    const int limite = std::max(areaFim, fim);
+    const int novo = inicio + tamanho > limite ? limite - tamanho : inicio;
+    return std::max(novo, std::min(areaInicio, inicio));
+  };
+  return {eixo(janela.esquerda, janela.direita, w, area.esquerda, area.direita),
+          eixo(janela.topo, janela.base, h, area.topo, area.base)};
+}
+
 double escalaDoDpi(int dpi) { return dpi > 0 ? dpi / 96.0 : 1.0; }
 
 uint8_t opacidadeEntrada(double t) {
@@ -100,6 +112,10 @@ ControleCena::ControleCena(const visual::Desenho& desenho, visual::MapaTexto val
                            std::function<void()> aoEscolher)
     : d_(desenho), aoEscolher_(std::move(aoEscolher)) {
   estado_.valores = std::move(valores);
+  focar(primeiroCampo());
+}
+
+std::string ControleCena::primeiroCampo() const {
   // The first empty field, or the first field when all hold text.
   std::string primeiro;
   for (const visual::Campo& c : d_.cena().campos) {
@@ -107,7 +123,24 @@ ControleCena::ControleCena(const visual::Desenho& desenho, visual::MapaTexto val
                              visual::valorDe(estado_.valores, c.id).empty()))
       primeiro = c.id;
   }
-  focar(primeiro);
+  return primeiro;
+}
+
+bool ControleCena::ehArea(const std::string& id) const {
+  return std::any_of(d_.areas().begin(), d_.areas().end(),
+                     [&id](const visual::Area& a) { return a.id == id; });
+}
+
+void ControleCena::renovar() {
+  if (!ehArea(estado_.pressionado)) estado_.pressionado.clear();
+  estado_.hover = rastreando_ ? d_.areaEm(mouseX_, mouseY_) : std::string();
+  const bool campo = std::any_of(d_.cena().campos.begin(), d_.cena().campos.end(),
+                                 [this](const visual::Campo& c) { return c.id == estado_.foco; });
+  if (!estado_.foco.empty() && !campo && !ehArea(estado_.foco)) {
+    focar(primeiroCampo());
+  } else if (campo) {
+    moverCursor(estado_.cursor);  // the caret stays within the value
+  }
 }
 
 void ControleCena::focar(const std::string& campo) {
@@ -121,7 +154,11 @@ void ControleCena::moverCursor(size_t para) {
   estado_.selecao = false;
 }
 
-void ControleCena::moverMouse(int x, int y) { estado_.hover = d_.areaEm(x, y); }
+void ControleCena::moverMouse(int x, int y) {
+  mouseX_ = x;
+  mouseY_ = y;
+  estado_.hover = d_.areaEm(x, y);
+}
 
 void ControleCena::sairMouse() {
   estado_.hover.clear();

@@ -34,6 +34,11 @@ visual::Desenho desenhoQueCabe(const visual::Cena& cena, double escala, int altu
 // Top-left corner of a w × h window centred in the area (division truncating towards zero).
 std::pair<int, int> centrar(const Retangulo& area, int w, int h);
 
+// Top-left corner of the window at `janela` once its scene is laid out again at w × h: it stays
+// where it is (where the user dragged it), moved only as far as a larger size would otherwise push
+// it out of the area further than it was.
+std::pair<int, int> lugarRenovado(const Retangulo& janela, int w, int h, const Retangulo& area);
+
 // Pixels per logical unit from the screen's vertical DPI; 1 when the DPI is unknown.
 double escalaDoDpi(int dpi);
 
@@ -94,6 +99,9 @@ class ControleCena {
   // WM_CLOSE (Alt+F4 and the like), as Esc: the scene's cancel answer, never an action.
   void fechar();
   void escolher(const std::string& id);
+  // The scene was laid out again in the same Desenho: what was typed and the focus stay; an area
+  // that went is neither pressed nor focused, and the hover follows the pointer where it was.
+  void renovar();
 
   // Whether a mouse-leave notification must be asked for now (once per entry of the mouse).
   bool pedirRastreio();
@@ -123,12 +131,15 @@ class ControleCena {
   void digitar(std::string_view texto, bool colado);
   void focar(const std::string& campo);
   void moverCursor(size_t para);
+  std::string primeiroCampo() const;
+  bool ehArea(const std::string& id) const;
 
   const visual::Desenho& d_;
   visual::Estado estado_;
   std::string resultado_;
   std::function<void()> aoEscolher_;
   bool rastreando_ = false;
+  int mouseX_ = 0, mouseY_ = 0;  // where the pointer was last seen over the window
   bool emLaco_ = false;
   double agora_ = 0;        // the time of the last frame asked for
   double avisoDesde_ = -1;  // when the refused-character hint appeared

@@ -23,6 +23,8 @@ namespace {
 constexpr wchar_t kClasse[] = L"TocavisoJanela";
 constexpr UINT_PTR kRelogio = 1;
 constexpr UINT kIntervaloMs = 40;  // 25 frames a second
+// Posted to the open scene window when the state it may follow changed.
+constexpr UINT kMensagemSeguir = WM_APP + 41;
 
 std::string areaDeTransferencia(HWND janela) {
   // Another program may hold the clipboard: the paste then adds nothing.
@@ -63,10 +65,14 @@ Tecla teclaDe(WPARAM vk) {
 // The window procedure forwards every message to the object that made the window.
 class JanelaCena {
  public:
+  // `renovar`, when given, outlives the window: the scene follows what it gives.
   JanelaCena(const visual::Cena& cena, const visual::MapaTexto& valores, double escala,
-             const Retangulo& area)
+             const Retangulo& area, const Renovar* renovar)
       : desenho_(desenhoQueCabe(cena, escala, area.altura())),
-        controle_(desenho_, valores, [this] { (void)janela_.fechar(); }) {
+        controle_(desenho_, valores, [this] { (void)janela_.fechar(); }),
+        renovar_(renovar),
+        escala_(escala),
+        area_(area) {
     std::tie(w_, h_) = desenho_.tamanho();
     std::tie(x_, y_) = centrar(area, w_, h_);
   }
@@ -79,6 +85,7 @@ class JanelaCena {
 
   HWND janela() const { return janela_.get(); }
   bool comCampos() const { return !desenho_.cena().campos.empty(); }
+  bool segue() const { return renovar_ && *renovar_; }
 
   // Makes the window and its DIB; false (logged) when either cannot be made.
   bool criar(HINSTANCE instancia) {
@@ -90,22 +97,31 @@ class JanelaCena {
       return false;
     }
     if (DcTela tela(nullptr); tela) dc_ = DcMemoria(CreateCompatibleDC(tela.get()));
+    return prepararQuadro(w_, h_);
+  }
+
+  // The DIB the frames go through, w × h pixels; the one before stays when it cannot be made.
+  bool prepararQuadro(int w, int h) {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = w_;
-    info.bmiHeader.biHeight = -h_;  // rows top-down, as the frame has them
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;  // rows top-down, as the frame has them
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    dib_ = ObjetoGdi(dc_ ? CreateDIBSection(dc_.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0)
-                         : nullptr);
-    if (!dib_ || !bits) {
-      logf("ERRO: não foi possível preparar o quadro da cena (%dx%d): %s", w_, h_,
+    ObjetoGdi dib(dc_ ? CreateDIBSection(dc_.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0)
+                      : nullptr);
+    if (!dib || !bits) {
+      logf("ERRO: não foi possível preparar o quadro da cena (%dx%d): %s", w, h,
            sistema::mensagemDoSistema(GetLastError()));
       return false;
     }
+    selecao_.reset();  // the DIB before leaves the DC before it goes
+    dib_ = std::move(dib);
     pixels_ = static_cast<uint8_t*>(bits);
+    w_ = w;
+    h_ = h;
     selecao_.emplace(dc_.get(), dib_.get());
     return true;
   }
@@ -172,6 +188,26 @@ class JanelaCena {
   }
 
  private:
+  // What the scene tells changed: the same window shows it laid out again where it stands,
+  // resized to the card's new height in the same update, so nothing closes or blinks; what was
+  // typed, the focus and the entrance's clock go on.
+  void renovar() {
+    if (!segue()) return;
+    std::optional<visual::Cena> nova = (*renovar_)();
+    if (!nova) return;
+    RECT r{};
+    GetWindowRect(janela_.get(), &r);
+    desenho_ = desenhoQueCabe(*nova, escala_, area_.altura());
+    controle_.renovar();
+    const auto [w, h] = desenho_.tamanho();
+    // A DIB that cannot be had at the new size leaves the frame cut to the old one's.
+    if (w != w_ || h != h_) (void)prepararQuadro(w, h);
+    std::tie(x_, y_) = lugarRenovado(Retangulo{r.left, r.top, r.right, r.bottom}, w_, h_, area_);
+    if (!pintar(true))
+      logf("aviso: a janela da cena recusou o quadro renovado: %s",
+           sistema::mensagemDoSistema(GetLastError()));
+  }
+
   bool pintar(bool primeiro) {
     const double t =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio_).count();
@@ -186,7 +222,8 @@ class JanelaCena {
     BLENDFUNCTION mistura{AC_SRC_OVER, 0, opacidadeEntrada(t), AC_SRC_ALPHA};
     POINT destino{x_, y_}, origem{0, 0};
     SIZE tamanho{w_, h_};
-    // Only the first frame places the window: later ones leave it where the user dragged it.
+    // Only the first frame (and a renewed one) places the window: later ones leave it where the
+    // user dragged it.
     return UpdateLayeredWindow(janela_.get(), nullptr, primeiro ? &destino : nullptr, &tamanho,
                                dc_.get(), &origem, 0, &mistura, ULW_ALPHA) != FALSE;
   }
@@ -200,6 +237,9 @@ class JanelaCena {
         return 0;
       case WM_CLOSE:
         c.fechar();
+        return 0;
+      case kMensagemSeguir:
+        renovar();
         return 0;
       case WM_SETCURSOR:
         if (LOWORD(lParam) == HTCLIENT) {
@@ -279,6 +319,9 @@ class JanelaCena {
   DcMemoria dc_;
   ObjetoGdi dib_;
   uint8_t* pixels_ = nullptr;
+  const Renovar* renovar_;
+  double escala_;
+  Retangulo area_;
   std::optional<Selecao> selecao_;  // the DIB in the memory DC, until the DIB goes
   JanelaPropria janela_;            // destroyed first, while the rest still stands
 };
@@ -287,7 +330,8 @@ class JanelaCena {
 // a second flow waits until the first scene has closed.
 class Palco {
  public:
-  std::optional<std::string> mostrar(visual::MapaTexto& valores, const visual::Cena& cena) {
+  std::optional<std::string> mostrar(visual::MapaTexto& valores, const visual::Cena& cena,
+                                     const Renovar* renovar = nullptr) {
     std::lock_guard<std::mutex> trava(trava_);
     SetProcessDPIAware();
     double escala = 1;
@@ -310,11 +354,12 @@ class Palco {
 
     const HINSTANCE instancia = GetModuleHandleW(nullptr);
     registrarClasse(instancia);
-    JanelaCena janela(cena, valores, escala, area);
+    JanelaCena janela(cena, valores, escala, area, renovar);
     if (!janela.criar(instancia)) return std::nullopt;
     {
       std::lock_guard<std::mutex> t(muAberta_);
       aberta_ = CenaAberta{janela.janela(), janela.comCampos()};
+      segue_ = janela.segue();
     }
     std::optional<std::string> id = janela.mostrar();
     {
@@ -328,6 +373,11 @@ class Palco {
   std::optional<CenaAberta> aberta() {
     std::lock_guard<std::mutex> t(muAberta_);
     return aberta_;
+  }
+
+  void seguir() {
+    std::lock_guard<std::mutex> t(muAberta_);
+    if (aberta_ && segue_) PostMessageW(aberta_->janela, kMensagemSeguir, 0, 0);
   }
 
  private:
@@ -347,6 +397,7 @@ class Palco {
   bool classe_ = false;  // under the lock
   std::mutex muAberta_;  // the tray asks from its own thread while a scene runs on another
   std::optional<CenaAberta> aberta_;
+  bool segue_ = false;  // the open scene follows a state
 };
 
 Palco& palco() {
@@ -362,6 +413,8 @@ std::optional<std::string> mostrarCena(visual::MapaTexto& valores, const visual:
 
 std::optional<CenaAberta> cenaAberta() { return palco().aberta(); }
 
+void renovarCenaAberta() { palco().seguir(); }
+
 void trazerParaFrente(HWND janela) {
   // Windows gives the foreground only to a process the user just used (the tray's menu); where it
   // refuses, the taskbar button flashes until the user looks.
@@ -373,6 +426,10 @@ void trazerParaFrente(HWND janela) {
 AreaDeTrabalho areaDoWindows() {
   AreaDeTrabalho a;
   a.mostrarCena = mostrarCena;
+  a.mostrarCenaQueSegue = [](visual::MapaTexto& valores, const visual::Cena& cena,
+                             const Renovar& renovar) {
+    return palco().mostrar(valores, cena, &renovar);
+  };
   a.abrirArquivo = [](const std::string& caminho) {
     if (Status s = abrirArquivo(caminho); !s)
       logf("aviso: não consegui abrir %s: %v", caminho, s.erro());

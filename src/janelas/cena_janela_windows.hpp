@@ -14,6 +14,8 @@ struct CenaAberta {
   bool comCampos = false;  // closing it would lose what was typed
 };
 std::optional<CenaAberta> cenaAberta();
+// The open scene, when it follows a state, looks at it again; any thread.
+void renovarCenaAberta();
 
 // Brings the window to the front, or flashes its taskbar button where Windows refuses.
 void trazerParaFrente(HWND janela);

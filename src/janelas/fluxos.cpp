@@ -16,11 +16,28 @@ std::string dominio() { return "." + std::string(kDominioServico); }
 
 }  // namespace
 
-Resposta mostrar(const AreaDeTrabalho& area, visual::MapaTexto* valores, const visual::Cena& cena) {
+Resposta mostrar(const AreaDeTrabalho& area, visual::MapaTexto* valores, const visual::Cena& cena,
+                 const Renovar& renovar) {
   visual::MapaTexto proprios;
   visual::MapaTexto& v = valores ? *valores : proprios;
+  const bool segue = renovar && area.mostrarCenaQueSegue;
+  // The scene as the window last laid it out, for the way back from the help; the window runs on
+  // this thread, so `renovar` is asked here too.
+  std::optional<visual::Cena> atual;
+  const Renovar acompanhar = [&renovar, &atual]() -> std::optional<visual::Cena> {
+    std::optional<visual::Cena> nova = renovar();
+    if (nova) atual = *nova;
+    return nova;
+  };
   for (;;) {
-    std::optional<std::string> id = area.mostrarCena(v, cena);
+    std::optional<std::string> id;
+    if (segue) {
+      (void)acompanhar();
+      const visual::Cena mostrada = atual ? *atual : cena;
+      id = area.mostrarCenaQueSegue(v, mostrada, acompanhar);
+    } else {
+      id = area.mostrarCena(v, cena);
+    }
     if (!id) return {};
     if (*id != visual::kIdAjuda) return {*id, true};
     mostrarAjuda(area);
@@ -71,19 +88,39 @@ namespace {
 // " — what became of the alert", or nothing for a call that sent none.
 std::string comTraco(const std::string& aviso) { return aviso.empty() ? aviso : " — " + aviso; }
 
+// What the status scene tells; two states that tell the same give one scene.
+struct TextosSituacao {
+  std::string endereco, situacao, ultima, marca;
+  bool conectada = false;
+
+  bool operator==(const TextosSituacao&) const = default;
+};
+
+TextosSituacao textosSituacao(const EstadoApp& e) {
+  TextosSituacao t;
+  t.endereco = e.cfg.tenant + dominio();
+  t.situacao = textoDaSituacao(e.situacao);
+  // The device line and the last-call line are each true on their own.
+  if (e.ultima) t.ultima = textoDaLigacao(*e.ultima) + comTraco(textoDoAviso(e.ultima->aviso));
+  t.marca = e.ultima ? marcaDoAviso(e.ultima->aviso) : std::string("check");
+  t.conectada = e.situacao.fase == Fase::Conectada;
+  return t;
+}
+
 }  // namespace
 
+Renovar seguirSituacao(const App& app) {
+  return [&app, dada = std::optional<TextosSituacao>()]() mutable -> std::optional<visual::Cena> {
+    TextosSituacao t = textosSituacao(app.estado());
+    if (dada == t) return std::nullopt;
+    dada = t;
+    return visual::cenaSobre(kVersao, t.endereco, t.situacao, t.ultima, t.conectada, t.marca);
+  };
+}
+
 void mostrarSituacao(const AreaDeTrabalho& area, App& app) {
-  EstadoApp e = app.estado();
-  // The device line and the last-call line are each true on their own.
-  const std::string ultima =
-      e.ultima ? textoDaLigacao(*e.ultima) + comTraco(textoDoAviso(e.ultima->aviso))
-               : std::string();
-  const std::string marca = e.ultima ? marcaDoAviso(e.ultima->aviso) : std::string("check");
-  Resposta r =
-      mostrar(area, nullptr,
-              visual::cenaSobre(kVersao, e.cfg.tenant + dominio(), textoDaSituacao(e.situacao),
-                                ultima, e.situacao.fase == Fase::Conectada, marca));
+  const Renovar renovar = seguirSituacao(app);
+  Resposta r = mostrar(area, nullptr, *renovar(), renovar);
   if (r.ok && r.id == visual::kBotaoTrocar) (void)configurar(area, app);
 }
 

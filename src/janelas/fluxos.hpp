@@ -15,6 +15,10 @@
 
 namespace tocaviso {
 
+// What a scene that follows a state asks for while it is shown: the scene for the state now, when
+// it tells something else than the last one given; nullopt when nothing it tells changed.
+using Renovar = std::function<std::optional<visual::Cena>()>;
+
 // What the flows need of the desktop.
 struct AreaDeTrabalho {
   // Shows one scene until it closes, editing `valores`; the chosen id, or nullopt when no window
@@ -25,6 +29,12 @@ struct AreaDeTrabalho {
   std::function<void(const std::string& caminho)> abrirArquivo;
   // The configuration questions on the console, when no window can be shown.
   std::function<Status(Config& cfg)> perguntarConsole;
+  // As mostrarCena, for a scene that follows a state: while it is open, `renovar` is asked on the
+  // window's thread whenever the state may have changed, and what it gives is laid out in the same
+  // window. Empty: such scenes are shown as they opened.
+  std::function<std::optional<std::string>(visual::MapaTexto& valores, const visual::Cena& cena,
+                                           const Renovar& renovar)>
+      mostrarCenaQueSegue;
 };
 
 struct Resposta {
@@ -32,14 +42,20 @@ struct Resposta {
   bool ok = false;  // false: no window could be shown
 };
 
-// Shows the scene; "?" opens the help and comes back to the same scene with the same values.
-Resposta mostrar(const AreaDeTrabalho& area, visual::MapaTexto* valores, const visual::Cena& cena);
+// Shows the scene; "?" opens the help and comes back to the same scene with the same values. With
+// `renovar` the scene follows the state while open, and comes back from the help as it is then.
+Resposta mostrar(const AreaDeTrabalho& area, visual::MapaTexto* valores, const visual::Cena& cena,
+                 const Renovar& renovar = {});
 // Asks for the tenant and the DDD and stores them; true when a tenant was stored. A save that fails
 // brings the scene back with the reason, until one succeeds or the user gives up. `aviso`, when
 // given, is the scene's line the first time (why it asks again).
 bool configurar(const AreaDeTrabalho& area, App& app, const std::string& aviso = {});
-// The status scene; "Trocar o endereço" leads to the configuration.
+// The status scene; "Trocar o endereço" leads to the configuration. While open it follows the
+// device status and the last call.
 void mostrarSituacao(const AreaDeTrabalho& area, App& app);
+// The status scene for the App's state: the first call gives it, later ones only when what it
+// tells (the device line, the last call and its alert, the address) changed since the last given.
+Renovar seguirSituacao(const App& app);
 // The help scene; its second button opens the step-by-step page.
 void mostrarAjuda(const AreaDeTrabalho& area);
 // A notice with one button; the text goes to the log first. An empty `titulo` gives "Tocaviso".

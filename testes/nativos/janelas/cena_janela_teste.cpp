@@ -433,6 +433,83 @@ TEST(TamanhoDaJanela, AreaUtilPosicaoEscalaEOpacidade) {
   EXPECT_EQ(coordenadas(0x80000010), (std::pair<int, int>{16, -32768}));
 }
 
+TEST(TamanhoDaJanela, CenaRenovadaFicaOndeEstaESoSobeOQueOTamanhoNovoPede) {
+  const Retangulo area{0, 0, 1200, 730};
+  struct Caso {
+    Retangulo janela;
+    int w, h;
+    std::pair<int, int> lugar;
+  } casos[] = {
+      {{330, 100, 870, 500}, 540, 400, {330, 100}},  // same size: where it is
+      {{330, 100, 870, 500}, 540, 300, {330, 100}},  // shorter: the top stays
+      {{330, 100, 870, 500}, 540, 600, {330, 100}},  // taller, still inside
+      {{330, 300, 870, 700}, 540, 500, {330, 230}},  // taller past the bottom: up as far as needed
+      {{330, 300, 870, 700}, 540, 900, {330, 0}},    // taller than the area: its top at the top
+      {{330, 500, 870, 900}, 540, 400, {330, 500}},  // dragged half out: left where the user put it
+      {{330, 500, 870, 900}, 540, 450, {330, 450}},  // ... and grows no further out
+      {{-100, -50, 440, 350}, 540, 400, {-100, -50}}, {{900, 100, 1440, 500}, 600, 400, {840, 100}},
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(lugarRenovado(c.janela, c.w, c.h, area), c.lugar)
+        << c.janela.esquerda << "," << c.janela.topo << " " << c.w << "x" << c.h;
+}
+
+TEST(ControleCena, CenaRenovadaGuardaODigitadoEOFocoESoEsqueceAreasQueSairam) {
+  // The status scene with and without the last call's line: its buttons move down.
+  const visual::Cena curta = situacao();
+  const visual::Cena longa = visual::cenaSobre(
+      "1.3.0", "loja.tocaviso.exemplo", "A bina foi desconectada. Confira o cabo USB.",
+      "11 3333-6666, às 15:10 — aviso entregue", false, "escudo");
+  Janela j(curta);
+  auto [x, y] = j.centro("trocar");
+  j.c.moverMouse(x, y);
+  ASSERT_TRUE(j.c.pedirRastreio());
+  j.c.apertar(x, y);
+  j.d = visual::Desenho(longa, j.d.escala());
+  j.c.renovar();
+  // The press goes on (the button is still there) and the hover is what is now under the pointer.
+  EXPECT_EQ(j.c.pressionado(), "trocar");
+  EXPECT_EQ(j.c.hover(), j.d.areaEm(x, y));
+  EXPECT_NE(j.c.hover(), "trocar");
+  auto [nx, ny] = j.centro("trocar");
+  j.c.soltar(nx, ny);
+  EXPECT_EQ(j.c.resultado(), "trocar");
+
+  // A scene without buttons any more: nothing stays pressed; the pointer that left hovers nothing.
+  Janela k(curta);
+  auto [ox, oy] = k.centro("ok");
+  k.c.moverMouse(ox, oy);
+  k.c.apertar(ox, oy);
+  k.c.sairMouse();
+  visual::Cena semBotoes = longa;
+  semBotoes.botoes.clear();
+  k.d = visual::Desenho(semBotoes, k.d.escala());
+  k.c.renovar();
+  EXPECT_EQ(k.c.pressionado(), "");
+  EXPECT_EQ(k.c.hover(), "");
+
+  // Fields keep what was typed, the focus and the caret; a field that went gives the focus to the
+  // first one left.
+  Janela f(configuracao(), {{"tenant", "loja"}});
+  f.c.tecla(Tecla::Tab);
+  f.digitar("5");
+  EXPECT_EQ(f.c.foco(), "tenant");
+  f.c.tecla(Tecla::Tab);
+  f.digitar("1");
+  visual::Cena outra = configuracao();
+  outra.texto = "Não consegui guardar a configuração: disco cheio";
+  f.d = visual::Desenho(outra, f.d.escala());
+  f.c.renovar();
+  EXPECT_EQ(f.c.valores(), (MapaTexto{{"tenant", "loja5"}, {"ddd", "1"}}));
+  EXPECT_EQ(f.c.foco(), "ddd");
+  EXPECT_EQ(f.c.posicao(), 1u);
+  std::erase_if(outra.campos, [](const visual::Campo& c) { return c.id == "ddd"; });
+  f.d = visual::Desenho(outra, f.d.escala());
+  f.c.renovar();
+  EXPECT_EQ(f.c.foco(), "tenant");
+  EXPECT_EQ(f.c.posicao(), 5u);
+}
+
 TEST(CopiaDoQuadro, TrocaVermelhoEAzulNosPixelsQueOsDoisTem) {
   visual::Imagem img = visual::novaImagem(3, 2);
   for (int y = 0; y < 2; ++y)

@@ -20,28 +20,47 @@ struct Usuario {
   struct Passo {
     std::optional<std::string> id;  // nullopt: no window could be shown
     MapaTexto digitar;
+    // While a scene that follows the state is open: what changes, before the answer.
+    std::function<void()> mudar;
   };
   std::deque<Passo> roteiro;
   std::vector<std::string> titulos;
   std::vector<bool> comAjuda;  // whether each shown scene had the "?" button
   std::vector<std::string> textos;
   std::vector<MapaTexto> abertos;
+  std::vector<std::string> primeirosItens;  // each shown scene's first bullet
+  // Each scene given while open, by its first bullet; nullopt: nothing changed.
+  std::vector<std::optional<std::string>> renovadas;
   std::vector<std::string> abertosNoShell;
   std::vector<Config> perguntas;
   Status respostaConsole = Erro("tenant não configurado");
 
+  std::optional<std::string> mostrar(MapaTexto& v, const visual::Cena& c, const Renovar* renovar) {
+    titulos.push_back(c.titulo);
+    comAjuda.push_back(c.ajuda);
+    textos.push_back(c.texto);
+    abertos.push_back(v);
+    primeirosItens.push_back(c.itens.empty() ? "" : c.itens[0].texto);
+    if (roteiro.empty()) return std::nullopt;
+    Passo p = roteiro.front();
+    roteiro.pop_front();
+    for (const auto& [k, t] : p.digitar) v[k] = t;
+    if (p.mudar) {
+      p.mudar();
+      // The window asks on every change of the state, also when what it shows did not change.
+      for (int vez = 0; vez < 2 && renovar; ++vez) {
+        std::optional<visual::Cena> nova = (*renovar)();
+        renovadas.push_back(nova ? std::optional(nova->itens[0].texto) : std::nullopt);
+      }
+    }
+    return p.id;
+  }
+
   AreaDeTrabalho area() {
     AreaDeTrabalho a;
-    a.mostrarCena = [this](MapaTexto& v, const visual::Cena& c) -> std::optional<std::string> {
-      titulos.push_back(c.titulo);
-      comAjuda.push_back(c.ajuda);
-      textos.push_back(c.texto);
-      abertos.push_back(v);
-      if (roteiro.empty()) return std::nullopt;
-      Passo p = roteiro.front();
-      roteiro.pop_front();
-      for (const auto& [k, t] : p.digitar) v[k] = t;
-      return p.id;
+    a.mostrarCena = [this](MapaTexto& v, const visual::Cena& c) { return mostrar(v, c, nullptr); };
+    a.mostrarCenaQueSegue = [this](MapaTexto& v, const visual::Cena& c, const Renovar& r) {
+      return mostrar(v, c, &r);
     };
     a.abrirArquivo = [this](const std::string& c) { abertosNoShell.push_back(c); };
     a.perguntarConsole = [this](Config& c) {
@@ -176,6 +195,106 @@ TEST_F(Fluxos, SituacaoComTrocarAbreAConfiguracaoPreenchida) {
   u.roteiro = {{"ok", {}}};
   mostrarSituacao(u.area(), app);
   EXPECT_EQ(u.titulos, std::vector<std::string>{"Tocaviso está ligado"});
+}
+
+TEST_F(Fluxos, SituacaoSoDaCenaNovaQuandoOQueElaDizMuda) {
+  app.trocarConfig([](Config& c) { c.tenant = "loja"; }).ok();
+  const Renovar renovar = seguirSituacao(app);
+  std::optional<visual::Cena> primeira = renovar();
+  ASSERT_TRUE(primeira);
+  EXPECT_EQ(primeira->itens[0].texto, "Procurando a bina…");
+  std::uint64_t id = 0;
+  const SituacaoBina com7{Fase::Conectada, "COM7", Modelo::Toptron};
+  struct Passo {
+    const char* nome;
+    std::function<void()> mudar;
+    std::vector<std::string> itens;  // the bullets' texts but the fixed last one; empty: no scene
+    std::vector<std::string> marcas;
+  } passos[] = {
+      {"nada", [] {}, {}, {}},
+      {"conectada",
+       [&] { app.definirSituacao(com7); },
+       {"A bina está conectada na COM7 (Toptron) e pronta para avisar.",
+        "Avisa o sistema loja.tocaviso.brevanta.com.br"},
+       {"telefone", "check"}},
+      {"a mesma situação", [&] { app.definirSituacao(com7); }, {}, {}},
+      {"portas da lista", [&] { app.definirCandidatas(std::vector<Candidata>{}, "COM7"); }, {}, {}},
+      {"ligação",
+       [&] { id = app.registrarLigacao("1133336666"); },
+       {"A bina está conectada na COM7 (Toptron) e pronta para avisar.",
+        "Avisa o sistema loja.tocaviso.brevanta.com.br",
+        "Última ligação: 11 3333-6666, às HH:MM — enviando o aviso…"},
+       {"telefone", "check", "olho"}},
+      {"aviso falhou",
+       [&] {
+         app.definirAviso(id, {EtapaAviso::Falhou, FalhaAviso::SemConexao});
+       },
+       {"A bina está conectada na COM7 (Toptron) e pronta para avisar.",
+        "Avisa o sistema loja.tocaviso.brevanta.com.br",
+        "Última ligação: 11 3333-6666, às HH:MM — o aviso não chegou ao sistema (sem conexão com "
+        "a internet ou com o sistema)"},
+       {"telefone", "check", "aviso"}},
+      {"desconectada",
+       [&] {
+         app.definirSituacao({Fase::Desconectada, "COM7", Modelo::Toptron});
+       },
+       {"A bina foi desconectada. Confira o cabo USB.",
+        "Avisa o sistema loja.tocaviso.brevanta.com.br",
+        "Última ligação: 11 3333-6666, às HH:MM — o aviso não chegou ao sistema (sem conexão com "
+        "a internet ou com o sistema)"},
+       {"aviso", "check", "aviso"}},
+      {"endereço",
+       [&] { app.trocarConfig([](Config& c) { c.tenant = "nova"; }).ok(); },
+       {"A bina foi desconectada. Confira o cabo USB.",
+        "Avisa o sistema nova.tocaviso.brevanta.com.br",
+        "Última ligação: 11 3333-6666, às HH:MM — o aviso não chegou ao sistema (sem conexão com "
+        "a internet ou com o sistema)"},
+       {"aviso", "check", "aviso"}},
+  };
+  for (const Passo& p : passos) {
+    p.mudar();
+    std::optional<visual::Cena> nova = renovar();
+    ASSERT_EQ(nova.has_value(), !p.itens.empty()) << p.nome;
+    if (!nova) continue;
+    std::vector<std::string> itens, marcas;
+    for (size_t i = 0; i + 1 < nova->itens.size(); ++i) {
+      std::string texto = nova->itens[i].texto;
+      if (const size_t as = texto.find(", às "); as != std::string::npos)
+        texto.replace(as + 6, 5, "HH:MM");
+      itens.push_back(texto);
+      marcas.push_back(nova->itens[i].icone);
+    }
+    EXPECT_EQ(itens, p.itens) << p.nome;
+    EXPECT_EQ(marcas, p.marcas) << p.nome;
+    EXPECT_FALSE(renovar()) << p.nome;  // told once
+  }
+}
+
+TEST_F(Fluxos, SituacaoAbertaSegueOEstadoEVoltaDaAjudaComoEstaAgora) {
+  app.definirSituacao({Fase::Conectada, "COM7", Modelo::Toptron});
+  const std::string conectada = "A bina está conectada na COM7 (Toptron) e pronta para avisar.";
+  const std::string desconectada = "A bina foi desconectada. Confira o cabo USB.";
+  u.roteiro = {
+      {"ajuda",
+       {},
+       [this] {
+         app.definirSituacao({Fase::Desconectada, "COM7", Modelo::Toptron});
+       }},
+      {"ok", {}},
+      {"ok", {}, [] {}},
+  };
+  mostrarSituacao(u.area(), app);
+  EXPECT_EQ(u.titulos, (std::vector<std::string>{"Tocaviso está ligado", kTituloAjuda,
+                                                 "Tocaviso está ligado"}));
+  EXPECT_EQ(u.primeirosItens[0], conectada);
+  EXPECT_EQ(u.primeirosItens[2], desconectada);
+  EXPECT_EQ(u.renovadas, (std::vector<std::optional<std::string>>{desconectada, std::nullopt,
+                                                                  std::nullopt, std::nullopt}));
+  // Other scenes do not follow anything.
+  u.renovadas.clear();
+  u.roteiro = {{"ok", {}, [] {}}};
+  mostrarAjuda(u.area());
+  EXPECT_TRUE(u.renovadas.empty());
 }
 
 TEST_F(Fluxos, AjudaAbreOSiteSoComOSegundoBotao) {
