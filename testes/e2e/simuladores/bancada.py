@@ -205,17 +205,19 @@ class Bancada:
                 return int(x) + int(w) // 2, int(y) + int(h) // 2
         raise AssertionError(f"a cena {montar} não tem a área {id}: {saida}")
 
-    def esperarCena(self, esperada, nome, prazo=30.0, limite=0.005, limiteLadrilho=0.08):
+    def esperarCena(self, esperada, nome, prazo=30.0, limite=0.005, limiteLadrilho=0.08, em=None):
         """Waits until the screen shows the expected frame centred on the desktop (the work area is
-        the desktop less its taskbar, if it is up yet); saves the screenshot as `nome`.png and
-        returns the window's corner."""
+        the desktop less its taskbar, if it is up yet), or with its corner at `em`; saves the
+        screenshot as `nome`.png and returns the window's corner."""
         w, h = PrefixoWine.MESA
         x0 = (w - esperada.w) // 2
+        xs, ys = [x0], range(max(0, (h - 40 - esperada.h) // 2 - 2), (h - esperada.h) // 2 + 3)
+        if em:
+            xs, ys = [em[0]], [em[1]]
         fim = time.monotonic() + prazo
         while True:
             tela = self.tela.capturar()
-            x, y, d, pior = localizar(tela, esperada, [x0], range(max(0, (h - 40 - esperada.h) // 2 - 2),
-                                                                     (h - esperada.h) // 2 + 3))
+            x, y, d, pior = localizar(tela, esperada, xs, ys)
             if d <= limite and pior <= limiteLadrilho:
                 gravarTela(tela.recorte(0, 0, w, h), nome)
                 return x, y
@@ -224,6 +226,24 @@ class Bancada:
                 raise AssertionError(f"a cena {nome} não apareceu em {prazo}s (diferença {d:.2%}, "
                                      f"pior ladrilho {pior:.0%})")
             time.sleep(0.2)
+
+    def janelasDeCena(self):
+        """The program's scene windows on the desktop as X sees them: (X id, w, h) each. Wine gives
+        every top-level window an X window of its own; the tray's hidden one is left out by its
+        size. (xdotool's position of a window inside Wine's desktop is off; the screenshot tells
+        where a scene is.)"""
+        r = subprocess.run(["xdotool", "search", "--name", "^Tocaviso$", "getwindowgeometry", "--shell", "%@"],
+                           env=self.tela.ambiente(), timeout=30, stdout=subprocess.PIPE, text=True)
+        janelas, atual = [], {}
+        for linha in r.stdout.splitlines() + ["SCREEN=fim"]:
+            chave, _, valor = linha.partition("=")
+            atual[chave] = valor
+            if chave == "SCREEN" and "WINDOW" in atual:
+                w, h = int(atual["WIDTH"]), int(atual["HEIGHT"])
+                if w >= 200 and h >= 200:
+                    janelas.append((atual["WINDOW"], w, h))
+                atual = {}
+        return janelas
 
     def semCena(self, prazo=10.0):
         """Waits until no scene window covers the middle of the desktop."""

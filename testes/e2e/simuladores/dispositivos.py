@@ -87,9 +87,10 @@ class Toptron(Dispositivo):
     amigavel = "USB Serial Port ({nome})"
     velocidades = {19200}
 
-    def __init__(self, prefixo, nome, linha="1"):
+    def __init__(self, prefixo, nome, linha="1", responde=True):
         super().__init__(prefixo, nome)
         self.linha = linha
+        self.responde = responde  # False: a unit whose firmware ignores the probe, yet sends calls
         self.relogios = []  # each clock setting: the five raw values
         self._relogio = None
 
@@ -101,7 +102,8 @@ class Toptron(Dispositivo):
                     self.relogios.append(list(self._relogio))
                     self._relogio = None
             elif b == ord("h"):
-                self.enviar(b"G1F")
+                if self.responde:
+                    self.enviar(b"G1F")
             elif b == ord("f"):
                 self._relogio = []
 

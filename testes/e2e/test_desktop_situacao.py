@@ -1,0 +1,126 @@
+"""The status scene on Wine's desktop follows the state while it is open: the same window changes in
+place when the device is unplugged, and when a call confirms a port that no device had answered on."""
+import re
+import threading
+import time
+
+from simuladores import dispositivos as d
+
+ALTURA = 760
+ENDERECO = "endereco=loja.tocaviso.brevanta.com.br"
+SITUACAO = 1  # the menu's first entry
+
+
+class Vigia:
+    """Watches the program's scene windows many times a second from the moment the status scene is
+    up until `parar`: every look must find that one window, never none (closed) nor another one
+    (opened again)."""
+
+    def __init__(self, bancada):
+        self.bancada = bancada
+        self.vistas = []
+        self._fim = threading.Event()
+        self._fio = threading.Thread(target=self._olhar, daemon=True)
+
+    def _olhar(self):
+        while not self._fim.is_set():
+            self.vistas.append([j[0] for j in self.bancada.janelasDeCena()])
+            time.sleep(0.03)
+
+    def __enter__(self):
+        self._fio.start()
+        return self
+
+    def __exit__(self, *erro):
+        self._fim.set()
+        self._fio.join(30)
+
+
+def parametros(situacao, ultima="", ativa=False, marca=""):
+    """The preview tool's data for the status scene."""
+    param = [ENDERECO, f"situacao={situacao}"]
+    if ultima:
+        param.append(f"ultima={ultima}")
+    if ativa:
+        param.append("ativa=1")
+    if marca:
+        param.append(f"marca={marca}")
+    return param
+
+
+def cenaDaSituacao(b, *args, **kw):
+    return b.cenaEsperada("sobre", ALTURA, param=parametros(*args, **kw))
+
+
+def abrirSituacao(b, esperada, nome):
+    """Opens the status scene from the menu; its corner and its one window's X id."""
+    b.escolherNoMenu(SITUACAO)
+    x, y = b.esperarCena(esperada, nome)
+    janelas = b.janelasDeCena()
+    assert [j[1:] for j in janelas] == [(esperada.w, esperada.h)], janelas
+    return x, y, janelas[0][0]
+
+
+def mesmaJanela(vigia, janela):
+    assert vigia.vistas, "a janela não foi olhada"
+    outras = [v for v in vigia.vistas if v != [janela]]
+    assert not outras, f"a cena fechou ou abriu outra janela: {outras[:5]} (de {len(vigia.vistas)} olhadas)"
+
+
+def test_bina_retirada_com_a_situacao_aberta_muda_a_mesma_janela(escritorio):
+    b = escritorio
+    bina = b.plugar(d.Toptron, "COM7")
+    b.configurar()
+    b.iniciarNaMesa()
+    b.esperarLog(lambda l: l.startswith("[COM7] monitorando:"), prazo=60)
+    conectada = cenaDaSituacao(b, "A bina está conectada na COM7 (Toptron) e pronta para avisar.", ativa=True)
+    nada = "Não achei a bina. Confira se o cabo USB está ligado no computador."
+    semBina = cenaDaSituacao(b, nada)
+    x, y, janela = abrirSituacao(b, conectada, "situacao-conectada")
+
+    with Vigia(b) as vigia:
+        bina.remover()  # the USB cable pulled: the port goes from the system's list too
+        b.esperarLog("nenhuma porta serial encontrada", prazo=60)
+        b.esperarCena(semBina, "situacao-bina-retirada", em=(x, y))
+    mesmaJanela(vigia, janela)
+
+    # The buttons still answer, at their places in the scene as it is now.
+    ax, ay = b.area("sobre", ALTURA, "ok", param=parametros(nada))
+    b.tela.clicar(x + ax, y + ay)
+    b.semCena()
+
+
+def test_porta_configurada_calada_fica_esperando_e_a_primeira_ligacao_a_confirma(escritorio):
+    b = escritorio
+    # A unit whose firmware ignores the identification probe, on the port written in the settings.
+    bina = b.plugar(d.Toptron, "COM7", responde=False)
+    b.configurar(porta="COM7", modelo="toptron", ddd="11")
+    b.iniciarNaMesa()
+    linha = b.esperarLog(lambda l: l.startswith("[COM7] monitorando:"), prazo=60)
+    assert linha == "[COM7] monitorando: modelo=toptron baud=19200 confirmada=false", linha
+    assert bina.recebido.count(b"h") >= 1  # the probe was sent, once, and nothing answered it
+    esperando = cenaDaSituacao(b, "A porta COM7 está aberta, mas a bina ainda não deu sinal. Se ela estiver em "
+                                  "outra porta, escolha a porta no ícone perto do relógio.")
+    x, y, janela = abrirSituacao(b, esperando, "situacao-porta-esperando")
+
+    with Vigia(b) as vigia:
+        bina.ligar("1133337777")
+        pedidos = b.web.esperarPedidos(1, prazo=30)
+        assert [p.caminho for p in pedidos] == ["/alertas/ligacao/1133337777"]
+        cru = b.esperarLog(lambda l: "LIGAÇÃO de 1133337777" in l)
+        hora = re.match(r"\d{4}/\d\d/\d\d (\d\d:\d\d)", next(
+            l for l in b.prefixo.log().splitlines() if "LIGAÇÃO de 1133337777" in l)).group(1)
+        assert cru
+        b.esperarLog(lambda l: l.startswith("ok 200 ") and "1133337777" in l)
+        # A line more than before: the card grows downwards, its top where it was.
+        confirmada = cenaDaSituacao(b, "A bina está conectada na COM7 (Toptron) e pronta para avisar.",
+                                    ultima=f"11 3333-7777, às {hora} — aviso entregue", ativa=True,
+                                    marca="escudo")
+        b.esperarCena(confirmada, "situacao-confirmada-pela-ligacao", em=(x, y))
+    mesmaJanela(vigia, janela)
+    assert esperando.h < confirmada.h == b.janelasDeCena()[0][2], (esperando.h, confirmada.h, b.janelasDeCena())
+    assert bina.recebido.count(b"h") == 1
+    # A configured port is not remembered.
+    assert "ultima_porta" not in b.config()
+    b.tela.teclas("Escape")
+    b.semCena()
