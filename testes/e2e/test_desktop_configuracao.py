@@ -60,3 +60,63 @@ def test_agora_nao_ou_escape_termina_sem_gravar(escritorio):
         assert not (b.prefixo.pastaDados / "tocaviso.json").exists()
         assert not any("configurado" in l for l in b.linhas())
         assert not any(l.startswith("tocaviso 1.3.0") for l in b.linhas())
+
+
+GUARDADA = ("A configuração do Tocaviso estava com problema e foi guardada como tocaviso.json.invalido. "
+            "Confira os dados.")
+
+
+def test_logon_com_arquivo_estragado_guarda_os_bytes_pergunta_uma_vez_e_depois_se_cala(escritorio):
+    b = escritorio
+    arquivo = b.prefixo.pastaDados / "tocaviso.json"
+    invalido = b.prefixo.pastaDados / "tocaviso.json.invalido"
+    arquivo.parent.mkdir(parents=True, exist_ok=True)
+    estragado = b"\0" * 4096
+    arquivo.write_bytes(estragado)
+    exe = b.copiaInstalada()
+    p = b.iniciarNaMesa("--segundo-plano")  # as the Run value and the reopen task start it
+    x, y = b.esperarCena(b.cenaEsperada("configurar", ALTURA, foco="tenant", param=[f"texto={GUARDADA}"]),
+                         "configurar-arquivo-estragado", prazo=60)
+    # Moved before the scene showed, with its bytes as they were.
+    assert invalido.read_bytes() == estragado
+    assert not arquivo.exists()
+    # The reopen task's next start finds the scene's copy running and ends in silence.
+    assert b.executar("--segundo-plano", exe=exe, prazo=60).returncode == 0
+    assert len(b.janelasDeCena()) == 1, b.janelasDeCena()
+    ax, ay = b.area("configurar", ALTURA, "nao")
+    b.tela.clicar(x + ax, y + ay)  # "Agora não"
+    assert b.esperarFim(p) == 0
+    b.semCena()
+
+    # Nothing to use and nothing unusable any more: a logon start ends without a word.
+    p = b.iniciarNaMesa("--segundo-plano")
+    assert b.esperarFim(p, prazo=60) == 0
+    b.semCena(prazo=1)
+    assert not arquivo.exists()
+    assert invalido.read_bytes() == estragado
+    assert not any("configurado" in l for l in b.linhas())
+
+
+def test_logon_com_ddd_invalido_pergunta_com_o_que_se_leu_e_segue_com_o_corrigido(escritorio):
+    b = escritorio
+    arquivo = b.prefixo.pastaDados / "tocaviso.json"
+    arquivo.parent.mkdir(parents=True, exist_ok=True)
+    lido = (b'{\n  "tenant": "loja",\n  "porta": "auto",\n  "modelo": "auto",\n  "baud": 0,\n  "ddd": "5",\n'
+            b'  "url": "' + b.web.modeloURL.encode() + b'"\n}\n')
+    arquivo.write_bytes(lido)
+    exe = b.copiaInstalada()
+    b.iniciarNaMesa("--segundo-plano")
+    b.esperarCena(b.cenaEsperada("configurar", ALTURA, foco="tenant", valores={"tenant": "loja", "ddd": "5"},
+                                 param=[f"texto={GUARDADA}"]), "configurar-ddd-invalido", prazo=60)
+    assert (b.prefixo.pastaDados / "tocaviso.json.invalido").read_bytes() == lido
+    b.tela.teclas("Tab", "BackSpace")
+    b.tela.digitar("51")
+    b.tela.teclas("Return")
+    b.esperarLog("configurado: tenant=loja ddd=51")
+    b.esperarLog("tocaviso 1.3.0 — tenant=loja porta=auto modelo=auto")
+    b.semCena()
+    b.icone()
+    assert (b.config()["tenant"], b.config()["ddd"]) == ("loja", "51")
+    # The next logon start finds it running, asks nothing and ends.
+    assert b.executar("--segundo-plano", exe=exe, prazo=60).returncode == 0
+    b.semCena(prazo=1)
