@@ -67,6 +67,9 @@ class EcoDoRegistro {
 constexpr char kConfigGuardada[] =
     "A configuração do Tocaviso estava com problema e foi guardada como tocaviso.json.invalido. "
     "Confira os dados.";
+// The same when the file could not be moved aside: the scene must not say it was kept.
+constexpr char kConfigComProblema[] =
+    "A configuração do Tocaviso estava com problema. Confira os dados.";
 constexpr char kJaLigado[] =
     "O Tocaviso já está ligado neste computador. Procure o ícone perto do relógio.";
 constexpr char kNaoFechou[] =
@@ -227,8 +230,12 @@ int iniciar(const std::vector<std::string>& args, Servicos& s) {
   const bool perguntarDeNovo =
       o.segundoPlano && inutilizavel && cfg.tenant.empty() && o.testar.empty() && s.afastarInvalida;
   if (perguntarDeNovo) {
-    cfg.tenant = lida.tenant;
-    cfg.ddd = lida.ddd;
+    // Every setting that was read stays (an alert address of its own, a chosen port): the scene
+    // asks for the tenant and the DDD only. A model name no model has cannot be asked for there
+    // and would fail the next start again: it is left to the automatic search.
+    cfg = lida;
+    if (!cfg.modeloDesconhecido.empty()) cfg.definirModelo(nomeDoModelo(Modelo::Auto));
+    (void)cfg.normalizar();  // only trims here: the tenant or the DDD is what fails
   }
 
   App app(cfg, s.salvar);
@@ -237,9 +244,8 @@ int iniciar(const std::vector<std::string>& args, Servicos& s) {
 
   std::string queda = s.prepararQueda();
   if (perguntarDeNovo) {
-    (void)s.afastarInvalida();
-    const bool feito =
-        s.configurarComAviso ? s.configurarComAviso(app, kConfigGuardada) : s.configurar(app);
+    const char* aviso = s.afastarInvalida() ? kConfigGuardada : kConfigComProblema;
+    const bool feito = s.configurarComAviso ? s.configurarComAviso(app, aviso) : s.configurar(app);
     if (!feito) return 0;
   } else {
     if (!cfg.tenant.empty()) (void)s.salvar(cfg);

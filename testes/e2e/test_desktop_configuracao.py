@@ -116,7 +116,8 @@ def test_logon_com_ddd_invalido_pergunta_com_o_que_se_leu_e_segue_com_o_corrigid
     b.esperarLog("tocaviso 1.3.0 — tenant=loja porta=auto modelo=auto")
     b.semCena()
     b.icone()
-    assert (b.config()["tenant"], b.config()["ddd"]) == ("loja", "51")
+    # The rest of what was read stays: the alerts still go to the shop's own address.
+    assert (b.config()["tenant"], b.config()["ddd"], b.config()["url"]) == ("loja", "51", b.web.modeloURL)
     # The next logon start finds it running, asks nothing and ends.
     assert b.executar("--segundo-plano", exe=exe, prazo=60).returncode == 0
     b.semCena(prazo=1)

@@ -465,6 +465,53 @@ TEST_F(Inicio, SegundoPlanoComArquivoInutilizavelAfastaEPerguntaUmaVez) {
   }
 }
 
+TEST_F(Inicio, SegundoPlanoComArquivoInutilizavelGuardaOQueSeLeuESoDizQueAfastouQuandoAfastou) {
+  struct Caso {
+    const char* nome;
+    std::string ddd, modelo;
+    Status afastar;
+    std::string aviso;
+    Modelo modeloNaCena;
+  } casos[] = {
+      {"ddd inválido", "5", "toptron", sucesso(),
+       "A configuração do Tocaviso estava com problema e foi guardada como "
+       "tocaviso.json.invalido. Confira os dados.",
+       Modelo::Toptron},
+      {"modelo desconhecido", "51", "bina9000", sucesso(),
+       "A configuração do Tocaviso estava com problema e foi guardada como "
+       "tocaviso.json.invalido. Confira os dados.",
+       Modelo::Auto},
+      {"não deu para afastar", "5", "toptron", Erro("rename: acesso negado"),
+       "A configuração do Tocaviso estava com problema. Confira os dados.", Modelo::Toptron},
+  };
+  for (const Caso& c : casos) {
+    noArquivo = Config{};
+    noArquivo.tenant = "loja";
+    noArquivo.ddd = c.ddd;
+    noArquivo.porta = " COM3 ";
+    noArquivo.url = "http://192.0.2.7/alerta/{numero}";
+    noArquivo.definirModelo(c.modelo);
+    erroCarga.reset();
+    s.afastarInvalida = [&c] { return c.afastar; };
+    std::optional<Config> naCena;
+    std::string aviso;
+    s.configurarComAviso = [&](App& app, const std::string& a) {
+      naCena = app.configAtual();
+      aviso = a;
+      return false;
+    };
+    EXPECT_EQ(rodar({"--segundo-plano"}), 0) << c.nome;
+    ASSERT_TRUE(naCena) << c.nome;
+    EXPECT_EQ(aviso, c.aviso) << c.nome;
+    // What was read stays for the save after the scene: only the tenant and the DDD are asked.
+    EXPECT_EQ(naCena->url, "http://192.0.2.7/alerta/{numero}") << c.nome;
+    EXPECT_EQ(naCena->porta, "COM3") << c.nome;
+    EXPECT_EQ(naCena->modelo, c.modeloNaCena) << c.nome;
+    EXPECT_EQ(naCena->modeloDesconhecido, "") << c.nome;
+    EXPECT_EQ(naCena->ddd, c.ddd) << c.nome;
+  }
+}
+
 TEST_F(Inicio, InstaladoMostraOProntoDepoisDoMonitorEAntesDaBandeja) {
   noArquivo.tenant = "loja";
   s.iniciarPronto = [this](App&) { passos.push_back("pronto"); };
