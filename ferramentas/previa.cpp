@@ -41,7 +41,8 @@ constexpr const char* kUso =
     "  --transparente       grava o RGBA da janela, sem fundo\n"
     "  --montar TIPO        em vez do catálogo, monta a cena com os dados de --param:\n"
     "                       configurar, info (titulo, texto, ajuda=0), remover, sobre\n"
-    "                       (endereco, situacao, ultima, ativa=1, marca), pronto (bina, porta)\n"
+    "                       (endereco, situacao, ultima, ativa=1, marca), pronto (bina, porta,\n"
+    "                       sistema)\n"
     "                       ou ajuda; o estado começa\n"
     "                       vazio, como a janela o recebe\n"
     "  --param NOME=VALOR   um dado da cena de --montar (repetível)\n"
@@ -200,7 +201,8 @@ std::optional<Cena> montarCena(const Opcoes& o) {
   if (o.montar == "sobre")
     return cenaSobre(versao, param("endereco"), param("situacao"), param("ultima"),
                      param("ativa") == "1", param("marca").empty() ? "check" : param("marca"));
-  if (o.montar == "pronto") return cenaPronto(versao, param("bina"), param("porta"));
+  if (o.montar == "pronto")
+    return cenaPronto(versao, param("bina"), param("porta"), param("sistema"));
   if (o.montar == "ajuda") return cenaAjuda(versao);
   return std::nullopt;
 }

@@ -86,9 +86,10 @@ int wmain(int argc, wchar_t** argv) {
   s.iniciarMonitor = [](App& app, Despachante& d) {
     std::thread([&app, &d] { monitorar(app, [&d](const Chamada& c) { d.chamada(c); }); }).detach();
   };
-  s.iniciarPronto = [](App& app) {
-    std::thread([&app] {
-      fluxoPronto(areaDoWindows(), app, [](auto t) { std::this_thread::sleep_for(t); });
+  s.iniciarPronto = [](App& app, OrigemDoTenant origem) {
+    std::thread([&app, origem] {
+      fluxoPronto(
+          areaDoWindows(), app, [](auto t) { std::this_thread::sleep_for(t); }, origem);
     }).detach();
   };
   s.rodar = [](App& app) { rodarBandeja(app, areaDoWindows()); };

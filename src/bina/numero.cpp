@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "base/cadeias.hpp"
+#include "base/regras.hpp"
 #include "bina/numero.hpp"
 
 namespace tocaviso {
@@ -16,19 +17,9 @@ std::string_view semZerosIniciais(std::string_view d) {
 
 }  // namespace
 
-const std::set<std::string, std::less<>>& dddValidos() {
-  static const std::set<std::string, std::less<>> conjunto{
-      "11", "12", "13", "14", "15", "16", "17", "18", "19", "21", "22", "24", "27", "28",
-      "31", "32", "33", "34", "35", "37", "38", "41", "42", "43", "44", "45", "46", "47",
-      "48", "49", "51", "53", "54", "55", "61", "62", "63", "64", "65", "66", "67", "68",
-      "69", "71", "73", "74", "75", "77", "79", "81", "82", "83", "84", "85", "86", "87",
-      "88", "89", "91", "92", "93", "94", "95", "96", "97", "98", "99"};
-  return conjunto;
-}
-
 bool telefoneBR(std::string_view c, bool estrito) {
   if (c.size() != 10 && c.size() != 11) return false;
-  if (!dddValidos().contains(c.substr(0, 2))) return false;
+  if (!ehDddConhecido(c.substr(0, 2))) return false;
   // Mobiles have nine digits beginning with 9; landlines eight beginning with 2 to 5, though some
   // exchanges send other first digits, which only the lenient pass takes.
   if (c.size() == 11) return c[2] == '9';

@@ -2,7 +2,6 @@
 // (DDD + subscriber) that serves as de-duplication key, status line and alert URL.
 #pragma once
 
-#include <set>
 #include <string>
 #include <string_view>
 
@@ -12,9 +11,6 @@ namespace tocaviso {
 // normalised national number of 8 to 11 digits, or "" when the text is not a phone number (nine
 // digits that do not begin with 9 are none: no Brazilian number has that shape).
 std::string normalizar(std::string_view numero, std::string_view ddd);
-
-// The 67 valid Brazilian area codes, as two-digit strings.
-const std::set<std::string, std::less<>>& dddValidos();
 
 // Whether a digit string is a full national number: 10 or 11 digits, a valid DDD, a mobile's 9 as
 // the third digit of 11; in strict mode a landline's third digit must be 2 to 5.

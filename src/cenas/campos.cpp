@@ -144,7 +144,19 @@ MapaTexto validarConfigurar(const MapaTexto& valores) {
     erros["tenant"] = "Digite o nome do seu sistema (veja abaixo onde achar).";
   else if (!ehTenantValido(tenant))
     erros["tenant"] = "Esse nome não parece certo. Use só letras, números e hífen.";
-  if (!ehDddValido(valorDe(valores, "ddd"))) erros["ddd"] = "Digite os 2 números do DDD da loja.";
+  switch (problemaDoDdd(valorDe(valores, "ddd"))) {
+    case ProblemaDdd::Nenhum:
+      break;
+    case ProblemaDdd::NaoTemDoisDigitos:
+      erros["ddd"] = "Digite os 2 números do DDD da loja.";
+      break;
+    case ProblemaDdd::ComecaComZero:
+      erros["ddd"] = "O DDD não começa com 0";
+      break;
+    case ProblemaDdd::NaoExiste:
+      erros["ddd"] = "Esse DDD não existe";
+      break;
+  }
   return erros;
 }
 

@@ -69,7 +69,8 @@ Cena cenaConfigurar(const std::string& versao, const std::string& dominio) {
   return c;
 }
 
-Cena cenaPronto(const std::string& versao, const std::string& bina, const std::string& porta) {
+Cena cenaPronto(const std::string& versao, const std::string& bina, const std::string& porta,
+                const std::string& sistema) {
   const Item fecho{
       "mao",
       "O Tocaviso fica perto do relógio, abre sozinho com o computador e volta sozinho se "
@@ -106,6 +107,8 @@ Cena cenaPronto(const std::string& versao, const std::string& bina, const std::s
                 "sistema."},
                fecho};
   }
+  if (!sistema.empty())
+    c.itens.insert(c.itens.begin(), Item{"check", "Avisando o sistema " + sistema});
   c.etapas = kEtapasPadrao;
   c.ajuda = true;
   c.botoes = {{kBotaoOk, "Entendi"}};

@@ -18,8 +18,10 @@ inline constexpr char kBotaoSite[] = "site";
 // `dominio` is what follows the tenant in the address, dot included ("." + dominioServico).
 Cena cenaConfigurar(const std::string& versao, const std::string& dominio);
 // `bina` describes the identified device (empty when none); `porta` is the port being listened to
-// while no device was identified yet (empty when there is none).
-Cena cenaPronto(const std::string& versao, const std::string& bina, const std::string& porta);
+// while no device was identified yet (empty when there is none). `sistema`, when not empty, is the
+// address of the web system the alerts go to, named first for a tenant the shop did not type.
+Cena cenaPronto(const std::string& versao, const std::string& bina, const std::string& porta,
+                const std::string& sistema = {});
 // `endereco` is the customer's full host name; `ultimaLigacao` is empty when no call came yet, and
 // `marcaUltima` is its item icon.
 Cena cenaSobre(const std::string& versao, const std::string& endereco, const std::string& situacao,

@@ -103,6 +103,21 @@ std::string textoJson(std::string_view s) {
   return r;
 }
 
+// The reason in the words of the log and the console.
+const char* motivoDoDdd(ProblemaDdd p) {
+  switch (p) {
+    case ProblemaDdd::Nenhum:
+      break;
+    case ProblemaDdd::NaoTemDoisDigitos:
+      return "use 2 dígitos, ex.: 51";
+    case ProblemaDdd::ComecaComZero:
+      return "o DDD não começa com 0";
+    case ProblemaDdd::NaoExiste:
+      return "esse DDD não existe";
+  }
+  return "";
+}
+
 }  // namespace
 
 Status Config::normalizar() {
@@ -113,7 +128,7 @@ Status Config::normalizar() {
   if (!ehTenantValido(tenant))
     return Erro(formatar("tenant inválido: %q (use o subdomínio do cliente, ex.: dev)", tenant));
   if (!ddd.empty() && !ehDddValido(ddd))
-    return Erro(formatar("ddd inválido: %q (use 2 dígitos, ex.: 51)", ddd));
+    return Erro(formatar("ddd inválido: %q (%s)", ddd, motivoDoDdd(problemaDoDdd(ddd))));
   if (!modeloDesconhecido.empty())
     return Erro(formatar("modelo inválido: %q (use auto, toptron, icbox, modem ou generico)",
                          modeloDesconhecido));
@@ -144,6 +159,16 @@ std::string Config::urlChamada(std::string_view numero) const {
   substituirTodos(u, "{tenant}", tenant);
   substituirTodos(u, "{numero}", numero);
   return u;
+}
+
+std::string Config::enderecoDoSistema() const {
+  const std::string u = urlChamada("");
+  std::string_view v = u;
+  if (size_t p = v.find("://"); p != std::string_view::npos) v.remove_prefix(p + 3);
+  v = v.substr(0, v.find_first_of("/?#"));
+  // A user name and password written into the address are not for the screen.
+  if (size_t a = v.rfind('@'); a != std::string_view::npos) v.remove_prefix(a + 1);
+  return std::string(v);
 }
 
 std::string codificarConfig(const Config& c) {
@@ -287,6 +312,12 @@ Status afastarConfigInvalida() {
   return sucesso();
 }
 
+Status conferirDddDado(std::string_view ddd) {
+  if (ProblemaDdd p = problemaDoDdd(ddd); p != ProblemaDdd::Nenhum)
+    return Erro(formatar("ddd inválido: %q (%s)", ddd, motivoDoDdd(p)));
+  return sucesso();
+}
+
 std::string tenantDoNome(std::string_view caminhoExe) {
   std::string nome = sistema::nomeBase(caminhoExe);
   if (size_t ponto = nome.rfind('.'); ponto != std::string::npos) nome.erase(ponto);
@@ -326,16 +357,28 @@ Status perguntarConfig(Config& cfg, const Terminal& terminal) {
     }
     terminal.escrever("  Tenant inválido.\n");
   }
+  // A DDD already set is not asked for, unless it is no area code in use (given on the command
+  // line, or kept from an older file): what the questions store is held to the known codes.
+  if (!ehDddConhecido(cfg.ddd)) cfg.ddd.clear();
   while (cfg.ddd.empty()) {
     std::string r;
     if (!perguntar("DDD padrão para ligações locais sem DDD (ex.: 51, Enter para nenhum): ", r) ||
         r.empty())
       break;
-    if (ehDddValido(r)) {
-      cfg.ddd = r;
-      break;
+    switch (problemaDoDdd(r)) {
+      case ProblemaDdd::Nenhum:
+        cfg.ddd = r;
+        break;
+      case ProblemaDdd::NaoTemDoisDigitos:
+        terminal.escrever("  DDD inválido.\n");
+        break;
+      case ProblemaDdd::ComecaComZero:
+        terminal.escrever("  O DDD não começa com 0.\n");
+        break;
+      case ProblemaDdd::NaoExiste:
+        terminal.escrever("  Esse DDD não existe.\n");
+        break;
     }
-    terminal.escrever("  DDD inválido.\n");
   }
   return sucesso();
 }

@@ -27,15 +27,29 @@ struct Config {
   int ultimoBaud = 0;
 
   // Trims, lower-cases and fills defaults, then validates; the first failed check is the error.
-  // The clean-up stays in the record whatever the outcome.
+  // The clean-up stays in the record whatever the outcome. A DDD only needs the shape here (two
+  // digits, the first not 0), so a file an older version wrote keeps loading; one given now is
+  // checked with conferirDddDado too.
   Status normalizar();
   // Takes a model name as the file and the options write it (see modeloDoNome).
   void definirModelo(std::string_view nome);
   // The alert URL for one normalised number.
   std::string urlChamada(std::string_view numero) const;
+  // The web system as the shop knows it: the host (with its port, if any) the alerts go to, with
+  // no credentials the address may carry.
+  std::string enderecoDoSistema() const;
 
   bool operator==(const Config&) const = default;
 };
+
+// A DDD the shop gives now (the command line) must be an area code in use; the error says what
+// is wrong with it.
+Status conferirDddDado(std::string_view ddd);
+
+// Where the tenant in use came from. One that nobody typed into the configuration (the
+// executable's name, the command line) is named on the Pronto scene, so the shop can tell at once
+// whether it is its own system.
+enum class OrigemDoTenant { Guardado, NomeDoArquivo, LinhaDeComando, Perguntado };
 
 // The record read from the file, overlaid on the defaults, and the error (if any) that does not
 // void it.

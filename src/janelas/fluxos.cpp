@@ -165,9 +165,13 @@ Descoberta esperarDescoberta(const App& app, const Dormir& dormir) {
   return a;
 }
 
-void fluxoPronto(const AreaDeTrabalho& area, const App& app, const Dormir& dormir) {
+void fluxoPronto(const AreaDeTrabalho& area, const App& app, const Dormir& dormir,
+                 OrigemDoTenant origem) {
   Descoberta a = esperarDescoberta(app, dormir);
-  (void)mostrar(area, nullptr, visual::cenaPronto(kVersao, a.bina, a.porta));
+  const bool semPergunta =
+      origem == OrigemDoTenant::NomeDoArquivo || origem == OrigemDoTenant::LinhaDeComando;
+  const std::string sistema = semPergunta ? app.configAtual().enderecoDoSistema() : std::string();
+  (void)mostrar(area, nullptr, visual::cenaPronto(kVersao, a.bina, a.porta, sistema));
 }
 
 }  // namespace tocaviso

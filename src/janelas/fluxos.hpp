@@ -76,7 +76,9 @@ struct Descoberta {
 };
 // Waits up to 80 × 100 ms for the device search to identify a device or to pick a port.
 Descoberta esperarDescoberta(const App& app, const Dormir& dormir);
-// Right after an installation: waits for the search, then shows the result scene.
-void fluxoPronto(const AreaDeTrabalho& area, const App& app, const Dormir& dormir);
+// Right after an installation: waits for the search, then shows the result scene, which names the
+// system it alerts when the tenant came from the executable's name or the command line.
+void fluxoPronto(const AreaDeTrabalho& area, const App& app, const Dormir& dormir,
+                 OrigemDoTenant origem = OrigemDoTenant::Guardado);
 
 }  // namespace tocaviso

@@ -10,6 +10,7 @@
 
 #include "alerta/notificar.hpp"
 #include "base/formatar.hpp"
+#include "base/regras.hpp"
 #include "bina/numero.hpp"
 #include "diagnostico/log.hpp"
 #include "programa/opcoes.hpp"
@@ -118,7 +119,9 @@ Instalacao passarParaInstalado(Servicos& s, const std::string& exe, const std::s
 // installed file; the installed copy itself refreshes its registration (a deliberate start also
 // brings back what is missing). A file that is not newer than the installed one, or that cannot
 // replace it, never moves the registration away from the installed copy.
-Instalacao instalarOuAtualizar(const Opcoes& o, Servicos& s) {
+// `paraOInstalado` goes with "--instalado" to a copy just installed.
+Instalacao instalarOuAtualizar(const Opcoes& o, Servicos& s,
+                               const std::vector<std::string>& paraOInstalado) {
   auto exe = s.caminhoExecutavel();
   if (!exe) return Instalacao::Segue;
   auto instalado = s.caminhoInstalado();
@@ -150,7 +153,9 @@ Instalacao instalarOuAtualizar(const Opcoes& o, Servicos& s) {
   auto [caminho, erro] = s.instalarCopia(*exe);
   if (!erro) {
     s.registrar(caminho, Registro::Completo);
-    auto r = s.relancar(caminho, {"--instalado"});
+    std::vector<std::string> extra = {"--instalado"};
+    extra.insert(extra.end(), paraOInstalado.begin(), paraOInstalado.end());
+    auto r = s.relancar(caminho, extra);
     if (r) return Instalacao::Passou;
     logf("aviso: a cópia instalada não subiu (segue de %s): %v", *exe, r.erro());
     return Instalacao::SegueInstalado;
@@ -215,10 +220,21 @@ int iniciar(const std::vector<std::string>& args, Servicos& s) {
   auto [cfg, erroCarga] = s.carregar();
   if (erroCarga) logf("ERRO: %v", *erroCarga);
   aplicarOpcoes(o, cfg);
-  if (cfg.tenant.empty()) cfg.tenant = s.tenantDoExe();
+  OrigemDoTenant origem =
+      o.tenant.empty() ? OrigemDoTenant::Guardado : OrigemDoTenant::LinhaDeComando;
+  if (cfg.tenant.empty()) {
+    cfg.tenant = s.tenantDoExe();
+    if (!cfg.tenant.empty()) origem = OrigemDoTenant::NomeDoArquivo;
+  }
   bool inutilizavel = erroCarga && !erroCarga->eh(TipoErro::NaoExiste);
   Config lida = cfg;
-  if (auto r = cfg.normalizar(); !r && !cfg.tenant.empty()) {
+  Status r = cfg.normalizar();
+  // A DDD typed on the command line is held to the area codes in use; a stored one only to its
+  // shape, so a file an older version accepted keeps working.
+  if (r && !o.ddd.empty()) r = conferirDddDado(cfg.ddd);
+  if (o.ddd.empty() && ehDddValido(cfg.ddd) && !ehDddConhecido(cfg.ddd))
+    logf("aviso: o DDD %q da configuração não existe: mantido", cfg.ddd);
+  if (!r && !cfg.tenant.empty()) {
     logf("configuração inválida (%v): pedindo de novo", r.erro());
     lida = cfg;
     cfg = Config{};
@@ -244,18 +260,25 @@ int iniciar(const std::vector<std::string>& args, Servicos& s) {
 
   std::string queda = s.prepararQueda();
   if (perguntarDeNovo) {
+    origem = OrigemDoTenant::Perguntado;
     const char* aviso = s.afastarInvalida() ? kConfigGuardada : kConfigComProblema;
     const bool feito = s.configurarComAviso ? s.configurarComAviso(app, aviso) : s.configurar(app);
     if (!feito) return 0;
   } else {
     if (!cfg.tenant.empty()) (void)s.salvar(cfg);
     if (cfg.tenant.empty()) {
+      origem = OrigemDoTenant::Perguntado;
       if (o.segundoPlano || !s.configurar(app)) return 0;
     }
   }
 
+  // The copy just installed reads the tenant from the file; it is told the tenant again when
+  // nobody typed it, so its Pronto scene names the system as this one's would.
+  std::vector<std::string> paraOInstalado;
+  if (origem == OrigemDoTenant::NomeDoArquivo || origem == OrigemDoTenant::LinhaDeComando)
+    paraOInstalado.push_back("--tenant=" + app.configAtual().tenant);
   bool instalado = o.instalado;
-  switch (instalarOuAtualizar(o, s)) {
+  switch (instalarOuAtualizar(o, s, paraOInstalado)) {
     case Instalacao::Passou:
       return 0;  // the installed copy takes over
     case Instalacao::SegueInstalado:
@@ -272,7 +295,7 @@ int iniciar(const std::vector<std::string>& args, Servicos& s) {
 
   std::unique_ptr<Despachante> despachante = s.novoDespachante(app);
   s.iniciarMonitor(app, *despachante);
-  if (instalado && s.iniciarPronto) s.iniciarPronto(app);
+  if (instalado && s.iniciarPronto) s.iniciarPronto(app, origem);
   s.rodar(app);
   s.encerrar(app);
   return 0;

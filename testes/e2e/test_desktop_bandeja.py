@@ -123,6 +123,18 @@ def test_pronto_depois_de_instalar_sem_bina_e_com_bina(escritorio):
     b.semCena()
 
 
+def test_pronto_nomeia_o_sistema_quando_ninguem_digitou_o_tenant(escritorio):
+    # As the installing copy hands over when the tenant came from the file name or the command line.
+    b = escritorio
+    b.configurar()
+    b.iniciarNaMesa("--instalado", "--segundo-plano", "--pos-troca", "--tenant=loja")
+    b.esperarLog("tocaviso 1.3.0", prazo=60)
+    sistema = b.web.modeloURL.split("/")[2]  # the alerts go to the local web system
+    b.esperarCena(b.cenaEsperada("pronto", ALTURA, param=[f"sistema={sistema}"]), "pronto-sistema", prazo=30)
+    b.tela.teclas("Return")
+    b.semCena()
+
+
 SITUACAO_SEM_PORTA = ["endereco=loja.tocaviso.brevanta.com.br",
                       "situacao=Não achei a bina. Confira se o cabo USB está ligado no computador."]
 SITUACAO, AJUDA, TROCAR = 1, 2, 3

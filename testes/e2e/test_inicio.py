@@ -63,6 +63,15 @@ def test_tenant_invalido_pede_de_novo(bancada):
     assert not (bancada.prefixo.pastaDados / "tocaviso.json").exists()
 
 
+def test_ddd_da_linha_de_comando_so_com_codigo_em_uso(bancada):
+    for ddd, motivo in (("20", "esse DDD não existe"), ("00", "o DDD não começa com 0")):
+        r = bancada.executar("--tenant=loja", "--ddd", ddd)
+        assert r.returncode == 0, ddd
+        assert (f'configuração inválida (ddd inválido: "{ddd}" ({motivo})): pedindo de novo'
+                in bancada.linhas()), ddd
+        assert not (bancada.prefixo.pastaDados / "tocaviso.json").exists(), ddd
+
+
 def test_arquivo_com_bom_ao_lado_do_executavel(bancada):
     pasta = bancada.prefixo.pasta / "drive_c" / "Loja Ação"
     pasta.mkdir(exist_ok=True)

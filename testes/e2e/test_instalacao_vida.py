@@ -67,7 +67,9 @@ def test_vida_inteira_de_uma_instalacao(loja):
     assert primeiro.wait(30) == 0
     copias = bancada.esperarPids(1)
     assert len(copias) == 1
-    assert argumentos(copias[0]) == [INSTALADO, "--segundo-plano", "--pos-troca", "--instalado"]
+    # The tenant came from the file name, which the installed copy no longer has: it is passed on.
+    assert argumentos(copias[0]) == [INSTALADO, "--segundo-plano", "--pos-troca", "--instalado",
+                                     "--tenant=minhaloja"]
     assert prefixo.exeInstalado.read_bytes() == bancada.exe.read_bytes()
     assert bancada.valorRun() == f'"{INSTALADO}" --segundo-plano'
     entrada = bancada.entradaDesinstalar()

@@ -60,7 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
           if ((campo != "tenant" && campo != "ddd") || mensagem.empty()) std::abort();
         const std::string& t = visual::valorDe(valores, "tenant");
         if (erros.count("tenant") == ehTenantValido(t)) std::abort();
-        if (erros.count("ddd") == ehDddValido(visual::valorDe(valores, "ddd"))) std::abort();
+        const bool dddAceito =
+            problemaDoDdd(visual::valorDe(valores, "ddd")) == ProblemaDdd::Nenhum;
+        if (erros.count("ddd") == dddAceito) std::abort();
       }
     }
     for (const auto& [campo, valor] : valores) {

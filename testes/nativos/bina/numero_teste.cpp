@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "base/regras.hpp"
 #include "bina/numero.hpp"
 
 namespace tocaviso {
@@ -75,7 +78,15 @@ INSTANTIATE_TEST_SUITE_P(
         CasoNormalizar{"0000", "51", ""}));
 
 TEST(NormalizarTelefoneBR, RegrasDoCandidato) {
-  EXPECT_EQ(dddValidos().size(), 67u);
+  // The normaliser recognises full numbers by the same 67 area codes the shop's DDD is held to.
+  int conhecidos = 0;
+  for (int n = 0; n <= 99; ++n) {
+    const std::string ddd{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
+    conhecidos += ehDddConhecido(ddd);
+    EXPECT_EQ(telefoneBR(ddd + "33334444", true), ehDddConhecido(ddd)) << ddd;
+    EXPECT_EQ(telefoneBR(ddd + "933334444", true), ehDddConhecido(ddd)) << ddd;
+  }
+  EXPECT_EQ(conhecidos, 67);
   EXPECT_TRUE(telefoneBR("5133334444", true));
   EXPECT_TRUE(telefoneBR("51999998888", true));
   EXPECT_FALSE(telefoneBR("51899998888", false));  // 11 digits need the mobile 9

@@ -129,13 +129,21 @@ TEST(CampoValidar, Mensagens) {
   const std::string vazio = "Digite o nome do seu sistema (veja abaixo onde achar).";
   const std::string errado = "Esse nome não parece certo. Use só letras, números e hífen.";
   const std::string semDDD = "Digite os 2 números do DDD da loja.";
+  const std::string comZero = "O DDD não começa com 0";
+  const std::string naoExiste = "Esse DDD não existe";
   const std::vector<Caso> casos = {
       {"minhaloja", "51", "", ""},
       {"", "", vazio, semDDD},
       {std::string(39, 'a') + "-", "51", errado, ""},
       {"-loja", "51", errado, ""},
-      {"loja", "05", "", semDDD},
+      {"loja", "05", "", comZero},
+      {"loja", "00", "", comZero},
+      {"loja", "0", "", comZero},
       {"loja", "5", "", semDDD},
+      {"loja", "20", "", naoExiste},
+      {"loja", "10", "", naoExiste},
+      {"loja", "52", "", naoExiste},
+      {"loja", "11", "", ""},
       {"a", "99", "", ""},
       {std::string(63, 'a'), "11", "", ""},
       {std::string(64, 'a'), "11", errado, ""},

@@ -60,6 +60,15 @@ TEST(CenaPronto, VarianteEscolhidaNaOrdem) {
     ASSERT_EQ(c.botoes.size(), 1u);
     EXPECT_EQ(c.botoes[0].id, "ok");
     EXPECT_EQ(c.etapas, kEtapasPadrao);
+    // Naming the system adds its line first and changes nothing else of the variant.
+    const Cena nomeada = cenaPronto("1.3.0", k.bina, k.porta, "loja.exemplo.com");
+    ASSERT_EQ(nomeada.itens.size(), c.itens.size() + 1) << k.bina << k.porta;
+    EXPECT_EQ(nomeada.itens[0].icone, "check");
+    EXPECT_EQ(nomeada.itens[0].texto, "Avisando o sistema loja.exemplo.com");
+    for (size_t i = 0; i < c.itens.size(); ++i)
+      EXPECT_EQ(nomeada.itens[i + 1].texto, c.itens[i].texto);
+    EXPECT_EQ(nomeada.titulo, c.titulo);
+    EXPECT_EQ(nomeada.texto, c.texto);
   }
   EXPECT_EQ(cenaPronto("1", "Toptron", "").itens[0].texto, "Bina encontrada: Toptron.");
   EXPECT_EQ(

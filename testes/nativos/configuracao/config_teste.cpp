@@ -258,9 +258,12 @@ TEST(ConfigNormalizar, MensagensDeValidacao) {
       {"mi.loja", "", "auto",
        "tenant inválido: \"mi.loja\" (use o subdomínio do cliente, ex.: dev)"},
       {"loja", "5", "auto", "ddd inválido: \"5\" (use 2 dígitos, ex.: 51)"},
-      {"loja", "051", "auto", "ddd inválido: \"051\" (use 2 dígitos, ex.: 51)"},
-      {"loja", "05", "auto", "ddd inválido: \"05\" (use 2 dígitos, ex.: 51)"},
-      {"loja", "05", "xyz", "ddd inválido: \"05\" (use 2 dígitos, ex.: 51)"},  // first failed check
+      {"loja", "5a", "auto", "ddd inválido: \"5a\" (use 2 dígitos, ex.: 51)"},
+      {"loja", "051", "auto", "ddd inválido: \"051\" (o DDD não começa com 0)"},
+      {"loja", "05", "auto", "ddd inválido: \"05\" (o DDD não começa com 0)"},
+      {"loja", "05", "xyz", "ddd inválido: \"05\" (o DDD não começa com 0)"},  // first failed check
+      // A stored code with the shape but not in use still loads (start-up warns of it).
+      {"loja", "20", "auto", ""},
       {"loja", "", "bina",
        "modelo inválido: \"bina\" (use auto, toptron, icbox, modem ou generico)"},
   };
@@ -274,6 +277,23 @@ TEST(ConfigNormalizar, MensagensDeValidacao) {
   }
 }
 
+TEST(ConfigNormalizar, DddDadoSoComCodigoEmUso) {
+  struct Caso {
+    const char* ddd;
+    const char* erro;
+  } casos[] = {
+      {"51", ""},
+      {"20", "ddd inválido: \"20\" (esse DDD não existe)"},
+      {"00", "ddd inválido: \"00\" (o DDD não começa com 0)"},
+      {"051", "ddd inválido: \"051\" (o DDD não começa com 0)"},
+      {"5", "ddd inválido: \"5\" (use 2 dígitos, ex.: 51)"},
+  };
+  for (const Caso& c : casos) {
+    Status r = conferirDddDado(c.ddd);
+    EXPECT_EQ(r.ok() ? "" : r.erro().mensagem(), c.erro) << c.ddd;
+  }
+}
+
 TEST(ConfigUrl, ModeloPadraoEModeloProprio) {
   Config c;
   c.tenant = "loja";
@@ -283,6 +303,25 @@ TEST(ConfigUrl, ModeloPadraoEModeloProprio) {
   EXPECT_EQ(c.urlChamada("1133334444"), "http://127.0.0.1:8080/loja/1133334444?n=1133334444");
   c.url = "http://fixo/";
   EXPECT_EQ(c.urlChamada("1133334444"), "http://fixo/");
+}
+
+TEST(ConfigUrl, EnderecoDoSistemaSemCaminhoNemCredenciais) {
+  struct Caso {
+    const char* url;
+    std::string endereco;
+  } casos[] = {
+      {"", "loja." + std::string(kDominioServico)},
+      {"http://127.0.0.1:8080/{tenant}/{numero}", "127.0.0.1:8080"},
+      {"https://{tenant}.meusistema.com.br?n={numero}", "loja.meusistema.com.br"},
+      {"https://usuario:senha@{tenant}.exemplo.com/a@b/{numero}", "loja.exemplo.com"},
+      {"sistema.local/{numero}", "sistema.local"},
+  };
+  for (const Caso& c : casos) {
+    Config cfg;
+    cfg.tenant = "loja";
+    cfg.url = c.url;
+    EXPECT_EQ(cfg.enderecoDoSistema(), c.endereco) << c.url;
+  }
 }
 
 TEST(ConfigNomeExe, TenantNoNomeDoExecutavel) {
@@ -325,6 +364,9 @@ TEST(ConfigConsole, PerguntasComEntradaRedirecionada) {
       {"-ruim\nboa\n\n", "", "boa", "", true},
       {"loja\n5\nxx\n11", "", "loja", "11", true},  // last line without newline still counts
       {"loja\n", "21", "loja", "21", true},         // a set DDD is not asked for
+      {"loja\n20\n00\n11\n", "", "loja", "11", true},
+      {"loja\n\n", "20", "loja", "", true},  // a set code not in use is asked for again
+      {"loja\n51\n", "20", "loja", "51", true},
       {"", "", "", "", false},
       {"-x\n", "", "", "", false},
   };
@@ -342,13 +384,14 @@ TEST(ConfigConsole, PerguntasComEntradaRedirecionada) {
   }
   Config c;
   std::string saida;
-  ASSERT_TRUE(perguntarConfig(c, teste::terminalDeTexto("-ruim\nloja\n5\n\n", saida)).ok());
-  EXPECT_EQ(
-      saida,
-      "Tenant (subdomínio do cliente, ex.: dev):   Tenant inválido.\n"
-      "Tenant (subdomínio do cliente, ex.: dev): "
-      "DDD padrão para ligações locais sem DDD (ex.: 51, Enter para nenhum):   DDD inválido.\n"
-      "DDD padrão para ligações locais sem DDD (ex.: 51, Enter para nenhum): ");
+  ASSERT_TRUE(perguntarConfig(c, teste::terminalDeTexto("-ruim\nloja\n5\n05\n20\n\n", saida)).ok());
+  const std::string pergunta =
+      "DDD padrão para ligações locais sem DDD (ex.: 51, Enter para nenhum): ";
+  EXPECT_EQ(saida,
+            "Tenant (subdomínio do cliente, ex.: dev):   Tenant inválido.\n"
+            "Tenant (subdomínio do cliente, ex.: dev): " +
+                pergunta + "  DDD inválido.\n" + pergunta + "  O DDD não começa com 0.\n" +
+                pergunta + "  Esse DDD não existe.\n" + pergunta);
 }
 
 }  // namespace

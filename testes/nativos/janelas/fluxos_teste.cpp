@@ -400,5 +400,41 @@ TEST_F(Fluxos, ProntoComAPortaSendoEscutada) {
   EXPECT_EQ(u.titulos, std::vector<std::string>{"Agora faça uma ligação de teste"});
 }
 
+// A tenant the shop typed gives the Pronto scene as it always was; one from the executable's name
+// or the command line is named first, with the host the alerts go to.
+TEST_F(Fluxos, ProntoNomeiaOSistemaQuandoNinguemDigitouOTenant) {
+  (void)app.trocarConfig([](Config& c) { c.tenant = "minhaloja"; });
+  const std::string nomeado = "Avisando o sistema minhaloja." + std::string(kDominioServico);
+  struct Caso {
+    OrigemDoTenant origem;
+    std::string url, primeiro;
+  } casos[] = {
+      {OrigemDoTenant::Perguntado, "",
+       "Eu continuo procurando sozinho: assim que a bina aparecer, "
+       "começo a avisar o seu sistema."},
+      {OrigemDoTenant::Guardado, "",
+       "Eu continuo procurando sozinho: assim que a bina aparecer, "
+       "começo a avisar o seu sistema."},
+      {OrigemDoTenant::NomeDoArquivo, "", nomeado},
+      {OrigemDoTenant::LinhaDeComando, "", nomeado},
+      {OrigemDoTenant::LinhaDeComando, "http://127.0.0.1:8080/alertas/{numero}",
+       "Avisando o sistema 127.0.0.1:8080"},
+  };
+  for (const Caso& c : casos) {
+    (void)app.trocarConfig([&](Config& cfg) { cfg.url = c.url; });
+    std::vector<visual::Item> itens;
+    AreaDeTrabalho area;
+    area.mostrarCena = [&](MapaTexto&, const visual::Cena& cena) -> std::optional<std::string> {
+      itens = cena.itens;
+      return "ok";
+    };
+    RelogioPronto r;
+    fluxoPronto(area, app, r.dormir(), c.origem);
+    ASSERT_FALSE(itens.empty());
+    EXPECT_EQ(itens.front().texto, c.primeiro) << static_cast<int>(c.origem);
+    EXPECT_EQ(itens.size(), c.primeiro.starts_with("Avisando") ? 3u : 2u);
+  }
+}
+
 }  // namespace
 }  // namespace tocaviso

@@ -104,6 +104,7 @@ class Inicio : public ::testing::Test {
   std::optional<std::string> noRun;
   Status resultadoRelancar;
   bool copiaAlcancada = true;  // the running copy takes the request to show itself
+  std::optional<OrigemDoTenant> origemDoPronto;
   Servicos s;
 
   void SetUp() override {
@@ -182,7 +183,10 @@ class Inicio : public ::testing::Test {
       passos.push_back(p);
       return resultadoRelancar;
     };
-    s.iniciarPronto = [this](App&) { passos.push_back("pronto"); };
+    s.iniciarPronto = [this](App&, OrigemDoTenant o) {
+      passos.push_back("pronto");
+      origemDoPronto = o;
+    };
   }
   int rodar(std::vector<std::string> args) { return iniciar(args, s); }
 };
@@ -358,6 +362,125 @@ TEST_F(Inicio, ConfiguracaoInvalidaVoltaAoPadraoEPedeDeNovo) {
   EXPECT_TRUE(salvas.empty());
 }
 
+// A DDD given on the command line must be an area code in use; one already in the file only needs
+// the shape, and loads with a warning.
+TEST_F(Inicio, DddDaLinhaDeComandoSoEmUsoEOGuardadoCarregaComAviso) {
+  struct Caso {
+    const char* nome;
+    std::vector<std::string> args;
+    std::string noArquivo;
+    std::string linha;
+    bool sobe;
+  } casos[] = {
+      {"20 na linha",
+       {"--ddd", "20"},
+       "",
+       "configuração inválida (ddd inválido: \"20\" (esse DDD não existe)): pedindo de novo",
+       false},
+      {"00 na linha",
+       {"--ddd=00"},
+       "51",
+       "configuração inválida (ddd inválido: \"00\" (o DDD não começa com 0)): pedindo de novo",
+       false},
+      {"20 guardado", {}, "20", "aviso: o DDD \"20\" da configuração não existe: mantido", true},
+      {"20 guardado, 11 na linha", {"--ddd", "11"}, "20", "", true},
+  };
+  for (const Caso& c : casos) {
+    const size_t antes = log.linhas().size();
+    passos.clear();
+    salvas.clear();
+    noArquivo.tenant = "loja";
+    noArquivo.ddd = c.noArquivo;
+    std::vector<std::string> args = c.args;
+    args.push_back("--segundo-plano");
+    EXPECT_EQ(rodar(args), 0) << c.nome;
+    ASSERT_GT(log.linhas().size(), antes) << c.nome;
+    EXPECT_EQ(log.linhas()[antes],
+              c.linha.empty() ? "tocaviso 1.3.0 — tenant=loja porta=auto modelo=auto" : c.linha)
+        << c.nome;
+    EXPECT_EQ(passos.back() == "rodar", c.sobe) << c.nome;
+    if (c.sobe) {
+      ASSERT_EQ(salvas.size(), 1u) << c.nome;
+      EXPECT_EQ(salvas[0].ddd, c.args.empty() ? c.noArquivo : c.args.back()) << c.nome;
+    } else {
+      EXPECT_TRUE(salvas.empty()) << c.nome;
+    }
+  }
+}
+
+// The Pronto scene names the system for a tenant nobody typed; the copy just installed is told
+// that tenant on its command line, since it reads the rest from the file.
+TEST_F(Inicio, OrigemDoTenantChegaAoProntoEAoInstalado) {
+  const std::string baixado = "C:\\Downloads\\Tocaviso_MinhaLoja.exe";
+  struct Caso {
+    const char* nome;
+    std::vector<std::string> args;
+    std::string noArquivo, doNome;
+    std::string destino;  // the downloaded path itself: the copy fails, the Pronto shows here
+    std::string relancar;
+    OrigemDoTenant origem;
+  } casos[] = {
+      {"do nome, instalado",
+       {},
+       "",
+       "minhaloja",
+       "C:\\Inst\\tocaviso.exe",
+       "relancar C:\\Inst\\tocaviso.exe --instalado --tenant=minhaloja",
+       OrigemDoTenant::NomeDoArquivo},
+      {"da linha, instalado",
+       {"--tenant=Loja2"},
+       "",
+       "",
+       "C:\\Inst\\tocaviso.exe",
+       "relancar C:\\Inst\\tocaviso.exe --instalado --tenant=loja2",
+       OrigemDoTenant::LinhaDeComando},
+      {"do arquivo, instalado",
+       {},
+       "loja",
+       "minhaloja",
+       "C:\\Inst\\tocaviso.exe",
+       "relancar C:\\Inst\\tocaviso.exe --instalado",
+       OrigemDoTenant::Guardado},
+      {"do nome, a cópia falhou", {}, "", "minhaloja", baixado, "", OrigemDoTenant::NomeDoArquivo},
+      {"perguntado, a cópia falhou", {}, "", "", baixado, "", OrigemDoTenant::Perguntado},
+      {"o instalado com o tenant na linha",
+       {"--segundo-plano", "--pos-troca", "--instalado", "--tenant=minhaloja"},
+       "minhaloja",
+       "",
+       "C:\\Inst\\tocaviso.exe",
+       "",
+       OrigemDoTenant::LinhaDeComando},
+      {"o instalado depois da cena",
+       {"--segundo-plano", "--pos-troca", "--instalado"},
+       "minhaloja",
+       "",
+       "C:\\Inst\\tocaviso.exe",
+       "",
+       OrigemDoTenant::Guardado},
+  };
+  for (const Caso& c : casos) {
+    passos.clear();
+    origemDoPronto.reset();
+    noArquivo.tenant = c.noArquivo;
+    tenantNome = c.doNome;
+    const bool oInstalado = c.args.size() > 2;
+    exe = oInstalado ? std::string("C:\\Inst\\tocaviso.exe") : baixado;
+    instalado = std::string("C:\\Inst\\tocaviso.exe");
+    destinoInstalar = c.destino;
+    s.configurar = [this](App& app) {
+      passos.push_back("configurar");
+      return app.trocarConfig([](Config& cfg) { cfg.tenant = "digitada"; }).ok();
+    };
+    EXPECT_EQ(rodar(c.args), 0) << c.nome;
+    if (!c.relancar.empty()) {
+      EXPECT_EQ(passos.back(), c.relancar) << c.nome;
+      EXPECT_FALSE(origemDoPronto.has_value()) << c.nome;
+    } else {
+      EXPECT_EQ(origemDoPronto, c.origem) << c.nome;
+    }
+  }
+}
+
 TEST_F(Inicio, SemTenantAbreACenaESegueComOTenantDado) {
   AreaDeTrabalho area;
   area.mostrarCena = [this](visual::MapaTexto& v, const visual::Cena& cena) {
@@ -514,7 +637,7 @@ TEST_F(Inicio, SegundoPlanoComArquivoInutilizavelGuardaOQueSeLeuESoDizQueAfastou
 
 TEST_F(Inicio, InstaladoMostraOProntoDepoisDoMonitorEAntesDaBandeja) {
   noArquivo.tenant = "loja";
-  s.iniciarPronto = [this](App&) { passos.push_back("pronto"); };
+  s.iniciarPronto = [this](App&, OrigemDoTenant) { passos.push_back("pronto"); };
   EXPECT_EQ(rodar({"--instalado", "--segundo-plano", "--pos-troca"}), 0);
   EXPECT_EQ(passos, (std::vector<std::string>{"jaRodando(true)", "queda", "salvar",
                                               "desinstalar C:\\Inst\\tocaviso.exe", "despachante",
@@ -795,7 +918,7 @@ TEST_F(Inicio, FimDaBandejaComLinhasDeExecucaoTrabalhandoNaoDestroiNadaSobElas) 
     }).detach();
   };
   // A scene that is still open (the Pronto flow) keeps reading the App.
-  s.iniciarPronto = [](App& app) {
+  s.iniciarPronto = [](App& app, OrigemDoTenant) {
     std::thread([&app] {
       for (;;) (void)app.estado();
     }).detach();
