@@ -18,6 +18,7 @@
 #include "sistema/pastas.hpp"
 #include "sistema/sistema.hpp"
 #include "base/utf.hpp"
+#include "historico/historico.hpp"
 #include "janelas/fluxos.hpp"
 #include "janelas/telas.hpp"
 #include "janelas/win.hpp"
@@ -87,7 +88,10 @@ int wmain(int argc, wchar_t** argv) {
       fluxoPronto(areaDoWindows(), app, [](auto t) { std::this_thread::sleep_for(t); });
     }).detach();
   };
-  s.rodar = [](App& app) { rodarBandeja(app, areaDoWindows()); };
+  s.abrirHistorico = [] { return std::make_unique<historico::Historico>(caminhoHistorico()); };
+  s.rodar = [](App& app, const FonteLigacoes& ligacoes) {
+    rodarBandeja(app, areaDoWindows(), ligacoes);
+  };
   s.encerrar = [](App& app) {
     app.parada().pedir();
     app.reiniciar().postar();  // wakes the session or the wait between attempts

@@ -88,6 +88,7 @@ struct Despachante::Estado {
     std::string numero;
     std::string url;  // made from the configuration in force when the call came
     size_t tentativa = 0;
+    std::function<void(DestinoAviso)> fim;  // a resend's own receiver; else `concluido`
   };
 
   Tentativa tentar;
@@ -141,12 +142,35 @@ struct Despachante::Estado {
       } else {
         trava.unlock();
         if (j.erro) logf("ERRO ao avisar ligação de %s: %v", a.numero, *j.erro);
-        e->concluido(a.id, j.destino);
+        if (a.fim)
+          a.fim(j.destino);
+        else
+          e->concluido(a.id, j.destino);
         trava.lock();
       }
       if (e->semPendencias()) e->quieto.notify_all();
     }
     --e->trabalhadores;
+  }
+
+  static void enfileirar(const std::shared_ptr<Estado>& e, Aviso aviso) {
+    bool novoTrabalhador = false;
+    {
+      std::lock_guard trava(e->mu);
+      if (e->parar) return;
+      e->prontos.push_back(std::move(aviso));
+      if (e->prontos.size() > e->ociosos &&
+          e->trabalhadores < e->ajustes.trabalhadores) {
+        ++e->trabalhadores;
+        novoTrabalhador = true;
+      }
+    }
+    if (novoTrabalhador) {
+      // Nothing waits for a worker: when the process ends an alert in flight is lost, on purpose.
+      std::thread([e] { Estado::trabalhar(e); }).detach();
+    } else {
+      e->trabalho.notify_one();
+    }
   }
 };
 
@@ -175,10 +199,9 @@ Despachante::~Despachante() {
 void Despachante::chamada(const tocaviso::Chamada& c) {
   Config cfg = app_.configAtual();
   std::string numero = normalizar(c.numero, cfg.ddd);
-  if (numero.empty()) {
-    logf("ignorado: %q não parece um telefone", c.numero);
-    return;
-  }
+  // A call without a usable number sends nothing, but the phone did ring: it is recorded, and its
+  // repeats are dropped like any other (by the device's text).
+  const std::string chave = numero.empty() ? "?" + c.numero : numero;
   bool repetida = false;
   {
     std::lock_guard trava(mu_);
@@ -189,38 +212,32 @@ void Despachante::chamada(const tocaviso::Chamada& c) {
       std::erase_if(ultimo_, [&](const auto& p) { return agora - p.second >= kJanelaRepeticao; });
       ultimaLimpeza_ = agora;
     }
-    auto it = ultimo_.find(numero);
+    auto it = ultimo_.find(chave);
     if (it != ultimo_.end()) {
       repetida = agora - it->second < kJanelaRepeticao;
       // Every sighting refreshes the time, so a number that keeps arriving is alerted only once.
       it->second = agora;
     } else {
-      ultimo_.emplace(numero, agora);
+      ultimo_.emplace(chave, agora);
     }
+  }
+  if (numero.empty()) {
+    logf("ignorado: %q não parece um telefone", c.numero);
+    if (!repetida) app_.anotarSemNumero(c.numero);
+    return;
   }
   if (repetida) return;
 
   const std::string linha = c.linha.empty() ? std::string() : " linha " + c.linha;
   logf("LIGAÇÃO de %s (%s%s)", numero, c.origem, linha);
   const std::uint64_t id = app_.registrarLigacao(numero, c.numero);
+  Estado::enfileirar(estado_, {id, numero, cfg.urlChamada(numero), 0, {}});
+}
 
-  bool novoTrabalhador = false;
-  {
-    std::lock_guard trava(estado_->mu);
-    if (estado_->parar) return;
-    estado_->prontos.push_back({id, numero, cfg.urlChamada(numero), 0});
-    if (estado_->prontos.size() > estado_->ociosos &&
-        estado_->trabalhadores < estado_->ajustes.trabalhadores) {
-      ++estado_->trabalhadores;
-      novoTrabalhador = true;
-    }
-  }
-  if (novoTrabalhador) {
-    // Nothing waits for a worker: when the process ends an alert in flight is lost, on purpose.
-    std::thread([e = estado_] { Estado::trabalhar(e); }).detach();
-  } else {
-    estado_->trabalho.notify_one();
-  }
+void Despachante::reenviar(const std::string& numero, std::function<void(DestinoAviso)> fim) {
+  const Config cfg = app_.configAtual();
+  logf("REENVIO do aviso da ligação de %s", numero);
+  Estado::enfileirar(estado_, {0, numero, cfg.urlChamada(numero), 0, std::move(fim)});
 }
 
 bool Despachante::esperarSemPendencias(std::chrono::milliseconds prazo) {

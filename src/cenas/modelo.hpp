@@ -39,14 +39,15 @@ inline constexpr int kEtapasPulsando = 5;
 inline constexpr char kIdAjuda[] = "ajuda";
 inline constexpr char kIdFechar[] = "fechar";
 
-struct Item {
-  std::string icone;  // name understood by itemIcone ("telefone", "aviso", "mao", "check"...)
-  std::string texto;
-};
-
 struct Botao {
   std::string id;  // answer returned when the button is chosen
   std::string rotulo;
+};
+
+struct Item {
+  std::string icone;  // name understood by itemIcone ("telefone", "aviso", "mao", "check"...)
+  std::string texto;
+  std::optional<Botao> link;  // a link-styled answer under the text
 };
 
 // A hint box under a field: where to find the value, with a sample address whose middle run is lit.
@@ -76,6 +77,23 @@ struct Campo {
 
 using Validador = std::function<MapaTexto(const MapaTexto& valores)>;
 
+// A row of a list (the call list) that can be chosen with the mouse or with Up/Down and Enter; its
+// answer is "linha:<id>". Its own action at the right end, when it has one, answers "acao:<id>".
+struct LinhaLista {
+  std::string id;
+  std::string icone;    // the mark, a name understood by itemIcone
+  std::string titulo;   // first line, bold
+  std::string detalhe;  // second line
+  std::string acao;     // the action's label; empty: no action
+};
+
+// Area ids of a row and of its action.
+std::string areaDaLinha(const std::string& id);
+std::string areaDaAcao(const std::string& id);
+// The row id carried by an area id "linha:<id>" (or "acao:<id>" for acaoDe); empty otherwise.
+std::string linhaDe(std::string_view area);
+std::string acaoDe(std::string_view area);
+
 struct Cena {
   visual::Tipo tipo = TipoPadrao;
   std::string titulo;
@@ -90,6 +108,13 @@ struct Cena {
   std::vector<std::string> etapas;  // used only when it holds exactly three labels
   std::vector<Campo> campos;        // also the Tab order
   Validador validar;                // run when the primary button is chosen; empty result = valid
+  std::vector<LinhaLista> linhas;   // a list under the text, in the order shown
+  std::string linhaInicial;         // the row that has the keyboard's focus at first, if any
+  // A short confirmation under the list ("Número copiado"), which fades after a moment.
+  std::string nota;
+  // Link-styled answers on one line under the bullet rows and the list: the first at the left,
+  // the second at the right (one without a label holds its place); more are not shown.
+  std::vector<Botao> links;
 
   // Appends typed or pasted text to a field's value, then filters and limits it.
   void editar(MapaTexto& valores, const std::string& id, std::string_view entrada) const;
@@ -98,6 +123,9 @@ struct Cena {
   // The field after `id` in Tab order, wrapping; the first when `id` is unknown; empty without
   // fields.
   std::string proximoCampo(const std::string& id) const;
+  // The area of the row `passo` rows away from the row whose area is `area` (Up is -1, Down +1),
+  // kept within the list; the first row's area when `area` is no row. Empty without rows.
+  std::string linhaVizinha(const std::string& area, int passo) const;
   // Dark tint (badge and bullet discs) and light accent (bullet icons) of the scene's style.
   std::pair<Cor, Cor> cores() const;
 };

@@ -73,6 +73,9 @@ class App {
   // Records a call as the last one, with the time, the port and the model in use; its alert is
   // being sent when it has a number. The id names it to definirAviso.
   std::uint64_t registrarLigacao(const std::string& numero, const std::string& recebido = {});
+  // A call the device gave without a usable number: no alert and not the last call (that one
+  // says whom the shop's system was told about), but the call list shows that the phone rang.
+  void anotarSemNumero(const std::string& recebido);
   // What became of the alert of call `id`; nothing when a later call took its place.
   void definirAviso(std::uint64_t id, DestinoAviso aviso);
   void definirCandidatas(std::optional<std::vector<Candidata>> lista, const std::string& escutando);
@@ -80,6 +83,10 @@ class App {
   void lembrarPorta(const std::string& porta, int baud);
   // Set once by the tray, before it starts reading the status.
   void definirAoMudar(std::function<void()> aoMudar);
+  // Every call recorded and every outcome, also of calls no longer the last one (the call list
+  // keeps them all). Set once at the start, before the monitor runs; called outside the lock.
+  void definirOuvinte(std::function<void(const Ligacao&)> aoRegistrar,
+                      std::function<void(std::uint64_t id, DestinoAviso aviso)> aoAvisar);
 
   SinalReinicio& reiniciar() { return reiniciar_; }
   Parada& parada() { return parada_; }
@@ -95,6 +102,8 @@ class App {
   SinalReinicio reiniciar_;
   Parada parada_;
   std::function<void()> aoMudar_;
+  std::function<void(const Ligacao&)> aoRegistrar_;
+  std::function<void(std::uint64_t, DestinoAviso)> aoAvisar_;
   GravadorConfig gravar_;
 };
 

@@ -91,7 +91,8 @@ void remover() {
     arquivos = arquivosEm(dados);
   } else {
     for (const char* nome : {"tocaviso.json", "tocaviso.json.tmp", "tocaviso.log",
-                             "tocaviso.log.old", "queda.log", "tocaviso.trava"})
+                             "tocaviso.log.old", "queda.log", "tocaviso.trava", "ligacoes.json",
+                             "ligacoes.json.tmp", "ligacoes.json.invalido"})
       arquivos.push_back(sistema::juntar(pastaDados(), nome));
   }
   for (const std::string& a : arquivos) (void)apagarArquivo(a);

@@ -166,12 +166,13 @@ void Bandeja::atualizarDica(const std::string& dica) {
   (void)shell_(NIM_MODIFY, &dados_);
 }
 
-void rodarBandeja(App& app, const AreaDeTrabalho& area) {
+void rodarBandeja(App& app, const AreaDeTrabalho& area, const FonteLigacoes& ligacoes) {
   const std::string exe = sistema::caminhoExecutavel().value_or("");
   esperarAvisoDeSair(encerrarIcone);
 
   AcoesMenu acoes;
-  acoes.mostrarSituacao = [area, &app] { mostrarSituacao(area, app); };
+  acoes.mostrarSituacao = [area, &app, ligacoes] { mostrarSituacao(area, app, ligacoes); };
+  acoes.mostrarLigacoes = [area, ligacoes] { mostrarLigacoes(area, ligacoes); };
   acoes.mostrarAjuda = [area] { mostrarAjuda(area); };
   acoes.configurar = [area, &app] { (void)configurar(area, app); };
   acoes.abrirRegistro = [] { abrirArquivo(caminhoLog()); };

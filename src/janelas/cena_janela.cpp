@@ -16,7 +16,7 @@ Retangulo areaUtil(const std::optional<Retangulo>& lida, int larguraTela, int al
 
 visual::Desenho desenhoQueCabe(const visual::Cena& cena, double escala, int alturaUtil) {
   visual::Desenho d(cena, escala);
-  const double limite = alturaUtil * 0.97;
+  const double limite = alturaUtil * kFracaoAlturaUtil;
   const int h = d.tamanho().second;
   // A scale below 0.5 is laid out as 1, which is what a scene too tall for any scale gets.
   if (h > limite && h > 0) d = visual::Desenho(cena, d.escala() * limite / h);
@@ -105,6 +105,8 @@ ControleCena::ControleCena(const visual::Desenho& desenho, visual::MapaTexto val
                                  visual::valorDe(estado_.valores, c.id).empty()))
       estado_.foco = c.id;
   }
+  if (estado_.foco.empty() && !d_.cena().linhas.empty() && !d_.cena().linhaInicial.empty())
+    estado_.foco = visual::areaDaLinha(d_.cena().linhaInicial);
 }
 
 void ControleCena::moverMouse(int x, int y) { estado_.hover = d_.areaEm(x, y); }
@@ -134,7 +136,13 @@ void ControleCena::tecla(Tecla t) {
       estado_.foco = d_.cena().proximoCampo(estado_.foco);
       break;
     case Tecla::Enter:
-      escolher(d_.principal());
+      // A list row with the keyboard's focus is what Enter chooses.
+      escolher(visual::linhaDe(estado_.foco).empty() ? d_.principal() : estado_.foco);
+      break;
+    case Tecla::Cima:
+    case Tecla::Baixo:
+      if (!d_.cena().linhas.empty())
+        estado_.foco = d_.cena().linhaVizinha(estado_.foco, t == Tecla::Cima ? -1 : 1);
       break;
     case Tecla::Escape:
       escolher(d_.secundario());

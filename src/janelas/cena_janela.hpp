@@ -27,6 +27,9 @@ struct Retangulo {
 // The work area as read, or the whole primary screen when it could not be read or is empty.
 Retangulo areaUtil(const std::optional<Retangulo>& lida, int larguraTela, int alturaTela);
 
+// The share of the work area's height a scene may take before it is laid out smaller.
+inline constexpr double kFracaoAlturaUtil = 0.97;
+
 // The scene laid out at `escala`, laid out again smaller when it is taller than 97 % of the work
 // area's height (a fitted scale below 0.5 falls back to 1; the scene may then overflow).
 visual::Desenho desenhoQueCabe(const visual::Cena& cena, double escala, int alturaUtil);
@@ -60,7 +63,7 @@ void copiarQuadro(const visual::Imagem& quadro, uint8_t* dib, int w, int h,
 
 enum class Acerto { Nada, Cliente, Legenda };  // HTNOWHERE, HTCLIENT, HTCAPTION
 enum class Cursor { Padrao, Texto, Mao };
-enum class Tecla { Tab, Enter, Escape, F1, Outra };
+enum class Tecla { Tab, Enter, Escape, F1, Cima, Baixo, Outra };
 
 // The interaction with one shown scene. Every input of the window goes through here; the window
 // only paints `estado()` and closes itself when `aoEscolher` is called.

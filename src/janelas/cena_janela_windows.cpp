@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <tuple>
@@ -15,6 +16,7 @@
 #include "janelas/win_windows.hpp"
 #include "sistema/raii_windows.hpp"
 #include "sistema/sistema.hpp"
+#include "base/utf.hpp"
 
 namespace tocaviso {
 namespace {
@@ -22,6 +24,8 @@ namespace {
 constexpr wchar_t kClasse[] = L"TocavisoJanela";
 constexpr UINT_PTR kRelogio = 1;
 constexpr UINT kIntervaloMs = 40;  // 25 frames a second
+// Posted to the open scene window: close, answering kIdRenovar, so the flow shows what changed.
+constexpr UINT kMensagemRenovar = WM_APP + 40;
 
 std::string areaDeTransferencia(HWND janela) {
   // Another program may hold the clipboard: the paste then adds nothing.
@@ -43,6 +47,10 @@ Tecla teclaDe(WPARAM vk) {
       return Tecla::Escape;
     case VK_F1:
       return Tecla::F1;
+    case VK_UP:
+      return Tecla::Cima;
+    case VK_DOWN:
+      return Tecla::Baixo;
     default:
       return Tecla::Outra;
   }
@@ -116,6 +124,7 @@ class JanelaCena {
   }
 
   const visual::MapaTexto& valores() const { return controle_.valores(); }
+  HWND janela() const { return janela_.get(); }
 
   static LRESULT CALLBACK procedimento(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NCCREATE) {
@@ -156,6 +165,9 @@ class JanelaCena {
         return 0;
       case WM_CLOSE:
         c.fechar();
+        return 0;
+      case kMensagemRenovar:
+        c.escolher(std::string(kIdRenovar) + ":" + c.foco());
         return 0;
       case WM_SETCURSOR:
         if (LOWORD(lParam) == HTCLIENT) {
@@ -249,9 +261,33 @@ class Palco {
     registrarClasse(instancia);
     JanelaCena janela(cena, valores, escala, area);
     if (!janela.criar(instancia)) return std::nullopt;
+    {
+      std::lock_guard<std::mutex> t(muAberta_);
+      aberta_ = {janela.janela(), &cena};
+    }
     std::optional<std::string> id = janela.mostrar();
+    {
+      std::lock_guard<std::mutex> t(muAberta_);
+      aberta_ = {};
+    }
     if (id) valores = janela.valores();
     return id;
+  }
+
+  void renovar(const visual::Cena& cena) {
+    std::lock_guard<std::mutex> t(muAberta_);
+    if (aberta_.second == &cena && aberta_.first) PostMessageW(aberta_.first, kMensagemRenovar, 0, 0);
+  }
+
+  static double alturaUtil() {
+    SetProcessDPIAware();
+    double escala = 1;
+    if (DcTela tela(nullptr); tela) escala = escalaDoDpi(GetDeviceCaps(tela.get(), LOGPIXELSY));
+    std::optional<Retangulo> lida;
+    if (RECT r{}; SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0))
+      lida = Retangulo{r.left, r.top, r.right, r.bottom};
+    return areaUtil(lida, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)).altura() /
+           escala;
   }
 
  private:
@@ -269,7 +305,38 @@ class Palco {
 
   std::mutex trava_;
   bool classe_ = false;  // under the lock
+  // The window shown and its scene, for renovar from other threads.
+  std::mutex muAberta_;
+  std::pair<HWND, const visual::Cena*> aberta_{};
 };
+
+// The tray's window owns what is put on the clipboard: with no owner, the system refuses the data.
+bool copiarTexto(const std::string& texto) {
+  const std::wstring largoTexto = largo(texto);
+  const size_t bytes = (largoTexto.size() + 1) * sizeof(wchar_t);
+  MemoriaGlobal memoria(GlobalAlloc(GMEM_MOVEABLE, bytes));
+  if (!memoria) return false;
+  {
+    void* p = GlobalLock(memoria.get());
+    if (!p) return false;
+    std::memcpy(p, largoTexto.c_str(), bytes);
+    GlobalUnlock(memoria.get());
+  }
+  AreaTransferencia area(janelaBandeja());
+  if (!area.aberta()) {
+    logf("aviso: a área de transferência está ocupada: %s",
+         sistema::mensagemDoSistema(GetLastError()));
+    return false;
+  }
+  EmptyClipboard();
+  if (!SetClipboardData(CF_UNICODETEXT, memoria.get())) {
+    logf("aviso: não consegui pôr o número na área de transferência: %s",
+         sistema::mensagemDoSistema(GetLastError()));
+    return false;
+  }
+  (void)memoria.soltar();  // the clipboard's now
+  return true;
+}
 
 Palco& palco() {
   static Palco p;
@@ -286,6 +353,9 @@ AreaDeTrabalho areaDoWindows() {
   AreaDeTrabalho a;
   a.mostrarCena = mostrarCena;
   a.abrirArquivo = abrirArquivo;
+  a.copiar = copiarTexto;
+  a.alturaUtil = Palco::alturaUtil;
+  a.renovar = [](const visual::Cena& cena) { palco().renovar(cena); };
   a.perguntarConsole = [](Config& cfg) {
     return perguntarConfig(
         cfg,

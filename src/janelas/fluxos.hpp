@@ -7,6 +7,9 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
+#include <cstdint>
+#include <ctime>
 
 #include "base/resultado.hpp"
 #include "configuracao/app.hpp"
@@ -25,6 +28,28 @@ struct AreaDeTrabalho {
   std::function<void(const std::string& caminho)> abrirArquivo;
   // The configuration questions on the console, when no window can be shown.
   std::function<Status(Config& cfg)> perguntarConsole;
+  // Puts a text on the clipboard; false when the clipboard could not be had.
+  std::function<bool(const std::string& texto)> copiar;
+  // The work area's height in the scenes' logical units (what a scene may take without being
+  // laid out smaller).
+  std::function<double()> alturaUtil;
+  // Closes the window of `cena` if it is the one shown, answering kIdRenovar (":" and the area
+  // with the keyboard's focus after it): its flow shows it again with what changed. Any thread.
+  std::function<void(const visual::Cena& cena)> renovar;
+};
+
+// The answer of a scene closed by `renovar`: kIdRenovar + ":" + the focused area.
+inline constexpr char kIdRenovar[] = "renovar";
+
+// The call list as the scenes see it; empty functions when the program keeps no list.
+struct FonteLigacoes {
+  std::function<std::vector<Ligacao>()> listar;  // newest first
+  // Sends a failed call's alert again (by the list's id); the list then follows its outcome.
+  std::function<void(std::uint64_t id)> reenviar;
+  // Called after every change of the list, on the thread that made it; nullptr stops it.
+  std::function<void(std::function<void()>)> aoMudar;
+  // Today, for "hoje" and "ontem"; the system's local time when empty.
+  std::function<std::tm()> hoje;
 };
 
 struct Resposta {
@@ -36,8 +61,14 @@ struct Resposta {
 Resposta mostrar(const AreaDeTrabalho& area, visual::MapaTexto* valores, const visual::Cena& cena);
 // Asks for the tenant and the DDD and stores them; true when a tenant was stored.
 bool configurar(const AreaDeTrabalho& area, App& app);
-// The status scene; "Trocar o endereço" leads to the configuration.
-void mostrarSituacao(const AreaDeTrabalho& area, App& app);
+// The status scene; "Trocar o endereço" leads to the configuration, and the last call's line to
+// the call list when there is one.
+void mostrarSituacao(const AreaDeTrabalho& area, App& app, const FonteLigacoes& ligacoes = {});
+// The call list ("Últimas ligações"), page by page, until it is closed: a row chosen copies its
+// number, a failed row's "Reenviar" sends its alert again, and the scene follows the list.
+void mostrarLigacoes(const AreaDeTrabalho& area, const FonteLigacoes& ligacoes);
+// How many rows of the list fit in a page in `alturaUtil` logical units, at least 1.
+size_t linhasPorPagina(double alturaUtil);
 // The help scene; its second button opens the step-by-step page.
 void mostrarAjuda(const AreaDeTrabalho& area);
 // A notice with one button; the text goes to the log first. An empty `titulo` gives "Tocaviso".
