@@ -132,11 +132,14 @@ struct Despachante::Estado {
       trava.unlock();
       Julgamento j = julgar(e->tentar(a.url), a.url);
       trava.lock();
-      --e->emCurso;
-      if (e->parar) break;
+      if (e->parar) {
+        --e->emCurso;
+        break;
+      }
       if (j.desfecho == Desfecho::Repetir && a.tentativa < e->ajustes.atrasos.size()) {
         const auto quando = RelogioReal::now() + e->ajustes.atrasos[a.tentativa++];
         e->adiados.emplace(quando, std::move(a));
+        --e->emCurso;
         // Idle workers may be sleeping until a later retry; one of them must wake for this one.
         e->trabalho.notify_one();
       } else {
@@ -147,6 +150,8 @@ struct Despachante::Estado {
         else
           e->concluido(a.id, j.destino);
         trava.lock();
+        // Only now: whoever waits for no pending alert also waits for its outcome to be told.
+        --e->emCurso;
       }
       if (e->semPendencias()) e->quieto.notify_all();
     }
@@ -159,8 +164,7 @@ struct Despachante::Estado {
       std::lock_guard trava(e->mu);
       if (e->parar) return;
       e->prontos.push_back(std::move(aviso));
-      if (e->prontos.size() > e->ociosos &&
-          e->trabalhadores < e->ajustes.trabalhadores) {
+      if (e->prontos.size() > e->ociosos && e->trabalhadores < e->ajustes.trabalhadores) {
         ++e->trabalhadores;
         novoTrabalhador = true;
       }

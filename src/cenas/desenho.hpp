@@ -17,8 +17,8 @@
 namespace tocaviso::visual {
 
 // A list row's height and its action's box (x, width, height), in logical units.
-inline constexpr double kAltLinhaLista = 58, kEspacoLinhaLista = 6;
-inline constexpr double kXAcaoLista = 382, kWAcaoLista = 94, kAltAcaoLista = 32;
+inline constexpr double kAltLinhaLista = 74, kEspacoLinhaLista = 6;
+inline constexpr double kXAcaoLista = 390, kWAcaoLista = 86, kAltAcaoLista = 26;
 // Room kept under a list for its confirmation, also when there is none (the rows do not move).
 inline constexpr double kAltNota = 30;
 // A link-styled answer's line.

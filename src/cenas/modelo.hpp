@@ -83,7 +83,8 @@ struct LinhaLista {
   std::string id;
   std::string icone;    // the mark, a name understood by itemIcone
   std::string titulo;   // first line, bold
-  std::string detalhe;  // second line
+  std::string lateral;  // first line, at its right end (before the action)
+  std::string detalhe;  // under the first line, up to two lines
   std::string acao;     // the action's label; empty: no action
 };
 

@@ -437,34 +437,41 @@ void Desenho::montarLinks(double y) {
 // except the highlight.
 void Desenho::montarLista(double y0, double yNota) {
   const auto [tinta, acento] = cena_.cores();
+  Tela medida(nullptr, e_);
   for (size_t i = 0; i < cena_.linhas.size(); ++i) {
     const LinhaLista l = cena_.linhas[i];
     const double y = y0 + static_cast<double>(i) * (kAltLinhaLista + kEspacoLinhaLista);
     const std::string area = areaDaLinha(l.id), acao = areaDaAcao(l.id);
-    const double wTexto = l.acao.empty() ? kWColuna - 58 : kXAcaoLista - 98 - 8;
-    const double yAcao = y + (kAltLinhaLista - kAltAcaoLista) / 2;
+    // The first line: the number at the left, the time at the right, the action after it.
+    const double fimLateral = l.acao.empty() ? 476 : kXAcaoLista - 10;
+    const double wLateral = l.lateral.empty() ? 0 : medida.largura(l.lateral, false, 12.5) + 2;
+    const double wTitulo = std::max(40.0, fimLateral - wLateral - 10 - 102);
+    const double yAcao = y + 7;
     // The action first: it wins over its row where both contain a point.
     if (!l.acao.empty()) areas_.push_back({acao, kXAcaoLista, yAcao, kWAcaoLista, kAltAcaoLista});
     areas_.push_back({area, kXColuna, y, kWColuna, kAltLinhaLista});
     animado(Regiao{kXColuna - 2, y - 2, kXColuna + kWColuna + 2, y + kAltLinhaLista + 2},
-            [l, y, yAcao, area, acao, wTexto, tinta = tinta, acento = acento](Tela& t,
-                                                                              const Estado& s) {
+            [l, y, yAcao, area, acao, fimLateral, wLateral, wTitulo, tinta = tinta,
+             acento = acento](Tela& t, const Estado& s) {
               const bool foco = s.foco == area;
               const bool sobre = s.hover == area || s.hover == acao;
               t.ret(sobre || foco ? kCinzaEscuro : kGrafiteEscuro, kXColuna, y, kWColuna,
                     kAltLinhaLista, 12);
-              if (foco) t.ret(kCiano, kXColuna, y + 10, 3, kAltLinhaLista - 20, 1.5);
+              if (foco) t.ret(kCiano, kXColuna, y + 12, 3, kAltLinhaLista - 24, 1.5);
               const double cy = y + kAltLinhaLista / 2;
               t.bola(tinta, 76, cy, 15);
               itemIcone(t, l.icone, acento, 76, cy, tinta);
-              t.texto(l.titulo, true, 0, kCorTexto, 14.5, 102, y + 8, wTexto, 1.3);
-              t.texto(l.detalhe, false, 0, kCinzaClaro, 13.5, 102, y + 30, wTexto, 1.3);
+              t.texto(l.titulo, true, 0, kCorTexto, 14.5, 102, y + 9, wTitulo, 1.3);
+              if (!l.lateral.empty())
+                t.texto(l.lateral, false, 2, kCinzaClaro, 12.5, fimLateral - wLateral, y + 11,
+                        wLateral, 1.3);
+              t.texto(l.detalhe, false, 0, kCinzaClaro, 13.5, 102, y + 33, 374, 1.3);
               if (l.acao.empty()) return;
               const bool naAcao = s.hover == acao;
               const double tom = s.pressionado == acao ? -0.1 : naAcao ? 0.1 : 0;
               t.ret(t.degradeMarca(kXAcaoLista, yAcao, kXAcaoLista + kWAcaoLista, yAcao, tom),
-                    kXAcaoLista, yAcao, kWAcaoLista, kAltAcaoLista, 10);
-              t.texto(l.acao, true, 1, kBranco, 13.5, kXAcaoLista, yAcao + 7, kWAcaoLista, 1.3);
+                    kXAcaoLista, yAcao, kWAcaoLista, kAltAcaoLista, 9);
+              t.texto(l.acao, true, 1, kBranco, 13, kXAcaoLista, yAcao + 4.5, kWAcaoLista, 1.3);
             });
   }
   if (cena_.nota.empty()) return;

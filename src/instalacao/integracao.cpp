@@ -8,9 +8,9 @@ namespace {
 
 std::string citado(const std::string& exe) { return "\"" + exe + "\""; }
 
-// Each change goes to the log with the full key, and so does each refused one (some are optional and
-// their callers carry on), so support staff can see what the program left in a user's registry and
-// undo it by hand if ever needed; a value that is already right is neither written nor logged
+// Each change goes to the log with the full key, and so does each refused one (some are optional
+// and their callers carry on), so support staff can see what the program left in a user's registry
+// and undo it by hand if ever needed; a value that is already right is neither written nor logged
 // (every start of the installed copy refreshes the uninstall entry).
 Status gravarTexto(ChaveUsuario& k, std::string_view chave, const std::string& nome,
                    const std::string& valor) {

@@ -276,7 +276,8 @@ class Palco {
 
   void renovar(const visual::Cena& cena) {
     std::lock_guard<std::mutex> t(muAberta_);
-    if (aberta_.second == &cena && aberta_.first) PostMessageW(aberta_.first, kMensagemRenovar, 0, 0);
+    if (aberta_.second == &cena && aberta_.first)
+      PostMessageW(aberta_.first, kMensagemRenovar, 0, 0);
   }
 
   static double alturaUtil() {

@@ -66,11 +66,10 @@ bool configurar(const AreaDeTrabalho& area, App& app) {
 void mostrarSituacao(const AreaDeTrabalho& area, App& app, const FonteLigacoes& ligacoes) {
   EstadoApp e = app.estado();
   const std::string ultima = e.ultima ? textoDaLigacao(*e.ultima) : std::string();
-  Resposta r =
-      mostrar(area, nullptr,
-              visual::cenaSobre(kVersao, e.cfg.tenant + dominio(), textoDaSituacao(e.situacao),
-                                ultima, e.situacao.fase == Fase::Conectada,
-                                static_cast<bool>(ligacoes.listar)));
+  Resposta r = mostrar(
+      area, nullptr,
+      visual::cenaSobre(kVersao, e.cfg.tenant + dominio(), textoDaSituacao(e.situacao), ultima,
+                        e.situacao.fase == Fase::Conectada, static_cast<bool>(ligacoes.listar)));
   if (r.ok && r.id == visual::kBotaoTrocar) (void)configurar(area, app);
   if (r.ok && r.id == visual::kLinkLigacoes) mostrarLigacoes(area, ligacoes);
 }
@@ -78,8 +77,8 @@ void mostrarSituacao(const AreaDeTrabalho& area, App& app, const FonteLigacoes& 
 size_t linhasPorPagina(double alturaUtil) {
   // The rows all have one height: the scene with one row and both page links, and then a row
   // more for every row's height that still fits in what the scene may take unshrunk.
-  const visual::LinhaLista amostra{"0", "check", "51 3333-4444", "hoje às 10:00 · aviso entregue",
-                                   "Reenviar"};
+  const visual::LinhaLista amostra{
+      "0", "check", "51 3333-4444", "hoje às 10:00", "aviso entregue", "Reenviar"};
   const visual::Desenho uma(visual::cenaLigacoes(kVersao, {amostra}, true, true), 1);
   const double passo = visual::kAltLinhaLista + visual::kEspacoLinhaLista;
   const double sobra = kFracaoAlturaUtil * alturaUtil - uma.altura();
@@ -95,7 +94,7 @@ std::string iconeDoAviso(const DestinoAviso& a) {
     case EtapaAviso::Falhou:
       return "aviso";
     case EtapaAviso::Enviando:
-      return "ligar";
+      return "telefone";
     case EtapaAviso::NaoEnviado:
       break;
   }
@@ -108,7 +107,15 @@ visual::LinhaLista linhaDaLista(const Ligacao& l, const std::tm& hoje) {
   r.id = std::to_string(l.id);
   r.icone = iconeDoAviso(l.aviso);
   r.titulo = t.numero;
-  r.detalhe = t.aviso.empty() ? t.quando : t.quando + " · " + t.aviso;
+  // What a device sent instead of a number can be a whole line of noise: its start tells enough.
+  constexpr size_t kMaximoTitulo = 48;
+  if (r.titulo.size() > kMaximoTitulo) {
+    size_t corte = kMaximoTitulo;
+    while (corte > 0 && (static_cast<unsigned char>(r.titulo[corte]) & 0xC0) == 0x80) --corte;
+    r.titulo = r.titulo.substr(0, corte) + "…";
+  }
+  r.lateral = t.quando;
+  r.detalhe = t.aviso;
   if (l.aviso.etapa == EtapaAviso::Falhou && !l.numero.empty()) r.acao = "Reenviar";
   return r;
 }
@@ -136,13 +143,14 @@ void mostrarLigacoes(const AreaDeTrabalho& area, const FonteLigacoes& ligacoes) 
     const std::tm hoje = ligacoes.hoje ? ligacoes.hoje() : sistema::horaLocal();
     const size_t porPagina = linhasPorPagina(area.alturaUtil ? area.alturaUtil() : 720);
     // The list may have shrunk (entries past the age limit) since the page was chosen.
-    if (inicio >= lista.size()) inicio = lista.empty() ? 0 : (lista.size() - 1) / porPagina * porPagina;
+    if (inicio >= lista.size())
+      inicio = lista.empty() ? 0 : (lista.size() - 1) / porPagina * porPagina;
     std::vector<visual::LinhaLista> linhas;
     for (size_t i = inicio; i < std::min(lista.size(), inicio + porPagina); ++i)
       linhas.push_back(linhaDaLista(lista[i], hoje));
-    const visual::Cena cena = visual::cenaLigacoes(kVersao, std::move(linhas),
-                                                   inicio + porPagina < lista.size(), inicio > 0,
-                                                   nota, visual::linhaDe(foco));
+    const visual::Cena cena =
+        visual::cenaLigacoes(kVersao, std::move(linhas), inicio + porPagina<lista.size(), inicio> 0,
+                             nota, visual::linhaDe(foco));
     nota.clear();
     visual::MapaTexto valores;
     {

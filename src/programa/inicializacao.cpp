@@ -243,8 +243,7 @@ int iniciar(const std::vector<std::string>& args, Servicos& s) {
        nomeDoModelo(atual.modelo));
   if (!queda.empty()) logf("a execução anterior caiu %s", queda);
 
-  std::unique_ptr<historico::Historico> historico =
-      s.abrirHistorico ? s.abrirHistorico() : nullptr;
+  std::unique_ptr<historico::Historico> historico = s.abrirHistorico ? s.abrirHistorico() : nullptr;
   std::unique_ptr<Despachante> despachante = s.novoDespachante(app);
   // Before the monitor: no call goes unrecorded.
   std::optional<RegistroLigacoes> registro;

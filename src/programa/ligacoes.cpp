@@ -52,8 +52,8 @@ bool RegistroLigacoes::reenviar(std::uint64_t idHistorico) {
   historico_.atualizar(idHistorico, enviando);
   if (idApp) app_.definirAviso(*idApp, enviando);
   despachante_.reenviar(it->numero, [this, idHistorico, idApp](DestinoAviso d) {
-    historico_.atualizar(idHistorico, d);
     if (idApp) app_.definirAviso(*idApp, d);
+    historico_.atualizar(idHistorico, d);
   });
   return true;
 }

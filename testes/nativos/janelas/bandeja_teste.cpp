@@ -89,10 +89,9 @@ TEST(MenuBandeja, EscolhaRodaAEntradaDaquelaPosicaoDaListaDoClique) {
     ASSERT_NE(acao, nullptr) << i;
     (*acao)();
   }
-  EXPECT_EQ(feitos,
-            (std::vector<std::string>{"situacao", "ligacoes", "ajuda", "configurar", "porta auto",
-                                      "porta COM7", "porta COM1", "registro", "reiniciar",
-                                      "remover"}));
+  EXPECT_EQ(feitos, (std::vector<std::string>{"situacao", "ligacoes", "ajuda", "configurar",
+                                              "porta auto", "porta COM7", "porta COM1", "registro",
+                                              "reiniciar", "remover"}));
   // Dismissed (0), the separators, the greyed header and past the end do nothing.
   for (size_t i : {0, 5, 6, 11, 14, 16, 1000}) EXPECT_EQ(acaoEscolhida(itens, i), nullptr) << i;
 }

@@ -659,7 +659,9 @@ TEST_F(Inicio, FimDaBandejaComLinhasDeExecucaoTrabalhandoNaoDestroiNadaSobElas) 
   s.novoDespachante = [](App& app) {
     return std::make_unique<Despachante>(
         app, [] { return std::chrono::steady_clock::now(); },
-        [](const std::string&) { return Resultado<RespostaLimpa>(RespostaLimpa{200, "ok"}); });
+        [](const std::string&) {
+          return Resultado<RespostaLimpa>(RespostaLimpa{200, "ok"});
+        });
   };
   auto trabalhar = [](App& app, Despachante& d, int i) {
     Chamada c;

@@ -57,7 +57,11 @@ struct Bancada {
       mudou.notify_all();
     });
   }
-  ~Bancada() { h.definirAoMudar(nullptr); }
+  ~Bancada() {
+    h.definirAoMudar(nullptr);
+    // An outcome being told still runs the hook: the test's objects must outlive it.
+    EXPECT_TRUE(d.esperarSemPendencias(10s));
+  }
 
   // The outcome reaches the list after the dispatcher is done with the alert: wait for the list.
   void esperarMudancas(size_t n) {
@@ -123,7 +127,7 @@ TEST(RegistroLigacoes, ReenviarUmaFalhaPassaPorCimaDaRepeticaoEMostraONovoDesfec
   ASSERT_TRUE(b.registro.reenviar(falha.id));
   b.esperarMudancas(4);
   EXPECT_EQ(b.vistas(), (std::vector<EtapaAviso>{EtapaAviso::Enviando, EtapaAviso::Falhou,
-                                                  EtapaAviso::Enviando, EtapaAviso::Entregue}));
+                                                 EtapaAviso::Enviando, EtapaAviso::Entregue}));
   const std::vector<Ligacao> l = b.h.ligacoes();
   ASSERT_EQ(l.size(), 1u);  // the same entry, not a new call
   EXPECT_EQ(l[0].aviso, (DestinoAviso{EtapaAviso::Entregue, FalhaAviso::Nenhuma, 200}));
