@@ -40,8 +40,8 @@ constexpr const char* kUso =
     "  --transparente       grava o RGBA da janela, sem fundo\n"
     "  --montar TIPO        em vez do catálogo, monta a cena com os dados de --param:\n"
     "                       configurar, info (titulo, texto), sobre (endereco, situacao,\n"
-    "                       ultima, ativa=1), pronto (bina, porta) ou ajuda; o estado começa\n"
-    "                       vazio, como a janela o recebe\n"
+    "                       ultima, ativa=1, lista=1), pronto (bina, porta) ou ajuda; o estado\n"
+    "                       começa vazio, como a janela o recebe\n"
     "  --param NOME=VALOR   um dado da cena de --montar (repetível)\n"
     "  --altura-util PIXELS reduz a escala como a janela faz numa área de trabalho dessa altura\n"
     "  --areas              escreve na saída padrão as áreas clicáveis (id x y w h, em pixels)\n";
@@ -185,7 +185,7 @@ std::optional<Cena> montarCena(const Opcoes& o) {
   if (o.montar == "info") return cenaInfo(param("titulo"), param("texto"), versao);
   if (o.montar == "sobre")
     return cenaSobre(versao, param("endereco"), param("situacao"), param("ultima"),
-                     param("ativa") == "1");
+                     param("ativa") == "1", param("lista") == "1");
   if (o.montar == "pronto") return cenaPronto(versao, param("bina"), param("porta"));
   if (o.montar == "ajuda") return cenaAjuda(versao);
   return std::nullopt;

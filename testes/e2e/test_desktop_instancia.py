@@ -6,8 +6,8 @@ from simuladores.bancada import registrarTempo
 
 ALTURA = 760
 REMOVIDO = "texto=O Tocaviso foi removido deste computador."
-# With no port the menu holds 11 entries: Reiniciar is the 9th, Remover the 11th.
-REINICIAR, REMOVER = 9, 11
+# With no port the menu holds 12 entries: Reiniciar is the 10th, Remover the 12th.
+REINICIAR, REMOVER = 10, 12
 
 
 def iniciarResidente(b):
