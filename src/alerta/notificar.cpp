@@ -216,9 +216,14 @@ void Despachante::chamada(const tocaviso::Chamada& c) {
       std::erase_if(ultimo_, [&](const auto& p) { return agora - p.second >= kJanelaRepeticao; });
       ultimaLimpeza_ = agora;
     }
+    // Text without a number right after a call is that same ring reported again (a device
+    // repeating its frame, a second line of it), not a phone ringing once more.
+    if (numero.empty() && ultimaLigacao_ && agora - *ultimaLigacao_ < kJanelaRepeticao)
+      repetida = true;
+    if (!numero.empty()) ultimaLigacao_ = agora;
     auto it = ultimo_.find(chave);
     if (it != ultimo_.end()) {
-      repetida = agora - it->second < kJanelaRepeticao;
+      repetida = repetida || agora - it->second < kJanelaRepeticao;
       // Every sighting refreshes the time, so a number that keeps arriving is alerted only once.
       it->second = agora;
     } else {

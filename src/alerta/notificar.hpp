@@ -83,6 +83,7 @@ class Despachante {
   std::mutex mu_;  // guards ultimo and ultimaLimpeza only; never held while logging or touching App
   std::unordered_map<std::string, Instante> ultimo_;
   Instante ultimaLimpeza_{};
+  std::optional<Instante> ultimaLigacao_;  // the last call with a number
   std::shared_ptr<Estado> estado_;
 };
 

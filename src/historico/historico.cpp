@@ -198,6 +198,12 @@ void Historico::gravarPendente() {
   if (pendente_ && gravavel_) gravar(trava);
 }
 
+void Historico::pararDeGravar() {
+  std::lock_guard<std::mutex> arquivo(muArquivo_);
+  std::lock_guard<std::mutex> trava(mu_);
+  gravavel_ = false;
+}
+
 void Historico::iniciarGravacao() {
   std::lock_guard<std::mutex> trava(mu_);
   if (fio_.joinable()) return;

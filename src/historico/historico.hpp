@@ -79,6 +79,9 @@ class Historico {
   std::optional<Relogio::Instante> gravarSeDevido();
   // Writes what is pending at once, whatever the interval (at exit).
   void gravarPendente();
+  // Nothing is written any more, from this run: the program is being removed and its file goes
+  // with it. Returns once a write under way has finished.
+  void pararDeGravar();
 
  private:
   void carregar();

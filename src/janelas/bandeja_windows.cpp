@@ -183,7 +183,9 @@ void rodarBandeja(App& app, const AreaDeTrabalho& area, const FonteLigacoes& lig
     }
     encerrarIcone();
   };
-  acoes.remover = [area] {
+  acoes.remover = [area, ligacoes] {
+    // Before the files go: a write of the list after it would leave ligacoes.json behind.
+    if (ligacoes.pararDeGravar) ligacoes.pararDeGravar();
     remover();
     (void)avisar(area, "", "O Tocaviso foi removido deste computador.");
     encerrarIcone();

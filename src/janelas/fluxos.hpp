@@ -50,6 +50,8 @@ struct FonteLigacoes {
   std::function<void(std::function<void()>)> aoMudar;
   // Today, for "hoje" and "ontem"; the system's local time when empty.
   std::function<std::tm()> hoje;
+  // The list is no longer written from now on (the program is being removed, its file with it).
+  std::function<void()> pararDeGravar;
 };
 
 struct Resposta {

@@ -65,6 +65,7 @@ FonteLigacoes RegistroLigacoes::fonte() {
   f.aoMudar = [this](std::function<void()> aoMudar) {
     historico_.definirAoMudar(std::move(aoMudar));
   };
+  f.pararDeGravar = [this] { historico_.pararDeGravar(); };
   return f;
 }
 

@@ -228,16 +228,17 @@ def test_muitas_ligacoes_em_paginas_e_na_tela_pequena(escritorio):
                 del b.prefixo.MESA
 
 
-def test_morto_a_qualquer_momento_deixa_um_historico_que_se_le(bancada):
-    b = bancada
+def test_morto_a_qualquer_momento_deixa_um_historico_que_se_le(escritorio):
+    b = escritorio
     bina = b.plugar(d.Toptron, "COM7")
     arquivo = b.prefixo.pastaDados / "ligacoes.json"
     acaso = random.Random(21)
     numero = 0
     lidas = []
+    b.configurar()
     for volta in range(30):
-        b.iniciar()
-        b.esperarEscuta(bina, prazo=60)
+        b.iniciarNaMesa()
+        b.esperarLog(lambda l: l.startswith("[COM7] monitorando:") and "confirmada=true" in l, desde=antes, prazo=60)
         # Calls keep coming, a different number each (no repeat is dropped), until the kill.
         morte = time.monotonic() + acaso.uniform(0.2, 2.5)
         while time.monotonic() < morte:

@@ -405,3 +405,28 @@ TEST_F(HistoricoTeste, MortoAQualquerMomentoDeixaUmArquivoQueDecodifica) {
 
 }  // namespace
 }  // namespace tocaviso::historico
+
+namespace tocaviso::historico {
+namespace {
+
+TEST_F(HistoricoTeste, DepoisDePararDeGravarNadaMaisVaiAoArquivoNemNoFim) {
+  {
+    Historico h(caminho, relogio, gravacoes.funcao());
+    h.registrar(chamada(relogio, "5133334444"));
+    (void)h.gravarSeDevido();  // the first write is due at once
+    const size_t antes = gravacoes.feitas.size();
+    ASSERT_EQ(antes, 1u);
+    // The program is being removed: the file goes, and nothing may make it again.
+    h.pararDeGravar();
+    h.registrar(chamada(relogio, "5133335555"));
+    relogio.avancar(5s);
+    EXPECT_EQ(h.gravarSeDevido(), std::nullopt);
+    h.gravarPendente();
+    EXPECT_EQ(gravacoes.feitas.size(), antes);
+    EXPECT_EQ(h.ligacoes().size(), 2u);  // the open list still shows them
+  }
+  EXPECT_EQ(gravacoes.feitas.size(), 1u);  // nor at the end
+}
+
+}  // namespace
+}  // namespace tocaviso::historico

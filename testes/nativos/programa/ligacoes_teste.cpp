@@ -90,7 +90,8 @@ TEST(RegistroLigacoes, CadaLigacaoComPortaModeloEODesfechoDoAviso) {
   b.chamada("1155556666", 1s);
   b.esperarMudancas(4);
   b.chamada("1155556666", 2s);  // a repeat inside the window is no new entry
-  b.chamada("123", 3s);         // no phone number: listed, nothing sent
+  b.chamada("123", 3s);         // right after a call: that call's ring reported again
+  b.chamada("123", 30s);        // no phone number: listed, nothing sent
   b.esperarMudancas(5);
   const std::vector<Ligacao> l = b.h.ligacoes();
   ASSERT_EQ(l.size(), 3u);
@@ -142,7 +143,7 @@ TEST(RegistroLigacoes, ReenviarUmaFalhaPassaPorCimaDaRepeticaoEMostraONovoDesfec
   // Delivered, unknown, or without a number: nothing to resend.
   EXPECT_FALSE(b.registro.reenviar(falha.id));
   EXPECT_FALSE(b.registro.reenviar(9999));
-  b.chamada("12", 1s);
+  b.chamada("12", 30s);
   b.esperarMudancas(5);
   EXPECT_FALSE(b.registro.reenviar(b.h.ligacoes().at(0).id));
   ASSERT_TRUE(b.d.esperarSemPendencias(10s));
