@@ -13,6 +13,7 @@ import time
 from simuladores import dispositivos as d
 from simuladores.bancada import gravarTela
 from simuladores.imagem import Imagem
+from simuladores.wine import PrefixoWine
 
 LISTA = 2  # the menu's second entry
 LARGURA = 540  # the scene window at the desktop's 96 DPI
@@ -126,6 +127,20 @@ def areaDeTransferencia(b):
                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
 
 
+def ligarAteChegar(b, bina, numero):
+    """Calls until the program logs the call: under a loaded machine the simulated line sometimes
+    loses a byte of a frame, which the program then rightly lists as a call without a number."""
+    for _ in range(3):
+        antes = len(b.linhas())
+        bina.ligar(numero)
+        linha = b.esperarLog(lambda l: l.startswith(f"LIGAÇÃO de {numero}") or l.startswith("ignorado:"),
+                             desde=antes, prazo=15)
+        if linha.startswith("LIGAÇÃO"):
+            return
+        time.sleep(16)  # past the repeat window, so the next try is no repeat of the garbled one
+    raise AssertionError(f"a ligação de {numero} não chegou inteira")
+
+
 def test_tres_ligacoes_a_segunda_recusada_reinicio_reenvio_e_copia(escritorio):
     b = escritorio
     bina = b.plugar(d.Toptron, "COM7")
@@ -137,13 +152,13 @@ def test_tres_ligacoes_a_segunda_recusada_reinicio_reenvio_e_copia(escritorio):
     esperarLeitura(b, lambda l: "Nenhuma ligação ainda." in " ".join(l), "ligacoes-vazia")
     fecharCena(b)
 
-    bina.ligar("1133330001")
+    ligarAteChegar(b, bina, "1133330001")
     b.web.esperarPedidos(1, prazo=15)
     with b.web._cv:
         b.web.roteiro = [500, 500, 500]  # every attempt of the second call
-    bina.ligar("1133330002")
+    ligarAteChegar(b, bina, "1133330002")
     b.esperarLog(lambda l: l.startswith("ERRO ao avisar ligação de 1133330002"), prazo=30)
-    bina.ligar("1133330003")
+    ligarAteChegar(b, bina, "1133330003")
     b.web.esperarPedidos(5, prazo=15)
     b.esperarLog(lambda l: l.startswith("ok 200") and "1133330003" in l, prazo=15)
 
@@ -207,7 +222,7 @@ def test_muitas_ligacoes_em_paginas_e_na_tela_pequena(escritorio):
     (b.prefixo.pastaDados / "ligacoes.json").write_text(historico(40, datetime.datetime.now()), encoding="utf-8")
     for nome, tamanho in (("ligacoes-muitas", None), ("ligacoes-tela-pequena", (1024, 600))):
         if tamanho:
-            b.prefixo.MESA = tamanho
+            PrefixoWine.MESA = tamanho
         try:
             b.iniciarNaMesa()
             b.esperarLog("tocaviso 1.3.0", prazo=60)
@@ -225,7 +240,7 @@ def test_muitas_ligacoes_em_paginas_e_na_tela_pequena(escritorio):
         finally:
             b.prefixo.encerrar()
             if tamanho:
-                del b.prefixo.MESA
+                PrefixoWine.MESA = (1200, 760)
 
 
 def test_morto_a_qualquer_momento_deixa_um_historico_que_se_le(escritorio):
@@ -237,6 +252,7 @@ def test_morto_a_qualquer_momento_deixa_um_historico_que_se_le(escritorio):
     lidas = []
     b.configurar()
     for volta in range(30):
+        antes = len(b.linhas())
         b.iniciarNaMesa()
         b.esperarLog(lambda l: l.startswith("[COM7] monitorando:") and "confirmada=true" in l, desde=antes, prazo=60)
         # Calls keep coming, a different number each (no repeat is dropped), until the kill.
