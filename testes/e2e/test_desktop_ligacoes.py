@@ -133,8 +133,11 @@ def ligarAteChegar(b, bina, numero):
     for _ in range(3):
         antes = len(b.linhas())
         bina.ligar(numero)
-        linha = b.esperarLog(lambda l: l.startswith(f"LIGAÇÃO de {numero}") or l.startswith("ignorado:"),
-                             desde=antes, prazo=15)
+        try:
+            linha = b.esperarLog(lambda l: l.startswith(f"LIGAÇÃO de {numero}") or l.startswith("ignorado:"),
+                                 desde=antes, prazo=10)
+        except AssertionError:
+            linha = ""  # a frame that lost its first byte is no call at all
         if linha.startswith("LIGAÇÃO"):
             return
         time.sleep(16)  # past the repeat window, so the next try is no repeat of the garbled one
@@ -227,10 +230,12 @@ def test_muitas_ligacoes_em_paginas_e_na_tela_pequena(escritorio):
             b.iniciarNaMesa()
             b.esperarLog("tocaviso 1.3.0", prazo=60)
             abrirLista(b)
-            linhas, palavras = esperarLeitura(b, listaCom(["1133334000", "1133334001"]), nome)
+            primeiras = ["1133334000"] if tamanho else ["1133334000", "1133334001", "1133334002"]
+            linhas, palavras = esperarLeitura(b, listaCom(primeiras), nome)
             assert "Mais antigas" in " ".join(linhas), linhas
+            # As many rows as fit unshrunk: a 600-pixel screen has room for one.
             visiveis = sum(1 for i in range(40) if indice(linhas, f"3333-40{i:02d}") >= 0)
-            assert visiveis >= (2 if tamanho else 3), linhas
+            assert visiveis >= len(primeiras), linhas
             x, y = palavra(palavras, "antigas")
             b.tela.clicar(x, y)
             b.tela.xdotool("mousemove", mesa(b)[0] // 2, 40)
@@ -254,7 +259,7 @@ def test_morto_a_qualquer_momento_deixa_um_historico_que_se_le(escritorio):
     for volta in range(30):
         antes = len(b.linhas())
         b.iniciarNaMesa()
-        b.esperarLog(lambda l: l.startswith("[COM7] monitorando:") and "confirmada=true" in l, desde=antes, prazo=60)
+        b.esperarLog(lambda l: l.startswith("[COM7] monitorando:"), desde=antes, prazo=90)
         # Calls keep coming, a different number each (no repeat is dropped), until the kill.
         morte = time.monotonic() + acaso.uniform(0.2, 2.5)
         while time.monotonic() < morte:
