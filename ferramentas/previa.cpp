@@ -36,12 +36,14 @@ constexpr const char* kUso =
     "  --valor ID=TEXTO     valor de um campo, digitado pelo filtro do campo (repetível)\n"
     "  --erro ID=MENSAGEM   mensagem de validação de um campo (repetível)\n"
     "  --validar            preenche os erros com o validador da cena\n"
+    "  --aviso ID=TEXTO     o aviso de caractere recusado sob um campo (repetível)\n"
     "  --fundo RRGGBB       cor da área de trabalho por trás da janela (padrão: 3C6E91)\n"
     "  --transparente       grava o RGBA da janela, sem fundo\n"
     "  --montar TIPO        em vez do catálogo, monta a cena com os dados de --param:\n"
-    "                       configurar, info (titulo, texto), sobre (endereco, situacao,\n"
-    "                       ultima, ativa=1, lista=1), pronto (bina, porta) ou ajuda; o estado\n"
-    "                       começa vazio, como a janela o recebe\n"
+    "                       configurar, info (titulo, texto, ajuda=0), remover, sobre\n"
+    "                       (endereco, situacao, ultima, ativa=1, marca, lista=1), pronto\n"
+    "                       (bina, porta) ou ajuda; o estado começa vazio, como a janela o\n"
+    "                       recebe\n"
     "  --param NOME=VALOR   um dado da cena de --montar (repetível)\n"
     "  --altura-util PIXELS reduz a escala como a janela faz numa área de trabalho dessa altura\n"
     "  --areas              escreve na saída padrão as áreas clicáveis (id x y w h, em pixels)\n";
@@ -51,7 +53,7 @@ struct Opcoes {
   double escala = 1;
   std::optional<double> t;
   std::optional<std::string> hover, pressionado, foco;
-  std::vector<std::pair<std::string, std::string>> valores, erros, params;
+  std::vector<std::pair<std::string, std::string>> valores, erros, avisos, params;
   std::string montar;
   int alturaUtil = 0;
   bool validar = false;
@@ -114,6 +116,8 @@ std::optional<Opcoes> lerOpcoes(int argc, char** argv) {
         o.valores.push_back(par);
       } else if (a == "--erro" && dividir(v, par)) {
         o.erros.push_back(par);
+      } else if (a == "--aviso" && dividir(v, par)) {
+        o.avisos.push_back(par);
       } else if (a == "--fundo") {
         char* fim = nullptr;
         const unsigned long c = std::strtoul(v, &fim, 16);
@@ -182,10 +186,16 @@ std::optional<Cena> montarCena(const Opcoes& o) {
   };
   const std::string versao = TOCAVISO_VERSAO;
   if (o.montar == "configurar") return cenaConfigurar(versao, ".tocaviso.brevanta.com.br");
-  if (o.montar == "info") return cenaInfo(param("titulo"), param("texto"), versao);
+  if (o.montar == "info") {
+    Cena c = cenaInfo(param("titulo"), param("texto"), versao);
+    if (param("ajuda") == "0") c.ajuda = false;
+    return c;
+  }
+  if (o.montar == "remover") return cenaRemover(versao);
   if (o.montar == "sobre")
     return cenaSobre(versao, param("endereco"), param("situacao"), param("ultima"),
-                     param("ativa") == "1", param("lista") == "1");
+                     param("ativa") == "1", param("marca").empty() ? "check" : param("marca"),
+                     param("lista") == "1");
   if (o.montar == "pronto") return cenaPronto(versao, param("bina"), param("porta"));
   if (o.montar == "ajuda") return cenaAjuda(versao);
   return std::nullopt;
@@ -257,6 +267,7 @@ int main(int argc, char** argv) {
   }
   if (o.validar && amostra->cena.validar) s.erros = amostra->cena.validar(s.valores);
   for (const auto& [id, msg] : o.erros) s.erros[id] = msg;
+  for (const auto& [id, msg] : o.avisos) s.avisos[id] = msg;
 
   Desenho d = o.alturaUtil > 0 ? tocaviso::desenhoQueCabe(amostra->cena, o.escala, o.alturaUtil)
                                : Desenho(amostra->cena, o.escala);

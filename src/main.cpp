@@ -79,6 +79,10 @@ int wmain(int argc, wchar_t** argv) {
   s.prepararQueda = [] { return prepararQuedaEm(caminhoQueda(), armarCapturaDeQueda); };
   // The configuration scene; the console questions only when no window can be made.
   s.configurar = [](App& app) { return configurar(areaDoWindows(), app); };
+  s.configurarComAviso = [](App& app, const std::string& aviso) {
+    return configurar(areaDoWindows(), app, aviso);
+  };
+  s.afastarInvalida = afastarConfigInvalida;
   s.novoDespachante = [](App& app) { return std::make_unique<Despachante>(app); };
   s.iniciarMonitor = [](App& app, Despachante& d) {
     std::thread([&app, &d] { monitorar(app, [&d](const Chamada& c) { d.chamada(c); }); }).detach();

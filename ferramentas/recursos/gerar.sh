@@ -1,6 +1,7 @@
 #!/bin/sh
-# Regenerates recursos/logo.png and recursos/tocaviso.ico from the drawings in this folder: run
-# `ferramentas/recursos/gerar.sh` from anywhere (needs g++ and libstb-dev); commit the two files it writes.
+# Regenerates recursos/logo.png, recursos/tocaviso.ico and recursos/atencao.ico (the tray's icon
+# while something needs attention) from the drawings in this folder: run
+# `ferramentas/recursos/gerar.sh` from anywhere (needs g++ and libstb-dev); commit the files it writes.
 # `gerar.sh <pasta>` also leaves a PNG of every icon size in <pasta> for a look before committing.
 set -eu
 
@@ -20,7 +21,9 @@ $CXX $opcoes "$aqui/gerar_icone.cpp" -o "$tmp/gerar_icone"
 if [ $# -ge 1 ]; then
     mkdir -p "$1"
     "$tmp/gerar_icone" "$recursos/tocaviso.ico" "$1"
+    "$tmp/gerar_icone" --atencao "$recursos/atencao.ico" "$1"
 else
     "$tmp/gerar_icone" "$recursos/tocaviso.ico"
+    "$tmp/gerar_icone" --atencao "$recursos/atencao.ico"
 fi
-echo "gerados: $recursos/logo.png $recursos/tocaviso.ico"
+echo "gerados: $recursos/logo.png $recursos/tocaviso.ico $recursos/atencao.ico"

@@ -3,7 +3,11 @@
 // themselves, with strokes kept at least about a pixel and a half wide, so the small tray sizes
 // stay crisp instead of being a blurred reduction of the large one.
 //
-// Uso: gerar_icone <saida.ico> [pasta para PNGs de conferência]
+// The attention icon, which the tray shows while something needs the user (no device, a port that
+// stays silent, an alert that did not arrive), is the same drawing greyed, with a small amber badge
+// holding an exclamation mark in the lower right corner.
+//
+// Uso: gerar_icone [--atencao] <saida.ico> [pasta para PNGs de conferência]
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include "desenho.hpp"
@@ -15,7 +19,15 @@ namespace {
 // Largest first: the order Windows' own icons use; the loader picks by size, not by position.
 constexpr std::array<int, 8> tamanhos{256, 64, 48, 40, 32, 24, 20, 16};
 
-Imagem desenharIcone(int S) {
+// The brand colour greyed by its luminance and darkened a little, so the white handset keeps its
+// contrast.
+Cor cinza(Cor c) {
+  const double l = 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b;
+  const double v = 0.28 + 0.42 * l;
+  return {v, v, v, c.a};
+}
+
+Imagem desenharIcone(int S, bool atencao) {
   Imagem img(S, S);
   // Large sizes keep a little margin like other desktop icons; the small ones use every pixel.
   const double margem = S >= 48 ? std::round(S * 0.035) : 0.0;
@@ -38,7 +50,8 @@ Imagem desenharIcone(int S) {
       },
       [=](double x, double y) {
         // Diagonal from the top-left (amber) to the bottom-right (cyan).
-        return corDaMarca(((x - margem) + (y - margem)) / (2 * lado));
+        const Cor c = corDaMarca(((x - margem) + (y - margem)) / (2 * lado));
+        return atencao ? cinza(c) : c;
       });
 
   // The handset spans about 23.6 units, centred near (0.2, -0.1) of its own coordinates; on the
@@ -81,6 +94,25 @@ Imagem desenharIcone(int S) {
   const auto branco = [](double, double) { return hex(0xFFFFFF); };
   img.preencher(fone, branco);
   img.preencher(ondas, branco);
+  if (atencao) {
+    // The badge: a dark ring lifts it off the grey, the amber disc holds a white "!".
+    const double raio = std::max(S * 0.25, 4.0);
+    const double bx = S - margem - raio, by = S - margem - raio;
+    img.preencher([=](double x, double y) { return std::hypot(x - bx, y - by) - raio; },
+                  [](double, double) { return hex(0x3A2A00); });
+    img.preencher(
+        [=](double x, double y) {
+          return std::hypot(x - bx, y - by) - (raio - std::max(S * 0.03, 1.0));
+        },
+        [](double, double) { return hex(0xFFB020); });
+    const double larg = std::max(raio * 0.32, 1.4);
+    const std::vector<Ponto> haste{{bx, by - raio * 0.55}, {bx, by + raio * 0.08}};
+    img.preencher([=](double x, double y) { return distTraco(x, y, haste, larg); },
+                  [](double, double) { return hex(0xFFFFFF); });
+    img.preencher(
+        [=](double x, double y) { return std::hypot(x - bx, y - (by + raio * 0.5)) - larg * 0.6; },
+        [](double, double) { return hex(0xFFFFFF); });
+  }
   return img;
 }
 
@@ -128,14 +160,20 @@ std::vector<uint8_t> dibDeIcone(const std::vector<uint8_t>& rgba, int S) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool atencao = argc > 1 && std::string(argv[1]) == "--atencao";
+  if (atencao) {
+    --argc;
+    ++argv;
+  }
   if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "uso: %s <saida.ico> [pasta de conferência]\n", argv[0]);
+    std::fprintf(stderr, "uso: %s [--atencao] <saida.ico> [pasta de conferência]\n", argv[0]);
     return 2;
   }
+  const std::string prefixo = atencao ? "/atencao_" : "/icone_";
   std::vector<std::vector<uint8_t>> imagens;
   for (int S : tamanhos) {
-    std::vector<uint8_t> rgba = desenharIcone(S).rgba();
-    if (argc == 3 && !gravarArquivo(std::string(argv[2]) + "/icone_" + std::to_string(S) + ".png",
+    std::vector<uint8_t> rgba = desenharIcone(S, atencao).rgba();
+    if (argc == 3 && !gravarArquivo(std::string(argv[2]) + prefixo + std::to_string(S) + ".png",
                                     pngEmMemoria(rgba, S, S))) {
       std::fprintf(stderr, "não consegui gravar a conferência de %d px\n", S);
       return 1;

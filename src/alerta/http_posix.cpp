@@ -51,8 +51,10 @@ struct Endereco {
 
 Resultado<Endereco> partir(const std::string& url) {
   const std::string prefixo = "http://";
-  if (url.rfind("https://", 0) == 0) return Erro("https não é suportado neste build");
-  if (url.rfind(prefixo, 0) != 0) return Erro("endereço inválido: só http");
+  if (url.rfind("https://", 0) == 0)
+    return Erro(TipoErro::EnderecoInvalido, "https não é suportado neste build");
+  if (url.rfind(prefixo, 0) != 0)
+    return Erro(TipoErro::EnderecoInvalido, "endereço inválido: só http");
   std::string resto = url.substr(prefixo.size());
   size_t barra = resto.find_first_of("/?");
   Endereco e;
@@ -69,7 +71,7 @@ Resultado<Endereco> partir(const std::string& url) {
   }
   if (e.host.size() > 2 && e.host.front() == '[' && e.host.back() == ']')
     e.host = e.host.substr(1, e.host.size() - 2);
-  if (e.host.empty()) return Erro("endereço inválido: sem servidor");
+  if (e.host.empty()) return Erro(TipoErro::EnderecoInvalido, "endereço inválido: sem servidor");
   return e;
 }
 
@@ -94,7 +96,7 @@ Resultado<Soquete> conectar(const Endereco& e, Relogio::time_point limite) {
   dica.ai_socktype = SOCK_STREAM;
   addrinfo* lista = nullptr;
   if (int r = getaddrinfo(e.host.c_str(), e.porta.c_str(), &dica, &lista); r != 0)
-    return Erro(formatar("nome não encontrado: %s", gai_strerror(r)));
+    return Erro(TipoErro::SemConexao, formatar("nome não encontrado: %s", gai_strerror(r)));
   std::string ultimo = "sem endereço";
   for (addrinfo* a = lista; a; a = a->ai_next) {
     Soquete s(socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol));
@@ -118,7 +120,7 @@ Resultado<Soquete> conectar(const Endereco& e, Relogio::time_point limite) {
     return s;
   }
   freeaddrinfo(lista);
-  return Erro(formatar("conexão: %s", ultimo));
+  return Erro(TipoErro::SemConexao, formatar("conexão: %s", ultimo));
 }
 
 // Reads what is there, waiting up to the deadline; 0 at the end of the stream, -1 on
@@ -150,10 +152,11 @@ Resultado<Resposta> umPedido(const Endereco& e, Relogio::time_point limite) {
   while (enviado < pedido.size()) {
     ssize_t n = send(fd, pedido.data() + enviado, pedido.size() - enviado, MSG_NOSIGNAL);
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-      if (!esperar(fd, POLLOUT, limite)) return Erro("envio: tempo esgotado");
+      if (!esperar(fd, POLLOUT, limite))
+        return Erro(TipoErro::TempoEsgotado, "envio: tempo esgotado");
       continue;
     }
-    if (n < 0) return Erro(formatar("envio: %s", std::strerror(errno)));
+    if (n < 0) return Erro(TipoErro::SemConexao, formatar("envio: %s", std::strerror(errno)));
     enviado += static_cast<size_t>(n);
   }
   std::string dados;
@@ -163,9 +166,9 @@ Resultado<Resposta> umPedido(const Endereco& e, Relogio::time_point limite) {
     if (dados.size() > kLimiteCabecalho) return Erro("resposta: cabeçalho grande demais");
     ssize_t n = receber(fd, buf, sizeof(buf), limite);
     if (n < 0)
-      return Erro(restanteMs(limite) == 0 ? "resposta: tempo esgotado"
-                                          : "resposta: erro de leitura");
-    if (n == 0) return Erro("resposta: conexão encerrada antes do cabeçalho");
+      return restanteMs(limite) == 0 ? Erro(TipoErro::TempoEsgotado, "resposta: tempo esgotado")
+                                     : Erro(TipoErro::SemConexao, "resposta: erro de leitura");
+    if (n == 0) return Erro(TipoErro::SemConexao, "resposta: conexão encerrada antes do cabeçalho");
     dados.append(buf, static_cast<size_t>(n));
   }
   Resposta r;
@@ -204,9 +207,9 @@ class ClientePosix final : public ClienteHttp {
     std::string atual = url;
     for (int saltos = 0;; ++saltos) {
       auto e = partir(atual);
-      if (!e) return Erro(formatar("GET %s: %v", url, e.erro()));
+      if (!e) return Erro(formatar("GET %s: %v", url, e.erro()), e.erro());
       auto r = umPedido(e.valor(), limite);
-      if (!r) return Erro(formatar("GET %s: %v", url, r.erro()));
+      if (!r) return Erro(formatar("GET %s: %v", url, r.erro()), r.erro());
       const int st = r.valor().r.status;
       const bool redireciona = st == 301 || st == 302 || st == 303 || st == 307 || st == 308;
       if (!redireciona || r.valor().local.empty()) return std::move(r.valor().r);

@@ -78,6 +78,34 @@ const char* textoConhecido(DWORD codigo) {
   }
 }
 
+// What the user is told of a failed request, from WinHTTP's code.
+TipoErro tipoDe(DWORD codigo) {
+  switch (codigo) {
+    case ERROR_WINHTTP_TIMEOUT:
+      return TipoErro::TempoEsgotado;
+    case ERROR_WINHTTP_INVALID_URL:
+    case ERROR_WINHTTP_UNRECOGNIZED_SCHEME:
+      return TipoErro::EnderecoInvalido;
+    case ERROR_WINHTTP_NAME_NOT_RESOLVED:
+    case ERROR_WINHTTP_CANNOT_CONNECT:
+    case ERROR_WINHTTP_CONNECTION_ERROR:
+      return TipoErro::SemConexao;
+    // Wine reports a refused certificate as a channel error (12157).
+    case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
+    case ERROR_WINHTTP_SECURE_FAILURE:
+    case ERROR_WINHTTP_SECURE_INVALID_CA:
+    case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID:
+    case ERROR_WINHTTP_SECURE_CERT_CN_INVALID:
+    case ERROR_WINHTTP_SECURE_INVALID_CERT:
+    case ERROR_WINHTTP_SECURE_CERT_REVOKED:
+    case ERROR_WINHTTP_SECURE_CERT_WRONG_USAGE:
+    case ERROR_WINHTTP_SECURE_CERT_REV_FAILED:
+      return TipoErro::Certificado;
+    default:
+      return TipoErro::Outro;
+  }
+}
+
 // WinHTTP's messages live in winhttp.dll, not in the system table.
 std::string textoErro(DWORD codigo) {
   std::string texto = sistema::mensagemDoModulo("winhttp.dll", codigo);
@@ -162,11 +190,12 @@ Erro falha(const char* etapa, const std::string& url, Trabalho& trabalho) {
     // reason (its trace shows "cert verify failed: 12045") but reports 12157 and calls no
     // callback, so there the line stays general.
     if (const DWORD bandeiras = trabalho.falhasCertificado; bandeiras != 0)
-      return Erro(formatar("GET %s: %s: %s", url, etapa, razoesCertificado(bandeiras)));
-    return Erro(formatar("GET %s: %s: %s", url, etapa, textoErro(codigo)));
+      return Erro(TipoErro::Certificado,
+                  formatar("GET %s: %s: %s", url, etapa, razoesCertificado(bandeiras)));
+    return Erro(tipoDe(codigo), formatar("GET %s: %s: %s", url, etapa, textoErro(codigo)));
   }
-  return Erro(
-      formatar("GET %s: tempo esgotado (%d s)", url, static_cast<int>(kPrazoTotal.count())));
+  return Erro(TipoErro::TempoEsgotado, formatar("GET %s: tempo esgotado (%d s)", url,
+                                                static_cast<int>(kPrazoTotal.count())));
 }
 
 // One request, synchronous, on the calling thread. Per-phase time-outs are WinHTTP's only knob;
@@ -181,11 +210,14 @@ Status executar(HINTERNET sessao, const std::string& url, Relogio::time_point li
   partes.dwUrlPathLength = static_cast<DWORD>(-1);
   partes.dwExtraInfoLength = static_cast<DWORD>(-1);
   if (!api().separarUrl(urlLarga.c_str(), static_cast<DWORD>(urlLarga.size()), 0, &partes))
-    return Erro(formatar("GET %s: endereço inválido: %s", url, textoErro(GetLastError())));
+    return Erro(TipoErro::EnderecoInvalido,
+                formatar("GET %s: endereço inválido: %s", url, textoErro(GetLastError())));
   if (partes.nScheme != INTERNET_SCHEME_HTTP && partes.nScheme != INTERNET_SCHEME_HTTPS)
-    return Erro(formatar("GET %s: endereço inválido: só http e https", url));
+    return Erro(TipoErro::EnderecoInvalido,
+                formatar("GET %s: endereço inválido: só http e https", url));
   if (partes.dwHostNameLength == 0)
-    return Erro(formatar("GET %s: endereço inválido: sem servidor", url));
+    return Erro(TipoErro::EnderecoInvalido,
+                formatar("GET %s: endereço inválido: sem servidor", url));
   const std::wstring host(partes.lpszHostName, partes.dwHostNameLength);
   std::wstring caminho(partes.lpszUrlPath ? partes.lpszUrlPath : L"", partes.dwUrlPathLength);
   if (partes.lpszExtraInfo) caminho.append(partes.lpszExtraInfo, partes.dwExtraInfoLength);
@@ -276,7 +308,10 @@ Status executar(HINTERNET sessao, const std::string& url, Relogio::time_point li
 // Long-lived threads that make the WinHTTP calls of the attempts, so an attempt costs no thread of
 // its own. The first few are started with the client and stay; when all of them are busy (an
 // abandoned attempt keeps its thread until WinHTTP lets go, about a second past the deadline) one
-// more is started for the attempt, and it ends as soon as nothing is queued.
+// more is started for the attempt, and it ends after a short idle time, so a burst or a slow server
+// leaves no thread behind.
+constexpr std::chrono::milliseconds kFolgaExecutor{100};
+
 class Executores {
  public:
   explicit Executores(size_t fixos) {
@@ -311,10 +346,12 @@ class Executores {
       std::unique_lock trava(e->mu);
       for (;;) {
         if (e->fila.empty()) {
-          if (!fixo) return;
           ++e->ociosos;
-          e->ha.wait(trava, [&] { return !e->fila.empty(); });
+          const bool veio =
+              fixo ? (e->ha.wait(trava, [&] { return !e->fila.empty(); }), true)
+                   : e->ha.wait_for(trava, kFolgaExecutor, [&] { return !e->fila.empty(); });
           --e->ociosos;
+          if (!veio) return;
         }
         std::function<void()> tarefa = std::move(e->fila.front());
         e->fila.pop_front();
@@ -328,8 +365,8 @@ class Executores {
   std::shared_ptr<Estado> estado_ = std::make_shared<Estado>();
 };
 
-// As many attempts at once as the dispatcher's usual burst needs without starting a thread.
-constexpr size_t kExecutoresFixos = 4;
+// As many as the dispatcher's permanent workers, so their attempts never start a thread.
+constexpr size_t kExecutoresFixos = 1;
 
 class ClienteWinHttp final : public ClienteHttp {
  public:
@@ -377,8 +414,9 @@ class ClienteWinHttp final : public ClienteHttp {
         trabalho->resposta ? Resultado<RespostaHttp>(*trabalho->resposta)
         : trabalho->feito && trabalho->erro
             ? Resultado<RespostaHttp>(*trabalho->erro)
-            : Resultado<RespostaHttp>(Erro(formatar("GET %s: tempo esgotado (%d s)", url,
-                                                    static_cast<int>(kPrazoTotal.count()))));
+            : Resultado<RespostaHttp>(
+                  Erro(TipoErro::TempoEsgotado, formatar("GET %s: tempo esgotado (%d s)", url,
+                                                         static_cast<int>(kPrazoTotal.count()))));
     if (!trabalho->feito) abandonar(*trabalho, trava);
     return r;
   }

@@ -2,6 +2,7 @@
 // behind http.hpp.
 #include "alerta/notificar.hpp"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -29,18 +30,37 @@ struct Julgamento {
   DestinoAviso destino;  // what the user is told when this attempt is the last
 };
 
+// What the user is told of an alert that failed, from the last attempt's error.
+DestinoAviso destinoDe(const Erro& e) {
+  switch (e.tipo()) {
+    case TipoErro::SemConexao:
+      return {EtapaAviso::Falhou, FalhaAviso::SemConexao, 0};
+    case TipoErro::TempoEsgotado:
+      return {EtapaAviso::Falhou, FalhaAviso::TempoEsgotado, 0};
+    case TipoErro::RespostaHttp:
+      return {EtapaAviso::Falhou, FalhaAviso::StatusHttp, e.codigo()};
+    case TipoErro::Certificado:
+      return {EtapaAviso::Falhou, FalhaAviso::Certificado, 0};
+    case TipoErro::EnderecoInvalido:
+      return {EtapaAviso::Falhou, FalhaAviso::EnderecoInvalido, 0};
+    default:
+      return {EtapaAviso::Falhou, FalhaAviso::Outra, 0};
+  }
+}
+
 // A success logs itself here, so the command-line test and the dispatcher say the same.
 Julgamento julgar(const Resultado<RespostaLimpa>& r, const std::string& url) {
-  if (!r) return {Desfecho::Repetir, r.erro(), {EtapaAviso::Falhou, FalhaAviso::Outra, 0}};
+  if (!r) return {Desfecho::Repetir, r.erro(), destinoDe(r.erro())};
   const int status = r.valor().status;
   if (status < 300) {
     logf("ok %d %s — resposta do sistema: %s", status, url, r.valor().texto);
     return {Desfecho::Entregue, std::nullopt, {EtapaAviso::Entregue, FalhaAviso::Nenhuma, status}};
   }
   // An unfollowed redirect or a client error will not change by asking again.
-  return {status < 500 ? Desfecho::Falhou : Desfecho::Repetir,
-          Erro(formatar("HTTP %d em %s", status, url)),
-          {EtapaAviso::Falhou, FalhaAviso::StatusHttp, status}};
+  Erro erro =
+      Erro(TipoErro::RespostaHttp, formatar("HTTP %d em %s", status, url)).comCodigo(status);
+  DestinoAviso destino = destinoDe(erro);
+  return {status < 500 ? Desfecho::Falhou : Desfecho::Repetir, std::move(erro), destino};
 }
 
 }  // namespace
@@ -98,17 +118,36 @@ struct Despachante::Estado {
   std::mutex mu;                     // never held while logging or attempting
   std::condition_variable trabalho;  // an alert is ready, a retry may be due, or stop
   std::condition_variable quieto;    // nothing queued, running or waiting
+  std::condition_variable fim;       // stop, for the workers in their grace time
   std::deque<Aviso> prontos;
   std::multimap<RelogioReal::time_point, Aviso> adiados;
   size_t trabalhadores = 0;
   size_t ociosos = 0;
   size_t emCurso = 0;
+  bool chegando = false;  // an extra worker is in its grace time
   bool parar = false;
 
   bool semPendencias() const { return prontos.empty() && adiados.empty() && emCurso == 0; }
 
-  static void trabalhar(const std::shared_ptr<Estado>& e) {
+  // Whether to start one more worker, with `mu` held; counts it as started.
+  bool precisaDeAjuda() {
+    // The idle workers take the ready alerts first; a retry needs one more of them.
+    const bool falta = prontos.size() > ociosos || (!adiados.empty() && prontos.size() >= ociosos);
+    if (!falta || chegando || trabalhadores >= ajustes.trabalhadores) return false;
+    ++trabalhadores;
+    chegando = true;
+    return true;
+  }
+
+  static void trabalhar(const std::shared_ptr<Estado>& e, bool permanente) {
     std::unique_lock trava(e->mu);
+    if (!permanente) {
+      const auto ate = RelogioReal::now() + e->ajustes.carencia;
+      e->fim.wait_until(trava, ate, [&] { return e->parar; });
+      e->chegando = false;
+    }
+    // An extra worker that finds nothing to do after its grace time ends at once.
+    auto ociosoDesde = permanente ? RelogioReal::now() : RelogioReal::now() - e->ajustes.folga;
     for (;;) {
       const auto agora = RelogioReal::now();
       while (!e->adiados.empty() && e->adiados.begin()->first <= agora) {
@@ -117,11 +156,18 @@ struct Despachante::Estado {
       }
       if (e->parar) break;
       if (e->prontos.empty()) {
+        // A worker that is not permanent ends after its idle time, unless it is the only idle one
+        // left to send a retry that is waiting for its time.
+        const bool unicoParaRepeticao = !e->adiados.empty() && e->ociosos == 0;
+        if (!permanente && !unicoParaRepeticao && agora - ociosoDesde >= e->ajustes.folga) break;
+        auto ate = permanente || unicoParaRepeticao ? RelogioReal::time_point::max()
+                                                    : ociosoDesde + e->ajustes.folga;
+        if (!e->adiados.empty()) ate = std::min(ate, e->adiados.begin()->first);
         ++e->ociosos;
-        if (e->adiados.empty()) {
+        if (ate == RelogioReal::time_point::max()) {
           e->trabalho.wait(trava);
         } else {
-          e->trabalho.wait_until(trava, e->adiados.begin()->first);
+          e->trabalho.wait_until(trava, ate);
         }
         --e->ociosos;
         continue;
@@ -129,7 +175,11 @@ struct Despachante::Estado {
       Aviso a = std::move(e->prontos.front());
       e->prontos.pop_front();
       ++e->emCurso;
+      // With more waiting and nobody idle, a helper stands by in case this attempt is slow: a
+      // retry that comes due meanwhile must not wait for it.
+      const bool ajuda = e->precisaDeAjuda();
       trava.unlock();
+      if (ajuda) iniciar(e, false);
       Julgamento j = julgar(e->tentar(a.url), a.url);
       trava.lock();
       if (e->parar) {
@@ -139,9 +189,8 @@ struct Despachante::Estado {
       if (j.desfecho == Desfecho::Repetir && a.tentativa < e->ajustes.atrasos.size()) {
         const auto quando = RelogioReal::now() + e->ajustes.atrasos[a.tentativa++];
         e->adiados.emplace(quando, std::move(a));
-        --e->emCurso;
         // Idle workers may be sleeping until a later retry; one of them must wake for this one.
-        e->trabalho.notify_one();
+        e->trabalho.notify_all();
       } else {
         trava.unlock();
         if (j.erro) logf("ERRO ao avisar ligação de %s: %v", a.numero, *j.erro);
@@ -150,12 +199,19 @@ struct Despachante::Estado {
         else
           e->concluido(a.id, j.destino);
         trava.lock();
-        // Only now: whoever waits for no pending alert also waits for its outcome to be told.
-        --e->emCurso;
       }
+      // Counted as running until its outcome is logged, so a wait for quiet sees the log line.
+      --e->emCurso;
       if (e->semPendencias()) e->quieto.notify_all();
+      ociosoDesde = RelogioReal::now();
     }
     --e->trabalhadores;
+  }
+
+  // Never joined: the worker holds the state, and when the process ends an alert in flight is
+  // lost, on purpose.
+  static void iniciar(const std::shared_ptr<Estado>& e, bool permanente) {
+    std::thread([e, permanente] { trabalhar(e, permanente); }).detach();
   }
 
   static void enfileirar(const std::shared_ptr<Estado>& e, Aviso aviso) {
@@ -164,29 +220,29 @@ struct Despachante::Estado {
       std::lock_guard trava(e->mu);
       if (e->parar) return;
       e->prontos.push_back(std::move(aviso));
-      if (e->prontos.size() > e->ociosos && e->trabalhadores < e->ajustes.trabalhadores) {
-        ++e->trabalhadores;
-        novoTrabalhador = true;
-      }
+      novoTrabalhador = e->precisaDeAjuda();
     }
-    if (novoTrabalhador) {
-      // Nothing waits for a worker: when the process ends an alert in flight is lost, on purpose.
-      std::thread([e] { Estado::trabalhar(e); }).detach();
-    } else {
-      e->trabalho.notify_one();
-    }
+    e->trabalho.notify_one();
+    if (novoTrabalhador) iniciar(e, false);
   }
 };
 
+// The client is made here, at start-up, not on the first call: what it keeps for the whole run
+// (its session and threads) is there before the first call, and a call does not wait for it.
 Despachante::Despachante(App& app)
-    : Despachante(app, RelogioReal::now,
-                  [](const std::string& url) { return buscar(clientePrograma(), url); }) {}
+    : Despachante(app, RelogioReal::now, [&http = clientePrograma()](const std::string& url) {
+        return buscar(http, url);
+      }) {}
 
 Despachante::Despachante(App& app, Relogio agora, Tentativa tentar, AjustesDespachante ajustes)
     : app_(app), agora_(std::move(agora)), estado_(std::make_shared<Estado>()) {
   estado_->tentar = std::move(tentar);
   estado_->ajustes = ajustes;
   estado_->concluido = [&app](std::uint64_t id, DestinoAviso d) { app.definirAviso(id, d); };
+  const size_t permanentes =
+      std::max<size_t>(1, std::min(ajustes.permanentes, ajustes.trabalhadores));
+  estado_->trabalhadores = permanentes;
+  for (size_t i = 0; i < permanentes; ++i) Estado::iniciar(estado_, true);
 }
 
 Despachante::~Despachante() {
@@ -198,6 +254,7 @@ Despachante::~Despachante() {
   }
   estado_->trabalho.notify_all();
   estado_->quieto.notify_all();
+  estado_->fim.notify_all();
 }
 
 void Despachante::chamada(const tocaviso::Chamada& c) {

@@ -19,6 +19,12 @@ enum class TipoErro {
   Ocupado,      // held by another program, or access refused
   Sumiu,        // was there and went away (a device pulled out)
   FimDeSessao,  // not a failure: the serial session ends so the loop starts over at once
+  // Why a web request failed; codigo() holds the HTTP status for RespostaHttp.
+  SemConexao,        // no route, name not found, connection refused or dropped
+  TempoEsgotado,     // no answer in time
+  RespostaHttp,      // the server answered with an error status
+  Certificado,       // the server's certificate was refused
+  EnderecoInvalido,  // the address cannot be used
 };
 
 class Erro {
@@ -30,12 +36,19 @@ class Erro {
   Erro(std::string mensagem, Erro causa)
       : mensagem_(std::move(mensagem)),
         tipo_(causa.tipo()),
+        codigo_(causa.codigo()),
         causa_(std::make_shared<const Erro>(std::move(causa))) {}
 
   const std::string& mensagem() const { return mensagem_; }
   const Erro* causa() const { return causa_.get(); }
   TipoErro tipo() const { return tipo_; }
   bool eh(TipoErro t) const { return tipo_ == t; }
+  // A number that goes with the kind (an HTTP status), 0 when none; carried over like the kind.
+  int codigo() const { return codigo_; }
+  Erro&& comCodigo(int codigo) && {
+    codigo_ = codigo;
+    return std::move(*this);
+  }
 
   // The text shown to the user, when it differs from the technical one.
   const std::string& amigavel() const { return amigavel_.empty() ? mensagem_ : amigavel_; }
@@ -48,6 +61,7 @@ class Erro {
   std::string mensagem_;
   std::string amigavel_;
   TipoErro tipo_ = TipoErro::Outro;
+  int codigo_ = 0;
   std::shared_ptr<const Erro> causa_;
 };
 

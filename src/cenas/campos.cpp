@@ -3,6 +3,7 @@
 // window.
 #include "cenas/campos.hpp"
 
+#include <algorithm>
 #include <memory>
 
 #include "base/cadeias.hpp"
@@ -38,6 +39,55 @@ void Cena::editar(MapaTexto& valores, const std::string& id, std::string_view en
   }
 }
 
+bool Cena::inserir(MapaTexto& valores, const std::string& id, std::string_view entrada,
+                   size_t& cursor) const {
+  for (const Campo& c : campos) {
+    if (c.id != id) continue;
+    const std::string antes = valorDe(valores, id);
+    cursor = std::min(cursor, antes.size());
+    auto limpar = [&c](std::string v) {
+      if (c.filtro) v = c.filtro(v);
+      if (c.max > 0 && contarCodigos(v) > static_cast<size_t>(c.max))
+        v = std::string(primeirosCodigos(v, static_cast<size_t>(c.max)));
+      return v;
+    };
+    const std::string esquerda = antes.substr(0, cursor) + std::string(entrada);
+    std::string novo = limpar(esquerda + antes.substr(cursor));
+    // The caret goes after what was inserted, as the filter left it; where the filter rewrote the
+    // whole value (a pasted address), to its end.
+    const std::string filtrada = limpar(esquerda);
+    cursor = novo.compare(0, filtrada.size(), filtrada) == 0 ? filtrada.size() : novo.size();
+    const bool mudou = novo != antes;
+    valores[id] = std::move(novo);
+    return mudou;
+  }
+  return false;
+}
+
+void Cena::apagarAntes(MapaTexto& valores, const std::string& id, size_t& cursor) const {
+  auto it = valores.find(id);
+  if (it == valores.end()) return;
+  std::string& v = it->second;
+  cursor = std::min(cursor, v.size());
+  if (cursor == 0) return;
+  const size_t n = tamanhoUltimo(std::string_view(v).substr(0, cursor));
+  v.erase(cursor - n, n);
+  cursor -= n;
+}
+
+void Cena::apagarDepois(MapaTexto& valores, const std::string& id, size_t cursor) const {
+  auto it = valores.find(id);
+  if (it == valores.end() || cursor >= it->second.size()) return;
+  it->second.erase(cursor, tamanhoPrimeiro(std::string_view(it->second).substr(cursor)));
+}
+
+bool Cena::cheio(const MapaTexto& valores, const std::string& id) const {
+  for (const Campo& c : campos)
+    if (c.id == id)
+      return c.max > 0 && contarCodigos(valorDe(valores, id)) >= static_cast<size_t>(c.max);
+  return false;
+}
+
 void Cena::apagar(MapaTexto& valores, const std::string& id) const {
   auto it = valores.find(id);
   if (it == valores.end() || it->second.empty()) return;
@@ -49,6 +99,13 @@ std::string Cena::proximoCampo(const std::string& id) const {
   for (size_t i = 0; i < campos.size(); ++i)
     if (campos[i].id == id) return campos[(i + 1) % campos.size()].id;
   return campos.front().id;
+}
+
+std::string Cena::campoAnterior(const std::string& id) const {
+  if (campos.empty()) return {};
+  for (size_t i = 0; i < campos.size(); ++i)
+    if (campos[i].id == id) return campos[(i + campos.size() - 1) % campos.size()].id;
+  return campos.back().id;
 }
 
 std::string campoDe(std::string_view area) {

@@ -19,7 +19,7 @@ namespace {
 constexpr double kXCampo = 54, kWCampo = 432;
 constexpr double kAltCaixa = 48;
 constexpr double kPxValor = 15.5;
-constexpr const char* kReticencias = "…";
+constexpr std::string_view kReticencias = "…";
 
 constexpr Cor kErroTexto{0xFF, 0x7A, 0x7F, 255};
 constexpr Cor kFundoDica{0x18, 0x18, 0x18, 255};
@@ -38,13 +38,17 @@ struct EstadoCaixa {
   const std::string& erro;
   const std::string& valor;
   bool focado, sobre, cursor;
+  size_t posicao;  // the caret, a byte offset into the value
+  bool selecao;    // the whole value selected
 
   std::string chave() const {
     std::string k;
-    k.reserve(erro.size() + valor.size() + 5);
+    k.reserve(erro.size() + valor.size() + 16);
     k += focado ? 'f' : '-';
     k += sobre ? 's' : '-';
     k += cursor ? 'c' : '-';
+    k += selecao ? 'a' : '-';
+    k += std::to_string(posicao);
     k += erro;
     k += '\x1f';
     k += valor;
@@ -119,28 +123,54 @@ void desenharMiolo(Tela& t, const Geometria& g, const EstadoCaixa& c) {
     t.texto(g.prefixo, false, 0, kCinza, kPxValor, x, yLinha, wPrefixo + 4, 1.5);
     x += wPrefixo;
   }
+  if (focado && c.selecao && !valor.empty()) t.ret(kRoxo, x - 1, yc + 12, wTexto + 3, 24, 3, 0.55);
   if (!mostrado.empty())
     t.texto(mostrado, true, 0, corMostrado, kPxValor, x, yLinha, wTexto + 4, 1.5);
-  if (c.cursor) {
-    const double cx = valor.empty() ? x : x + wTexto + 1;
+  // In an empty field the caret stands alone before the suffix, clear of its dot.
+  const double folga = focado && valor.empty() ? 4 : 1;
+  if (c.cursor && !c.selecao) {
+    double cx = x;
+    if (!valor.empty()) {
+      const size_t pos = std::min(c.posicao, valor.size());
+      if (pos >= valor.size()) {
+        cx = x + wTexto + 1;
+      } else if (mostrado == valor) {
+        cx = x + t.largura(valor.substr(0, pos), true, kPxValor) + 0.5;
+      } else {
+        // Behind the ellipsis the value's start is hidden: a caret there sits after the "…".
+        const size_t oculto = valor.size() - (mostrado.size() - kReticencias.size());
+        cx = x +
+             t.largura(pos <= oculto
+                           ? std::string(kReticencias)
+                           : std::string(kReticencias) + valor.substr(oculto, pos - oculto),
+                       true, kPxValor) +
+             0.5;
+      }
+    }
     t.ret(kCiano, cx, yc + 13, 1.8, 22, 0.9);
   }
   if (!g.sufixo.empty())
-    t.texto(g.sufixo, false, 0, kCinza, kPxValor, x + wTexto + 1, yLinha, wSufixo + 4, 1.5);
+    t.texto(g.sufixo, false, 0, kCinza, kPxValor, x + wTexto + folga, yLinha, wSufixo + 4, 1.5);
 }
 
 void desenharCaixa(Tela& t, const Estado& s, const Geometria& g, Memoria& memoria) {
   const std::string& erro = valorDe(s.erros, g.id);
   const bool focado = s.foco == g.id;
   const double yc = g.y + 22;
-  const EstadoCaixa caixa{erro, valorDe(s.valores, g.id), focado, s.hover == g.area,
-                          focado && std::fmod(s.t, 1.06) < 0.6};
+  const EstadoCaixa caixa{erro,
+                          valorDe(s.valores, g.id),
+                          focado,
+                          s.hover == g.area,
+                          focado && std::fmod(s.t, 1.06) < 0.6,
+                          focado ? s.cursor : valorDe(s.valores, g.id).size(),
+                          focado && s.selecao};
   // The focus glow reaches 10 units around the box; everything else of it lies inside.
   memoria.desenhar(t, caixa.chave(), kXCampo - 10, yc - 10, kXCampo + g.w + 10, yc + kAltCaixa + 10,
                    [&](Tela& tela) { desenharMiolo(tela, g, caixa); });
 
-  const std::string& ajuda = erro.empty() ? g.ajuda : erro;
-  const Cor corAjuda = erro.empty() ? kCinza : kErroTexto;
+  const std::string& aviso = valorDe(s.avisos, g.id);
+  const std::string& ajuda = !erro.empty() ? erro : !aviso.empty() ? aviso : g.ajuda;
+  const Cor corAjuda = !erro.empty() ? kErroTexto : !aviso.empty() ? kAmbarClaro : kCinza;
   if (ajuda.empty()) return;
   if (!g.estreito) {
     t.texto(ajuda, false, 0, corAjuda, 12.5, 56, yc + kAltCaixa + 5, kWCampo, 1.45);
@@ -179,6 +209,38 @@ Encaixe encaixar(const Tela& t, std::string_view prefixo, std::string texto,
   return r;
 }
 
+size_t Desenho::cursorEm(const std::string& campo, const std::string& valor, int x) const {
+  const Campo* c = nullptr;
+  for (const Campo& k : cena_.campos)
+    if (k.id == campo) c = &k;
+  if (!c || valor.empty()) return valor.size();
+  // The same fitting as the box's drawing.
+  Tela medida(nullptr, e_);
+  const bool estreito = c->largura > 0;
+  const double w = estreito ? c->largura : kWCampo;
+  const Encaixe enc = encaixar(medida, c->prefixo, valor, c->sufixo, w - 28);
+  double x0 =
+      estreito ? kXCampo + (w - (enc.wPrefixo + enc.wTexto + enc.wSufixo)) / 2 : kXCampo + 14;
+  if (enc.comPrefixo) x0 += enc.wPrefixo;
+  // Behind a leading "…" the value's start is hidden: its boundaries are those of the tail shown.
+  const bool cortado = enc.texto != valor;
+  const size_t oculto = cortado ? valor.size() - (enc.texto.size() - kReticencias.size()) : 0;
+  const double alvo = x / e_;
+  size_t melhor = valor.size();
+  double distancia = -1;
+  for (size_t b = oculto;; b += tamanhoPrimeiro(std::string_view(valor).substr(b))) {
+    const std::string antes =
+        cortado ? std::string(kReticencias) + valor.substr(oculto, b - oculto) : valor.substr(0, b);
+    const double d = std::abs(x0 + medida.largura(antes, true, kPxValor) - alvo);
+    if (distancia < 0 || d < distancia) {
+      distancia = d;
+      melhor = b;
+    }
+    if (b >= valor.size()) break;
+  }
+  return melhor;
+}
+
 double alturaDica(Tela& medida, const Dica& dica, double w, double* th) {
   const double t = medida.texto(dica.texto, false, 0, kCinzaClaro, 12.5, 0, 0, w - 28, 1.45);
   if (th) *th = t;
@@ -215,7 +277,8 @@ void Desenho::montarCampo(const Campo& campo, double y) {
                medida = Tela(nullptr, e_), medido = std::string(), alt = 0.0,
                feito = false](const Estado& s) mutable {
     const std::string& erro = valorDe(s.erros, id);
-    const std::string& texto = erro.empty() ? ajuda : erro;
+    const std::string& aviso = valorDe(s.avisos, id);
+    const std::string& texto = !erro.empty() ? erro : !aviso.empty() ? aviso : ajuda;
     if (texto.empty()) return brilho;
     if (!feito || texto != medido) {
       feito = true;

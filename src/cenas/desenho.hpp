@@ -95,6 +95,9 @@ class Desenho {
   const Imagem* camadaFixa() const { return base_ ? &*base_ : nullptr; }
   // The masks the animated operations keep between frames; null before the first frame.
   const CacheMascaras* mascaras() const { return cache_ ? &*cache_ : nullptr; }
+  // Where a click at device column `x` puts the caret in the field `campo` holding `valor`: the
+  // nearest code point boundary of the text as the field shows it (a byte offset).
+  size_t cursorEm(const std::string& campo, const std::string& valor, int x) const;
   // A clickable area after those of the layout (they win where both contain a point).
   void registrarArea(Area area) { areas_.push_back(std::move(area)); }
 

@@ -86,7 +86,8 @@ void desenharSucesso(Tela& t, double tempo) {
   p = 1 - (1 - p) * (1 - p) * (1 - p);
   t.bola(kVerde, kCxSelo, kFimBanda, (0.6 + 0.4 * p) * 24);
   linhasParcial(t, kBranco, {{258, 143}, {267, 152}, {283, 133}}, 5, p);
-  confete(t, tempo, kXCartao, kYCartao, kWCartao, 112);
+  // Off the logo and the help and close buttons, which stay readable and clickable.
+  confete(t, tempo, kXCartao, kYCartao, kWCartao, 112, {{54, 40, 156, 70}, {428, 42, 498, 74}});
 }
 
 void desenharEtapaAtiva(Tela& t, double x, double y, int n, double fase) {

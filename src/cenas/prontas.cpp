@@ -38,6 +38,7 @@ Cena cenaConfigurar(const std::string& versao, const std::string& dominio) {
   tenant.sufixo = dominio;
   tenant.exemplo = "minhaloja";
   tenant.ajuda = "Digite só o nome. Se colar o endereço inteiro, eu separo.";
+  tenant.recusa = "Use só letras sem acento, números e hífen";
   tenant.max = 40;
   tenant.filtro = filtroSubdominio(dominio);
   tenant.dica = Dica{
@@ -56,6 +57,7 @@ Cena cenaConfigurar(const std::string& versao, const std::string& dominio) {
   ddd.rotulo = "DDD da loja";
   ddd.exemplo = "51";
   ddd.ajuda = "Para quando alguém da sua cidade liga e o número chega sem o DDD.";
+  ddd.recusa = "Só números";
   ddd.max = 2;
   ddd.largura = 92;
   ddd.filtro = filtroDigitos;
@@ -63,6 +65,7 @@ Cena cenaConfigurar(const std::string& versao, const std::string& dominio) {
   c.campos = {std::move(tenant), std::move(ddd)};
   c.validar = validarConfigurar;
   c.botoes = {{kBotaoConectar, "Conectar"}, {kBotaoAgoraNao, "Agora não"}};
+  c.cancelar = kBotaoAgoraNao;
   return c;
 }
 
@@ -110,7 +113,8 @@ Cena cenaPronto(const std::string& versao, const std::string& bina, const std::s
 }
 
 Cena cenaSobre(const std::string& versao, const std::string& endereco, const std::string& situacao,
-               const std::string& ultimaLigacao, bool binaAtiva, bool verLigacoes) {
+               const std::string& ultimaLigacao, bool binaAtiva, const std::string& marcaUltima,
+               bool verLigacoes) {
   Cena c = base(TipoSobre, versao);
   c.titulo = "Tocaviso está ligado";
   c.texto =
@@ -120,7 +124,7 @@ Cena cenaSobre(const std::string& versao, const std::string& endereco, const std
   c.itens.push_back({binaAtiva ? "telefone" : "aviso", situacao});
   c.itens.push_back({"check", "Avisa o sistema " + endereco});
   if (!ultimaLigacao.empty()) {
-    c.itens.push_back({"check", "Última ligação: " + ultimaLigacao});
+    c.itens.push_back({marcaUltima, "Última ligação: " + ultimaLigacao});
     if (verLigacoes) c.itens.back().link = Botao{kLinkLigacoes, "Ver as últimas ligações"};
   }
   c.itens.push_back(
@@ -180,6 +184,15 @@ Cena cenaInfo(const std::string& titulo, const std::string& mensagem, const std:
   c.texto = mensagem;
   c.ajuda = true;
   c.botoes = {{kBotaoOk, "Ok"}};
+  return c;
+}
+
+Cena cenaRemover(const std::string& versao) {
+  Cena c = base(TipoAlerta, versao);
+  c.titulo = "Remover o Tocaviso deste computador?";
+  c.texto = "Ele para de avisar as ligações e apaga a configuração.";
+  // The safe answer first: Enter, like Esc and the close button, keeps the program.
+  c.botoes = {{"cancelar", "Cancelar"}, {"remover", "Remover"}};
   return c;
 }
 

@@ -24,10 +24,11 @@ Cena cenaConfigurar(const std::string& versao, const std::string& dominio);
 // `bina` describes the identified device (empty when none); `porta` is the port being listened to
 // while no device was identified yet (empty when there is none).
 Cena cenaPronto(const std::string& versao, const std::string& bina, const std::string& porta);
-// `endereco` is the customer's full host name; `ultimaLigacao` is empty when no call came yet.
-// With `verLigacoes`, the last call's line leads to the call list.
+// `endereco` is the customer's full host name; `ultimaLigacao` is empty when no call came yet, and
+// `marcaUltima` is its item icon. With `verLigacoes`, the last call's line leads to the call list.
 Cena cenaSobre(const std::string& versao, const std::string& endereco, const std::string& situacao,
-               const std::string& ultimaLigacao, bool binaAtiva, bool verLigacoes = false);
+               const std::string& ultimaLigacao, bool binaAtiva,
+               const std::string& marcaUltima = "check", bool verLigacoes = false);
 // The call list, one page of it: the rows newest first, whether older and newer pages exist, a
 // confirmation to show for a moment (empty: none) and the row that has the keyboard's focus.
 Cena cenaLigacoes(const std::string& versao, std::vector<LinhaLista> linhas, bool maisAntigas,
@@ -35,5 +36,7 @@ Cena cenaLigacoes(const std::string& versao, std::vector<LinhaLista> linhas, boo
                   const std::string& linhaInicial = {});
 Cena cenaAjuda(const std::string& versao);
 Cena cenaInfo(const std::string& titulo, const std::string& mensagem, const std::string& versao);
+// The question before removing the program; only its "remover" answer removes.
+Cena cenaRemover(const std::string& versao);
 
 }  // namespace tocaviso::visual

@@ -68,7 +68,7 @@ Status App::trocarConfig(const std::function<void(Config&)>& mudanca) {
 
 EstadoApp App::estado() const {
   std::lock_guard<std::mutex> t(mu_);
-  return {cfg_, situacao_, ultima_};
+  return {cfg_, situacao_, ultima_, avisoFalho_};
 }
 
 void App::definirSituacao(SituacaoBina situacao) {
@@ -121,10 +121,12 @@ void App::definirAviso(std::uint64_t id, DestinoAviso aviso) {
   {
     std::lock_guard<std::mutex> t(mu_);
     ouvinte = aoAvisar_;
-    if (ultima_ && ultima_->id == id) {
-      ultima_->aviso = aviso;
-      avisar = aoMudar_;
-    }
+    if (aviso.etapa == EtapaAviso::Falhou)
+      avisoFalho_ = aviso;
+    else if (aviso.etapa == EtapaAviso::Entregue)
+      avisoFalho_.reset();
+    if (ultima_ && ultima_->id == id) ultima_->aviso = aviso;
+    avisar = aoMudar_;
   }
   if (ouvinte) ouvinte(id, aviso);
   if (avisar) avisar();

@@ -56,6 +56,9 @@ struct EstadoApp {
   Config cfg;
   SituacaoBina situacao;
   std::optional<Ligacao> ultima;  // none until a call came
+  // The outcome of the last alert that ended, when it failed: it stands until an alert is
+  // delivered, whichever call that is.
+  std::optional<DestinoAviso> avisoFalho;
 };
 
 // Saves a configuration; the App calls it after releasing its lock. Replaceable for tests.
@@ -76,7 +79,8 @@ class App {
   // A call the device gave without a usable number: no alert and not the last call (that one
   // says whom the shop's system was told about), but the call list shows that the phone rang.
   void anotarSemNumero(const std::string& recebido);
-  // What became of the alert of call `id`; nothing when a later call took its place.
+  // What became of the alert of call `id`; the last call keeps it only when it is that call, the
+  // failure state follows every alert that ends.
   void definirAviso(std::uint64_t id, DestinoAviso aviso);
   void definirCandidatas(std::optional<std::vector<Candidata>> lista, const std::string& escutando);
   std::pair<std::vector<Candidata>, std::string> portas() const;
@@ -96,6 +100,7 @@ class App {
   Config cfg_;
   SituacaoBina situacao_;
   std::optional<Ligacao> ultima_;
+  std::optional<DestinoAviso> avisoFalho_;
   std::uint64_t ligacoes_ = 0;
   std::vector<Candidata> portas_;
   std::string escutando_;

@@ -150,7 +150,11 @@ std::string codificarConfig(const Config& c) {
   std::string r = "{\n";
   r += "  \"tenant\": " + textoJson(c.tenant) + ",\n";
   r += "  \"porta\": " + textoJson(c.porta) + ",\n";
-  r += "  \"modelo\": " + textoJson(nomeDoModelo(c.modelo)) + ",\n";
+  // A name no model has is written back as it was read: saving another field must not lose it.
+  r += "  \"modelo\": " +
+       textoJson(c.modeloDesconhecido.empty() ? std::string(nomeDoModelo(c.modelo))
+                                              : c.modeloDesconhecido) +
+       ",\n";
   r += "  \"baud\": " + std::to_string(c.baud) + ",\n";
   r += "  \"ddd\": " + textoJson(c.ddd) + ",\n";
   r += "  \"url\": " + textoJson(c.url);
@@ -268,6 +272,19 @@ Status salvarConfig(const Config& cfg) {
     invalido.reset();
   }
   return sistema::gravarSubstituindo(caminho, codificarConfig(cfg));
+}
+
+Status afastarConfigInvalida() {
+  std::lock_guard<std::mutex> trava(muGravacao());
+  const std::string caminho = caminhoConfig();
+  const std::string destino = caminho + ".invalido";
+  if (Status s = sistema::renomear(caminho, destino); !s) {
+    logf("aviso: não foi possível guardar %s como %s: %v", caminho, destino, s.erro());
+    return s;
+  }
+  invalidoPorGuardar().reset();
+  logf("aviso: %s não pôde ser usado; foi guardado como %s", caminho, destino);
+  return sucesso();
 }
 
 std::string tenantDoNome(std::string_view caminhoExe) {

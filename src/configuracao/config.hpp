@@ -45,6 +45,10 @@ std::pair<Config, std::optional<Erro>> carregarConfig();
 // made, the file is left as it is and the save fails.
 Status salvarConfig(const Config& cfg);
 
+// Moves the data folder's file, one that could not be used, to "tocaviso.json.invalido" (an older
+// one is replaced), with its bytes as they are; logged.
+Status afastarConfigInvalida();
+
 // The file's text for a record, exactly as written (key order, two-space indent, \u003c escapes).
 std::string codificarConfig(const Config& cfg);
 // Overlays a JSON text on cfg; the error names the file `origem`.

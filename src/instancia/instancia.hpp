@@ -74,6 +74,10 @@ void esperarPedidoDeMostrar(std::function<void()> mostrar);
 // process still there two seconds later is ended with status 0. Without the event nothing is
 // waited for.
 void esperarAvisoDeSair(std::function<void()> fecharIcone);
+// The same event for a process whose message loops wait on it themselves, without that thread:
+// under Wine every thread keeps about 1 MiB resident. Creates it and returns it (a HANDLE that
+// lives as long as the process), or null when it cannot be made.
+void* criarAvisoDeSair();
 
 // Starts `caminho` with "--segundo-plano", "--pos-troca" and then `extra`, detached, hidden and
 // without a console; does not wait for it.

@@ -215,6 +215,16 @@ void esperarPedidoDeMostrar(std::function<void()> mostrar) {
   }).detach();
 }
 
+void* criarAvisoDeSair() {
+  static const Handle evento = [] {
+    Handle h(CreateEventW(nullptr, FALSE, FALSE, kNomeEvento));
+    const DWORD erro = GetLastError();
+    if (erro != ERROR_SUCCESS && erro != ERROR_ALREADY_EXISTS) return Handle();
+    return h;
+  }();
+  return evento.get();
+}
+
 Status relancar(const std::string& caminho, const std::vector<std::string>& extra) {
   std::vector<std::string> args = {"--segundo-plano", "--pos-troca"};
   args.insert(args.end(), extra.begin(), extra.end());

@@ -19,15 +19,23 @@ EstiloItem estiloDe(const ItemMenu& item) {
 std::vector<OpcaoPorta> opcoesDePorta(const App& app) {
   Config cfg = app.configAtual();
   auto [lista, escutando] = app.portas();
+  const SituacaoBina situacao = app.estado().situacao;
+  // The port open without a device heard on it yet is named so in the menu too.
+  const std::string calada = situacao.fase == Fase::Escutando ? situacao.porta : std::string();
   bool automatico = iguaisSemCaixa(cfg.porta, "auto");
   std::vector<OpcaoPorta> r;
-  r.push_back({automatico && !escutando.empty() ? "Automática — usando a " + escutando
-                                                : "Automática (o Tocaviso procura sozinho)",
-               automatico, "auto"});
+  std::string textoAutomatico = "Automática (o Tocaviso procura sozinho)";
+  if (automatico && !calada.empty())
+    textoAutomatico = "Automática — porta " + calada + " aberta, esperando a bina";
+  else if (automatico && !escutando.empty())
+    textoAutomatico = "Automática — usando a " + escutando;
+  r.push_back({textoAutomatico, automatico, "auto"});
   bool primeiraProvavel = true;
   for (const Candidata& c : lista) {
     std::string texto;
-    if (c.pontos <= 0) {
+    if (!calada.empty() && iguaisSemCaixa(c.nome, calada)) {
+      texto = c.nome + " — aberta, esperando a bina";
+    } else if (c.pontos <= 0) {
       texto = c.nome + " — " + c.motivo;
     } else if (primeiraProvavel) {
       texto = c.nome + " — provável bina (" + c.motivo + ")";
@@ -70,8 +78,16 @@ const std::function<void()>* acaoEscolhida(const std::vector<ItemMenu>& itens, s
 }
 
 std::string textoDaDica(const EstadoApp& estado) {
-  if (estado.situacao.fase == Fase::Conectada)
-    return "Tocaviso — bina conectada (" + textoDaBina(estado.situacao) + ")";
+  switch (atencaoDe(estado)) {
+    case Atencao::SemBina:
+      break;
+    case Atencao::AvisoFalhou:
+      return "Tocaviso — o último aviso não chegou ao sistema";
+    case Atencao::PortaCalada:
+      return "Tocaviso — porta " + estado.situacao.porta + " aberta, esperando a bina";
+    case Atencao::Nenhuma:
+      return "Tocaviso — bina conectada (" + textoDaBina(estado.situacao) + ")";
+  }
   return "Tocaviso — procurando a bina";
 }
 

@@ -25,7 +25,7 @@ struct ItemMenu {
 enum class EstiloItem { Separador, Apagado, Marcado, Normal };
 EstiloItem estiloDe(const ItemMenu& item);
 
-// What the fixed entries of the menu do; each runs on a thread of its own.
+// What the fixed entries of the menu do; each runs on the tray's thread.
 struct AcoesMenu {
   std::function<void()> mostrarSituacao;
   std::function<void()> mostrarLigacoes;
@@ -57,7 +57,9 @@ std::vector<ItemMenu> montarMenu(const std::vector<OpcaoPorta>& portas, const Ac
 // the list built for that very click. nullptr when nothing is to be done.
 const std::function<void()>* acaoEscolhida(const std::vector<ItemMenu>& itens, size_t escolha);
 
-// "Tocaviso — bina conectada (…)" or "Tocaviso — procurando a bina".
+// The tooltip for the state, by the precedence of atencaoDe: "Tocaviso — procurando a bina",
+// "Tocaviso — o último aviso não chegou ao sistema", "Tocaviso — porta COM5 aberta, esperando a
+// bina" or "Tocaviso — bina conectada (COM7, Toptron)".
 std::string textoDaDica(const EstadoApp& estado);
 
 // The tooltip field of the notification icon: at most 126 UTF-16 units of text, zero-filled.

@@ -1,21 +1,24 @@
 // The tray: a hidden top-level window that owns the notification icon, its context menu, and the
-// menu's actions, each on a thread of its own.
+// menu's actions, run on the tray's thread.
 #include "janelas/bandeja_windows.hpp"
+#include "janelas/cena_janela_windows.hpp"
 
 #include <windows.h>
 
 #include <shellapi.h>
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <utility>
 
 #include "base/utf.hpp"
 #include "configuracao/config.hpp"
 #include "diagnostico/log.hpp"
 #include "instancia/instancia.hpp"
+#include "janelas/situacao.hpp"
 #include "janelas/telas.hpp"
 #include "janelas/win.hpp"
 #include "janelas/win_windows.hpp"
@@ -27,6 +30,12 @@ namespace tocaviso {
 namespace {
 
 constexpr wchar_t kClasse[] = L"TocavisoBandeja";
+// How often the tray looks at the state between changes (a device that stays away is told of after
+// a while, with nothing changing in between).
+constexpr UINT kTiqueMs = 5000;
+constexpr UINT_PTR kTimerTique = 1;
+// How long a balloon stays up; Windows 10 and later use the accessibility setting instead.
+constexpr UINT kTempoBalaoMs = 15000;
 
 void copiarDica(NOTIFYICONDATAW& d, const std::string& dica) {
   const CampoDica campo = textoDica(dica);
@@ -79,8 +88,9 @@ void Bandeja::mostrarMenu() {
   // A message after the menu lets the next click on the icon open it again at once.
   PostMessageW(janela, WM_NULL, 0, 0);
   (void)menu.fechar();
-  if (const std::function<void()>* acao = acaoEscolhida(itens, escolha))
-    std::thread(*acao).detach();
+  // On this thread: a scene it shows serves the tray's messages while open, and takes the keyboard
+  // at once, this thread having just had the user's click.
+  if (const std::function<void()>* acao = acaoEscolhida(itens, escolha)) (*acao)();
 }
 
 LRESULT CALLBACK Bandeja::procedimento(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -101,11 +111,24 @@ LRESULT Bandeja::tratar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       DestroyWindow(hwnd);
       return 0;
+    case kMensagemPedido: {
+      std::vector<std::function<void()>> fila;
+      {
+        std::lock_guard<std::mutex> t(mu_);
+        fila.swap(pedidos_);
+      }
+      for (const auto& pedido : fila) pedido();
+      return 0;
+    }
     case kMensagemIcone: {
       const UINT mouse = LOWORD(lParam);
       if ((mouse == WM_LBUTTONUP || mouse == WM_RBUTTONUP) && menu_) mostrarMenu();
+      if (mouse == NIN_BALLOONUSERCLICK && aoPedirSituacao_) aoPedirSituacao_();
       return 0;
     }
+    case WM_TIMER:
+      if (wParam == kTimerTique && aoTique_) aoTique_();
+      return 0;
     default:
       break;
   }
@@ -133,7 +156,7 @@ void Bandeja::rodar(const std::string& dica) {
   if (!janela_) {
     // The monitor loop and the alerts go on without a tray; the quit signal still ends the process.
     logf("ERRO: não foi possível criar a janela da bandeja: %s", motivoDaJanela(GetLastError()));
-    for (;;) Sleep(INFINITE);
+    esperarSoOAvisoDeSair();
   }
   definirJanelaBandeja(janela_.get());
   {
@@ -148,6 +171,10 @@ void Bandeja::rodar(const std::string& dica) {
     copiarDica(dados_, dica);
   }
   adicionarIcone();
+  if (aoTique_) aoTique_();  // the icon that fits the state from the start
+  if (aoTique_ && !SetTimer(janela_.get(), kTimerTique, kTiqueMs, nullptr))
+    logf("aviso: a bandeja não terá o relógio de conferência: %s",
+         sistema::mensagemDoSistema(GetLastError()));
   laco();
   {
     std::lock_guard<std::mutex> t(mu_);
@@ -159,6 +186,13 @@ void Bandeja::rodar(const std::string& dica) {
   if (!IsWindow(janela_.get())) (void)janela_.soltar();
 }
 
+bool Bandeja::executar(std::function<void()> pedido) {
+  std::lock_guard<std::mutex> t(mu_);
+  if (!presente_) return false;
+  pedidos_.push_back(std::move(pedido));
+  return PostMessageW(dados_.hWnd, kMensagemPedido, 0, 0) != FALSE;
+}
+
 void Bandeja::atualizarDica(const std::string& dica) {
   std::lock_guard<std::mutex> t(mu_);
   if (!presente_) return;
@@ -166,40 +200,142 @@ void Bandeja::atualizarDica(const std::string& dica) {
   (void)shell_(NIM_MODIFY, &dados_);
 }
 
+void Bandeja::atualizar(const std::string& dica, bool atencao, const std::string& balao) {
+  std::lock_guard<std::mutex> t(mu_);
+  if (!presente_) return;
+  copiarDica(dados_, dica);
+  dados_.hIcon = atencao ? iconeDeAtencao() : iconeDoExe();
+  if (!balao.empty()) {
+    // The balloon goes with this one modification only: a later NIM_MODIFY without NIF_INFO
+    // leaves it alone.
+    dados_.uFlags |= NIF_INFO;
+    const std::u16string texto = utf16(balao), titulo = utf16("Tocaviso");
+    const size_t n = std::min(texto.size(), std::size(dados_.szInfo) - 1);
+    std::fill(std::begin(dados_.szInfo), std::end(dados_.szInfo), L'\0');
+    std::copy_n(texto.begin(), n, dados_.szInfo);
+    std::fill(std::begin(dados_.szInfoTitle), std::end(dados_.szInfoTitle), L'\0');
+    std::copy(titulo.begin(), titulo.end(), dados_.szInfoTitle);
+    dados_.dwInfoFlags = NIIF_WARNING;
+    dados_.uTimeout = kTempoBalaoMs;
+  }
+  if (!shell_(NIM_MODIFY, &dados_) && !balao.empty())
+    logf("aviso: o balão da bandeja não apareceu: %s", balao);
+  dados_.uFlags &= ~static_cast<UINT>(NIF_INFO);
+}
+
+namespace {
+
+// The scenes the menu asks for, shown on the tray's thread one at a time: while one is open (from
+// the menu or from another flow), asking again brings it to the front, and asking for another
+// scene replaces it where closing it loses nothing typed.
+class PedidosDeCena {
+ public:
+  enum class Pedido { Situacao, Ligacoes, Ajuda, Configurar, Remover };
+
+  // The menu's action; it keeps the requests alive as long as the menu does.
+  static std::function<void()> acao(const std::shared_ptr<PedidosDeCena>& pedidos, Pedido pedido,
+                                    std::function<void()> fluxo) {
+    return [pedidos, pedido, fluxo = std::move(fluxo)] { pedidos->pedir(pedido, fluxo); };
+  }
+
+ private:
+  void pedir(Pedido pedido, const std::function<void()>& fluxo) {
+    if (const std::optional<CenaAberta> aberta = cenaAberta()) {
+      if (aberta->comCampos || emCurso_ == pedido) {
+        trazerParaFrente(aberta->janela);
+        return;
+      }
+      // Closed as by its close button, which answers without acting.
+      PostMessageW(aberta->janela, WM_CLOSE, 0, 0);
+      if (emCurso_) {
+        // The open scene is this thread's own, further down the stack: the request runs once
+        // that flow has returned.
+        depois_ = [this, pedido, fluxo] { pedir(pedido, fluxo); };
+        return;
+      }
+    } else if (emCurso_) {
+      return;  // a flow of the menu between two scenes, or a removal running
+    }
+    emCurso_ = pedido;
+    fluxo();
+    emCurso_.reset();
+    while (depois_) std::exchange(depois_, nullptr)();
+  }
+
+  std::optional<Pedido> emCurso_;  // the tray's own flow running now (tray thread only)
+  std::function<void()> depois_;
+};
+
+}  // namespace
+
 void rodarBandeja(App& app, const AreaDeTrabalho& area, const FonteLigacoes& ligacoes) {
   const std::string exe = sistema::caminhoExecutavel().value_or("");
-  esperarAvisoDeSair(encerrarIcone);
+  vigiarAvisoDeSair();
 
+  using Pedido = PedidosDeCena::Pedido;
+  auto pedidos = std::make_shared<PedidosDeCena>();
   AcoesMenu acoes;
-  acoes.mostrarSituacao = [area, &app, ligacoes] { mostrarSituacao(area, app, ligacoes); };
-  acoes.mostrarLigacoes = [area, ligacoes] { mostrarLigacoes(area, ligacoes); };
-  acoes.mostrarAjuda = [area] { mostrarAjuda(area); };
-  acoes.configurar = [area, &app] { (void)configurar(area, app); };
-  acoes.abrirRegistro = [] { abrirArquivo(caminhoLog()); };
-  acoes.reiniciar = [exe] {
+  acoes.mostrarSituacao = PedidosDeCena::acao(
+      pedidos, Pedido::Situacao, [area, &app, ligacoes] { mostrarSituacao(area, app, ligacoes); });
+  acoes.mostrarLigacoes = PedidosDeCena::acao(pedidos, Pedido::Ligacoes,
+                                              [area, ligacoes] { mostrarLigacoes(area, ligacoes); });
+  acoes.mostrarAjuda = PedidosDeCena::acao(pedidos, Pedido::Ajuda, [area] { mostrarAjuda(area); });
+  acoes.configurar = PedidosDeCena::acao(pedidos, Pedido::Configurar,
+                                         [area, &app] { (void)configurar(area, app); });
+  acoes.abrirRegistro = [area] {
+    if (Status s = abrirArquivo(caminhoLog()); !s) {
+      logf("aviso: não consegui abrir o registro: %v", s.erro());
+      avisarFalha(area, "Não consegui abrir o registro", s.erro());
+    }
+  };
+  acoes.reiniciar = [exe, area] {
     if (auto r = relancar(exe, {}); !r) {
       logf("aviso: não consegui reiniciar: %v", r.erro());
+      avisarFalha(area, "Não consegui reiniciar o Tocaviso", r.erro());
       return;
     }
     encerrarIcone();
   };
-  acoes.remover = [area, ligacoes] {
-    // Before the files go: a write of the list after it would leave ligacoes.json behind.
-    if (ligacoes.pararDeGravar) ligacoes.pararDeGravar();
-    remover();
-    (void)avisar(area, "", "O Tocaviso foi removido deste computador.");
-    encerrarIcone();
-  };
-  // Opened again from the Start menu or a shortcut: the other copy asks this one to show itself.
-  esperarPedidoDeMostrar(acoes.mostrarSituacao);
+  acoes.remover = PedidosDeCena::acao(pedidos, Pedido::Remover, [area, ligacoes] {
+    if (removerComConfirmacao(area, [ligacoes] {
+          // Before the files go: a write of the list after it would leave ligacoes.json behind.
+          if (ligacoes.pararDeGravar) ligacoes.pararDeGravar();
+          remover();
+        }))
+      encerrarIcone();
+  });
   acoes.escolherPorta = [&app](const std::string& porta) {
     if (auto r = app.trocarConfig([&porta](Config& c) { c.porta = porta; }); !r)
       logf("aviso: não foi possível gravar %s: %v", caminhoConfig(), r.erro());
   };
-  // Shared with the App's change hook, which the monitor may be running when the tray ends.
+  // Shared with the App's change hook, which the monitor may be running when the tray ends. A
+  // request from another thread for one of the menu's scenes goes through bandeja->executar, so it
+  // runs where the menu's do.
   auto bandeja =
       std::make_shared<Bandeja>([&app, acoes] { return montarMenu(opcoesDePorta(app), acoes); });
-  app.definirAoMudar([&app, bandeja] { bandeja->atualizarDica(textoDaDica(app.estado())); });
+  // Every change and every tick of the tray's timer show the state; the balloons come from the
+  // changes into trouble only.
+  auto baloes = std::make_shared<std::pair<std::mutex, Baloes>>();
+  auto mostrar = [&app, baloes](Bandeja& b) {
+    const EstadoApp e = app.estado();
+    std::optional<std::string> balao;
+    {
+      std::lock_guard<std::mutex> t(baloes->first);
+      balao = baloes->second.observar(e, std::chrono::steady_clock::now());
+    }
+    if (balao) log("aviso na bandeja: " + *balao);
+    b.atualizar(textoDaDica(e), atencaoDe(e) != Atencao::Nenhuma, balao.value_or(""));
+  };
+  bandeja->definirAoPedirSituacao(acoes.mostrarSituacao);
+  // Opened again from the Start menu or a shortcut: the other copy asks this one to show itself.
+  // Without a tray (no desktop in this session) the scene is tried where the request came, and
+  // its failure is logged as any scene's.
+  esperarPedidoDeMostrar([bandeja, mostrarSituacao = acoes.mostrarSituacao, area, &app, ligacoes] {
+    if (!bandeja->executar(mostrarSituacao)) tocaviso::mostrarSituacao(area, app, ligacoes);
+  });
+  // The tray's own hook holds it by address: it runs only while the tray does.
+  bandeja->definirAoTique([mostrar, b = bandeja.get()] { mostrar(*b); });
+  app.definirAoMudar([mostrar, bandeja] { mostrar(*bandeja); });
   bandeja->rodar(textoDaDica(app.estado()));
   app.definirAoMudar(nullptr);
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/utf.hpp"
 #include "janelas/bandeja.hpp"
 
 namespace tocaviso {
@@ -100,13 +101,26 @@ ControleCena::ControleCena(const visual::Desenho& desenho, visual::MapaTexto val
     : d_(desenho), aoEscolher_(std::move(aoEscolher)) {
   estado_.valores = std::move(valores);
   // The first empty field, or the first field when all hold text.
+  std::string primeiro;
   for (const visual::Campo& c : d_.cena().campos) {
-    if (estado_.foco.empty() || (!visual::valorDe(estado_.valores, estado_.foco).empty() &&
-                                 visual::valorDe(estado_.valores, c.id).empty()))
-      estado_.foco = c.id;
+    if (primeiro.empty() || (!visual::valorDe(estado_.valores, primeiro).empty() &&
+                             visual::valorDe(estado_.valores, c.id).empty()))
+      primeiro = c.id;
   }
+  focar(primeiro);
   if (estado_.foco.empty() && !d_.cena().linhas.empty() && !d_.cena().linhaInicial.empty())
-    estado_.foco = visual::areaDaLinha(d_.cena().linhaInicial);
+    focar(visual::areaDaLinha(d_.cena().linhaInicial));
+}
+
+void ControleCena::focar(const std::string& campo) {
+  estado_.foco = campo;
+  estado_.cursor = visual::valorDe(estado_.valores, campo).size();
+  estado_.selecao = false;
+}
+
+void ControleCena::moverCursor(size_t para) {
+  estado_.cursor = std::min(para, visual::valorDe(estado_.valores, estado_.foco).size());
+  estado_.selecao = false;
 }
 
 void ControleCena::moverMouse(int x, int y) { estado_.hover = d_.areaEm(x, y); }
@@ -122,7 +136,14 @@ bool ControleCena::pedirRastreio() {
   return true;
 }
 
-void ControleCena::apertar(int x, int y) { estado_.pressionado = d_.areaEm(x, y); }
+void ControleCena::apertar(int x, int y) {
+  estado_.pressionado = d_.areaEm(x, y);
+  // A press in a field puts the caret there, as in any text box.
+  if (const std::string campo = visual::campoDe(estado_.pressionado); !campo.empty()) {
+    if (campo != estado_.foco) focar(campo);
+    moverCursor(d_.cursorEm(campo, visual::valorDe(estado_.valores, campo), x));
+  }
+}
 
 void ControleCena::soltar(int x, int y) {
   const std::string id = d_.areaEm(x, y);
@@ -133,7 +154,37 @@ void ControleCena::soltar(int x, int y) {
 void ControleCena::tecla(Tecla t) {
   switch (t) {
     case Tecla::Tab:
-      estado_.foco = d_.cena().proximoCampo(estado_.foco);
+      focar(d_.cena().proximoCampo(estado_.foco));
+      break;
+    case Tecla::TabAnterior:
+      focar(d_.cena().campoAnterior(estado_.foco));
+      break;
+    case Tecla::Esquerda:
+    case Tecla::Direita: {
+      const std::string& v = visual::valorDe(estado_.valores, estado_.foco);
+      size_t c = std::min(estado_.cursor, v.size());
+      if (t == Tecla::Esquerda && c > 0)
+        c -= tamanhoUltimo(std::string_view(v).substr(0, c));
+      else if (t == Tecla::Direita && c < v.size())
+        c += tamanhoPrimeiro(std::string_view(v).substr(c));
+      moverCursor(c);
+      break;
+    }
+    case Tecla::Inicio:
+      moverCursor(0);
+      break;
+    case Tecla::Fim:
+      moverCursor(visual::valorDe(estado_.valores, estado_.foco).size());
+      break;
+    case Tecla::Apagar:
+      if (estado_.foco.empty()) break;
+      if (estado_.selecao) {
+        estado_.valores[estado_.foco].clear();
+        moverCursor(0);
+      } else {
+        d_.cena().apagarDepois(estado_.valores, estado_.foco, estado_.cursor);
+      }
+      estado_.erros.erase(estado_.foco);
       break;
     case Tecla::Enter:
       // A list row with the keyboard's focus is what Enter chooses.
@@ -145,7 +196,7 @@ void ControleCena::tecla(Tecla t) {
         estado_.foco = d_.cena().linhaVizinha(estado_.foco, t == Tecla::Cima ? -1 : 1);
       break;
     case Tecla::Escape:
-      escolher(d_.secundario());
+      escolher(d_.cena().respostaDeCancelar());
       break;
     case Tecla::F1:
       if (d_.cena().ajuda) escolher(visual::kIdAjuda);
@@ -158,16 +209,23 @@ void ControleCena::tecla(Tecla t) {
 void ControleCena::caractere(uint16_t unidade, const std::function<std::string()>& colar) {
   if (unidade == 0x08) {
     if (estado_.foco.empty()) return;
-    d_.cena().apagar(estado_.valores, estado_.foco);
+    if (estado_.selecao) {
+      estado_.valores[estado_.foco].clear();
+      moverCursor(0);
+    } else {
+      d_.cena().apagarAntes(estado_.valores, estado_.foco, estado_.cursor);
+    }
     estado_.erros.erase(estado_.foco);
+  } else if (unidade == 0x01) {
+    if (!estado_.foco.empty()) estado_.selecao = true;
   } else if (unidade == 0x16) {
-    digitar(colar ? colar() : std::string());
+    digitar(colar ? colar() : std::string(), true);
   } else if (unidade >= 0x20 && unidade != 0x7F) {
-    digitar(caractereDe(unidade));
+    digitar(caractereDe(unidade), false);
   }
 }
 
-void ControleCena::digitar(std::string_view texto) {
+void ControleCena::digitar(std::string_view texto, bool colado) {
   if (estado_.foco.empty()) return;
   // Pasted text may carry tabs and other control characters; no field wants them.
   std::string limpo;
@@ -176,16 +234,32 @@ void ControleCena::digitar(std::string_view texto) {
     const auto u = static_cast<unsigned char>(c);
     if (u >= 0x20 && u != 0x7F) limpo += c;
   }
-  d_.cena().editar(estado_.valores, estado_.foco, limpo);
+  if (estado_.selecao) {
+    estado_.valores[estado_.foco].clear();
+    moverCursor(0);
+  }
+  const bool cheio = d_.cena().cheio(estado_.valores, estado_.foco);
+  const bool mudou = d_.cena().inserir(estado_.valores, estado_.foco, limpo, estado_.cursor);
   estado_.erros.erase(estado_.foco);
+  // A typed character the field does not take says why, instead of vanishing; a full field and
+  // a paste say nothing.
+  const visual::Campo* campo = nullptr;
+  for (const visual::Campo& c : d_.cena().campos)
+    if (c.id == estado_.foco) campo = &c;
+  if (!mudou && !colado && !cheio && !limpo.empty() && campo && !campo->recusa.empty()) {
+    estado_.avisos[estado_.foco] = campo->recusa;
+    avisoDesde_ = agora_;
+  } else if (mudou) {
+    estado_.avisos.erase(estado_.foco);
+  }
 }
 
-void ControleCena::fechar() { escolher(d_.secundario()); }
+void ControleCena::fechar() { escolher(d_.cena().respostaDeCancelar()); }
 
 void ControleCena::escolher(const std::string& id) {
   if (!resultado_.empty()) return;
   if (const std::string campo = visual::campoDe(id); !campo.empty()) {
-    estado_.foco = campo;
+    if (campo != estado_.foco) focar(campo);
     return;
   }
   if (id == d_.principal() && d_.cena().validar) {
@@ -194,7 +268,7 @@ void ControleCena::escolher(const std::string& id) {
       estado_.erros = std::move(erros);
       for (const visual::Campo& c : d_.cena().campos) {
         if (!visual::valorDe(estado_.erros, c.id).empty()) {
-          estado_.foco = c.id;
+          focar(c.id);
           break;
         }
       }
@@ -217,7 +291,9 @@ std::optional<Cursor> ControleCena::cursor() const {
 }
 
 const visual::Estado& ControleCena::estado(double t) {
-  estado_.t = t;
+  constexpr double kAviso = 2.5;  // seconds a refused character's hint stays
+  estado_.t = agora_ = t;
+  if (!estado_.avisos.empty() && t - avisoDesde_ > kAviso) estado_.avisos.clear();
   return estado_;
 }
 

@@ -63,7 +63,21 @@ void copiarQuadro(const visual::Imagem& quadro, uint8_t* dib, int w, int h,
 
 enum class Acerto { Nada, Cliente, Legenda };  // HTNOWHERE, HTCLIENT, HTCAPTION
 enum class Cursor { Padrao, Texto, Mao };
-enum class Tecla { Tab, Enter, Escape, F1, Cima, Baixo, Outra };
+enum class Tecla {
+  Tab,
+  TabAnterior,  // Shift+Tab
+  Enter,
+  Escape,
+  F1,
+  Esquerda,
+  Direita,
+  Inicio,  // Home
+  Fim,     // End
+  Apagar,  // Delete
+  Cima,
+  Baixo,
+  Outra
+};
 
 // The interaction with one shown scene. Every input of the window goes through here; the window
 // only paints `estado()` and closes itself when `aoEscolher` is called.
@@ -79,9 +93,10 @@ class ControleCena {
   void apertar(int x, int y);
   void soltar(int x, int y);
   void tecla(Tecla t);
-  // One WM_CHAR code unit; `colar` reads the clipboard's first line for Ctrl+V.
+  // One WM_CHAR code unit; `colar` reads the clipboard's first line for Ctrl+V; Ctrl+A selects
+  // the field's whole value.
   void caractere(uint16_t unidade, const std::function<std::string()>& colar);
-  // WM_CLOSE (Alt+F4 and the like): the second button's answer.
+  // WM_CLOSE (Alt+F4 and the like), as Esc: the scene's cancel answer, never an action.
   void fechar();
   void escolher(const std::string& id);
 
@@ -97,17 +112,22 @@ class ControleCena {
   const visual::MapaTexto& valores() const { return estado_.valores; }
   const visual::MapaTexto& erros() const { return estado_.erros; }
   const std::string& foco() const { return estado_.foco; }
+  size_t posicao() const { return estado_.cursor; }  // the caret in the focused field
+  bool selecao() const { return estado_.selecao; }
+  const visual::MapaTexto& avisos() const { return estado_.avisos; }
   const std::string& hover() const { return estado_.hover; }
   const std::string& pressionado() const { return estado_.pressionado; }
 
-  // The window's message loop runs from here on; before it (a failed first frame) the window's
-  // destruction must leave no quit message behind for a later loop of the same thread.
+  // The window's message loop runs from here on; a window destroyed before it (a failed first
+  // frame) has no loop to end.
   void comecarLaco() { emLaco_ = true; }
-  // WM_DESTROY: whether to post the quit message that ends the loop.
+  // WM_DESTROY: whether it ends the window's loop (once).
   bool aoDestruir();
 
  private:
-  void digitar(std::string_view texto);
+  void digitar(std::string_view texto, bool colado);
+  void focar(const std::string& campo);
+  void moverCursor(size_t para);
 
   const visual::Desenho& d_;
   visual::Estado estado_;
@@ -115,6 +135,8 @@ class ControleCena {
   std::function<void()> aoEscolher_;
   bool rastreando_ = false;
   bool emLaco_ = false;
+  double agora_ = 0;        // the time of the last frame asked for
+  double avisoDesde_ = -1;  // when the refused-character hint appeared
 };
 
 }  // namespace tocaviso

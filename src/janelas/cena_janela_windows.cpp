@@ -11,6 +11,7 @@
 #include "configuracao/config.hpp"
 #include "diagnostico/log.hpp"
 #include "janelas/cena_janela.hpp"
+#include "janelas/cena_janela_windows.hpp"
 #include "janelas/telas.hpp"
 #include "janelas/win.hpp"
 #include "janelas/win_windows.hpp"
@@ -40,7 +41,17 @@ std::string areaDeTransferencia(HWND janela) {
 Tecla teclaDe(WPARAM vk) {
   switch (vk) {
     case VK_TAB:
-      return Tecla::Tab;
+      return GetKeyState(VK_SHIFT) < 0 ? Tecla::TabAnterior : Tecla::Tab;
+    case VK_LEFT:
+      return Tecla::Esquerda;
+    case VK_RIGHT:
+      return Tecla::Direita;
+    case VK_HOME:
+      return Tecla::Inicio;
+    case VK_END:
+      return Tecla::Fim;
+    case VK_DELETE:
+      return Tecla::Apagar;
     case VK_RETURN:
       return Tecla::Enter;
     case VK_ESCAPE:
@@ -70,10 +81,12 @@ class JanelaCena {
   JanelaCena(const JanelaCena&) = delete;
   JanelaCena& operator=(const JanelaCena&) = delete;
   ~JanelaCena() {
-    // Destroyed before its loop ran (or left standing by a stray quit message): its WM_DESTROY
-    // must post no quit message, which would end the next message loop of this thread.
+    // Left standing by a failed first frame or a quit request: destroyed without this object.
     if (janela_) SetWindowLongPtrW(janela_.get(), GWLP_USERDATA, 0);
   }
+
+  HWND janela() const { return janela_.get(); }
+  bool comCampos() const { return !desenho_.cena().campos.empty(); }
 
   // Makes the window and its DIB; false (logged) when either cannot be made.
   bool criar(HINSTANCE instancia) {
@@ -105,8 +118,9 @@ class JanelaCena {
     return true;
   }
 
-  // Shows the window and runs the calling thread's message loop until it closes. The chosen id,
-  // or nullopt when the first frame was refused.
+  // Shows the window and serves the calling thread's messages until it closes: every window of
+  // the thread, so a scene shown on the tray's thread keeps the tray answering. The chosen id, or
+  // nullopt when the first frame was refused.
   std::optional<std::string> mostrar() {
     inicio_ = std::chrono::steady_clock::now();
     if (!pintar(true)) {
@@ -115,17 +129,46 @@ class JanelaCena {
       return std::nullopt;
     }
     ShowWindow(janela_.get(), SW_SHOW);
-    SetForegroundWindow(janela_.get());
-    SetFocus(janela_.get());
+    tomarOTeclado();
     SetTimer(janela_.get(), kRelogio, kIntervaloMs, nullptr);
     controle_.comecarLaco();
-    laco();
+    MSG msg;
+    while (!terminou_) {
+      const BOOL r = GetMessageW(&msg, nullptr, 0, 0);
+      if (r == 0) {
+        // The thread's own loop was asked to end (the tray closing under this scene): the
+        // scene ends too, and the request is left for that loop.
+        PostQuitMessage(static_cast<int>(msg.wParam));
+        break;
+      }
+      if (r < 0) break;  // GetMessageW failed: looping on would spin
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
     return controle_.resultado().empty() ? std::string("fechar") : controle_.resultado();
   }
 
   const visual::MapaTexto& valores() const { return controle_.valores(); }
-  HWND janela() const { return janela_.get(); }
 
+ private:
+  // A scene asked for from the tray's menu runs on a thread of its own, while the foreground
+  // (the user's click on the menu) is the tray's thread: Windows would refuse this window the
+  // foreground and the keys would go on to the tray. Sharing the tray thread's input state for
+  // the activation makes it the foreground and the focus at once. Only threads of this process:
+  // another program's hung thread would hang this one.
+  void tomarOTeclado() {
+    const HWND frente = GetForegroundWindow();
+    DWORD processo = 0;
+    const DWORD outra = frente ? GetWindowThreadProcessId(frente, &processo) : 0;
+    const DWORD esta = GetCurrentThreadId();
+    const bool ligadas = outra != 0 && outra != esta && processo == GetCurrentProcessId() &&
+                         AttachThreadInput(esta, outra, TRUE);
+    SetForegroundWindow(janela_.get());
+    SetFocus(janela_.get());
+    if (ligadas) AttachThreadInput(esta, outra, FALSE);
+  }
+
+ public:
   static LRESULT CALLBACK procedimento(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NCCREATE) {
       auto* criacao = reinterpret_cast<const CREATESTRUCTW*>(lParam);
@@ -161,7 +204,7 @@ class JanelaCena {
     switch (msg) {
       case WM_DESTROY:
         KillTimer(hwnd, kRelogio);
-        if (c.aoDestruir()) PostQuitMessage(0);
+        if (c.aoDestruir()) terminou_ = true;
         return 0;
       case WM_CLOSE:
         c.fechar();
@@ -199,6 +242,13 @@ class JanelaCena {
         return 0;
       case WM_TIMER:
         (void)pintar(false);  // a refused frame is tried again at the next tick
+        if (++tiques_ == 3 && GetForegroundWindow() == hwnd && GetFocus() == hwnd) {
+          // Under Wine, a scene that follows one closed by a click is active but gets no keys:
+          // the X input focus, asked for with the time of that click, is refused as older than
+          // the closed window's. Asked again once the window is up, it takes.
+          SetFocus(nullptr);
+          SetFocus(hwnd);
+        }
         return 0;
       case WM_MOUSEMOVE: {
         auto [x, y] = coordenadas(lParam);
@@ -235,6 +285,8 @@ class JanelaCena {
   ControleCena controle_;
   int w_ = 0, h_ = 0, x_ = 0, y_ = 0;
   std::chrono::steady_clock::time_point inicio_;
+  bool terminou_ = false;  // the window was destroyed while its loop ran
+  int tiques_ = 0;
   DcMemoria dc_;
   ObjetoGdi dib_;
   uint8_t* pixels_ = nullptr;
@@ -251,9 +303,19 @@ class Palco {
     SetProcessDPIAware();
     double escala = 1;
     if (DcTela tela(nullptr); tela) escala = escalaDoDpi(GetDeviceCaps(tela.get(), LOGPIXELSY));
+    // The work area of the monitor the pointer is on: the one with the tray icon just clicked, or
+    // the one the user is looking at.
     std::optional<Retangulo> lida;
-    if (RECT r{}; SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0))
+    POINT ponteiro{};
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (GetCursorPos(&ponteiro) &&
+        GetMonitorInfoW(MonitorFromPoint(ponteiro, MONITOR_DEFAULTTOPRIMARY), &monitor)) {
+      const RECT& r = monitor.rcWork;
       lida = Retangulo{r.left, r.top, r.right, r.bottom};
+    } else if (RECT r{}; SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0)) {
+      lida = Retangulo{r.left, r.top, r.right, r.bottom};
+    }
     const Retangulo area =
         areaUtil(lida, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
 
@@ -263,12 +325,14 @@ class Palco {
     if (!janela.criar(instancia)) return std::nullopt;
     {
       std::lock_guard<std::mutex> t(muAberta_);
-      aberta_ = {janela.janela(), &cena};
+      aberta_ = CenaAberta{janela.janela(), janela.comCampos()};
+      cenaAberta_ = &cena;
     }
     std::optional<std::string> id = janela.mostrar();
     {
       std::lock_guard<std::mutex> t(muAberta_);
-      aberta_ = {};
+      aberta_.reset();
+      cenaAberta_ = nullptr;
     }
     if (id) valores = janela.valores();
     return id;
@@ -276,8 +340,7 @@ class Palco {
 
   void renovar(const visual::Cena& cena) {
     std::lock_guard<std::mutex> t(muAberta_);
-    if (aberta_.second == &cena && aberta_.first)
-      PostMessageW(aberta_.first, kMensagemRenovar, 0, 0);
+    if (aberta_ && cenaAberta_ == &cena) PostMessageW(aberta_->janela, kMensagemRenovar, 0, 0);
   }
 
   static double alturaUtil() {
@@ -289,6 +352,11 @@ class Palco {
       lida = Retangulo{r.left, r.top, r.right, r.bottom};
     return areaUtil(lida, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)).altura() /
            escala;
+  }
+
+  std::optional<CenaAberta> aberta() {
+    std::lock_guard<std::mutex> t(muAberta_);
+    return aberta_;
   }
 
  private:
@@ -306,9 +374,10 @@ class Palco {
 
   std::mutex trava_;
   bool classe_ = false;  // under the lock
-  // The window shown and its scene, for renovar from other threads.
+  // The window shown and its scene, for the tray and for renovar from other threads.
   std::mutex muAberta_;
-  std::pair<HWND, const visual::Cena*> aberta_{};
+  std::optional<CenaAberta> aberta_;
+  const visual::Cena* cenaAberta_ = nullptr;
 };
 
 // The tray's window owns what is put on the clipboard: with no owner, the system refuses the data.
@@ -350,10 +419,23 @@ std::optional<std::string> mostrarCena(visual::MapaTexto& valores, const visual:
   return palco().mostrar(valores, cena);
 }
 
+std::optional<CenaAberta> cenaAberta() { return palco().aberta(); }
+
+void trazerParaFrente(HWND janela) {
+  // Windows gives the foreground only to a process the user just used (the tray's menu); where it
+  // refuses, the taskbar button flashes until the user looks.
+  if (SetForegroundWindow(janela)) return;
+  FLASHWINFO piscar{sizeof piscar, janela, FLASHW_ALL | FLASHW_TIMERNOFG, 0, 0};
+  FlashWindowEx(&piscar);
+}
+
 AreaDeTrabalho areaDoWindows() {
   AreaDeTrabalho a;
   a.mostrarCena = mostrarCena;
-  a.abrirArquivo = abrirArquivo;
+  a.abrirArquivo = [](const std::string& caminho) {
+    if (Status s = abrirArquivo(caminho); !s)
+      logf("aviso: não consegui abrir %s: %v", caminho, s.erro());
+  };
   a.copiar = copiarTexto;
   a.alturaUtil = Palco::alturaUtil;
   a.renovar = [](const visual::Cena& cena) { palco().renovar(cena); };

@@ -35,41 +35,63 @@ Resposta mostrar(const AreaDeTrabalho& area, visual::MapaTexto* valores, const v
   }
 }
 
-bool configurar(const AreaDeTrabalho& area, App& app) {
+bool configurar(const AreaDeTrabalho& area, App& app, const std::string& aviso) {
   Config copia = app.configAtual();
   visual::MapaTexto valores{{"tenant", copia.tenant}, {"ddd", copia.ddd}};
-  Resposta r = mostrar(area, &valores, visual::cenaConfigurar(kVersao, dominio()));
-  if (!r.ok) {
-    Status perguntas = area.perguntarConsole ? area.perguntarConsole(copia)
-                                             : Status(Erro("tenant não configurado"));
-    if (!perguntas) {
-      logf("ERRO: %v — preencha %s", perguntas.erro(), caminhoConfig());
+  visual::Cena cena = visual::cenaConfigurar(kVersao, dominio());
+  if (!aviso.empty()) cena.texto = aviso;
+  // Until a save succeeds the scene comes back with the values typed and why the last one failed:
+  // settings that are not on disk would be lost at the next start, and nothing may be handed over.
+  for (;;) {
+    Resposta r = mostrar(area, &valores, cena);
+    const bool console = !r.ok;
+    if (console) {
+      Status perguntas = area.perguntarConsole ? area.perguntarConsole(copia)
+                                               : Status(Erro("tenant não configurado"));
+      if (!perguntas) {
+        logf("ERRO: %v — preencha %s", perguntas.erro(), caminhoConfig());
+        return false;
+      }
+      valores["tenant"] = copia.tenant;
+      valores["ddd"] = copia.ddd;
+    } else if (r.id != visual::kBotaoConectar) {
       return false;
     }
-    valores["tenant"] = copia.tenant;
-    valores["ddd"] = copia.ddd;
-  } else if (r.id != visual::kBotaoConectar) {
-    return false;
-  }
-  const std::string tenant = visual::valorDe(valores, "tenant");
-  const std::string ddd = visual::valorDe(valores, "ddd");
-  if (auto s = app.trocarConfig([&](Config& c) {
-        c.tenant = tenant;
-        c.ddd = ddd;
-      });
-      !s)
+    const std::string tenant = visual::valorDe(valores, "tenant");
+    const std::string ddd = visual::valorDe(valores, "ddd");
+    Status s = app.trocarConfig([&](Config& c) {
+      c.tenant = tenant;
+      c.ddd = ddd;
+    });
+    if (s) {
+      logf("configurado: tenant=%s ddd=%s", tenant, ddd);
+      return true;
+    }
     logf("aviso: não foi possível gravar %s: %v", caminhoConfig(), s.erro());
-  logf("configurado: tenant=%s ddd=%s", tenant, ddd);
-  return true;
+    // The console has no scene to come back to.
+    if (console) return false;
+    cena.texto = "Não consegui guardar a configuração: " + s.erro().mensagem();
+  }
 }
+
+namespace {
+
+// " — what became of the alert", or nothing for a call that sent none.
+std::string comTraco(const std::string& aviso) { return aviso.empty() ? aviso : " — " + aviso; }
+
+}  // namespace
 
 void mostrarSituacao(const AreaDeTrabalho& area, App& app, const FonteLigacoes& ligacoes) {
   EstadoApp e = app.estado();
-  const std::string ultima = e.ultima ? textoDaLigacao(*e.ultima) : std::string();
+  // The device line and the last-call line are each true on their own.
+  const std::string ultima =
+      e.ultima ? textoDaLigacao(*e.ultima) + comTraco(textoDoAviso(e.ultima->aviso))
+               : std::string();
+  const std::string marca = e.ultima ? marcaDoAviso(e.ultima->aviso) : std::string("check");
   Resposta r = mostrar(
       area, nullptr,
       visual::cenaSobre(kVersao, e.cfg.tenant + dominio(), textoDaSituacao(e.situacao), ultima,
-                        e.situacao.fase == Fase::Conectada, static_cast<bool>(ligacoes.listar)));
+                        e.situacao.fase == Fase::Conectada, marca, static_cast<bool>(ligacoes.listar)));
   if (r.ok && r.id == visual::kBotaoTrocar) (void)configurar(area, app);
   if (r.ok && r.id == visual::kLinkLigacoes) mostrarLigacoes(area, ligacoes);
 }
@@ -217,6 +239,22 @@ void mostrarAjuda(const AreaDeTrabalho& area) {
 Resposta avisar(const AreaDeTrabalho& area, const std::string& titulo, const std::string& texto) {
   log(texto);
   return mostrar(area, nullptr, visual::cenaInfo(titulo, texto, kVersao));
+}
+
+void avisarFalha(const AreaDeTrabalho& area, const std::string& oQue, const Erro& erro) {
+  (void)mostrar(area, nullptr, visual::cenaInfo(oQue, erro.amigavel(), kVersao));
+}
+
+bool removerComConfirmacao(const AreaDeTrabalho& area, const std::function<void()>& remover) {
+  const Resposta r = mostrar(area, nullptr, visual::cenaRemover(kVersao));
+  if (!r.ok || r.id != "remover") return false;
+  remover();
+  const std::string adeus = "O Tocaviso foi removido deste computador.";
+  log(adeus);
+  visual::Cena despedida = visual::cenaInfo("", adeus, kVersao);
+  despedida.ajuda = false;
+  (void)mostrar(area, nullptr, despedida);
+  return true;
 }
 
 Descoberta esperarDescoberta(const App& app, const Dormir& dormir) {

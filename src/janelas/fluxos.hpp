@@ -61,8 +61,10 @@ struct Resposta {
 
 // Shows the scene; "?" opens the help and comes back to the same scene with the same values.
 Resposta mostrar(const AreaDeTrabalho& area, visual::MapaTexto* valores, const visual::Cena& cena);
-// Asks for the tenant and the DDD and stores them; true when a tenant was stored.
-bool configurar(const AreaDeTrabalho& area, App& app);
+// Asks for the tenant and the DDD and stores them; true when a tenant was stored. A save that fails
+// brings the scene back with the reason, until one succeeds or the user gives up. `aviso`, when
+// given, is the scene's line the first time (why it asks again).
+bool configurar(const AreaDeTrabalho& area, App& app, const std::string& aviso = {});
 // The status scene; "Trocar o endereço" leads to the configuration, and the last call's line to
 // the call list when there is one.
 void mostrarSituacao(const AreaDeTrabalho& area, App& app, const FonteLigacoes& ligacoes = {});
@@ -75,6 +77,12 @@ size_t linhasPorPagina(double alturaUtil);
 void mostrarAjuda(const AreaDeTrabalho& area);
 // A notice with one button; the text goes to the log first. An empty `titulo` gives "Tocaviso".
 Resposta avisar(const AreaDeTrabalho& area, const std::string& titulo, const std::string& texto);
+// A menu action that failed, already logged: a notice saying what could not be done and why.
+void avisarFalha(const AreaDeTrabalho& area, const std::string& oQue, const Erro& erro);
+// Asks before removing: only the "Remover" answer runs `remover`, then the farewell notice (with no
+// help button: nothing is left to help with). Enter, Esc, closing the scene or no window at all
+// keep the program. Whether it was removed.
+bool removerComConfirmacao(const AreaDeTrabalho& area, const std::function<void()>& remover);
 
 using Dormir = std::function<void(std::chrono::milliseconds)>;
 

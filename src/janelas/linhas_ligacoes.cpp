@@ -8,48 +8,6 @@
 #include "janelas/situacao.hpp"
 
 namespace tocaviso {
-namespace {
-
-std::string motivo(const DestinoAviso& a) {
-  switch (a.falha) {
-    case FalhaAviso::SemConexao:
-      return "sem conexão com a internet ou com o sistema";
-    case FalhaAviso::TempoEsgotado:
-      return "o sistema demorou demais para responder";
-    case FalhaAviso::StatusHttp:
-      return formatar("o sistema respondeu com erro %d", a.statusHttp);
-    case FalhaAviso::Certificado:
-      return "o certificado do sistema foi recusado";
-    case FalhaAviso::EnderecoInvalido:
-      return "endereço do sistema inválido";
-    case FalhaAviso::Interrompido:
-      return "o Tocaviso foi fechado antes da resposta";
-    case FalhaAviso::Nenhuma:
-    case FalhaAviso::Outra:
-      break;
-  }
-  return {};
-}
-
-}  // namespace
-
-std::string textoDoAviso(const DestinoAviso& aviso) {
-  switch (aviso.etapa) {
-    case EtapaAviso::Enviando:
-      return "enviando o aviso…";
-    case EtapaAviso::Entregue:
-      return "aviso entregue";
-    case EtapaAviso::Falhou: {
-      const std::string m = motivo(aviso);
-      return m.empty() ? "o aviso não chegou ao sistema"
-                       : "o aviso não chegou ao sistema (" + m + ")";
-    }
-    case EtapaAviso::NaoEnviado:
-      break;
-  }
-  return {};
-}
-
 TextosLinha textosDaLinha(const Ligacao& l, const std::tm& hoje) {
   TextosLinha r;
   char hora[16];

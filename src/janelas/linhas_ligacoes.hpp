@@ -18,8 +18,4 @@ struct TextosLinha {
 
 TextosLinha textosDaLinha(const Ligacao& ligacao, const std::tm& hoje);
 
-// "aviso entregue", "enviando o aviso…", "o aviso não chegou ao sistema (MOTIVO)"; empty when no
-// alert is sent.
-std::string textoDoAviso(const DestinoAviso& aviso);
-
 }  // namespace tocaviso

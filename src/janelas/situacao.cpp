@@ -11,9 +11,9 @@ std::string textoDaSituacao(const SituacaoBina& s) {
       return "A bina está conectada na " + s.porta + " (" + std::string(rotuloDoModelo(s.modelo)) +
              ") e pronta para avisar.";
     case Fase::Escutando:
-      return "Estou escutando a porta " + s.porta +
-             ", a mais provável. Faça uma ligação de teste: se o número não aparecer no seu "
-             "sistema, escolha outra porta no ícone perto do relógio.";
+      return "A porta " + s.porta +
+             " está aberta, mas a bina ainda não deu sinal. Se ela estiver em outra porta, escolha "
+             "a porta no ícone perto do relógio.";
     case Fase::Desconectada:
       return "A bina foi desconectada. Confira o cabo USB.";
     case Fase::Procurando:
@@ -48,6 +48,93 @@ std::string formatarTelefone(const std::string& numero) {
   if (resto.size() >= 8)
     resto = resto.substr(0, resto.size() - 4) + "-" + resto.substr(resto.size() - 4);
   return prefixo + resto;
+}
+
+std::string motivoDoAviso(const DestinoAviso& a) {
+  switch (a.falha) {
+    case FalhaAviso::SemConexao:
+      return "sem conexão com a internet ou com o sistema";
+    case FalhaAviso::TempoEsgotado:
+      return "o sistema demorou demais para responder";
+    case FalhaAviso::StatusHttp:
+      return "o sistema respondeu com erro " + std::to_string(a.statusHttp);
+    case FalhaAviso::Certificado:
+      return "o certificado do sistema foi recusado";
+    case FalhaAviso::EnderecoInvalido:
+      return "endereço do sistema inválido";
+    case FalhaAviso::Interrompido:
+      return "o Tocaviso foi fechado antes da resposta";
+    case FalhaAviso::Nenhuma:
+    case FalhaAviso::Outra:
+      break;
+  }
+  return "o motivo está no registro do Tocaviso";
+}
+
+std::string textoDoAviso(const DestinoAviso& a) {
+  switch (a.etapa) {
+    case EtapaAviso::Entregue:
+      return "aviso entregue";
+    case EtapaAviso::Enviando:
+      return "enviando o aviso…";
+    case EtapaAviso::Falhou:
+      return "o aviso não chegou ao sistema (" + motivoDoAviso(a) + ")";
+    case EtapaAviso::NaoEnviado:
+      break;
+  }
+  return {};
+}
+
+std::string marcaDoAviso(const DestinoAviso& a) {
+  switch (a.etapa) {
+    case EtapaAviso::Entregue:
+      return "escudo";
+    case EtapaAviso::Enviando:
+      return "olho";
+    case EtapaAviso::Falhou:
+    case EtapaAviso::NaoEnviado:
+      break;
+  }
+  return "aviso";
+}
+
+Atencao atencaoDe(const EstadoApp& e) {
+  switch (e.situacao.fase) {
+    case Fase::Procurando:
+    case Fase::Desconectada:
+      return Atencao::SemBina;
+    case Fase::Escutando:
+    case Fase::Conectada:
+      break;
+  }
+  if (e.avisoFalho) return Atencao::AvisoFalhou;
+  if (e.situacao.fase == Fase::Escutando) return Atencao::PortaCalada;
+  return Atencao::Nenhuma;
+}
+
+std::optional<std::string> Baloes::observar(const EstadoApp& e, Instante agora) {
+  std::optional<std::string> balao;
+  const bool falhou = e.avisoFalho.has_value();
+  // Each alert retries on its own and calls in a row fail alike: only the change is news.
+  if (falhou && !falhou_)
+    balao = "O último aviso não chegou ao sistema: " + motivoDoAviso(*e.avisoFalho);
+  falhou_ = falhou;
+
+  const Fase fase = e.situacao.fase;
+  if (fase == Fase::Conectada) {
+    conectada_ = true;
+    sumiuEm_.reset();
+  } else if (fase == Fase::Desconectada && conectada_) {
+    conectada_ = false;
+    sumiuEm_ = agora;
+    portaSumida_ = e.situacao.porta;
+  }
+  // A cable pulled and pushed back within the time is no news.
+  if (!balao && sumiuEm_ && agora - *sumiuEm_ >= kTempoAusente) {
+    balao = "A bina foi desconectada da " + portaSumida_;
+    sumiuEm_.reset();
+  }
+  return balao;
 }
 
 std::string textoDaLigacao(const Ligacao& l) {

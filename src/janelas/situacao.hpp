@@ -2,8 +2,11 @@
 // status scene's lines, the tooltip's device part and the set-up result.
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <string>
 
+#include "configuracao/app.hpp"
 #include "configuracao/estado.hpp"
 
 namespace tocaviso {
@@ -15,6 +18,41 @@ std::string textoDaSituacao(const SituacaoBina& situacao);
 std::string textoDaBina(const SituacaoBina& situacao);
 // The last-call line after "Última ligação: ": "51 99988-7766, às 15:10".
 std::string textoDaLigacao(const Ligacao& ligacao);
+
+// What became of the alert, after the number and time: " — aviso entregue", " — enviando o
+// aviso…", " — o aviso não chegou ao sistema (MOTIVO)"; empty for a call without an alert.
+std::string textoDoAviso(const DestinoAviso& aviso);
+// The plain reason of a failed alert: "sem conexão com a internet ou com o sistema", …
+std::string motivoDoAviso(const DestinoAviso& aviso);
+// The status scene's icon for the last-call line: its own for each outcome, never the check.
+std::string marcaDoAviso(const DestinoAviso& aviso);
+
+// What needs the user's attention, in the order that decides the tooltip and the tray icon when
+// several things are wrong at once.
+enum class Atencao {
+  SemBina,      // searching, or the device went away
+  AvisoFalhou,  // the last alert that ended did not reach the web system
+  PortaCalada,  // a port is open but no device has shown itself yet
+  Nenhuma,      // a device is confirmed and the last alert (if any) was delivered
+};
+Atencao atencaoDe(const EstadoApp& estado);
+
+// The tray's balloons: one for each change into trouble, never for the same trouble again. A failed
+// alert raises one at once; an unplugged device only when it stays away kTempoAusente.
+class Baloes {
+ public:
+  using Instante = std::chrono::steady_clock::time_point;
+  static constexpr std::chrono::seconds kTempoAusente{30};
+  // The text of the balloon this state calls for at `agora`, if any. Called on every change and
+  // now and then in between, so a device that stays away is told of.
+  std::optional<std::string> observar(const EstadoApp& estado, Instante agora);
+
+ private:
+  bool falhou_ = false;
+  bool conectada_ = false;
+  std::optional<Instante> sumiuEm_;
+  std::string portaSumida_;
+};
 
 // The number as shown to the user: "51 99988-7766".
 std::string formatarTelefone(const std::string& numero);

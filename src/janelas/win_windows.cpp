@@ -9,6 +9,7 @@
 #include <atomic>
 
 #include "base/utf.hpp"
+#include "instancia/instancia.hpp"
 #include "janelas/win.hpp"
 #include "sistema/console.hpp"
 #include "sistema/raii_windows.hpp"
@@ -22,9 +23,60 @@ std::atomic<HWND>& bandeja() {
   return h;
 }
 
+std::atomic<HANDLE>& avisoDeSair() {
+  static std::atomic<HANDLE> h{nullptr};
+  return h;
+}
+
+constexpr DWORD kTempoParaSairMs = 500;  // time for the tray to take its icon away
+
+// The loop once the quit event is watched: messages and the event in one wait. After the event
+// the tray is asked to close; the process ends by the tray's own way out or, at the latest, after
+// kTempoParaSairMs.
+void lacoComAviso(HANDLE aviso) {
+  MSG msg;
+  DWORD sair = 0;  // GetTickCount() at which the process ends; 0 while no quit was asked for
+  for (;;) {
+    DWORD espera = INFINITE;
+    if (sair != 0) {
+      const DWORD agora = GetTickCount();
+      if (static_cast<LONG>(sair - agora) <= 0) ExitProcess(0);
+      espera = sair - agora;
+    }
+    const DWORD r = MsgWaitForMultipleObjectsEx(sair != 0 ? 0 : 1, &aviso, espera, QS_ALLINPUT,
+                                                MWMO_INPUTAVAILABLE);
+    if (r == WAIT_OBJECT_0 && sair == 0) {
+      encerrarIcone();
+      sair = GetTickCount() + kTempoParaSairMs;
+      if (sair == 0) sair = 1;
+      continue;
+    }
+    if (r == WAIT_FAILED) return;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) return;
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+}
+
 }  // namespace
 
+void vigiarAvisoDeSair() { avisoDeSair().store(static_cast<HANDLE>(criarAvisoDeSair())); }
+
+void esperarSoOAvisoDeSair() {
+  const HANDLE aviso = avisoDeSair().load();
+  for (;;) {
+    if (aviso && WaitForSingleObject(aviso, INFINITE) == WAIT_OBJECT_0) ExitProcess(0);
+    Sleep(INFINITE);
+  }
+}
+
 void laco() {
+  if (const HANDLE aviso = avisoDeSair().load()) {
+    lacoComAviso(aviso);
+    return;
+  }
   MSG msg;
   // GetMessageW returns -1 on failure: looping on "while (GetMessageW(...))" would spin forever.
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
@@ -92,12 +144,26 @@ HICON iconeDoExe() {
   return icone;
 }
 
+HICON iconeDeAtencao() {
+  static const HICON icone = [] {
+    auto h = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(2),
+                                           IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
+    return h ? h : iconeDoExe();
+  }();
+  return icone;
+}
+
 HWND janelaBandeja() { return bandeja().load(); }
 void definirJanelaBandeja(HWND janela) { bandeja().store(janela); }
 
-void abrirArquivo(const std::string& caminho) {
+Status abrirArquivo(const std::string& caminho) {
   const std::wstring w = largo(caminho);
-  ShellExecuteW(nullptr, L"open", w.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  // A value of 32 or less is the failure, with the reason in the last error.
+  const auto r = reinterpret_cast<INT_PTR>(
+      ShellExecuteW(nullptr, L"open", w.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  if (r > 32) return sucesso();
+  const std::string motivo = sistema::mensagemDoSistema(GetLastError());
+  return Erro("ShellExecuteW " + caminho + ": " + motivo).comAmigavel(motivo);
 }
 
 void encerrarIcone() {

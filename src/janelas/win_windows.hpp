@@ -15,6 +15,9 @@ std::string motivoDaJanela(DWORD codigo);
 // The program's icon (resource 1), else the system's application icon; may be null. Loaded once
 // and kept for the life of the process.
 HICON iconeDoExe();
+// The tray's icon while something needs the user's attention (the same mark greyed, with an amber
+// badge); the program's icon when it cannot be loaded.
+HICON iconeDeAtencao();
 
 // The tray's hidden window, null until the tray has made it and again once it has ended. Written
 // by the tray thread only.

@@ -192,9 +192,10 @@ class PortaWindows final : public PortaSerial {
     }
     destino[0] = espera_->byte;
     // Within a burst, the rest of it is let in for a moment, so that a device writing at 9600
-    // baud still comes in a few reads, not one per byte.
+    // baud still comes in a few reads, not one per byte; a queue that already fills the buffer
+    // needs no such moment, and a burst of many calls is not held 5 ms per buffer.
     const auto agora = std::chrono::steady_clock::now();
-    if (agora - ultimaLeitura_ < kRajada) {
+    if (estado.cbInQue + 1 < n && agora - ultimaLeitura_ < kRajada) {
       std::this_thread::sleep_for(kRajada - (agora - ultimaLeitura_));
     }
     Resultado<size_t> resto = lerFila(destino + 1, n - 1);

@@ -66,6 +66,9 @@ class EcoDoRegistro {
   EcoDoRegistro& operator=(const EcoDoRegistro&) = delete;
 };
 
+constexpr char kConfigGuardada[] =
+    "A configuração do Tocaviso estava com problema e foi guardada como tocaviso.json.invalido. "
+    "Confira os dados.";
 constexpr char kJaLigado[] =
     "O Tocaviso já está ligado neste computador. Procure o ícone perto do relógio.";
 constexpr char kNaoFechou[] =
@@ -212,9 +215,22 @@ int iniciar(const std::vector<std::string>& args, Servicos& s) {
   if (erroCarga) logf("ERRO: %v", *erroCarga);
   aplicarOpcoes(o, cfg);
   if (cfg.tenant.empty()) cfg.tenant = s.tenantDoExe();
+  bool inutilizavel = erroCarga && !erroCarga->eh(TipoErro::NaoExiste);
+  Config lida = cfg;
   if (auto r = cfg.normalizar(); !r && !cfg.tenant.empty()) {
     logf("configuração inválida (%v): pedindo de novo", r.erro());
+    lida = cfg;
     cfg = Config{};
+    inutilizavel = true;
+  }
+  // At logon nobody is asked for settings, but a file that exists and cannot be used would end
+  // every start in silence (the reopen task repeats one a minute): it is moved aside and the
+  // scene asks once, filled with what could be read, holding the single instance meanwhile.
+  const bool perguntarDeNovo =
+      o.segundoPlano && inutilizavel && cfg.tenant.empty() && o.testar.empty() && s.afastarInvalida;
+  if (perguntarDeNovo) {
+    cfg.tenant = lida.tenant;
+    cfg.ddd = lida.ddd;
   }
 
   App app(cfg, s.salvar);
@@ -222,9 +238,16 @@ int iniciar(const std::vector<std::string>& args, Servicos& s) {
   if (!ficarComoUnica(o, s)) return 0;
 
   std::string queda = s.prepararQueda();
-  if (!cfg.tenant.empty()) (void)s.salvar(cfg);
-  if (cfg.tenant.empty()) {
-    if (o.segundoPlano || !s.configurar(app)) return 0;
+  if (perguntarDeNovo) {
+    (void)s.afastarInvalida();
+    const bool feito =
+        s.configurarComAviso ? s.configurarComAviso(app, kConfigGuardada) : s.configurar(app);
+    if (!feito) return 0;
+  } else {
+    if (!cfg.tenant.empty()) (void)s.salvar(cfg);
+    if (cfg.tenant.empty()) {
+      if (o.segundoPlano || !s.configurar(app)) return 0;
+    }
   }
 
   bool instalado = o.instalado;

@@ -63,6 +63,10 @@ struct Servicos {
   std::function<std::string()> prepararQueda;
   // Asks the user for the tenant (and DDD); true when the App now holds one and it was saved.
   std::function<bool(App&)> configurar;
+  // The same with a line saying why it is asked again (a logon start whose file was unusable).
+  std::function<bool(App&, const std::string& aviso)> configurarComAviso;
+  // Moves an unusable configuration file aside (afastarConfigInvalida); none: nothing is moved.
+  std::function<Status()> afastarInvalida;
   // Starts the thread that shows the result of the set-up once the device search had its chance.
   std::function<void(App&)> iniciarPronto;
   std::function<std::unique_ptr<Despachante>(App&)> novoDespachante;

@@ -63,6 +63,11 @@ struct Deteccao {
   bool operator==(const Deteccao&) const = default;
 };
 
+// How long each device takes to answer its probe, with a margin.
+inline constexpr std::chrono::milliseconds kEscutaToptron{800};
+inline constexpr std::chrono::milliseconds kEscutaIcBox{1200};
+inline constexpr std::chrono::milliseconds kEscutaModem{1000};
+
 // After unreadable data, the next speed to try; after the last comes the first.
 inline constexpr std::array<int, 8> kRotacaoVelocidades = {9600,  1200,  2400,  4800,
                                                            19200, 38400, 57600, 115200};

@@ -20,16 +20,25 @@ constexpr milliseconds kEscutaComandoModem{600};
 class Sessao {
  public:
   Sessao(Arredores& a, const std::string& porta, const Config& cfg, Modelo modelo, int baud,
-         bool confirmada)
-      : a_(a), porta_(porta), cfg_(cfg), modelo_(modelo), baud_(baud), confirmada_(confirmada) {}
+         bool confirmada, bool comprovada)
+      : a_(a),
+        porta_(porta),
+        cfg_(cfg),
+        modelo_(modelo),
+        baud_(baud),
+        confirmada_(confirmada),
+        comprovada_(comprovada) {}
 
   int& baud() { return baud_; }
   int chamadas() const { return chamadas_; }
   bool confirmada() const { return confirmada_; }
   Modelo modelo() const { return modelo_; }
 
+  bool comprovada() const { return comprovada_; }
+
+  // The device has shown itself: the port is the right one.
   void confirmar() {
-    confirmada_ = true;
+    confirmada_ = comprovada_ = true;
     a_.app.definirSituacao({Fase::Conectada, porta_, modelo_});
     // Only a port the search found is worth remembering; a configured one is already known.
     if (iguaisSemCaixa(cfg_.porta, "auto")) a_.app.lembrarPorta(porta_, baud_);
@@ -38,7 +47,7 @@ class Sessao {
   // The first call proves the port, even one the dispatcher will drop as not a phone number.
   void entregar(const std::vector<Chamada>& chamadas) {
     for (const Chamada& c : chamadas) {
-      if (!confirmada_) confirmar();
+      if (!comprovada_) confirmar();
       a_.entregar(c);
       ++chamadas_;
     }
@@ -50,7 +59,11 @@ class Sessao {
   const Config& cfg_;
   Modelo modelo_;
   int baud_;
+  // Whether the port list is no longer watched: the search vouched for the port or a device showed
+  // itself on it (a configured port is never watched).
   bool confirmada_;
+  // Whether a device showed itself: an identification answer, a modem's OK, a valid call.
+  bool comprovada_;
   int chamadas_ = 0;
 };
 
@@ -63,12 +76,32 @@ void mudarVelocidade(PortaSerial& porta, const std::string& nome, int baud) {
     logf("[%s] aviso: a porta recusou a velocidade %d: %v", nome, baud, s.erro());
 }
 
-void prepararModem(PortaSerial& porta, Relogio& relogio, const std::string& nome) {
+// Whether the modem answered OK to any of the commands.
+bool prepararModem(PortaSerial& porta, Relogio& relogio, const std::string& nome) {
+  bool respondeu = false;
   for (std::string_view comando : kComandosModem) {
     escrever(porta, std::string(comando) + std::string(kFimComandoModem));
     std::string resposta = lerPor(porta, relogio, kEscutaComandoModem);
     logf("[%s] %s -> %q", nome, comando, resposta);
+    respondeu = respondeu || ehRespostaModem(resposta);
   }
+  return respondeu;
+}
+
+// A configured model is asked once with the probe the search would send it, when that probe is
+// harmless to it, so a right port is confirmed in seconds. What came back goes to the parser.
+bool sondarConfigurado(PortaSerial& porta, Relogio& relogio, Modelo modelo, std::string& lidos) {
+  if (modelo == Modelo::Toptron) {
+    escrever(porta, kSondaToptron);
+    lidos = lerPor(porta, relogio, kEscutaToptron);
+    return ehRespostaToptron(lidos);
+  }
+  if (modelo == Modelo::IcBox) {
+    escrever(porta, kSondaIcBox);
+    lidos = lerPor(porta, relogio, kEscutaIcBox);
+    return ehRespostaIcBox(lidos);
+  }
+  return false;
 }
 
 }  // namespace
@@ -99,22 +132,27 @@ Falha sessao(Arredores& a, const std::string& porta, bool ftdi, bool sondavel, b
   Modelo modelo = cfg.modelo;
   // What the search read here comes before anything read now.
   std::string inicial = std::move(coletado);
+  bool comprovada = false;
   if (cfg.modelo == Modelo::Auto) {
     if (det) {
       modelo = det->modelo;
       inicial += det->inicial;
+      comprovada = true;
     } else if (sondavel) {
       Deteccao d = identificar(*p, a.relogio, baud, cfg.baud != 0);
       modelo = d.modelo;
       baud = d.baud;
       inicial += d.inicial;
     }
-    confirmada = confirmada || modelo != Modelo::Auto;
+    comprovada = comprovada || modelo != Modelo::Auto;
+    confirmada = confirmada || comprovada;
     // An unknown device behind a plain converter most often talks at 9600, unless it worked
     // before at another speed.
     if (modelo == Modelo::Auto && cfg.baud == 0 && !ftdi)
       baud = cfg.ultimoBaud != 0 ? cfg.ultimoBaud : 9600;
     mudarVelocidade(*p, porta, baud);
+  } else if (sondavel) {
+    comprovada = sondarConfigurado(*p, a.relogio, modelo, inicial);
   }
 
   // An FTDI port that answered nothing may still be a Toptron that missed the probe; setting its
@@ -122,14 +160,14 @@ Falha sessao(Arredores& a, const std::string& porta, bool ftdi, bool sondavel, b
   if (modelo == Modelo::Toptron || (modelo == Modelo::Auto && ftdi && sondavel)) {
     acertarRelogioToptron(*p, a.relogio);
   } else if (modelo == Modelo::Modem) {
-    prepararModem(*p, a.relogio, porta);
+    comprovada = prepararModem(*p, a.relogio, porta) || comprovada;
   }
 
   logf("[%s] monitorando: modelo=%s baud=%d confirmada=%v", porta, nomeDoModelo(modelo), baud,
-       confirmada);
+       comprovada);
 
-  Sessao s(a, porta, cfg, modelo, baud, confirmada);
-  if (confirmada) {
+  Sessao s(a, porta, cfg, modelo, baud, confirmada, comprovada);
+  if (comprovada) {
     s.confirmar();
   } else {
     a.app.definirSituacao({Fase::Escutando, porta, modelo});

@@ -15,11 +15,6 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// How long each device takes to answer its probe, with a margin.
-constexpr milliseconds kEscutaToptron{800};
-constexpr milliseconds kEscutaIcBox{1200};
-constexpr milliseconds kEscutaModem{1000};
-
 // The probe is a best effort: a write error just means no answer will come.
 void escrever(PortaSerial& porta, std::string_view bytes) { (void)porta.escrever(bytes); }
 

@@ -191,7 +191,8 @@ void telefone(Tela& t, Cor cor, Cor corOndas, double cx, double cy, double s) {
   }
 }
 
-void confete(Tela& t, double tempo, double x, double y, double w, double h) {
+void confete(Tela& t, double tempo, double x, double y, double w, double h,
+             const std::vector<std::array<double, 4>>& evitar) {
   static constexpr std::array<Cor, 5> kCores = {hex(0xFFFFFF), hex(0xFDE68A), hex(0xBFDBFE),
                                                 hex(0xFBCFE8), hex(0xBBF7D0)};
   auto frac = [](double v) { return v - std::floor(v); };
@@ -203,6 +204,11 @@ void confete(Tela& t, double tempo, double x, double y, double w, double h) {
     double py = y - 10 + q;
     if (!(py >= y + 6 && py <= y + h - 4)) continue;
     double px = x + 12 + (w - 24) * r1 + 8 * std::sin(2 * tempo + i);
+    // A piece reaches 5.5 units from its centre.
+    bool encobre = false;
+    for (const auto& [x0, y0, x1, y1] : evitar)
+      encobre = encobre || (px > x0 - 6 && px < x1 + 6 && py > y0 - 6 && py < y1 + 6);
+    if (encobre) continue;
     double a = i + (1.5 + 3 * r3) * tempo;
     double c = std::cos(a), n = std::sin(a);
     double pw = 7 + 3 * r1, ph = 3 + 3 * r2;

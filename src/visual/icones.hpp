@@ -3,7 +3,9 @@
 // units, (cx, cy) the centre; colours straight RGBA.
 #pragma once
 
+#include <array>
 #include <string_view>
+#include <vector>
 
 #include "visual/pintura.hpp"
 
@@ -35,6 +37,8 @@ void cadeado(Tela& tela, Cor cor, double cx, double cy);
 void telefone(Tela& tela, Cor cor, Cor corOndas, double cx, double cy, double s);
 
 // Confetti falling in the rectangle at time t (seconds): a pure function of t, the same every run.
-void confete(Tela& tela, double t, double x, double y, double w, double h);
+// No piece touches a box of `evitar` (x0, y0, x1, y1 in layout units).
+void confete(Tela& tela, double t, double x, double y, double w, double h,
+             const std::vector<std::array<double, 4>>& evitar = {});
 
 }  // namespace tocaviso::visual

@@ -44,7 +44,7 @@ std::vector<Amostra> catalogo() {
        com(1.3, "ok", "")});
   r.push_back({"sobre-lista",
                cenaSobre(versao, endereco, "Bina conectada na COM3",
-                         "(51) 3333-4444, hoje às 14:32", true, true),
+                         "(51) 3333-4444, hoje às 14:32", true, "check", true),
                com(1.3, kLinkLigacoes, "")});
   const std::vector<LinhaLista> ligacoes = {
       {"9", "check", "51 3333-4444", "hoje às 14:32", "aviso entregue", ""},
@@ -67,6 +67,7 @@ std::vector<Amostra> catalogo() {
   r.push_back({"info",
                cenaInfo("", "O Tocaviso já está aberto. Procure o ícone perto do relógio.", versao),
                com(1.3, "ok", "")});
+  r.push_back({"remover", cenaRemover(versao), com(1.3, "cancelar", "")});
   return r;
 }
 

@@ -2,15 +2,25 @@
 """Figures of the resident program under Wine, each beside a reference measured in the same run:
 CPU while idle with no device and with a silent device connected (next to an idle Wine program,
 cmd.exe waiting for input, in the same prefix), and the latency from a call's last byte to the GET
-(testes/e2e/latencia.py).
+(testes/e2e/latencia.py). And the resident memory at rest, before and after a scene, beside the
+empty resident program build/windows/piso_residente.exe on the same desktop (memoria_wine.py).
+
+With --partes, also: per-call cost at 50 calls/s and a burst of 50 calls, over http and https with
+the connection kept alive, beside the floor reader (testes/desempenho/piso/leitor_piso.cpp, a plain
+serial-to-GET loop) ("carga"); the time from start to listening to the device with 4 and 16 silent
+FTDI ports ranked before it, beside the device alone ("rastreio"); the CPU while searching among 16
+silent ports ("procura"); RSS over 10 000 calls from distinct numbers ("memoria").
 
 Not a test: it reports figures. Usage:
-    /usr/bin/python3 testes/desempenho/figuras_wine.py [--segundos 60] [--ligacoes 30] [exe ...]
+    /usr/bin/python3 testes/desempenho/figuras_wine.py [--segundos 60] [--ligacoes 30]
+        [--partes ocioso,latencia,repouso,carga,rastreio,procura,memoria] [exe ...]
 With several executables (an older build, say) each is measured in turn in the same prefix.
 """
 import argparse
+import hashlib
 import os
 import pathlib
+import ssl
 import statistics
 import subprocess
 import sys
@@ -20,9 +30,10 @@ RAIZ = pathlib.Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(RAIZ / "testes" / "e2e"))
 
 import latencia  # noqa: E402
+import memoria_wine  # noqa: E402
 from simuladores import dispositivos as d  # noqa: E402
 from simuladores.bancada import Bancada  # noqa: E402
-from simuladores.servidor import SistemaWeb  # noqa: E402
+from simuladores.servidor import Pedido, SistemaWeb  # noqa: E402
 from simuladores.wine import PrefixoWine, executavel  # noqa: E402
 
 TIQUES = os.sysconf("SC_CLK_TCK")
@@ -91,16 +102,265 @@ def medirOcioso(bancada, segundos):
     return linhas
 
 
+
+# --- per-call cost, beside the floor reader -------------------------------------------------------
+
+PISO = RAIZ / "build" / "windows" / "leitor_piso.exe"
+
+
+class WebDeCarga:
+    """The shop's web system for the load figures: keeps connections alive and writes each answer
+    in one piece with TCP_NODELAY, so neither side waits on the other's delayed ACK (the bench's
+    SistemaWeb writes headers and body apart, which costs a client that waits for the body about
+    40 ms per request). Same interface as SistemaWeb for what the figures use."""
+
+    def __init__(self, tls=False):
+        import http.server
+        import socket
+        import tempfile
+        import threading
+        self.tls = tls
+        self.pedidos = []
+        self._cv = threading.Condition()
+        web = self
+
+        class Tratador(http.server.BaseHTTPRequestHandler):
+            protocol_version = "HTTP/1.1"
+
+            def setup(self):
+                super().setup()
+                self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+
+            def do_GET(self):  # noqa: N802
+                with web._cv:
+                    web.pedidos.append(Pedido(self.path, {}, time.monotonic()))
+                    web._cv.notify_all()
+                corpo = b"Cliente: Fulano de Tal"
+                self.wfile.write(b"HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
+                                 str(len(corpo)).encode() + b"\r\n\r\n" + corpo)
+
+            def log_message(self, *a):
+                pass
+
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Tratador)
+        self.httpd.daemon_threads = True
+        # A client killed with its connection kept alive is no news here.
+        self.httpd.handle_error = lambda *a: None
+        self.porta = self.httpd.server_address[1]
+        if tls:
+            pasta = pathlib.Path(tempfile.mkdtemp(prefix="tocaviso-carga-"))
+            subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+                            "-subj", "/CN=127.0.0.1",
+                            "-keyout", str(pasta / "chave.pem"), "-out", str(pasta / "cert.pem")],
+                           check=True, capture_output=True)
+            ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            ctx.load_cert_chain(pasta / "cert.pem", pasta / "chave.pem")
+            self.httpd.socket = ctx.wrap_socket(self.httpd.socket, server_side=True)
+        self._thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+
+    modeloURL = SistemaWeb.modeloURL
+    limpar = SistemaWeb.limpar
+    esperarPedidos = SistemaWeb.esperarPedidos
+
+    def iniciar(self):
+        self._thread.start()
+        return self
+
+    def parar(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+def confiarCertificado(prefixo, web):
+    """Puts the TLS server's certificate into the prefix's machine root store, so WinHTTP accepts
+    it as it would a shop's real one."""
+    der = ssl.PEM_cert_to_DER_cert(ssl.get_server_certificate(("127.0.0.1", web.porta)))
+    impressao = hashlib.sha1(der).hexdigest().upper()
+    # A serialized certificate: the property CERT_CERT_PROP_ID (32), reserved 1, length, DER.
+    blob = (32).to_bytes(4, "little") + (1).to_bytes(4, "little") + len(der).to_bytes(4, "little") + der
+    chave = r"HKEY_LOCAL_MACHINE\Software\Microsoft\SystemCertificates\Root\Certificates" + "\\" + impressao
+    prefixo.regedit(f'[{chave}]\n"Blob"=hex:{",".join(f"{b:02x}" for b in blob)}\n\n')
+
+
+def cpuDe(prefixo, marca):
+    """CPU ticks so far of the processes holding `marca` and of the wineserver."""
+    p = s = 0
+    for linha, tiques in processosDoPrefixo(prefixo).values():
+        if marca in linha:
+            p += tiques
+        elif "wineserver" in linha:
+            s += tiques
+    return p, s
+
+
+def rodadaDeLigacoes(bancada, bina, numeros, intervalo):
+    """Sends one call per number, `intervalo` s apart (0: back to back); returns each call's latency
+    from its last byte to its GET, in ms."""
+    bancada.web.limpar()
+    enviados = {}
+    proximo = time.monotonic()
+    for n in numeros:
+        espera = proximo - time.monotonic()
+        if espera > 0:
+            time.sleep(espera)
+        enviados[n] = bina.ligar(n)
+        proximo += intervalo
+    pedidos = bancada.web.esperarPedidos(len(numeros), prazo=60)
+    tempos = []
+    for p in pedidos:
+        fim = p.caminho.rsplit("/", 1)[-1]
+        for n, t0 in enviados.items():
+            if n.endswith(fim[-8:]) and fim.endswith(n[-8:]):
+                tempos.append((p.quando - t0) * 1000)
+                break
+    if len(tempos) < len(numeros):
+        raise SystemExit(f"só {len(tempos)} de {len(numeros)} ligações chegaram ao sistema web")
+    return tempos
+
+
+def medirCargaDe(bancada, rotulo, iniciar, marca, base):
+    """(rotulo, latency median, p90, CPU ms per call in the program and in wineserver, burst max)."""
+    bina = bancada.plugar(d.Modem, "COM9")
+    processo = iniciar(bina)
+    try:
+        rodadaDeLigacoes(bancada, bina, [f"11{base + i:08d}" for i in range(10)], 0.1)  # warm-up
+        n = 250
+        p0, s0 = cpuDe(bancada.prefixo, marca)
+        tempos = rodadaDeLigacoes(bancada, bina, [f"11{base + 100 + i:08d}" for i in range(n)], 0.02)
+        p1, s1 = cpuDe(bancada.prefixo, marca)
+        time.sleep(1)
+        rajada = rodadaDeLigacoes(bancada, bina, [f"11{base + 1000 + i:08d}" for i in range(50)], 0)
+    finally:
+        if processo is not None:
+            processo.kill()
+            processo.wait()
+        bancada.limpar()
+    t = sorted(tempos)
+    ms = 1000.0 / TIQUES / n
+    return (rotulo, statistics.median(t), t[int(0.9 * (len(t) - 1))], (p1 - p0) * ms, (s1 - s0) * ms,
+            max(rajada))
+
+
+def medirCarga(bancada, exe):
+    linhas = []
+    for tls in (False, True):
+        web = WebDeCarga(tls=tls).iniciar()
+        if tls:
+            confiarCertificado(bancada.prefixo, web)
+        antigo, bancada.web = bancada.web, web
+        try:
+            esquema = "https" if tls else "http"
+
+            def piso(bina):
+                proc = subprocess.Popen(bancada.prefixo.comando(PISO, bina.nome, web.modeloURL),
+                                        env=bancada.prefixo.ambiente, stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL)
+                proc.stdout.readline()  # "pronto"
+                return proc
+
+            def programa(bina):
+                bancada.iniciar(porta=bina.nome)
+                bancada.esperarEscuta(bina, prazo=60)
+                time.sleep(1)
+                return None
+
+            linhas.append(medirCargaDe(bancada, f"piso ({esquema})", piso, "leitor_piso", 3000_0000))
+            linhas.append(medirCargaDe(bancada, f"tocaviso ({esquema})", programa, "tocaviso.exe",
+                                       4000_0000))
+        finally:
+            bancada.web = antigo
+            web.parar()
+    return linhas
+
+
+# --- time to listening, with silent ports ranked before the device --------------------------------
+
+class FtdiCalado(d.Dispositivo):
+    """A USB-serial adapter with the FTDI chip and nothing behind it: scores as high as a Toptron's
+    port and is enumerated before it."""
+    amigavel = "USB Serial Port ({nome})"
+
+    def __init__(self, prefixo, nome):
+        super().__init__(prefixo, nome)
+        self.instancia = rf"FTDIBUS\VID_0403+PID_6001+0000{nome}\0000"
+
+
+def medirRastreio(bancada, repeticoes=3):
+    linhas = []
+    for calados in (0, 4, 16):
+        tempos = []
+        for _ in range(repeticoes):
+            for i in range(calados):
+                bancada.plugar(FtdiCalado, f"COM{20 + i}")
+            bina = bancada.plugar(d.Toptron, "COM7")
+            bancada.iniciar()
+            t0 = time.monotonic()
+            bancada.esperarEscuta(bina, prazo=300)
+            tempos.append(time.monotonic() - t0)
+            bancada.limpar()
+        linhas.append((f"bina e {calados} portas caladas", statistics.median(tempos), min(tempos),
+                       max(tempos)))
+    return linhas
+
+
+def medirProcura(bancada, segundos):
+    """The CPU while searching among 16 silent ports without a device: the search, the session on
+    the best of them, and every new search the port list brings."""
+    for i in range(16):
+        bancada.plugar(FtdiCalado, f"COM{20 + i}")
+    bancada.iniciar()
+    time.sleep(2)
+    medida = cpu(bancada.prefixo, segundos, "tocaviso.exe")
+    bancada.limpar()
+    return medida
+
+
+# --- memory over many distinct callers -------------------------------------------------------------
+
+def rss(prefixo, marca):
+    for pid, (linha, _) in processosDoPrefixo(prefixo).items():
+        if marca in linha:
+            for l in pathlib.Path(f"/proc/{pid}/status").read_text().splitlines():
+                if l.startswith("VmRSS:"):
+                    return int(l.split()[1])
+    return 0
+
+
+def medirMemoria(bancada, total=10000, passo=1000):
+    web = WebDeCarga().iniciar()
+    antigo, bancada.web = bancada.web, web
+    bina = bancada.plugar(d.Modem, "COM9")
+    amostras = []
+    try:
+        bancada.iniciar(porta=bina.nome)
+        bancada.esperarEscuta(bina, prazo=60)
+        time.sleep(1)
+        amostras.append((0, rss(bancada.prefixo, "tocaviso.exe")))
+        for k in range(0, total, passo):
+            rodadaDeLigacoes(bancada, bina, [f"11{6000_0000 + k + i:08d}" for i in range(passo)], 0.01)
+            amostras.append((k + passo, rss(bancada.prefixo, "tocaviso.exe")))
+    finally:
+        bancada.limpar()
+        bancada.web = antigo
+        web.parar()
+    return amostras
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--segundos", type=float, default=60.0)
     ap.add_argument("--ligacoes", type=int, default=30)
+    ap.add_argument("--partes", default="ocioso,latencia,repouso",
+                    help="entre ocioso, latencia, carga, rastreio, procura, memoria (separadas por vírgula)")
     ap.add_argument("exes", nargs="*", type=pathlib.Path)
     args = ap.parse_args()
+    partes = set(args.partes.split(","))
     exes = args.exes or [executavel()]
     for exe in exes:
         if not exe.exists():
             raise SystemExit(f"{exe} não existe: compile o build windows primeiro")
+    if "carga" in partes and not PISO.exists():
+        raise SystemExit(f"{PISO} não existe: compile o build windows primeiro")
 
     prefixo = PrefixoWine().criar()
     web = SistemaWeb().iniciar()
@@ -109,16 +369,37 @@ def main():
         for exe in exes:
             bancada.exe = exe.resolve()
             print(f"\nexecutável: {exe} ({exe.stat().st_size / 2**20:.2f} MiB)")
-            print(f"{'CPU em ' + str(int(args.segundos)) + ' s':<30}{'programa':>10}{'wineserver':>12}  (% de um núcleo)")
-            for rotulo, programa, servidor in medirOcioso(bancada, args.segundos):
-                print(f"{rotulo:<30}{programa:>10.3f}{servidor:>12.3f}", flush=True)
-            print(f"{'latência ligação → GET':<30}{'ligações':>10}{'mediana':>10}{'p90':>8}{'máximo':>8}  (ms)")
-            for rotulo, classe, nome in (("Toptron (quadro A)", d.Toptron, "COM7"),
-                                         ("modem (bloco NMBR)", d.Modem, "COM9")):
-                t = sorted(latencia.medir(bancada, classe, nome, args.ligacoes))
-                p90 = t[min(len(t) - 1, int(round(0.9 * (len(t) - 1))))]
-                print(f"{rotulo:<30}{len(t):>10}{statistics.median(t):>10.1f}{p90:>8.1f}{t[-1]:>8.1f}",
+            if "ocioso" in partes:
+                print(f"{'CPU em ' + str(int(args.segundos)) + ' s':<30}{'programa':>10}{'wineserver':>12}  (% de um núcleo)")
+                for rotulo, programa, servidor in medirOcioso(bancada, args.segundos):
+                    print(f"{rotulo:<30}{programa:>10.3f}{servidor:>12.3f}", flush=True)
+            if "latencia" in partes:
+                print(f"{'latência ligação → GET':<30}{'ligações':>10}{'mediana':>10}{'p90':>8}{'máximo':>8}  (ms)")
+                for rotulo, classe, nome in (("Toptron (quadro A)", d.Toptron, "COM7"),
+                                             ("modem (bloco NMBR)", d.Modem, "COM9")):
+                    t = sorted(latencia.medir(bancada, classe, nome, args.ligacoes))
+                    p90 = t[min(len(t) - 1, int(round(0.9 * (len(t) - 1))))]
+                    print(f"{rotulo:<30}{len(t):>10}{statistics.median(t):>10.1f}{p90:>8.1f}{t[-1]:>8.1f}",
+                          flush=True)
+            if "carga" in partes:
+                print(f"{'50 ligações/s e rajada de 50':<22}{'mediana':>9}{'p90':>8}{'CPU/lig':>9}"
+                      f"{'wineserver':>11}{'rajada máx':>12}  (ms)")
+                for rotulo, med, p90, cp, cs, rj in medirCarga(bancada, exe):
+                    print(f"{rotulo:<22}{med:>9.2f}{p90:>8.2f}{cp:>9.3f}{cs:>11.3f}{rj:>12.1f}", flush=True)
+            if "rastreio" in partes:
+                print(f"{'início → escutando a bina':<30}{'mediana':>9}{'mínimo':>9}{'máximo':>9}  (s)")
+                for rotulo, med, mi, ma in medirRastreio(bancada):
+                    print(f"{rotulo:<30}{med:>9.2f}{mi:>9.2f}{ma:>9.2f}", flush=True)
+            if "procura" in partes:
+                programa, servidor = medirProcura(bancada, args.segundos)
+                print(f"{'CPU procurando (16 caladas)':<30}{programa:>9.3f}{servidor:>12.3f}  (% de um núcleo: programa, wineserver)",
                       flush=True)
+            if "memoria" in partes:
+                print(f"{'RSS com números distintos':<30}{'ligações':>10}{'RSS KiB':>10}")
+                for k, kib in medirMemoria(bancada):
+                    print(f"{'':<30}{k:>10}{kib:>10}", flush=True)
+            if "repouso" in partes:
+                memoria_wine.imprimir(exe)
     finally:
         bancada.limpar()
         web.parar()

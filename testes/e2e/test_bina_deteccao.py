@@ -96,7 +96,8 @@ def test_decodificador_em_outra_velocidade_troca_de_velocidade_apos_lixo(bancada
 
 
 def test_porta_configurada_nao_sonda_e_nao_e_lembrada(bancada):
-    # A port chosen by hand is opened as configured: no search, no probe, nothing saved back.
+    # A port chosen by hand is opened as configured: no search, nothing saved back; the configured
+    # model is asked once with its own harmless probe, which confirms it.
     bancada.chamarizes()
     bina = bancada.plugar(d.IcBox, "COM8")
     bancada.iniciar(porta="COM8", modelo="icbox", baud=115200)
@@ -104,5 +105,5 @@ def test_porta_configurada_nao_sonda_e_nao_e_lembrada(bancada):
     assert linha == "[COM8] monitorando: modelo=icbox baud=115200 confirmada=true", linha
     bina.ligar("1133334444")
     assert [p.caminho for p in bancada.web.esperarPedidos(1, prazo=15)] == ["/alertas/ligacao/1133334444"]
-    assert b"@CX" not in bina.recebido
+    assert bina.recebido.count(b"@CX") == 1
     assert "ultima_porta" not in bancada.config()

@@ -65,11 +65,13 @@ def test_situacao_mostra_a_porta_e_a_ultima_ligacao_e_leva_a_configuracao(escrit
     cru = [l for l in b.prefixo.log().splitlines() if "LIGAÇÃO de 1133330001" in l][0]
     hora = re.match(r"\d{4}/\d\d/\d\d (\d\d:\d\d)", cru).group(1)
     assert linha
+    # The line tells what became of the alert: wait for the web system's answer.
+    b.esperarLog(lambda l: l.startswith("ok 200 ") and "1133330001" in l)
 
     clique = b.escolherNoMenu(1)
     registrarTempo("menu → primeiro quadro (situação)", esperarPrimeiroQuadro(b, clique))
     param = ["endereco=loja.tocaviso.brevanta.com.br", f"situacao={SITUACAO_COM7}",
-             f"ultima=11 3333-0001, às {hora}", "ativa=1", "lista=1"]
+             f"ultima=11 3333-0001, às {hora} — aviso entregue", "ativa=1", "marca=escudo", "lista=1"]
     x, y = b.esperarCena(b.cenaEsperada("sobre", ALTURA, param=param), "sobre-ligacao")
 
     ax, ay = b.area("sobre", ALTURA, "trocar", param=param)
@@ -121,25 +123,72 @@ def test_pronto_depois_de_instalar_sem_bina_e_com_bina(escritorio):
     b.semCena()
 
 
-def test_duas_cenas_pedidas_juntas_aparecem_uma_depois_da_outra(escritorio):
-    b = escritorio
+SITUACAO_SEM_PORTA = ["endereco=loja.tocaviso.brevanta.com.br",
+                      "situacao=Não achei a bina. Confira se o cabo USB está ligado no computador."]
+SITUACAO, AJUDA, TROCAR = 1, 3, 4
+
+
+def iniciarSemPorta(b):
     b.configurar()
     b.iniciarNaMesa()
     # With no port at all the search says so at once, and the status scene shows it.
     b.esperarLog("nenhuma porta serial encontrada", prazo=60)
-    situacao = b.cenaEsperada("sobre", ALTURA, param=[
-        "endereco=loja.tocaviso.brevanta.com.br",
-        "situacao=Não achei a bina. Confira se o cabo USB está ligado no computador."])
-    b.escolherNoMenu(1)
-    x, y = b.esperarCena(situacao, "sobre")
-    b.escolherNoMenu(3)  # the help, asked for while the status scene is open
+
+
+def semOutraCena(b):
+    """No scene closes into another one: the desktop stays clear for a while."""
+    b.semCena()
+    time.sleep(1.5)
+    b.semCena(prazo=0.5)
+
+
+def test_um_pedido_com_uma_cena_aberta_a_traz_ou_a_troca_sem_perder_o_digitado(escritorio):
+    b = escritorio
+    iniciarSemPorta(b)
+    situacao = b.cenaEsperada("sobre", ALTURA, param=SITUACAO_SEM_PORTA)
+    b.escolherNoMenu(SITUACAO)
+    b.esperarCena(situacao, "sobre")
+    b.escolherNoMenu(SITUACAO)  # the same scene again: it stays, alone
+    b.esperarCena(situacao, "sobre-pedida-de-novo", prazo=5)
+    b.escolherNoMenu(AJUDA)  # another scene: the status scene has nothing typed, so it gives way
+    b.esperarCena(b.cenaEsperada("ajuda", ALTURA), "ajuda-no-lugar-da-situacao")
+    b.escolherNoMenu(TROCAR)
+    configurar = b.cenaEsperada("configurar", ALTURA, foco="tenant", valores={"tenant": "loja", "ddd": "11"})
+    b.esperarCena(configurar, "configurar-no-lugar-da-ajuda")
+    b.escolherNoMenu(SITUACAO)  # the fields would lose what was typed: the configuration stays
     time.sleep(2)
-    b.esperarCena(situacao, "sobre-com-ajuda-esperando", prazo=5)  # still only the first one
-    # Xvfb has no window manager: keys go to the window under the pointer, which the menu left on
-    # the taskbar. A click on the scene's button closes it.
-    ox, oy = b.area("sobre", ALTURA, "ok", param=["endereco=x"])
-    b.tela.clicar(x + ox, y + oy)
-    x, y = b.esperarCena(b.cenaEsperada("ajuda", ALTURA), "ajuda")
-    ox, oy = b.area("ajuda", ALTURA, "ok")
-    b.tela.clicar(x + ox, y + oy)
+    b.esperarCena(configurar, "configurar-continua", prazo=5)
+    b.tela.teclas("Escape")
+    semOutraCena(b)
+
+
+def test_escape_fecha_a_situacao_e_a_ajuda_sem_agir(escritorio):
+    b = escritorio
+    iniciarSemPorta(b)
+    antes = len(b.linhas())
+    # No click on the scene: the keys go to it as soon as it shows.
+    b.escolherNoMenu(SITUACAO)
+    b.esperarCena(b.cenaEsperada("sobre", ALTURA, param=SITUACAO_SEM_PORTA), "sobre-antes-do-escape")
+    b.tela.teclas("Escape")
+    semOutraCena(b)
+    b.escolherNoMenu(AJUDA)
+    b.esperarCena(b.cenaEsperada("ajuda", ALTURA), "ajuda-antes-do-escape")
+    b.tela.teclas("Escape")
+    semOutraCena(b)
+    assert b.config()["tenant"] == "loja"
+    assert not [l for l in b.linhas()[antes:] if "configurado:" in l]
+
+
+def test_o_que_se_digita_logo_que_a_configuracao_abre_pelo_menu_fica_gravado(escritorio):
+    b = escritorio
+    iniciarSemPorta(b)
+    b.escolherNoMenu(TROCAR)
+    b.esperarCena(b.cenaEsperada("configurar", ALTURA, foco="tenant", valores={"tenant": "loja", "ddd": "11"}),
+                  "configurar-pelo-menu")
+    # The pointer stays where the menu was, on the taskbar: no click, no focus asked for.
+    b.tela.teclas(*["BackSpace"] * 4)
+    b.tela.digitar("nova")
+    b.tela.teclas("Return")
+    cfg = b.esperarConfig(lambda c: c.get("tenant") == "nova")
+    assert cfg["ddd"] == "11"
     b.semCena()

@@ -38,14 +38,31 @@ def test_reiniciar_volta_como_outro_processo(escritorio):
     b.tela.teclas("Escape")
 
 
-def test_remover_pelo_menu_avisa_e_termina(escritorio):
+def test_remover_pelo_menu_pergunta_antes_e_so_remove_com_remover(escritorio):
     b = escritorio
     p = iniciarResidente(b)
+    pergunta = b.cenaEsperada("remover", ALTURA)
+    # A second click on the icon, Esc, Enter (its first button is Cancelar) and Alt+F4 keep it.
+    for tecla in ("Escape", "Return", "alt+F4"):
+        b.escolherNoMenu(REMOVER)
+        b.esperarCena(pergunta, "remover-pergunta")
+        b.tela.teclas(tecla)
+        b.semCena()
+        time.sleep(1)
+        b.semCena(prazo=0.5)
+        assert (b.prefixo.pastaDados / "tocaviso.json").exists(), tecla
+        assert p.poll() is None, tecla
+    assert not [l for l in b.linhas() if "removido" in l]
+
     b.escolherNoMenu(REMOVER)
-    x, y = b.esperarCena(b.cenaEsperada("info", ALTURA, param=[REMOVIDO]), "info-removido")
+    x, y = b.esperarCena(pergunta, "remover-pergunta")
+    rx, ry = b.area("remover", ALTURA, "remover")
+    b.tela.clicar(x + rx, y + ry)
+    REMOVIDO_SEM_AJUDA = [REMOVIDO, "ajuda=0"]
+    x, y = b.esperarCena(b.cenaEsperada("info", ALTURA, param=REMOVIDO_SEM_AJUDA), "info-removido")
     assert not (b.prefixo.pastaDados / "tocaviso.json").exists()
     assert p.poll() is None  # ends only after the user closes the notice
-    ox, oy = b.area("info", ALTURA, "ok", param=[REMOVIDO])
+    ox, oy = b.area("info", ALTURA, "ok", param=REMOVIDO_SEM_AJUDA)
     b.tela.clicar(x + ox, y + oy)
     assert b.esperarFim(p, prazo=20) == 0
     # The log went with the configuration (it holds every caller's number): the file the running

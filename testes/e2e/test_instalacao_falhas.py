@@ -73,6 +73,10 @@ def test_atualizacao_morta_em_qualquer_ponto_deixa_o_instalado_inteiro(bancada):
     # What the kills left beside it is cleaned up by the next start.
     processo = prefixo.iniciar(baixado)
     bancada.esperarLog(lambda l: l.startswith("tocaviso 1.3.0"), prazo=60)
+    # That start updates the old copy once more, so a partial copy of its own may exist for a moment:
+    # what counts is that none is left once the installed copy runs.
+    alvo = prefixo.caminhoWindows(velho).lower()
+    bancada.esperarCopias(lambda cs: len(cs) == 1 and cs[0].lower().startswith(alvo), prazo=60)
     assert not parcial.exists() and not velho.with_name("tocaviso.exe.novo").exists()
 
 

@@ -96,8 +96,12 @@ def test_vida_inteira_de_uma_instalacao(loja):
     unix = prefixo.exeInstalado
     linhas = len(bancada.linhas())
     inicio, tarefa = prefixo.iniciar(unix, *args), prefixo.iniciar(unix, "--segundo-plano")
-    # One of the two starts up (its start line) and the other, finding it, ends.
-    bancada.esperarLog(lambda l: l.startswith("tocaviso 1.3.0"), desde=linhas, prazo=60)
+    # One of the two starts up and the other, finding it, ends. The one that stays is up once its
+    # session listens and (with no display) its tray has given up.
+    bancada.esperarLog(lambda l: l.startswith("[COM7] monitorando:"), desde=linhas, prazo=60)
+    if bancada.tela is None:
+        bancada.esperarLog(lambda l: l.startswith("ERRO: não foi possível criar a janela da bandeja"),
+                           desde=linhas, prazo=60)
     fim = time.monotonic() + 60
     while all(p.poll() is None for p in (inicio, tarefa)) and time.monotonic() < fim:
         time.sleep(0.05)

@@ -58,7 +58,8 @@ def test_pasta_de_dados_cheia_nao_corta_linhas_nem_a_configuracao(bancada, pasta
     for i in range(60):
         bina.enviar(("ação " * (1 + i % 37)).encode())
         time.sleep(0.05)
-    time.sleep(1.5)
+    bina.porta.esperarLido()
+    time.sleep(1.5)  # the silence after which the parser drops what it holds
     bina.ligar("1133334444")
     assert [p.caminho for p in bancada.web.esperarPedidos(1, prazo=15)] == ["/alertas/ligacao/1133334444"]
 

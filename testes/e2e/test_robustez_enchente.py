@@ -33,6 +33,9 @@ def test_enchente_sem_pausa_nao_cresce_a_memoria_e_a_ligacao_seguinte_avisa(banc
         time.sleep(0.05)
     escritor.join()
     duracao = time.monotonic() - inicio
+    # The program reads the flood's tail, then the line stays silent long enough for the parser to
+    # drop what it holds before the call comes.
+    bina.porta.esperarLido()
     time.sleep(1.5)
     pico = max(pico, processo.memoriaKiB(pid))
     print(f"enchente de {MEGAS} MiB em {duracao:.1f}s: memória {antes} KiB antes, pico {pico} KiB")

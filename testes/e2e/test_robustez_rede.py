@@ -32,7 +32,8 @@ def test_servidor_que_goteja_nao_deixa_threads_nem_conexoes(bancada, gotejando):
         time.sleep(0.3)
     # Each alert: three attempts of 10 s, 2 and 5 s apart.
     pico = threadsAntes
-    fim = time.monotonic() + 60
+    # About 37 s each, side by side; a loaded machine starts the threads later.
+    fim = time.monotonic() + 120
     while time.monotonic() < fim:
         pico = max(pico, processo.threads(pid))
         if all(any(l.startswith(f"ERRO ao avisar ligação de {n}:") for l in bancada.linhas())

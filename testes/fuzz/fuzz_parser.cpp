@@ -10,8 +10,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
   if (tamanho < 1 || tamanho > 64 * 1024) return 0;
-  static const char* const modelos[] = {"auto", "toptron", "icbox", "modem", "generico"};
-  tocaviso::Parser p(*tocaviso::modeloDoNome(modelos[dados[0] % 5]));
+  using tocaviso::Modelo;
+  static const Modelo modelos[] = {Modelo::Auto, Modelo::Toptron, Modelo::IcBox, Modelo::Modem,
+                                   Modelo::Generico};
+  tocaviso::Parser p(modelos[dados[0] % 5]);
   std::uint32_t semente = dados[0] * 2654435761u;
   std::string_view resto(reinterpret_cast<const char*>(dados) + 1, tamanho - 1);
   while (!resto.empty()) {

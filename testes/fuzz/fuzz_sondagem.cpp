@@ -47,15 +47,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
   const std::string_view tudo(reinterpret_cast<const char*>(dados), tamanho);
   const std::string_view s = tudo.substr(2);
 
-  if (respostaToptron(s) != referenciaToptron(s)) std::abort();
-  if (respostaIcBox(s) != referenciaIcBox(s)) std::abort();
-  if (respostaModem(s) != (s.find("OK") != std::string_view::npos)) std::abort();
+  if (ehRespostaToptron(s) != referenciaToptron(s)) std::abort();
+  if (ehRespostaIcBox(s) != referenciaIcBox(s)) std::abort();
+  if (ehRespostaModem(s) != (s.find("OK") != std::string_view::npos)) std::abort();
 
   const size_t corte = dados[0] % (s.size() + 1);
   ContagemRajada partes;
   partes.somar(s.substr(0, corte));
   partes.somar(s.substr(corte));
-  if (partes.lixo() != lixo(s)) std::abort();
+  if (partes.ehLixo() != ehLixo(s)) std::abort();
 
   // The device answers the n-th thing written with the n-th piece of the input, split at 0xFF.
   teste::RelogioFalso relogio;
@@ -72,10 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
   auto aberta = sistema.abrir("COM3", baud);
   if (!aberta) std::abort();
   Deteccao d = identificar(*aberta.valor(), relogio, baud, fixa);
-  if (d.modelo == "toptron" && (!respostaToptron(d.inicial) || d.baud != baud)) std::abort();
-  if (d.modelo == "icbox" && !respostaIcBox(d.inicial)) std::abort();
-  if (d.modelo == "modem" && (!d.inicial.empty() || d.baud != baud)) std::abort();
-  if (d.modelo == "auto" && d.baud != baud) std::abort();
+  if (d.modelo == Modelo::Toptron && (!ehRespostaToptron(d.inicial) || d.baud != baud))
+    std::abort();
+  if (d.modelo == Modelo::IcBox && !ehRespostaIcBox(d.inicial)) std::abort();
+  if (d.modelo == Modelo::Modem && (!d.inicial.empty() || d.baud != baud)) std::abort();
+  if (d.modelo == Modelo::Auto && d.baud != baud) std::abort();
   if (fixa && d.baud != baud) std::abort();
   if (d.inicial.size() > s.size()) std::abort();
   return 0;

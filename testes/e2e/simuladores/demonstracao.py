@@ -35,16 +35,21 @@ def main():
     if not exe.exists():
         raise SystemExit(f"{exe} não existe")
     passo("criando um Windows de teste (prefixo do Wine)")
-    with bancadaMontada() as bancada:
+    # A private virtual display, so that the program makes its tray and its windows as on a desktop;
+    # nothing shows on the developer's own screen.
+    with bancadaMontada(comTela=True) as bancada:
         prefixo, web = bancada.prefixo, bancada.web
         eco = Eco(prefixo)
+        print(f"    as janelas do programa vão para uma tela virtual só desta demonstração (Xvfb {bancada.tela.display})")
         print(f"    sistema web local em http://127.0.0.1:{web.porta}/alertas/ligacao/{{numero}}")
         passo("ligando as portas seriais: impressora (COM6), Bluetooth (COM5), porta da placa (COM1) "
               "e a bina Toptron num adaptador FTDI (COM7)")
         bancada.chamarizes()
         bina = bancada.plugar(d.Toptron, "COM7")
         passo(f"rodando {exe.name} sob Wine, com porta e modelo automáticos")
-        bancada.iniciar()
+        # On Wine's own desktop, whose taskbar has the notification area for the tray icon.
+        bancada.configurar()
+        bancada.iniciarNaMesa(exe=exe)
         fim = time.monotonic() + 60
         while not any(l.startswith("[COM7] monitorando:") for l in prefixo.linhasLog()):
             eco.mostrar()

@@ -1,8 +1,10 @@
 """A serial port made of a pseudo-terminal: the slave is linked into the prefix's dosdevices as comN,
 the simulator talks on the master and sees the line speed the program set on it."""
+import fcntl
 import os
 import pty
 import select
+import struct
 import termios
 import threading
 import time
@@ -48,12 +50,15 @@ class PortaSimulada:
             return
         self._parar.set()
         self._thread.join(2)
+        # The link goes first: once both ends are closed the kernel gives the pty's number to the
+        # next pty opened, maybe another test's device beside this one, and a program retrying this
+        # port through a link still there would open that one.
+        if self.link.is_symlink():
+            self.link.unlink()
         with self._escrita:
             os.close(self.master)
             os.close(self.slave)
             self.master = self.slave = None
-        if self.link.is_symlink():
-            self.link.unlink()
 
     def velocidade(self):
         if self.master is None:
@@ -70,6 +75,21 @@ class PortaSimulada:
                 n = os.write(self.master, vista)
                 vista = vista[n:]
             return time.monotonic()
+
+    def esperarLido(self, prazo=60.0):
+        """Waits until the program has read everything written to it (nothing left queued on its
+        side of the line)."""
+        fim = time.monotonic() + prazo
+        while True:
+            with self._escrita:
+                if self.slave is None:
+                    return
+                pendentes = struct.unpack("i", fcntl.ioctl(self.slave, termios.FIONREAD, b"\0\0\0\0"))[0]
+            if pendentes == 0:
+                return
+            if time.monotonic() >= fim:
+                raise AssertionError(f"{self.nome}: o programa não leu {pendentes} bytes em {prazo}s")
+            time.sleep(0.05)
 
     def _ler(self, fd, parar):
         while not parar.is_set():

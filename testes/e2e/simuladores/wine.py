@@ -156,11 +156,41 @@ class PrefixoWine:
     def esperarServidor(self):
         subprocess.run(["wineserver", "-w"], env=self.ambiente, timeout=300)
 
+    def _processosDoPrefixo(self):
+        """Host pids of the processes started with this prefix, found by their environment: a
+        process that was being started when the server was killed connects to a new server, which
+        `wineserver -k` then no longer reaches."""
+        marca = f"WINEPREFIX={self.pasta}".encode()
+        pids = []
+        for entrada in pathlib.Path("/proc").iterdir():
+            if not entrada.name.isdigit() or int(entrada.name) == os.getpid():
+                continue
+            try:
+                if marca in (entrada / "environ").read_bytes().split(b"\0"):
+                    pids.append(int(entrada.name))
+            except OSError:
+                continue
+        return pids
+
     def encerrar(self):
-        """Ends every process of this prefix (and only of it)."""
-        subprocess.run(["wineserver", "-k"], env=self.ambiente, timeout=60,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.esperarServidor()
+        """Ends every process of this prefix (and only of it). Left running, a copy of the program
+        would go on opening its COM links, which may lead to another test's pseudo-terminal."""
+        for _ in range(20):
+            subprocess.run(["wineserver", "-k"], env=self.ambiente, timeout=60,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            try:
+                subprocess.run(["wineserver", "-w"], env=self.ambiente, timeout=10)
+            except subprocess.TimeoutExpired:
+                continue
+            restantes = self._processosDoPrefixo()
+            if not restantes:
+                return
+            for pid in restantes:
+                try:
+                    os.kill(pid, 9)
+                except OSError:
+                    pass
+        raise AssertionError(f"processos do prefixo {self.pasta} não terminaram")
 
     def apagar(self):
         self.encerrar()

@@ -261,6 +261,46 @@ TEST(Despachante, TentativasEDesfechoNoLog) {
   }
 }
 
+TEST(Despachante, DesfechoDoAvisoChegaAoAppComOMotivo) {
+  struct Caso {
+    Resultado<RespostaLimpa> resposta;
+    DestinoAviso esperado;
+  } casos[] = {
+      {RespostaLimpa{200, "ok"}, {EtapaAviso::Entregue, FalhaAviso::Nenhuma, 200}},
+      {Erro(TipoErro::SemConexao, "GET x: nome não encontrado"),
+       {EtapaAviso::Falhou, FalhaAviso::SemConexao, 0}},
+      {Erro("GET x: tempo esgotado", Erro(TipoErro::TempoEsgotado, "tempo esgotado")),
+       {EtapaAviso::Falhou, FalhaAviso::TempoEsgotado, 0}},
+      {RespostaLimpa{503, ""}, {EtapaAviso::Falhou, FalhaAviso::StatusHttp, 503}},
+      {RespostaLimpa{404, ""}, {EtapaAviso::Falhou, FalhaAviso::StatusHttp, 404}},
+      {Erro(TipoErro::Certificado, "GET x: certificado"),
+       {EtapaAviso::Falhou, FalhaAviso::Certificado, 0}},
+      {Erro(TipoErro::EnderecoInvalido, "GET x: endereço inválido"),
+       {EtapaAviso::Falhou, FalhaAviso::EnderecoInvalido, 0}},
+      {Erro("algo"), {EtapaAviso::Falhou, FalhaAviso::Outra, 0}},
+  };
+  for (const Caso& c : casos) {
+    CapturaLog log;
+    Bancada b;
+    b.responder = [&](const std::string&) { return c.resposta; };
+    b.em(0s, "1133334444");
+    ASSERT_TRUE(b.d.esperarSemPendencias(10s));
+    ASSERT_TRUE(b.app.estado().ultima);
+    EXPECT_EQ(b.app.estado().ultima->aviso, c.esperado) << static_cast<int>(c.esperado.falha);
+    EXPECT_EQ(b.app.estado().avisoFalho.has_value(), c.esperado.etapa == EtapaAviso::Falhou);
+  }
+}
+
+TEST(Notificar, StatusDeErroDoSistemaLevaOCodigo) {
+  struct Http : ClienteHttp {
+    Resultado<RespostaHttp> obter(const std::string&) override { return RespostaHttp{404, ""}; }
+  } http;
+  Status s = notificarCom("1133334444", configTeste(), http, [](std::chrono::milliseconds) {});
+  ASSERT_FALSE(s);
+  EXPECT_TRUE(s.erro().eh(TipoErro::RespostaHttp));
+  EXPECT_EQ(s.erro().codigo(), 404);
+}
+
 TEST(Despachante, ChamadasSimultaneasDeVariasThreadsDaoUmAviso) {
   Bancada b;
   std::vector<std::thread> ts;

@@ -58,6 +58,20 @@ TEST(ConfigFormato, LeituraIgnoraCaixaDasChavesEChavesDesconhecidas) {
   EXPECT_EQ(c.baud, 4800);
 }
 
+// Saving the port (the App does it after a search) must not turn a model name it does not know
+// into "auto" behind the user's back: the file keeps what was written, and still fails validation.
+TEST(ConfigFormato, ModeloDesconhecidoVoltaAoArquivoComoEstava) {
+  Config c;
+  ASSERT_TRUE(decodificarConfig(R"({"tenant":"loja","modelo":" XPTO "})", "f", c).ok());
+  c.ultimaPorta = "COM4";
+  const std::string gravado = codificarConfig(c);
+  EXPECT_NE(gravado.find(R"("modelo": "xpto")"), std::string::npos) << gravado;
+  Config relido;
+  ASSERT_TRUE(decodificarConfig(gravado, "f", relido).ok());
+  EXPECT_EQ(relido, c);
+  EXPECT_FALSE(relido.normalizar().ok());
+}
+
 TEST(ConfigFormato, JsonInvalidoNomeiaOArquivo) {
   struct Caso {
     const char* texto;

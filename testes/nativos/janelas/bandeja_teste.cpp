@@ -139,6 +139,20 @@ TEST(MenuBandeja, OpcoesDePorta) {
   }
 }
 
+TEST(MenuBandeja, PortaAbertaSemBinaNoMenu) {
+  Config cfg;
+  App app(cfg, nullptr);
+  app.definirCandidatas(tresPortas(), "COM4");
+  app.definirSituacao({Fase::Escutando, "COM4", Modelo::Auto});
+  const std::vector<OpcaoPorta> o = opcoesDePorta(app);
+  ASSERT_EQ(o.size(), 4u);
+  EXPECT_EQ(o[0].texto, "Automática — porta COM4 aberta, esperando a bina");
+  EXPECT_EQ(o[2].texto, "COM4 — aberta, esperando a bina");
+  EXPECT_EQ(o[1].texto, "COM7 — provável bina (chip FTDI)");
+  app.definirSituacao({Fase::Conectada, "COM4", Modelo::Generico});
+  EXPECT_EQ(opcoesDePorta(app)[0].texto, "Automática — usando a COM4");
+}
+
 TEST(MenuBandeja, ApagadoEMarcadoAoMesmoTempoFicaSoApagado) {
   EXPECT_EQ(estiloDe({"x", true, true, nullptr}), EstiloItem::Apagado);
   EXPECT_EQ(estiloDe({"", true, true, nullptr}), EstiloItem::Separador);

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 #include <vector>
+
+#include "janelas/bandeja.hpp"
 
 #include "configuracao/config.hpp"
 #include "janelas/cena_janela.hpp"
@@ -13,6 +18,12 @@ namespace tocaviso {
 namespace {
 
 using visual::MapaTexto;
+
+// The UTF-16 code units a keyboard sends for a UTF-8 text, as WM_CHAR brings them.
+std::vector<uint16_t> largo16(const std::string& texto) {
+  const std::u16string u = utf16(texto);
+  return {u.begin(), u.end()};
+}
 
 visual::Cena configuracao() { return visual::cenaConfigurar("1.3.0", ".tocaviso.exemplo"); }
 visual::Cena situacao() {
@@ -135,6 +146,117 @@ TEST(ControleCena, TabDaVoltaENaoHaFocoSemCampos) {
   EXPECT_EQ(s.c.foco(), "");
 }
 
+TEST(ControleCena, OCursorEditaNoMeioComoNumCampoDeTexto) {
+  // Each case starts from the tenant field holding "loja" with the caret at its end.
+  constexpr uint16_t kVoltar = 0x08, kTudo = 0x01;
+  struct Passo {
+    std::optional<Tecla> tecla;
+    std::string texto;      // typed after the key, one WM_CHAR unit per byte
+    uint16_t controle = 0;  // a control character before the text
+  };
+  struct Caso {
+    std::string nome;
+    std::vector<Passo> passos;
+    std::string valor;
+    size_t cursor;
+  } casos[] = {
+      {"fim", {}, "loja", 4},
+      {"esquerda e digitar", {{Tecla::Esquerda, "x"}}, "lojxa", 4},
+      {"início e digitar", {{Tecla::Inicio, "a"}}, "aloja", 1},
+      {"início e delete", {{Tecla::Inicio, ""}, {Tecla::Apagar, ""}}, "oja", 0},
+      {"delete no fim não apaga", {{Tecla::Apagar, ""}}, "loja", 4},
+      {"backspace no meio",
+       {{Tecla::Esquerda, ""}, {Tecla::Esquerda, ""}, {std::nullopt, "", kVoltar}},
+       "lja",
+       1},
+      {"backspace no início não apaga",
+       {{Tecla::Inicio, ""}, {std::nullopt, "", kVoltar}},
+       "loja",
+       0},
+      {"esquerda para no começo", {{Tecla::Inicio, ""}, {Tecla::Esquerda, ""}}, "loja", 0},
+      {"direita para no fim", {{Tecla::Direita, ""}}, "loja", 4},
+      {"fim depois do início", {{Tecla::Inicio, ""}, {Tecla::Fim, "s"}}, "lojas", 5},
+      {"ctrl+a e digitar substitui", {{std::nullopt, "nova", kTudo}}, "nova", 4},
+      {"ctrl+a e backspace esvazia",
+       {{std::nullopt, "", kTudo}, {std::nullopt, "", kVoltar}},
+       "",
+       0},
+      {"ctrl+a e delete esvazia", {{std::nullopt, "", kTudo}, {Tecla::Apagar, ""}}, "", 0},
+      {"maiúscula no meio vira minúscula", {{Tecla::Inicio, "X"}}, "xloja", 1},
+      {"recusado não move o cursor", {{Tecla::Esquerda, "_"}}, "loja", 3},
+  };
+  for (const Caso& caso : casos) {
+    Janela j(configuracao(), {{"tenant", "loja"}});
+    ASSERT_EQ(j.c.foco(), "ddd");
+    j.c.tecla(Tecla::TabAnterior);
+    ASSERT_EQ(j.c.foco(), "tenant");
+    for (const Passo& p : caso.passos) {
+      if (p.tecla) j.c.tecla(*p.tecla);
+      if (p.controle) j.c.caractere(p.controle, nullptr);
+      j.digitar(p.texto);
+    }
+    EXPECT_EQ(visual::valorDe(j.c.valores(), "tenant"), caso.valor) << caso.nome;
+    EXPECT_EQ(j.c.posicao(), caso.cursor) << caso.nome;
+  }
+}
+
+TEST(ControleCena, CliqueNoCampoPoeOCursorOndeFoi) {
+  Janela j(configuracao(), {{"tenant", "minhaloja"}, {"ddd", "51"}});
+  auto [x, y] = j.centro("campo:tenant");
+  const auto caixa = std::find_if(j.d.areas().begin(), j.d.areas().end(),
+                                  [](const visual::Area& a) { return a.id == "campo:tenant"; });
+  ASSERT_NE(caixa, j.d.areas().end());
+  const int esquerda = static_cast<int>((caixa->x + 1) * j.d.escala());
+  const int direita = static_cast<int>((caixa->x + caixa->w - 2) * j.d.escala());
+  struct Caso {
+    int x;
+    size_t cursor;
+  } casos[] = {{esquerda, 0}, {direita, 9}};
+  for (const Caso& caso : casos) {
+    j.c.apertar(caso.x, y);
+    j.c.soltar(caso.x, y);
+    EXPECT_EQ(j.c.foco(), "tenant");
+    EXPECT_EQ(j.c.posicao(), caso.cursor) << caso.x;
+  }
+  // Between the two ends, a click lands inside the name, and typing goes there.
+  const size_t meio = j.d.cursorEm("tenant", "minhaloja", x - static_cast<int>(120 * j.d.escala()));
+  EXPECT_GT(meio, 0u);
+  EXPECT_LT(meio, 9u);
+  j.c.apertar(x - static_cast<int>(120 * j.d.escala()), y);
+  j.digitar("x");
+  EXPECT_EQ(visual::valorDe(j.c.valores(), "tenant"), std::string("minhaloja").insert(meio, "x"));
+}
+
+TEST(ControleCena, CaractereRecusadoMostraUmAvisoPorUmMomento) {
+  struct Caso {
+    std::string campo, digitado, aviso;
+  } casos[] = {
+      {"tenant", " ", "Use só letras sem acento, números e hífen"},
+      {"tenant", "_", "Use só letras sem acento, números e hífen"},
+      {"tenant", "\xC3\xA7", "Use só letras sem acento, números e hífen"},  // ç
+      {"ddd", "a", "Só números"},
+      {"tenant", "a", ""},
+      {"ddd", "5", ""},
+  };
+  for (const Caso& caso : casos) {
+    Janela j(configuracao());
+    if (j.c.foco() != caso.campo) j.c.tecla(Tecla::Tab);
+    ASSERT_EQ(j.c.foco(), caso.campo);
+    (void)j.c.estado(1.0);
+    for (const uint16_t u : largo16(caso.digitado)) j.c.caractere(u, nullptr);
+    EXPECT_EQ(visual::valorDe(j.c.estado(1.5).avisos, caso.campo), caso.aviso) << caso.digitado;
+    EXPECT_EQ(visual::valorDe(j.c.estado(4.2).avisos, caso.campo), "") << "o aviso some";
+  }
+  // A full field refuses silently, as does a paste the filter empties.
+  Janela cheio(configuracao(), {{"tenant", "loja"}, {"ddd", "51"}});
+  cheio.c.tecla(Tecla::Tab);
+  ASSERT_EQ(cheio.c.foco(), "ddd");
+  cheio.c.caractere('7', nullptr);
+  cheio.c.caractere(0x16, [] { return std::string("__"); });
+  EXPECT_TRUE(cheio.c.avisos().empty());
+  EXPECT_EQ(visual::valorDe(cheio.c.valores(), "ddd"), "51");
+}
+
 TEST(ControleCena, TeclasEFecharViramAsRespostasDaCena) {
   visual::Cena semBotoes = visual::cenaInfo("", "x", "1.3.0");
   semBotoes.botoes.clear();
@@ -147,18 +269,27 @@ TEST(ControleCena, TeclasEFecharViramAsRespostasDaCena) {
   } casos[] = {
       {"enter", situacao(), [](ControleCena& c) { c.tecla(Tecla::Enter); }, "ok"},
       {"escape com dois botões", situacao(), [](ControleCena& c) { c.tecla(Tecla::Escape); },
-       "trocar"},
-      {"fechar com dois botões", situacao(), [](ControleCena& c) { c.fechar(); }, "trocar"},
+       "fechar"},
+      {"fechar com dois botões", situacao(), [](ControleCena& c) { c.fechar(); }, "fechar"},
       {"f1 com ajuda", situacao(), [](ControleCena& c) { c.tecla(Tecla::F1); }, "ajuda"},
       {"escape com um botão", visual::cenaInfo("", "x", "1.3.0"),
        [](ControleCena& c) { c.tecla(Tecla::Escape); }, "fechar"},
       {"enter sem botões", semBotoes, [](ControleCena& c) { c.tecla(Tecla::Enter); }, "fechar"},
       {"f1 sem ajuda", visual::cenaAjuda("1.3.0"), [](ControleCena& c) { c.tecla(Tecla::F1); }, ""},
       {"escape na ajuda", visual::cenaAjuda("1.3.0"),
-       [](ControleCena& c) { c.tecla(Tecla::Escape); }, "site"},
+       [](ControleCena& c) { c.tecla(Tecla::Escape); }, "fechar"},
+      {"fechar na ajuda", visual::cenaAjuda("1.3.0"), [](ControleCena& c) { c.fechar(); },
+       "fechar"},
       {"outra tecla", situacao(), [](ControleCena& c) { c.tecla(Tecla::Outra); }, ""},
       {"escape na configuração", configuracao(), [](ControleCena& c) { c.tecla(Tecla::Escape); },
        "nao"},
+      {"fechar na configuração", configuracao(), [](ControleCena& c) { c.fechar(); }, "nao"},
+      {"enter na remoção", visual::cenaRemover("1.3.0"),
+       [](ControleCena& c) { c.tecla(Tecla::Enter); }, "cancelar"},
+      {"escape na remoção", visual::cenaRemover("1.3.0"),
+       [](ControleCena& c) { c.tecla(Tecla::Escape); }, "fechar"},
+      {"fechar na remoção", visual::cenaRemover("1.3.0"), [](ControleCena& c) { c.fechar(); },
+       "fechar"},
   };
   for (auto& caso : casos) {
     Janela j(caso.cena);

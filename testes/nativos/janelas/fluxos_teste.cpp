@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <sstream>
 
@@ -27,6 +28,8 @@ struct Usuario {
   };
   std::deque<Passo> roteiro;
   std::vector<std::string> titulos;
+  std::vector<bool> comAjuda;  // whether each shown scene had the "?" button
+  std::vector<std::string> textos;
   std::vector<MapaTexto> abertos;
   std::vector<std::string> abertosNoShell;
   std::vector<Config> perguntas;
@@ -36,6 +39,8 @@ struct Usuario {
     AreaDeTrabalho a;
     a.mostrarCena = [this](MapaTexto& v, const visual::Cena& c) -> std::optional<std::string> {
       titulos.push_back(c.titulo);
+      comAjuda.push_back(c.ajuda);
+      textos.push_back(c.texto);
       abertos.push_back(v);
       if (roteiro.empty()) return std::nullopt;
       Passo p = roteiro.front();
@@ -123,14 +128,41 @@ TEST_F(Fluxos, SemJanelaESemConsoleConfigurarFalhaEDizOndePreencher) {
             std::vector<std::string>{"ERRO: tenant não configurado — preencha " + caminhoConfig()});
 }
 
-TEST_F(Fluxos, ConfigurarSegueComOsValoresQuandoGravarFalha) {
+TEST_F(Fluxos, GravarQueFalhaMantemACenaComOsValoresEOMotivo) {
+  struct Caso {
+    const char* nome;
+    std::deque<Usuario::Passo> roteiro;
+    bool configurado;
+  } casos[] = {
+      {"desiste", {{"sim", {{"tenant", "loja"}, {"ddd", "51"}}}, {"nao", {}}}, false},
+      {"tenta de novo", {{"sim", {{"tenant", "loja"}, {"ddd", "51"}}}, {"sim", {}}}, true},
+  };
+  for (const Caso& c : casos) {
+    Usuario usuario;
+    usuario.roteiro = c.roteiro;
+    int falhas = 1;
+    App a{Config{},
+          [&](const Config&) { return falhas-- > 0 ? Status(Erro("disco cheio")) : sucesso(); }};
+    teste::CapturaLog registro;
+    EXPECT_EQ(configurar(usuario.area(), a), c.configurado) << c.nome;
+    ASSERT_EQ(usuario.abertos.size(), 2u) << c.nome;
+    EXPECT_EQ(usuario.abertos[1], (MapaTexto{{"tenant", "loja"}, {"ddd", "51"}})) << c.nome;
+    ASSERT_EQ(usuario.textos.size(), 2u);
+    EXPECT_EQ(usuario.textos[1], "Não consegui guardar a configuração: disco cheio") << c.nome;
+    EXPECT_EQ(registro.linhas().front(),
+              "aviso: não foi possível gravar " + caminhoConfig() + ": disco cheio");
+    EXPECT_EQ(registro.linhas().back() == "configurado: tenant=loja ddd=51", c.configurado)
+        << c.nome;
+  }
+}
+
+TEST_F(Fluxos, ConsoleQueNaoGravaNaoDaComoConfigurado) {
   resultadoSalvar = Erro("disco cheio");
-  u.roteiro = {{"sim", {{"tenant", "loja"}}}};
-  EXPECT_TRUE(configurar(u.area(), app));
-  EXPECT_EQ(app.configAtual().tenant, "loja");
-  EXPECT_EQ(log.linhas(), (std::vector<std::string>{
-                              "aviso: não foi possível gravar " + caminhoConfig() + ": disco cheio",
-                              "configurado: tenant=loja ddd="}));
+  u.respostaConsole = sucesso();
+  u.roteiro = {{std::nullopt, {}}};
+  EXPECT_FALSE(configurar(u.area(), app));
+  EXPECT_EQ(log.linhas(), (std::vector<std::string>{"aviso: não foi possível gravar " +
+                                                    caminhoConfig() + ": disco cheio"}));
 }
 
 TEST_F(Fluxos, SituacaoComTrocarAbreAConfiguracaoPreenchida) {
@@ -156,6 +188,45 @@ TEST_F(Fluxos, AjudaAbreOSiteSoComOSegundoBotao) {
   for (int i = 0; i < 3; ++i) mostrarAjuda(u.area());
   mostrarAjuda(u.area());  // no window
   EXPECT_EQ(u.abertosNoShell, std::vector<std::string>{std::string(kEnderecoAjuda)});
+}
+
+TEST_F(Fluxos, RemoverSoComORemoverDaPerguntaEDepoisSeDespede) {
+  const std::string pergunta = "Remover o Tocaviso deste computador?";
+  struct Caso {
+    std::optional<std::string> resposta;  // nullopt: no window
+    bool remove;
+  } casos[] = {{"cancelar", false},
+               {"fechar", false},
+               {"ajuda", false},
+               {std::nullopt, false},
+               {"remover", true}};
+  for (const Caso& caso : casos) {
+    Usuario usuario;
+    usuario.roteiro = {{caso.resposta, {}}, {"ok", {}}, {"ok", {}}, {"ok", {}}};
+    int removido = 0;
+    EXPECT_EQ(removerComConfirmacao(usuario.area(), [&] { ++removido; }), caso.remove);
+    EXPECT_EQ(removido, caso.remove ? 1 : 0) << caso.resposta.value_or("sem janela");
+    if (caso.remove) {
+      EXPECT_EQ(usuario.titulos, (std::vector<std::string>{pergunta, "Tocaviso"}));
+      EXPECT_EQ(usuario.comAjuda, (std::vector<bool>{false, false}));
+    } else {
+      ASSERT_FALSE(usuario.titulos.empty());
+      EXPECT_EQ(usuario.titulos[0], pergunta);
+      EXPECT_EQ(std::count(usuario.titulos.begin(), usuario.titulos.end(), "Tocaviso"), 0);
+    }
+  }
+  const std::vector<std::string> linhas = log.linhas();
+  EXPECT_EQ(std::count(linhas.begin(), linhas.end(), "O Tocaviso foi removido deste computador."),
+            1);
+}
+
+TEST_F(Fluxos, FalhaDeUmaAcaoDoMenuApareceComOMotivoAmigavel) {
+  u.roteiro = {{"ok", {}}};
+  avisarFalha(u.area(), "Não consegui abrir o registro",
+              Erro("ShellExecuteW C:\\x\\tocaviso.log: O arquivo não existe.")
+                  .comAmigavel("O arquivo não existe."));
+  EXPECT_EQ(u.titulos, std::vector<std::string>{"Não consegui abrir o registro"});
+  EXPECT_EQ(u.textos, std::vector<std::string>{"O arquivo não existe."});
 }
 
 TEST_F(Fluxos, AvisoVaiParaORegistroTambemSemJanela) {

@@ -89,7 +89,11 @@ TEST(LinhasLigacoes, NumeroEAviso) {
        {E::Falhou, F::Interrompido},
        "51 3333-4444",
        naoChegou + " (o Tocaviso foi fechado antes da resposta)"},
-      {"5133334444", "", {E::Falhou, F::Outra}, "51 3333-4444", naoChegou},
+      {"5133334444",
+       "",
+       {E::Falhou, F::Outra},
+       "51 3333-4444",
+       naoChegou + " (o motivo está no registro do Tocaviso)"},
       {"", "", {E::NaoEnviado}, "Número não identificado", ""},
       {"", "P", {E::NaoEnviado}, "Número não identificado (P)", ""},
   };

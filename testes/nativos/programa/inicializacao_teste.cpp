@@ -398,6 +398,73 @@ TEST_F(Inicio, SemTenantComSegundoPlanoNaoPergunta) {
   EXPECT_EQ(passos, (std::vector<std::string>{"jaRodando(false)", "queda"}));
 }
 
+// At logon a file that exists but cannot be used is moved aside and the scene asks once, holding
+// the single instance; without a file, or when the user gives up, the start ends in silence.
+TEST_F(Inicio, SegundoPlanoComArquivoInutilizavelAfastaEPerguntaUmaVez) {
+  struct Caso {
+    const char* nome;
+    std::string tenant, ddd;
+    std::optional<Erro> erro;
+    bool responde;
+    std::vector<std::string> passos;
+  } casos[] = {
+      {"não decodifica",
+       "",
+       "",
+       Erro("tocaviso.json inválido: lixo"),
+       false,
+       {"jaRodando(false)", "queda", "afastar", "configurar com aviso ()"}},
+      {"tenant inválido",
+       "-loja",
+       "51",
+       std::nullopt,
+       false,
+       {"jaRodando(false)", "queda", "afastar", "configurar com aviso (-loja/51)"}},
+      {"ddd inválido",
+       "loja",
+       "5",
+       std::nullopt,
+       true,
+       {"jaRodando(false)", "queda", "afastar", "configurar com aviso (loja/5)",
+        "desinstalar C:\\Inst\\tocaviso.exe", "despachante", "monitor", "rodar"}},
+      {"sem arquivo", "", "", std::nullopt, false, {"jaRodando(false)", "queda"}},
+  };
+  for (const Caso& c : casos) {
+    passos.clear();
+    noArquivo = Config{};
+    noArquivo.tenant = c.tenant;
+    noArquivo.ddd = c.ddd;
+    erroCarga = c.erro;
+    s.afastarInvalida = [this] {
+      passos.push_back("afastar");
+      return sucesso();
+    };
+    s.configurarComAviso = [this, &c](App& app, const std::string& aviso) {
+      const Config atual = app.configAtual();
+      passos.push_back("configurar com aviso (" + atual.tenant +
+                       (atual.ddd.empty() ? "" : "/" + atual.ddd) + ")");
+      EXPECT_EQ(aviso,
+                "A configuração do Tocaviso estava com problema e foi guardada como "
+                "tocaviso.json.invalido. Confira os dados.");
+      if (c.responde)
+        (void)app.trocarConfig([](Config& cfg) {
+          cfg.tenant = "loja";
+          cfg.ddd = "51";
+        });
+      return c.responde;
+    };
+    s.configurar = [this](App&) {
+      passos.push_back("configurar");
+      return true;
+    };
+    EXPECT_EQ(rodar({"--segundo-plano"}), 0) << c.nome;
+    std::vector<std::string> vistos;
+    for (const std::string& p : passos)
+      if (p != "salvar") vistos.push_back(p);
+    EXPECT_EQ(vistos, c.passos) << c.nome;
+  }
+}
+
 TEST_F(Inicio, InstaladoMostraOProntoDepoisDoMonitorEAntesDaBandeja) {
   noArquivo.tenant = "loja";
   s.iniciarPronto = [this](App&) { passos.push_back("pronto"); };

@@ -69,7 +69,7 @@ TEST_F(MonitorTeste, PortaAutomaticaEscutadaAteOFimDaSessao) {
   EXPECT_EQ(escutando, "COM7");
   EXPECT_EQ(l.aberturas, 1);
   ASSERT_EQ(c.estados.size(), 2u);
-  EXPECT_EQ(textoDaSituacao(c.estados[0].situacao).rfind("Estou escutando a porta COM7", 0), 0u);
+  EXPECT_EQ(textoDaSituacao(c.estados[0].situacao).rfind("A porta COM7 está aberta", 0), 0u);
   EXPECT_EQ(textoDaSituacao(c.estados[1].situacao), "A bina foi desconectada. Confira o cabo USB.");
   EXPECT_EQ(
       c.contarLogs("COM7 desconectada: O dispositivo não está conectado. — tentando de novo a "
@@ -116,7 +116,7 @@ class MonitorPortaConfigurada : public MonitorTeste {
   MonitorPortaConfigurada() : MonitorTeste(cfg()) {}
 };
 
-TEST_F(MonitorPortaConfigurada, ConfirmadaSemBuscaENuncaLembrada) {
+TEST_F(MonitorPortaConfigurada, SemBuscaConfirmadaPelaLigacaoENuncaLembrada) {
   Linha& l = c.sistema.conectar(fixa("COM9", "Communications Port (COM9)"));
   c.sistema.conectar(usb("COM3", "1A86", "USB-SERIAL CH340 (COM3)"));
   l.enviar("1133334444\r\n", 1000ms);
@@ -130,8 +130,11 @@ TEST_F(MonitorPortaConfigurada, ConfirmadaSemBuscaENuncaLembrada) {
   EXPECT_EQ(escutando, "");
   EXPECT_EQ(c.sistema.aberturas,
             (std::vector<std::pair<std::string, int>>{{"COM9", 9600}}));  // no probing elsewhere
-  EXPECT_EQ(c.estados.front().situacao.fase, Fase::Conectada);
-  EXPECT_EQ(textoDaBina(c.estados.front().situacao), "COM9, genérica");
+  // Nothing answers a generic device's probe: the port waits for the device until the call.
+  ASSERT_GE(c.estados.size(), 2u);
+  EXPECT_EQ(c.estados[0].situacao.fase, Fase::Escutando);
+  EXPECT_EQ(c.estados[1].situacao.fase, Fase::Conectada);
+  EXPECT_EQ(textoDaBina(c.estados[1].situacao), "COM9, genérica");
   ASSERT_EQ(c.chamadas.size(), 1u);
   EXPECT_TRUE(c.salvas.empty());
   EXPECT_NE(c.estados.back().situacao.fase, Fase::Conectada);

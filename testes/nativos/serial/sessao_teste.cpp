@@ -15,8 +15,8 @@ namespace {
 using namespace teste;
 
 const std::string kEscutando7 =
-    "Estou escutando a porta COM7, a mais provável. Faça uma ligação de teste: se o número não "
-    "aparecer no seu sistema, escolha outra porta no ícone perto do relógio.";
+    "A porta COM7 está aberta, mas a bina ainda não deu sinal. Se ela estiver em outra porta, "
+    "escolha a porta no ícone perto do relógio.";
 
 Config configuracao(std::string porta, std::string modelo = "auto", int baud = 0,
                     int ultimoBaud = 0) {
@@ -131,16 +131,17 @@ TEST_F(SessaoTeste, PortaConfiguradaComAparelhoMudoFicaGenericaA9600) {
   EXPECT_EQ(c->sistema.aberturas.front(), (std::pair<std::string, int>{"COM3", 19200}));
   EXPECT_EQ(l.escritas.front().bytes, "h");
   ASSERT_FALSE(c->estados.empty());
-  EXPECT_EQ(c->estados[0].situacao.fase, Fase::Conectada);
-  EXPECT_EQ(textoDaBina(c->estados[0].situacao), "COM3, genérica");
+  // Nothing answered: the port is open, the device not confirmed.
+  EXPECT_EQ(c->estados[0].situacao.fase, Fase::Escutando);
   EXPECT_EQ(textoDaSituacao(c->estados[0].situacao),
-            "A bina está conectada na COM3 (genérica) e pronta para avisar.");
-  EXPECT_EQ(c->contarLogs("[COM3] monitorando: modelo=auto baud=9600 confirmada=true"), 1);
+            "A porta COM3 está aberta, mas a bina ainda não deu sinal. Se ela estiver em outra "
+            "porta, escolha a porta no ícone perto do relógio.");
+  EXPECT_EQ(c->contarLogs("[COM3] monitorando: modelo=auto baud=9600 confirmada=false"), 1);
   // The check for unreadable data is on, and a configured port is never remembered.
   EXPECT_EQ(velocidadesLogadas(), (std::vector<int>{1200}));
   EXPECT_EQ(l.baud, 1200);
   EXPECT_TRUE(c->salvas.empty());
-  // A confirmed session does not watch the port list.
+  // A configured port's session does not watch the port list.
   EXPECT_EQ(c->sistema.enumeracoes, 1);
   EXPECT_FALSE(l.aberta);
 }
@@ -164,9 +165,7 @@ TEST_F(SessaoTeste, FtdiSemDeteccaoAcertaORelogioENaoTrocaVelocidade) {
   EXPECT_EQ(c->contarLogs("[COM3] monitorando: modelo=auto baud=19200 confirmada=false"), 1);
   ASSERT_EQ(c->estados.size(), 1u);
   EXPECT_NE(c->estados[0].situacao.fase, Fase::Conectada);
-  EXPECT_EQ(textoDaSituacao(c->estados[0].situacao)
-                .rfind("Estou escutando a porta COM3, a mais provável.", 0),
-            0u);
+  EXPECT_EQ(textoDaSituacao(c->estados[0].situacao).rfind("A porta COM3 está aberta", 0), 0u);
 }
 
 TEST_F(SessaoTeste, LixoGiraAVelocidadeAteAPrimeiraChamada) {
@@ -293,6 +292,54 @@ TEST_F(SessaoTeste, SessaoConfirmadaNaoVigiaAsPortas) {
   EXPECT_TRUE(e.eh(TipoErro::FimDeSessao));
   EXPECT_GE(c->relogio.decorrido(), 20000ms);
   EXPECT_EQ(c->sistema.enumeracoes, 1);
+}
+
+// A configured port is confirmed only by its device: the probe the search would send a configured
+// Toptron or IcBox once, a modem's OK, or the first call; a configured port is never remembered.
+TEST_F(SessaoTeste, PortaConfiguradaSoSeConfirmaQuandoOAparelhoResponde) {
+  struct Caso {
+    const char* modelo;
+    std::function<void(Linha&, std::string_view)> aparelho;
+    Fase fase;
+    const char* primeiraEscrita;
+  } casos[] = {
+      {"toptron", toptronEm(19200), Fase::Conectada, "h"},
+      {"icbox", icboxEm(57600), Fase::Conectada, "@CX\r\n"},
+      {"toptron", nullptr, Fase::Escutando, "h"},  // nothing on the line
+      {"modem", modem(), Fase::Conectada, "ATZ\r"},
+      {"modem", nullptr, Fase::Escutando, "ATZ\r"},
+      {"generico", nullptr, Fase::Escutando, ""},
+  };
+  for (const Caso& caso : casos) {
+    c = std::make_unique<Cenario>(configuracao("COM5", caso.modelo));
+    Linha& l = c->sistema.conectar(fixa("COM5", "Communications Port"));
+    l.aoEscrever = caso.aparelho;
+    reiniciarEm(5000ms);
+    Falha f = rodar("COM5", false, true, true);
+    EXPECT_TRUE(f.erro.eh(TipoErro::FimDeSessao));
+    ASSERT_FALSE(c->estados.empty()) << caso.modelo;
+    EXPECT_EQ(c->estados[0].situacao.fase, caso.fase) << caso.modelo;
+    EXPECT_EQ(c->estados[0].situacao.porta, "COM5");
+    const std::string escrito = l.tudoEscrito();
+    EXPECT_EQ(escrito.substr(0, std::string(caso.primeiraEscrita).size()), caso.primeiraEscrita)
+        << caso.modelo;
+    EXPECT_TRUE(c->salvas.empty()) << caso.modelo;
+    EXPECT_EQ(c->sistema.enumeracoes, 1) << caso.modelo;  // the list is not watched
+  }
+}
+
+TEST_F(SessaoTeste, PortaConfiguradaCaladaSeConfirmaNaPrimeiraChamada) {
+  c = std::make_unique<Cenario>(configuracao("COM5", "generico"));
+  Linha& l = c->sistema.conectar(fixa("COM5", "Communications Port"));
+  l.enviar("Fone 1133334444\r\n", 2000ms);
+  reiniciarEm(5000ms);
+  Falha f = rodar("COM5", false, true, true);
+  EXPECT_TRUE(f.erro.eh(TipoErro::FimDeSessao));
+  ASSERT_EQ(c->estados.size(), 2u);
+  EXPECT_EQ(c->estados[0].situacao.fase, Fase::Escutando);
+  EXPECT_EQ(c->estados[1].situacao, (SituacaoBina{Fase::Conectada, "COM5", Modelo::Generico}));
+  EXPECT_EQ(c->contarLogs("[COM5] monitorando: modelo=generico baud=9600 confirmada=false"), 1);
+  EXPECT_TRUE(c->salvas.empty());
 }
 
 TEST_F(SessaoTeste, SinalDeReinicioEncerraEmUmaLeitura) {

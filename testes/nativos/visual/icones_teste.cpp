@@ -170,6 +170,14 @@ TEST(IconeConfete, DeterministicoEDentroDaFaixa) {
     EXPECT_LE(x.y1, 30 + 112 - 4 + 6) << t;
   }
   EXPECT_NE(quadro(0.7).pix, quadro(0.74).pix);  // it moves
+  // With a box to avoid, no pixel of any piece lands in it at any time.
+  for (int i = 0; i < 60; ++i) {
+    Imagem im = novaImagem(540, 172);
+    Tela tela(&im, 1);
+    confete(tela, 0.1 * i, 30, 30, 480, 112, {{54, 40, 156, 70}});
+    for (int y = 40; y < 70; ++y)
+      for (int x = 54; x < 156; ++x) ASSERT_EQ(im.em(x, y)[3], 0) << i << " " << x << "," << y;
+  }
   Imagem vazio = novaImagem(10, 10);
   Tela t(&vazio, 1);
   confete(t, 1, 0, 0, 0, 0);  // a zero-size band shows nothing and must not fail

@@ -83,9 +83,16 @@ TEST(BandejaWindows, ReadicionaOIconeQuandoOShellRecomecaESerializaAsDicas) {
   for (const auto& t : textos) validas.insert(largo(t));
   for (const auto& d : shell.dicas) EXPECT_TRUE(validas.count(d)) << estreito(d);
 
+  // A request from another thread runs on the tray's own.
+  std::atomic<DWORD> naThread{0};
+  ASSERT_TRUE(icone.executar([&] { naThread = GetCurrentThreadId(); }));
+  for (int i = 0; i < 500 && naThread == 0; ++i) Sleep(10);
+  EXPECT_EQ(naThread.load(), GetWindowThreadProcessId(janela, nullptr));
+
   encerrarIcone();
   bandeja.join();
   EXPECT_EQ(shell.quantas(NIM_DELETE), 1u);
+  EXPECT_FALSE(icone.executar([] {}));
   EXPECT_EQ(janelaBandeja(), nullptr);
   icone.atualizarDica("depois do fim");
   EXPECT_EQ(shell.quantas(NIM_MODIFY), 600u);

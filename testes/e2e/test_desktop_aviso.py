@@ -1,0 +1,113 @@
+"""An alert that does not reach the web system, on Wine's desktop: the tray shows the attention icon
+and one balloon, the tooltip and the status scene say the alert failed and why."""
+import os
+import re
+import subprocess
+import time
+
+from simuladores import dispositivos as d
+from simuladores.bancada import pastaTelas
+from simuladores.imagem import lerPng
+
+ALTURA = 760
+SITUACAO_COM7 = "A bina está conectada na COM7 (Toptron) e pronta para avisar."
+MOTIVO = "sem conexão com a internet ou com o sistema"
+
+
+def ampliada(img, k=3):
+    """The image k times larger, each pixel a k×k block: tesseract misses the balloon's small type."""
+    from simuladores.imagem import Imagem
+    linhas = bytearray()
+    for y in range(img.h):
+        linha = bytearray()
+        for x in range(img.w):
+            linha += bytes(img.pixel(x, y)) * k
+        linhas += bytes(linha) * k
+    return Imagem(img.w * k, img.h * k, bytes(linhas))
+
+
+def ler(caminho, *opcoes):
+    """The text tesseract reads in a screenshot, in Portuguese, on one line."""
+    r = subprocess.run(["tesseract", caminho, "stdout", "-l", "por", *opcoes], check=True, timeout=120,
+                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    return " ".join(r.stdout.split())
+
+
+def atencao(tela, x, y):
+    """Whether the tray icon around (x, y) is the attention one: its badge is greyed (the usual one
+    is vivid all over but for its white handset), darker than the taskbar's grey."""
+    cinzas = 0
+    for xx in range(x - 12, x + 7):
+        for yy in range(y - 9, y + 9):
+            p = tela.pixel(xx, yy)
+            cinzas += max(p) - min(p) < 24 and max(p) < 185
+    return cinzas > 40
+
+
+def test_aviso_que_nao_chega_aparece_como_falho(escritorio):
+    b = escritorio
+    bina = b.plugar(d.Toptron, "COM7")
+    # Nothing listens on port 9 of this machine: each attempt is refused at once.
+    b.configurar(ddd="11", url="http://127.0.0.1:9/alertas/{numero}")
+    b.iniciarNaMesa()
+    b.esperarLog(lambda l: l.startswith("[COM7] monitorando:"), prazo=60)
+    # Confirmed and no alert yet: the usual icon.
+    x, y = b.icone()
+    tela = b.tela.capturar()
+    tela.recorte(x - 40, y - 20, 60, 30).gravarPng(os.path.join(pastaTelas(), "icone-normal.png"))
+    assert not atencao(tela, x, y)
+
+    time.sleep(0.5)
+    bina.ligar("1133336666")
+    cru = b.esperarLog(lambda l: "LIGAÇÃO de 1133336666" in l)
+    assert cru
+    linha = [l for l in b.prefixo.log().splitlines() if "LIGAÇÃO de 1133336666" in l][0]
+    hora = re.match(r"\d{4}/\d\d/\d\d (\d\d:\d\d)", linha).group(1)
+    b.esperarLog(lambda l: l.startswith("ERRO ao avisar ligação de 1133336666:"), prazo=60)
+    b.esperarLog(lambda l: l.endswith(f"aviso na bandeja: O último aviso não chegou ao sistema: {MOTIVO}"))
+
+    # The balloon, read off the screen.
+    w, h = b.tela.capturar().w, b.tela.capturar().h
+    lido = ""
+    fim = time.monotonic() + 20
+    while time.monotonic() < fim and "chegou" not in lido:
+        recorte = b.tela.capturar().recorte(w - 640, h - 260, 640, 260)
+        recorte.gravarPng(os.path.join(pastaTelas(), "balao-aviso.png"))
+        caminho = os.path.join(pastaTelas(), "balao-aviso-ampliado.png")
+        ampliada(recorte).gravarPng(caminho)
+        lido = ler(caminho)
+        time.sleep(0.5)
+    assert "não chegou ao sistema" in lido, lido
+
+    # The attention icon, and the tooltip that says why.
+    x, y = b.icone()
+    tela = b.tela.capturar()
+    tela.recorte(x - 40, y - 20, 60, 30).gravarPng(os.path.join(pastaTelas(), "icone-atencao.png"))
+    assert atencao(tela, x, y)
+    # The balloon may still be up beside the tooltip and look like it to the bench: what counts is
+    # the tooltip's text on the screenshot the hover took, read until it shows.
+    lido = ""
+    fim = time.monotonic() + 30
+    while time.monotonic() < fim and "Tocaviso — o último aviso não chegou ao sistema" not in lido:
+        assert b.dica("dica-aviso-falhou"), "a dica não apareceu"
+        tela = lerPng(os.path.join(pastaTelas(), "dica-aviso-falhou.png"))
+        caminho = os.path.join(pastaTelas(), "dica-aviso-falhou-ampliada.png")
+        ampliada(tela.recorte(tela.w - 640, tela.h - 120, 640, 120)).gravarPng(caminho)
+        # The tooltip may stand over the balloon: read as one block of lines.
+        lido = ler(caminho, "--psm", "6")
+    assert "Tocaviso — o último aviso não chegou ao sistema" in lido, lido
+
+    # The status scene: the device line and the last-call line, each true on its own.
+    b.escolherNoMenu(1)
+    param = ["endereco=loja.tocaviso.brevanta.com.br", f"situacao={SITUACAO_COM7}",
+             f"ultima=11 3333-6666, às {hora} — o aviso não chegou ao sistema ({MOTIVO})",
+             "ativa=1", "marca=aviso"]
+    x, y = b.esperarCena(b.cenaEsperada("sobre", ALTURA, param=param), "sobre-aviso-falhou")
+    ax, ay = b.area("sobre", ALTURA, "ok", param=param)
+    b.tela.clicar(x + ax, y + ay)
+    b.semCena()
+    # The same failure again raises no second balloon.
+    bina.ligar("1144447777")
+    b.esperarLog(lambda l: l.startswith("ERRO ao avisar ligação de 1144447777:"), prazo=60)
+    time.sleep(1)
+    assert sum("aviso na bandeja:" in l for l in b.prefixo.log().splitlines()) == 1
