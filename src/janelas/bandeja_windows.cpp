@@ -277,8 +277,8 @@ void rodarBandeja(App& app, const AreaDeTrabalho& area, const FonteLigacoes& lig
   AcoesMenu acoes;
   acoes.mostrarSituacao = PedidosDeCena::acao(
       pedidos, Pedido::Situacao, [area, &app, ligacoes] { mostrarSituacao(area, app, ligacoes); });
-  acoes.mostrarLigacoes = PedidosDeCena::acao(pedidos, Pedido::Ligacoes,
-                                              [area, ligacoes] { mostrarLigacoes(area, ligacoes); });
+  acoes.mostrarLigacoes = PedidosDeCena::acao(
+      pedidos, Pedido::Ligacoes, [area, ligacoes] { mostrarLigacoes(area, ligacoes); });
   acoes.mostrarAjuda = PedidosDeCena::acao(pedidos, Pedido::Ajuda, [area] { mostrarAjuda(area); });
   acoes.configurar = PedidosDeCena::acao(pedidos, Pedido::Configurar,
                                          [area, &app] { (void)configurar(area, app); });

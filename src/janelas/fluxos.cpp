@@ -88,10 +88,11 @@ void mostrarSituacao(const AreaDeTrabalho& area, App& app, const FonteLigacoes& 
       e.ultima ? textoDaLigacao(*e.ultima) + comTraco(textoDoAviso(e.ultima->aviso))
                : std::string();
   const std::string marca = e.ultima ? marcaDoAviso(e.ultima->aviso) : std::string("check");
-  Resposta r = mostrar(
-      area, nullptr,
-      visual::cenaSobre(kVersao, e.cfg.tenant + dominio(), textoDaSituacao(e.situacao), ultima,
-                        e.situacao.fase == Fase::Conectada, marca, static_cast<bool>(ligacoes.listar)));
+  Resposta r =
+      mostrar(area, nullptr,
+              visual::cenaSobre(kVersao, e.cfg.tenant + dominio(), textoDaSituacao(e.situacao),
+                                ultima, e.situacao.fase == Fase::Conectada, marca,
+                                static_cast<bool>(ligacoes.listar)));
   if (r.ok && r.id == visual::kBotaoTrocar) (void)configurar(area, app);
   if (r.ok && r.id == visual::kLinkLigacoes) mostrarLigacoes(area, ligacoes);
 }

@@ -341,7 +341,8 @@ TEST(LayoutLista, CadaLinhaAMaisCustaUmPassoEOsLinksFicamNosLados) {
 
 TEST(LayoutItens, LinkDebaixoDoTextoDoItemAumentaALinha) {
   const Cena sem = cenaSobre("1", "loja.exemplo", "Bina conectada", "hoje às 10:00", true);
-  const Cena com = cenaSobre("1", "loja.exemplo", "Bina conectada", "hoje às 10:00", true, "check", true);
+  const Cena com =
+      cenaSobre("1", "loja.exemplo", "Bina conectada", "hoje às 10:00", true, "check", true);
   const Desenho a(sem, 1), b(com, 1);
   Tela medida(nullptr, 1);
   const double ht = medida.texto(com.itens[2].texto, false, 0, kCorTexto, 13.5, 0, 0, 388, 1.42);
