@@ -23,21 +23,38 @@ def mesa(b):
     return b.prefixo.MESA
 
 
+def cinza(r, g, bb):
+    return (r * 299 + g * 587 + bb * 114) // 1000
+
+
+def semCor(r, g, bb):
+    """White text on the button's gradient: the gradient's weakest channel is dark everywhere,
+    while its luminance is close to the text's; uncoloured pixels stay grey."""
+    maior, menor = max(r, g, bb), min(r, g, bb)
+    return menor if maior - menor > 80 else cinza(r, g, bb)
+
+
 def lerCena(b):
     """The text of the scene window centred on the desktop, with each word's centre on the screen:
     the window's column cut out, turned grey, negated (dark text on light, as tesseract wants) and
-    doubled in size."""
+    doubled in size. The words also come from a second reading made for the coloured button."""
     w, h = mesa(b)
     x0 = (w - LARGURA) // 2
     tela = b.tela.capturar()
     recorte = tela.recorte(x0, 0, LARGURA, h)
+    linhas, palavras, _ = lerRecorte(recorte, x0, h, cinza)
+    _, doBotao, _ = lerRecorte(recorte, x0, h, semCor)
+    return linhas, palavras + doBotao, tela
+
+
+def lerRecorte(recorte, x0, h, tom):
     linhas = bytearray()
     for y in range(h):
         linha = bytearray()
         base = y * LARGURA * 3
         for x in range(LARGURA):
             r, g, bb = recorte.rgb[base + 3 * x:base + 3 * x + 3]
-            v = 255 - (r * 299 + g * 587 + bb * 114) // 1000
+            v = 255 - tom(r, g, bb)
             linha += bytes((v, v, v)) * 2
         linhas += linha * 2
     with tempfile.TemporaryDirectory() as pasta:
@@ -54,7 +71,7 @@ def lerCena(b):
         x, y, ww, hh = (int(v) for v in c[6:10])
         palavras.append((c[11], x0 + (x + ww // 2) // 2, (y + hh // 2) // 2))
         porLinha.setdefault(chave, []).append(c[11])
-    return [" ".join(p) for p in porLinha.values()], palavras, tela
+    return [" ".join(p) for p in porLinha.values()], palavras, None
 
 
 def esperarLeitura(b, teste, nome, prazo=40.0):
@@ -168,9 +185,12 @@ def test_tres_ligacoes_a_segunda_recusada_reinicio_reenvio_e_copia(escritorio):
 
     numeros = ["1133330003", "1133330002", "1133330001"]
     abrirLista(b)
-    linhas, _ = esperarLeitura(b, listaCom(numeros), "ligacoes-poucas")
+    linhas, palavras = esperarLeitura(b, listaCom(numeros), "ligacoes-poucas")
     assert "não chegou" in linhaDe(linhas, "1133330002"), linhas
-    assert "reenviar" in linhaDe(linhas, "1133330002").lower(), linhas
+    # The resend button on the failed row's own line, and on no other.
+    _, y = numeroNaTela(palavras, "1133330002")
+    reenviar = [(x, yy) for t, x, yy in palavras if "reenviar" in t.lower()]
+    assert reenviar and all(abs(yy - y) < 12 for _, yy in reenviar), (reenviar, y, linhas)
     assert "entregue" in linhaDe(linhas, "1133330001") and "entregue" in linhaDe(linhas, "1133330003"), linhas
     fecharCena(b)
 
