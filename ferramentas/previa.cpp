@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "janelas/cena_janela.hpp"
 #include "apoio/catalogo.hpp"
 #include "cenas/desenho.hpp"
 #include "cenas/prontas.hpp"
+#include "janelas/cena_janela.hpp"
 
 using namespace tocaviso::visual;
 

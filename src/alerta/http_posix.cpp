@@ -3,8 +3,8 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
+#include <sys/socket.h>
 
 #include <cerrno>
 #include <chrono>
@@ -12,10 +12,10 @@
 #include <string>
 #include <utility>
 
-#include "configuracao/config.hpp"
-#include "base/produto.hpp"
-#include "base/formatar.hpp"
 #include "alerta/http.hpp"
+#include "base/formatar.hpp"
+#include "base/produto.hpp"
+#include "configuracao/config.hpp"
 
 namespace tocaviso {
 

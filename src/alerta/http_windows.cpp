@@ -15,11 +15,11 @@
 #include <thread>
 #include <utility>
 
-#include "configuracao/config.hpp"
-#include "base/produto.hpp"
-#include "base/formatar.hpp"
 #include "alerta/http.hpp"
+#include "base/formatar.hpp"
+#include "base/produto.hpp"
 #include "base/utf.hpp"
+#include "configuracao/config.hpp"
 #include "sistema/raii_windows.hpp"
 #include "sistema/sistema.hpp"
 #include "sistema/winhttp_windows.hpp"

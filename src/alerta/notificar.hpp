@@ -13,10 +13,10 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "configuracao/app.hpp"
-#include "configuracao/config.hpp"
 #include "alerta/http.hpp"
 #include "base/resultado.hpp"
+#include "configuracao/app.hpp"
+#include "configuracao/config.hpp"
 
 namespace tocaviso {
 

@@ -8,8 +8,8 @@
 
 #include "base/cadeias.hpp"
 #include "base/padrao.hpp"
-#include "base/utf.hpp"
 #include "base/regras.hpp"
+#include "base/utf.hpp"
 
 namespace tocaviso::visual {
 

@@ -2,8 +2,8 @@
 // drawn again only when focus, hover, typed text, errors or the caret change it.
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "cenas/campos.hpp"

@@ -16,10 +16,10 @@
 #include <optional>
 #include <type_traits>
 
+#include "base/utf.hpp"
 #include "diagnostico/queda.hpp"
 #include "sistema/dll_windows.hpp"
 #include "sistema/raii_windows.hpp"
-#include "base/utf.hpp"
 
 namespace tocaviso {
 namespace {

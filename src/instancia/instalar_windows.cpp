@@ -1,6 +1,6 @@
 // The Windows integration for the file the program runs from.
-#include "configuracao/config.hpp"
 #include "base/produto.hpp"
+#include "configuracao/config.hpp"
 #include "diagnostico/log.hpp"
 #include "instalacao/integracao.hpp"
 #include "instancia/instancia.hpp"

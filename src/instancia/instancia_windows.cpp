@@ -9,8 +9,8 @@
 #include "base/utf.hpp"
 #include "diagnostico/log.hpp"
 #include "instalacao/copia.hpp"
-#include "sistema/pastas.hpp"
 #include "instancia/instancia.hpp"
+#include "sistema/pastas.hpp"
 #include "sistema/raii_windows.hpp"
 #include "sistema/sistema.hpp"
 
@@ -133,11 +133,19 @@ bool jaRodando(bool esperar) {
   }
   const auto prazo =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(kEsperaPassagemMs);
+  bool alheioVisto = false;
   for (;;) {
     // The handles of this try go first: the old copy must see the names free when it looks.
     t = Tentativa{};
     Sleep(kPassoPassagemMs);
     t = tentar();
+    // An old copy that is ending loses its quit signal and its lock a moment before its mutex: that
+    // looks like a foreign mutex once, and is gone at the next look.
+    if (t.decisao.motivo == MotivoDecisao::MutexAlheio && !alheioVisto &&
+        std::chrono::steady_clock::now() <= prazo) {
+      alheioVisto = true;
+      continue;
+    }
     if (ficarCom(t)) {
       logarMotivo(t.decisao.motivo);
       return false;

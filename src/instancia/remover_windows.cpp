@@ -11,8 +11,8 @@
 #include "diagnostico/log.hpp"
 #include "instalacao/copia.hpp"
 #include "instalacao/integracao_windows.hpp"
-#include "sistema/pastas.hpp"
 #include "instancia/instancia.hpp"
+#include "sistema/pastas.hpp"
 #include "sistema/raii_windows.hpp"
 #include "sistema/sistema.hpp"
 

@@ -9,9 +9,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <optional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "base/utf.hpp"
@@ -22,8 +22,8 @@
 #include "janelas/telas.hpp"
 #include "janelas/win.hpp"
 #include "janelas/win_windows.hpp"
-#include "sistema/raii_windows.hpp"
 #include "sistema/pastas.hpp"
+#include "sistema/raii_windows.hpp"
 #include "sistema/sistema.hpp"
 
 namespace tocaviso {

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "cenas/modelo.hpp"
 #include "cenas/desenho.hpp"
+#include "cenas/modelo.hpp"
 #include "visual/pintura.hpp"
 
 namespace tocaviso {

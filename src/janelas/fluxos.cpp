@@ -3,12 +3,12 @@
 #include "base/produto.hpp"
 #include "sistema/pastas.hpp"
 
-#include "diagnostico/log.hpp"
+#include "cenas/desenho.hpp"
 #include "cenas/prontas.hpp"
+#include "diagnostico/log.hpp"
+#include "janelas/cena_janela.hpp"
 #include "janelas/linhas_ligacoes.hpp"
 #include "janelas/situacao.hpp"
-#include "cenas/desenho.hpp"
-#include "janelas/cena_janela.hpp"
 #include "sistema/sistema.hpp"
 
 #include <algorithm>

@@ -12,9 +12,9 @@
 #include <ctime>
 
 #include "base/resultado.hpp"
+#include "cenas/modelo.hpp"
 #include "configuracao/app.hpp"
 #include "configuracao/config.hpp"
-#include "cenas/modelo.hpp"
 
 namespace tocaviso {
 

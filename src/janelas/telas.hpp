@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "cenas/modelo.hpp"
 #include "configuracao/app.hpp"
 #include "janelas/fluxos.hpp"
-#include "cenas/modelo.hpp"
 
 namespace tocaviso {
 

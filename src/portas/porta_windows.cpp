@@ -12,10 +12,10 @@
 
 #include "base/cadeias.hpp"
 #include "base/formatar.hpp"
-#include "sistema/raii_windows.hpp"
-#include "portas/porta.hpp"
-#include "sistema/sistema.hpp"
 #include "base/utf.hpp"
+#include "portas/porta.hpp"
+#include "sistema/raii_windows.hpp"
+#include "sistema/sistema.hpp"
 
 namespace tocaviso {
 namespace {

@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "sistema/raii_windows.hpp"
-#include "portas/rastreio.hpp"
-#include "sistema/sistema.hpp"
 #include "base/utf.hpp"
+#include "portas/rastreio.hpp"
+#include "sistema/raii_windows.hpp"
+#include "sistema/sistema.hpp"
 
 namespace tocaviso {
 namespace {

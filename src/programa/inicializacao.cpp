@@ -11,10 +11,10 @@
 #include "alerta/notificar.hpp"
 #include "base/formatar.hpp"
 #include "bina/numero.hpp"
+#include "diagnostico/log.hpp"
 #include "historico/historico.hpp"
 #include "programa/ligacoes.hpp"
 #include "programa/opcoes.hpp"
-#include "diagnostico/log.hpp"
 
 namespace tocaviso {
 namespace {

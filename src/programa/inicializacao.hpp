@@ -11,13 +11,13 @@
 #include <string_view>
 #include <vector>
 
+#include "base/resultado.hpp"
 #include "configuracao/app.hpp"
 #include "configuracao/config.hpp"
 #include "instalacao/copia.hpp"
 #include "instancia/instancia.hpp"
 #include "janelas/fluxos.hpp"
 #include "portas/rastreio.hpp"
-#include "base/resultado.hpp"
 
 namespace tocaviso {
 

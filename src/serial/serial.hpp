@@ -16,13 +16,13 @@
 #include <string_view>
 #include <vector>
 
-#include "configuracao/app.hpp"
-#include "configuracao/config.hpp"
+#include "base/resultado.hpp"
 #include "bina/dispositivos.hpp"
 #include "bina/parser.hpp"
+#include "configuracao/app.hpp"
+#include "configuracao/config.hpp"
 #include "portas/porta.hpp"
 #include "portas/rastreio.hpp"
-#include "base/resultado.hpp"
 
 namespace tocaviso {
 

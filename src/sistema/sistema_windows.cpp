@@ -3,15 +3,15 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cwchar>
 #include <ctime>
+#include <cwchar>
 #include <vector>
 
 #include "base/cadeias.hpp"
 #include "base/formatar.hpp"
+#include "base/utf.hpp"
 #include "sistema/raii_windows.hpp"
 #include "sistema/sistema.hpp"
-#include "base/utf.hpp"
 
 namespace tocaviso::sistema {
 namespace {

@@ -6,9 +6,9 @@
 
 #include <string>
 
+#include "base/utf.hpp"
 #include "sistema/raii_windows.hpp"
 #include "sistema/sistema.hpp"
-#include "base/utf.hpp"
 
 namespace tocaviso::teste {
 

@@ -161,14 +161,8 @@ class WebDeCarga:
     modeloURL = SistemaWeb.modeloURL
     limpar = SistemaWeb.limpar
     esperarPedidos = SistemaWeb.esperarPedidos
-
-    def iniciar(self):
-        self._thread.start()
-        return self
-
-    def parar(self):
-        self.httpd.shutdown()
-        self.httpd.server_close()
+    iniciar = SistemaWeb.iniciar
+    parar = SistemaWeb.parar
 
 
 def confiarCertificado(prefixo, web):

@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "janelas/cena_janela.hpp"
 #include "apoio/catalogo.hpp"
 #include "cenas/desenho.hpp"
+#include "janelas/cena_janela.hpp"
 
 namespace {
 

@@ -88,14 +88,15 @@ def test_aviso_que_nao_chega_aparece_como_falho(escritorio):
     # the tooltip's text on the screenshot the hover took, read until it shows.
     lido = ""
     fim = time.monotonic() + 30
-    while time.monotonic() < fim and "Tocaviso — o último aviso não chegou ao sistema" not in lido:
+    # The whole text is pinned by the native tooltip tests; OCR reads "ao" as "zo" at times here.
+    while time.monotonic() < fim and "Tocaviso — o último aviso não chegou" not in lido:
         assert b.dica("dica-aviso-falhou"), "a dica não apareceu"
         tela = lerPng(os.path.join(pastaTelas(), "dica-aviso-falhou.png"))
         caminho = os.path.join(pastaTelas(), "dica-aviso-falhou-ampliada.png")
         ampliada(tela.recorte(tela.w - 640, tela.h - 120, 640, 120)).gravarPng(caminho)
         # The tooltip may stand over the balloon: read as one block of lines.
         lido = ler(caminho, "--psm", "6")
-    assert "Tocaviso — o último aviso não chegou ao sistema" in lido, lido
+    assert "Tocaviso — o último aviso não chegou" in lido, lido
 
     # The status scene: the device line and the last-call line, each true on its own.
     b.escolherNoMenu(1)

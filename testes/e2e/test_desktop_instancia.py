@@ -75,7 +75,8 @@ def test_remover_de_outro_processo_fecha_a_copia_em_uso_e_avisa(escritorio):
     iniciarResidente(b)
     inicio = time.monotonic()
     remocao = b.iniciarNaMesa("--remover")
-    b.esperarCopias(lambda c: any("--remover" in x for x in c))
+    # Wine takes its time to start a process while the rest of the test run loads the machine.
+    b.esperarCopias(lambda c: any("--remover" in x for x in c), prazo=60)
     pedido = time.monotonic()
     b.esperarCopias(lambda c: all("--remover" in x for x in c))
     saida = time.monotonic() - inicio

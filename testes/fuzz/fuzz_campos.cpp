@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "base/regras.hpp"
-#include "configuracao/config.hpp"
 #include "base/produto.hpp"
+#include "base/regras.hpp"
 #include "cenas/campos.hpp"
 #include "cenas/prontas.hpp"
+#include "configuracao/config.hpp"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The reopen task's definition built from an executable path, which comes from the user's profile
-// (any folder name): the document stays well-formed XML whose command reads back to the path, and
+// (any folder name): the task XML stays well-formed, its command reads back to the path, and
 // its UTF-16 form is what the scheduler is given.
 #include <cstdint>
 #include <cstdlib>
@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     i += p.tamanho;
   }
   if (nomeavel && comando != exe) std::abort();
-  // The rest of the document does not depend on the path.
+  // The rest of the task XML does not depend on the path.
   if (xml.substr(0, a) != xmlReabrir("").substr(0, a)) std::abort();
 
   const std::string u = utf16LEbom(xml);

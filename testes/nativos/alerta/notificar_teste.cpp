@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <unistd.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 #endif
 
 #include <algorithm>

@@ -5,9 +5,9 @@
 
 #include <random>
 
-#include "bina/parser.hpp"
 #include "apoio/parser_auxiliar.hpp"
 #include "bina/fsk.hpp"
+#include "bina/parser.hpp"
 
 namespace tocaviso {
 namespace {

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <iconv.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 
 #include <csignal>

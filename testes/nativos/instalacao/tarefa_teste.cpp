@@ -73,7 +73,7 @@ TEST(XmlReabrir, ByteAByteComOCaminhoEscapado) {
       // "&" first, or the entities of "<" and ">" would be escaped again.
       {"C:\\<a>&lt;\\tocaviso.exe", "C:\\&lt;a&gt;&amp;lt;\\tocaviso.exe"},
       // A profile folder read from LOCALAPPDATA may hold what XML cannot (a control character,
-      // a byte that is no UTF-8): the document stays readable, the odd character a U+FFFD.
+      // a byte that is no UTF-8): the task XML stays readable, the odd character a U+FFFD.
       {"C:\\Users\\a\x01"
        "b\\Jo\xe3o\\t.exe",
        "C:\\Users\\a\uFFFDb\\Jo\uFFFDo\\t.exe"},

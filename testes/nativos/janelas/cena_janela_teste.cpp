@@ -8,11 +8,11 @@
 
 #include "janelas/bandeja.hpp"
 
-#include "configuracao/config.hpp"
-#include "janelas/cena_janela.hpp"
 #include "cenas/campos.hpp"
 #include "cenas/desenho.hpp"
 #include "cenas/prontas.hpp"
+#include "configuracao/config.hpp"
+#include "janelas/cena_janela.hpp"
 
 namespace tocaviso {
 namespace {

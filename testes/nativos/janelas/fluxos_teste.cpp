@@ -6,13 +6,11 @@
 
 #include "apoio/apoio.hpp"
 #include "base/produto.hpp"
-#include "sistema/pastas.hpp"
-#include "janelas/fluxos.hpp"
-#include "janelas/cena_janela.hpp"
 #include "cenas/desenho.hpp"
 #include "cenas/prontas.hpp"
-
-#include <algorithm>
+#include "janelas/cena_janela.hpp"
+#include "janelas/fluxos.hpp"
+#include "sistema/pastas.hpp"
 
 namespace tocaviso {
 namespace {

@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 #include <set>
 #include <sstream>
+#include <thread>
 
-#include "apoio/apoio.hpp"
-#include "programa/inicializacao.hpp"
 #include "alerta/notificar.hpp"
+#include "apoio/apoio.hpp"
 #include "bina/parser.hpp"
-#include "programa/opcoes.hpp"
 #include "janelas/fluxos.hpp"
+#include "programa/inicializacao.hpp"
+#include "programa/opcoes.hpp"
 #include "sistema/pastas.hpp"
 
 namespace tocaviso {

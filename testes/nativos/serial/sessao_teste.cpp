@@ -1,7 +1,7 @@
 // The serial session against scripted devices: speeds, preparation, confirmation, the
 // unreadable-data rotation, the port-list watch and the ways a session ends.
-#include <gtest/gtest.h>
 #include <malloc.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>

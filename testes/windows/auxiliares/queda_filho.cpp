@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "diagnostico/queda.hpp"
 #include "base/utf.hpp"
+#include "diagnostico/queda.hpp"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <thread>
 
-#include "sistema/raii_windows.hpp"
+#include "base/utf.hpp"
 #include "portas/rastreio.hpp"
 #include "serial/serial.hpp"
-#include "base/utf.hpp"
+#include "sistema/raii_windows.hpp"
 
 namespace tocaviso {
 namespace {
