@@ -8,6 +8,7 @@
 #include <optional>
 #include <tuple>
 
+#include "base/utf.hpp"
 #include "configuracao/config.hpp"
 #include "diagnostico/log.hpp"
 #include "janelas/cena_janela.hpp"
@@ -17,7 +18,6 @@
 #include "janelas/win_windows.hpp"
 #include "sistema/raii_windows.hpp"
 #include "sistema/sistema.hpp"
-#include "base/utf.hpp"
 
 namespace tocaviso {
 namespace {

@@ -3,13 +3,13 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
-#include <cstdint>
-#include <ctime>
 
 #include "base/resultado.hpp"
 #include "cenas/modelo.hpp"
