@@ -92,7 +92,9 @@ int wmain(int argc, wchar_t** argv) {
       fluxoPronto(areaDoWindows(), app, [](auto t) { std::this_thread::sleep_for(t); });
     }).detach();
   };
+#ifndef TOCAVISO_SEM_HISTORICO
   s.abrirHistorico = [] { return std::make_unique<historico::Historico>(caminhoHistorico()); };
+#endif  // else the reference build of the latency figure: the same program without the call list
   s.rodar = [](App& app, const FonteLigacoes& ligacoes) {
     rodarBandeja(app, areaDoWindows(), ligacoes);
   };
