@@ -12,7 +12,7 @@ import time
 
 from simuladores import dispositivos as d
 from simuladores.bancada import gravarTela
-from simuladores.imagem import Imagem
+from simuladores.imagem import Imagem, lerXwd
 from simuladores.wine import PrefixoWine
 
 LISTA = 2  # the menu's second entry
@@ -34,13 +34,14 @@ def semCor(r, g, bb):
     return menor if maior - menor > 80 else cinza(r, g, bb)
 
 
-def lerCena(b):
-    """The text of the scene window centred on the desktop, with each word's centre on the screen:
-    the window's column cut out, turned grey, negated (dark text on light, as tesseract wants) and
-    doubled in size. The words also come from a second reading made for the coloured button."""
+def lerCena(b, tela=None):
+    """The text of the scene window centred on the desktop (on the screen now, or on a screenshot
+    taken before), with each word's centre on the screen: the window's column cut out, turned
+    grey, negated (dark text on light, as tesseract wants) and doubled in size. The words also come
+    from a second reading made for the coloured button."""
     w, h = mesa(b)
     x0 = (w - LARGURA) // 2
-    tela = b.tela.capturar()
+    tela = tela or b.tela.capturar()
     recorte = tela.recorte(x0, 0, LARGURA, h)
     linhas, palavras, _ = lerRecorte(recorte, x0, h, cinza)
     _, doBotao, _ = lerRecorte(recorte, x0, h, semCor)
@@ -95,16 +96,31 @@ def indice(linhas, trecho):
     return -1
 
 
+def comoNaTela(numero):
+    """How a row shows the number's last eight digits ("3333-0002"), as a pattern: the calls here
+    differ in their last digits, and OCR now and then misreads one of the first four on a row lit
+    up by the selection (a 3 read as 5)."""
+    return re.compile(r"\d{4}-" + numero[-4:])
+
+
+def linhaCom(linhas, numero):
+    alvo = comoNaTela(numero)
+    for i, l in enumerate(linhas):
+        if alvo.search(l.replace(" ", "")):
+            return i
+    return -1
+
+
 def listaCom(numeros):
     """The rows' first lines hold these numbers (as "11 3333-0003"), newest first."""
     def teste(linhas):
-        pos = [indice(linhas, n[-8:-4] + "-" + n[-4:]) for n in numeros]
+        pos = [linhaCom(linhas, n) for n in numeros]
         return "Últimas ligações" in " ".join(linhas) and all(p >= 0 for p in pos) and pos == sorted(pos)
     return teste
 
 
 def linhaDe(linhas, numero):
-    i = indice(linhas, numero[-8:-4] + "-" + numero[-4:])
+    i = linhaCom(linhas, numero)
     return " ".join(linhas[i:i + 3])
 
 
@@ -118,9 +134,9 @@ def palavra(palavras, texto, perto=None):
 
 
 def numeroNaTela(palavras, numero):
-    alvo = numero[-8:-4] + "-" + numero[-4:]
+    alvo = comoNaTela(numero)
     for t, x, y in palavras:
-        if alvo in t:
+        if alvo.search(t):
             return x, y
     raise AssertionError((numero, palavras))
 
@@ -196,7 +212,7 @@ def test_tres_ligacoes_a_segunda_recusada_reinicio_reenvio_e_copia(escritorio):
 
     # Reiniciar: the entry before the last separator.
     entradas = b.abrirMenu()
-    b.tela.teclas("Escape")
+    b.fecharMenu()
     antes = len(b.linhas())
     b.escolherNoMenu(len(entradas) - 2)
     b.esperarLog(lambda l: l.startswith("tocaviso 1.3.0"), desde=antes, prazo=60)
@@ -217,11 +233,29 @@ def test_tres_ligacoes_a_segunda_recusada_reinicio_reenvio_e_copia(escritorio):
 
     x, y = numeroNaTela(palavras, "1133330001")
     b.tela.clicar(x, y)
+    # "Número copiado" shows for a moment only, less than one reading takes: the screen is kept
+    # for a while first and read afterwards.
+    despejos = []
+    fim = time.monotonic() + 4
+    while time.monotonic() < fim:
+        despejos.append(subprocess.run(["xwd", "-root", "-silent", "-display", b.tela.display], check=True,
+                                       stdout=subprocess.PIPE, timeout=30).stdout)
+        time.sleep(0.05)
+    telas = [lerXwd(d) for d in despejos[::2]]
     fim = time.monotonic() + 10
     while areaDeTransferencia(b) != "1133330001" and time.monotonic() < fim:
         time.sleep(0.2)
     assert areaDeTransferencia(b) == "1133330001"
-    esperarLeitura(b, lambda l: "Número copiado" in " ".join(l), "ligacoes-copiado", prazo=10)
+    lidas = []
+    for tela in telas:
+        linhas, _, _ = lerCena(b, tela)
+        if "Número copiado" in " ".join(linhas):
+            gravarTela(tela, "ligacoes-copiado")
+            break
+        lidas.append(linhas)
+    else:
+        gravarTela(telas[len(telas) // 3], "ligacoes-copiado-falhou")
+        raise AssertionError(lidas)
     fecharCena(b)
 
 

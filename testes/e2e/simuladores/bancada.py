@@ -249,7 +249,8 @@ class Bancada:
                     if max(r, g, b) - min(r, g, b) > 80:  # the icon is vivid, the taskbar grey
                         return x - 6, h - 11
             if time.monotonic() >= fim:
-                raise AssertionError("o ícone não apareceu na área de notificação")
+                gravarTela(tela, "icone-falhou")
+                raise AssertionError(f"o ícone não apareceu na área de notificação; cópias: {self.copias()}")
             time.sleep(0.3)
 
     def abrirMenu(self, botao=1, prazo=10.0):
@@ -294,6 +295,19 @@ class Bancada:
                 atual = None
         return [("texto" if y1 - y0 >= 4 else "separador", esquerda + 30, (y0 + y1) // 2)
                 for y0, y1 in faixas]
+
+    def fecharMenu(self, prazo=10.0):
+        """Closes the open tray menu with a click on an empty spot of the desktop, as a user does,
+        and waits until it is gone. Not with Escape: under Wine without a window manager the keys
+        reach the menu only while no window has held the X focus; once a scene has had it and
+        closed, the focus stays on the desktop's window and the menu never sees the key."""
+        w, h = PrefixoWine.MESA
+        self.tela.clicar(w // 2, h // 3)
+        fim = time.monotonic() + prazo
+        while len(self._lerMenu(self.tela.capturar(), w, h)) >= 8:
+            if time.monotonic() >= fim:
+                raise AssertionError("o menu continua aberto")
+            time.sleep(0.2)
 
     def escolherNoMenu(self, posicao, botao=1):
         """Opens the menu and clicks the entry at that position (counting from 1, separators
