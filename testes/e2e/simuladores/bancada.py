@@ -261,6 +261,10 @@ class Bancada:
         self.tela.clicar(x, y, botao)
         w, h = PrefixoWine.MESA
         fim = time.monotonic() + prazo
+        # Right after a start, Wine's notification area now and then drops the first click on a
+        # new icon (the tooltip shows, no menu): with no menu after a while, the icon is clicked
+        # once more.
+        denovo = time.monotonic() + prazo / 2
         while True:
             time.sleep(0.4)
             tela = self.tela.capturar()
@@ -268,6 +272,9 @@ class Bancada:
             if len(entradas) >= 8 or time.monotonic() >= fim:
                 gravarTela(tela.recorte(0, 0, w, h), "menu")
                 return entradas
+            if denovo and time.monotonic() >= denovo:
+                denovo = None
+                self.tela.clicar(*self.icone(), botao)
 
     @staticmethod
     def _lerMenu(tela, w, h):
