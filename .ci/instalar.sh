@@ -8,7 +8,7 @@ pacotes=(
   libboost1.81-dev nlohmann-json3-dev libstb-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-pytest python3-pytest-xdist openssl osslsigncode
-  xvfb xdotool x11-apps imagemagick tesseract-ocr tesseract-ocr-por
+  xvfb xdotool x11-apps imagemagick xclip tesseract-ocr tesseract-ocr-por
 )
 faltando=()
 for p in "${pacotes[@]}"; do

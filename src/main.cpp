@@ -11,6 +11,7 @@
 #include "configuracao/config.hpp"
 #include "diagnostico/log.hpp"
 #include "diagnostico/queda.hpp"
+#include "historico/historico.hpp"
 #include "instalacao/copia.hpp"
 #include "instalacao/integracao.hpp"
 #include "instancia/instancia.hpp"
@@ -92,7 +93,12 @@ int wmain(int argc, wchar_t** argv) {
           areaDoWindows(), app, [](auto t) { std::this_thread::sleep_for(t); }, origem);
     }).detach();
   };
-  s.rodar = [](App& app) { rodarBandeja(app, areaDoWindows()); };
+#ifndef TOCAVISO_SEM_HISTORICO
+  s.abrirHistorico = [] { return std::make_unique<historico::Historico>(caminhoHistorico()); };
+#endif  // else the reference build of the latency figure: the same program without the call list
+  s.rodar = [](App& app, const FonteLigacoes& ligacoes) {
+    rodarBandeja(app, areaDoWindows(), ligacoes);
+  };
   s.encerrar = [](App& app) {
     app.parada().pedir();
     app.reiniciar().postar();  // wakes the session or the wait between attempts

@@ -108,6 +108,7 @@ struct Despachante::Estado {
     std::string numero;
     std::string url;  // made from the configuration in force when the call came
     size_t tentativa = 0;
+    std::function<void(DestinoAviso)> fim;  // a resend's own receiver; else `concluido`
   };
 
   Tentativa tentar;
@@ -193,7 +194,10 @@ struct Despachante::Estado {
       } else {
         trava.unlock();
         if (j.erro) logf("ERRO ao avisar ligação de %s: %v", a.numero, *j.erro);
-        e->concluido(a.id, j.destino);
+        if (a.fim)
+          a.fim(j.destino);
+        else
+          e->concluido(a.id, j.destino);
         trava.lock();
       }
       // Counted as running until its outcome is logged, so a wait for quiet sees the log line.
@@ -208,6 +212,18 @@ struct Despachante::Estado {
   // lost, on purpose.
   static void iniciar(const std::shared_ptr<Estado>& e, bool permanente) {
     std::thread([e, permanente] { trabalhar(e, permanente); }).detach();
+  }
+
+  static void enfileirar(const std::shared_ptr<Estado>& e, Aviso aviso) {
+    bool novoTrabalhador = false;
+    {
+      std::lock_guard trava(e->mu);
+      if (e->parar) return;
+      e->prontos.push_back(std::move(aviso));
+      novoTrabalhador = e->precisaDeAjuda();
+    }
+    e->trabalho.notify_one();
+    if (novoTrabalhador) iniciar(e, false);
   }
 };
 
@@ -244,10 +260,9 @@ Despachante::~Despachante() {
 void Despachante::chamada(const tocaviso::Chamada& c) {
   Config cfg = app_.configAtual();
   std::string numero = normalizar(c.numero, cfg.ddd);
-  if (numero.empty()) {
-    logf("ignorado: %q não parece um telefone", c.numero);
-    return;
-  }
+  // A call without a usable number sends nothing, but the phone did ring: it is recorded, and its
+  // repeats are dropped like any other (by the device's text).
+  const std::string chave = numero.empty() ? "?" + c.numero : numero;
   bool repetida = false;
   {
     std::lock_guard trava(mu_);
@@ -258,30 +273,37 @@ void Despachante::chamada(const tocaviso::Chamada& c) {
       std::erase_if(ultimo_, [&](const auto& p) { return agora - p.second >= kJanelaRepeticao; });
       ultimaLimpeza_ = agora;
     }
-    auto it = ultimo_.find(numero);
+    // Text without a number right after a call is that same ring reported again (a device
+    // repeating its frame, a second line of it), not a phone ringing once more.
+    if (numero.empty() && ultimaLigacao_ && agora - *ultimaLigacao_ < kJanelaRepeticao)
+      repetida = true;
+    if (!numero.empty()) ultimaLigacao_ = agora;
+    auto it = ultimo_.find(chave);
     if (it != ultimo_.end()) {
-      repetida = agora - it->second < kJanelaRepeticao;
+      repetida = repetida || agora - it->second < kJanelaRepeticao;
       // Every sighting refreshes the time, so a number that keeps arriving is alerted only once.
       it->second = agora;
     } else {
-      ultimo_.emplace(numero, agora);
+      ultimo_.emplace(chave, agora);
     }
+  }
+  if (numero.empty()) {
+    logf("ignorado: %q não parece um telefone", c.numero);
+    if (!repetida) app_.anotarSemNumero(c.numero);
+    return;
   }
   if (repetida) return;
 
   const std::string linha = c.linha.empty() ? std::string() : " linha " + c.linha;
   logf("LIGAÇÃO de %s (%s%s)", numero, c.origem, linha);
   const std::uint64_t id = app_.registrarLigacao(numero, c.numero);
+  Estado::enfileirar(estado_, {id, numero, cfg.urlChamada(numero), 0, {}});
+}
 
-  bool novoTrabalhador = false;
-  {
-    std::lock_guard trava(estado_->mu);
-    if (estado_->parar) return;
-    estado_->prontos.push_back({id, numero, cfg.urlChamada(numero), 0});
-    novoTrabalhador = estado_->precisaDeAjuda();
-  }
-  estado_->trabalho.notify_one();
-  if (novoTrabalhador) Estado::iniciar(estado_, false);
+void Despachante::reenviar(const std::string& numero, std::function<void(DestinoAviso)> fim) {
+  const Config cfg = app_.configAtual();
+  logf("REENVIO do aviso da ligação de %s", numero);
+  Estado::enfileirar(estado_, {0, numero, cfg.urlChamada(numero), 0, std::move(fim)});
 }
 
 bool Despachante::esperarSemPendencias(std::chrono::milliseconds prazo) {

@@ -72,6 +72,9 @@ class Despachante {
   // Normalises, drops repeats, logs, records the call in the App and queues the alert. Never blocks
   // on the network; may be called from any thread.
   void chamada(const tocaviso::Chamada& c);
+  // Sends an already normalised number's alert again, as the user asked: no repeat check, and the
+  // outcome goes to `fim` (not to the App). Any thread.
+  void reenviar(const std::string& numero, std::function<void(DestinoAviso)> fim);
 
   // Waits until no alert is queued, running or waiting for a retry; false when `prazo` passed
   // first. For tests and measurements.
@@ -86,6 +89,7 @@ class Despachante {
   std::mutex mu_;  // guards ultimo and ultimaLimpeza only; never held while logging or touching App
   std::unordered_map<std::string, Instante> ultimo_;
   Instante ultimaLimpeza_{};
+  std::optional<Instante> ultimaLigacao_;  // the last call with a number
   std::shared_ptr<Estado> estado_;
 };
 

@@ -16,6 +16,14 @@
 
 namespace tocaviso::visual {
 
+// A list row's height and its action's box (x, width, height), in logical units.
+inline constexpr double kAltLinhaLista = 74, kEspacoLinhaLista = 6;
+inline constexpr double kXAcaoLista = 390, kWAcaoLista = 86, kAltAcaoLista = 26;
+// Room kept under a list for its confirmation, also when there is none (the rows do not move).
+inline constexpr double kAltNota = 30;
+// A link-styled answer's line.
+inline constexpr double kAltLinkItem = 24;
+
 // The measured geometry of one bullet row, in logical units.
 struct Linha {
   double y = 0;   // top
@@ -103,6 +111,9 @@ class Desenho {
     double yEtapas = 0;  // the steps' centre line
     std::vector<double> topoCampo;
     std::vector<Linha> linhas;  // the bullet rows
+    double yLink = 0;           // the link-styled answers
+    double yLista = 0;          // the first list row
+    double yNota = 0;           // the confirmation under the list
     double yBotao = 0;          // the primary button
     double fimBotoes = 0;       // below the primary button (or where it would be)
     double yRodape = 0;         // the footer's rule
@@ -119,6 +130,9 @@ class Desenho {
   void montarTitulo(double yTexto);
   void montarEtapas(double ys);
   void montarItens(const std::vector<Linha>& linhas, Cor tinta, Cor acento);
+  void montarLinks(double y);
+  void montarLink(const Botao& b, double x, double y, double maximo = 388);
+  void montarLista(double y, double yNota);
   void montarBotoes(Tela& medida, const Colunas& col);
   void montarCampo(const Campo& campo, double y);
   void montarDica(const Dica& dica, double y);

@@ -39,14 +39,15 @@ inline constexpr int kEtapasPulsando = 5;
 inline constexpr char kIdAjuda[] = "ajuda";
 inline constexpr char kIdFechar[] = "fechar";
 
-struct Item {
-  std::string icone;  // name understood by itemIcone ("telefone", "aviso", "mao", "check"...)
-  std::string texto;
-};
-
 struct Botao {
   std::string id;  // answer returned when the button is chosen
   std::string rotulo;
+};
+
+struct Item {
+  std::string icone;  // name understood by itemIcone ("telefone", "aviso", "mao", "check"...)
+  std::string texto;
+  std::optional<Botao> link;  // a link-styled answer under the text
 };
 
 // A hint box under a field: where to find the value, with a sample address whose middle run is lit.
@@ -77,6 +78,24 @@ struct Campo {
 
 using Validador = std::function<MapaTexto(const MapaTexto& valores)>;
 
+// A row of a list (the call list) that can be chosen with the mouse or with Up/Down and Enter; its
+// answer is "linha:<id>". Its own action at the right end, when it has one, answers "acao:<id>".
+struct LinhaLista {
+  std::string id;
+  std::string icone;    // the mark, a name understood by itemIcone
+  std::string titulo;   // first line, bold
+  std::string lateral;  // first line, at its right end (before the action)
+  std::string detalhe;  // under the first line, up to two lines
+  std::string acao;     // the action's label; empty: no action
+};
+
+// Area ids of a row and of its action.
+std::string areaDaLinha(const std::string& id);
+std::string areaDaAcao(const std::string& id);
+// The row id carried by an area id "linha:<id>" (or "acao:<id>" for acaoDe); empty otherwise.
+std::string linhaDe(std::string_view area);
+std::string acaoDe(std::string_view area);
+
 struct Cena {
   visual::Tipo tipo = TipoPadrao;
   std::string titulo;
@@ -91,6 +110,13 @@ struct Cena {
   std::vector<std::string> etapas;  // used only when it holds exactly three labels
   std::vector<Campo> campos;        // also the Tab order
   Validador validar;                // run when the primary button is chosen; empty result = valid
+  std::vector<LinhaLista> linhas;   // a list under the text, in the order shown
+  std::string linhaInicial;         // the row that has the keyboard's focus at first, if any
+  // A short confirmation under the list ("Número copiado"), which fades after a moment.
+  std::string nota;
+  // Link-styled answers on one line under the bullet rows and the list: the first at the left,
+  // the second at the right (one without a label holds its place); more are not shown.
+  std::vector<Botao> links;
   // What Esc and the window's close command answer: never an action, "fechar" when empty.
   std::string cancelar;
 
@@ -110,6 +136,9 @@ struct Cena {
   // The field after `id` in Tab order, wrapping; the first when `id` is unknown; empty without
   // fields.
   std::string proximoCampo(const std::string& id) const;
+  // The area of the row `passo` rows away from the row whose area is `area` (Up is -1, Down +1),
+  // kept within the list; the first row's area when `area` is no row. Empty without rows.
+  std::string linhaVizinha(const std::string& area, int passo) const;
   // The field before `id` (Shift+Tab), wrapping; the last when `id` is unknown.
   std::string campoAnterior(const std::string& id) const;
   // The answer of Esc and of the close command.

@@ -289,6 +289,8 @@ Desenho::Desenho(const Cena& cena, double escala) : cena_(cena), e_(escala >= 0.
   if (cena_.etapa > 0) montarEtapas(col.yEtapas);
   for (size_t i = 0; i < cena_.campos.size(); ++i) montarCampo(cena_.campos[i], col.topoCampo[i]);
   montarItens(col.linhas, tinta, acento);
+  if (!cena_.linhas.empty() || !cena_.nota.empty()) montarLista(col.yLista, col.yNota);
+  if (!cena_.links.empty()) montarLinks(col.yLink);
   montarBotoes(medida, col);
   fixo([yr = col.yRodape, rodape = cena_.rodape, produto = cena_.produto, versao = cena_.versao](
            Tela& t, const Estado&) { desenharRodape(t, yr, rodape, produto, versao); });
@@ -313,12 +315,24 @@ Desenho::Colunas Desenho::medir(Tela& medida) const {
   if (!c.itens.empty()) {
     d += 14;
     for (const Item& item : c.itens) {
-      const double ht = medida.texto(item.texto, false, 0, kCorTexto, 13.5, 0, 0, 388, 1.42);
+      double ht = medida.texto(item.texto, false, 0, kCorTexto, 13.5, 0, 0, 388, 1.42);
+      if (item.link) ht += kAltLinkItem;
       const double h = std::max(36.0, ht + 8);
       col.linhas.push_back({d, h, ht});
       d += h + 6;
     }
     d -= 6;
+  }
+  if (!c.linhas.empty() || !c.nota.empty()) {
+    col.yLista = d + 16;
+    d = col.yLista;
+    for (size_t i = 0; i < c.linhas.size(); ++i) d += kAltLinhaLista + kEspacoLinhaLista;
+    col.yNota = d;
+    d += kAltNota - kEspacoLinhaLista;
+  }
+  if (!c.links.empty()) {
+    col.yLink = d + 10;
+    d = col.yLink + kAltLinkItem;
   }
 
   col.yBotao = d + 20;
@@ -392,7 +406,89 @@ void Desenho::montarItens(const std::vector<Linha>& linhas, Cor tinta, Cor acent
       itemIcone(t, item.icone, acento, 72, cy, tinta);
       t.texto(item.texto, false, 0, kCorTexto, 13.5, 98, cy - l.ht / 2, 388, 1.42);
     });
+    if (const std::optional<Botao>& link = cena_.itens[i].link)
+      montarLink(*link, 98, linhas[i].y + linhas[i].h / 2 + linhas[i].ht / 2 - kAltLinkItem);
   }
+}
+
+void Desenho::montarLink(const Botao& b, double x, double y, double maximo) {
+  Tela medida(nullptr, e_);
+  const double w = std::min(maximo, medida.largura(b.rotulo, true, 13.5) + 4);
+  areas_.push_back({b.id, x - 4, y, w + 8, kAltLinkItem});
+  animado(Regiao{x - 4, y, x + w + 4, y + kAltLinkItem}, [b, x, w, y](Tela& t, const Estado& s) {
+    const bool realce = s.hover == b.id || s.foco == b.id;
+    t.texto(b.rotulo, true, 0, realce ? kCorTexto : kCiano, 13.5, x, y + 3, w, 1.3);
+    t.ret(realce ? kCorTexto : kCiano, x, y + 20, w - 4, 1.2, 0.6, realce ? 0.9 : 0.55);
+  });
+}
+
+void Desenho::montarLinks(double y) {
+  Tela medida(nullptr, e_);
+  const double inicio = kXColuna, fim = kXColuna + kWColuna, maximo = kWColuna / 2 - 8;
+  for (size_t i = 0; i < std::min<size_t>(cena_.links.size(), 2); ++i) {
+    const Botao& b = cena_.links[i];
+    if (b.rotulo.empty()) continue;  // keeps its place: the other one stays on its side
+    const double w = std::min(maximo, medida.largura(b.rotulo, true, 13.5) + 4);
+    montarLink(b, i == 0 ? inicio : fim - w, y, maximo);
+  }
+}
+
+// Each row is a dark box (lighter under the mouse or the keyboard's focus) with its mark, its two
+// lines and its action; the rows are the scene's own, so nothing in them moves between frames
+// except the highlight.
+void Desenho::montarLista(double y0, double yNota) {
+  const auto [tinta, acento] = cena_.cores();
+  Tela medida(nullptr, e_);
+  for (size_t i = 0; i < cena_.linhas.size(); ++i) {
+    const LinhaLista l = cena_.linhas[i];
+    const double y = y0 + static_cast<double>(i) * (kAltLinhaLista + kEspacoLinhaLista);
+    const std::string area = areaDaLinha(l.id), acao = areaDaAcao(l.id);
+    // The first line: the number at the left, the time at the right, the action after it.
+    const double fimLateral = l.acao.empty() ? 476 : kXAcaoLista - 10;
+    const double wLateral = l.lateral.empty() ? 0 : medida.largura(l.lateral, false, 12.5) + 2;
+    const double wTitulo = std::max(40.0, fimLateral - wLateral - 10 - 102);
+    const double yAcao = y + 7;
+    // The action first: it wins over its row where both contain a point.
+    if (!l.acao.empty()) areas_.push_back({acao, kXAcaoLista, yAcao, kWAcaoLista, kAltAcaoLista});
+    areas_.push_back({area, kXColuna, y, kWColuna, kAltLinhaLista});
+    animado(Regiao{kXColuna - 2, y - 2, kXColuna + kWColuna + 2, y + kAltLinhaLista + 2},
+            [l, y, yAcao, area, acao, fimLateral, wLateral, wTitulo, tinta = tinta,
+             acento = acento](Tela& t, const Estado& s) {
+              const bool foco = s.foco == area;
+              const bool sobre = s.hover == area || s.hover == acao;
+              t.ret(sobre || foco ? kCinzaEscuro : kGrafiteEscuro, kXColuna, y, kWColuna,
+                    kAltLinhaLista, 12);
+              if (foco) t.ret(kCiano, kXColuna, y + 12, 3, kAltLinhaLista - 24, 1.5);
+              const double cy = y + kAltLinhaLista / 2;
+              t.bola(tinta, 76, cy, 15);
+              itemIcone(t, l.icone, acento, 76, cy, tinta);
+              t.texto(l.titulo, true, 0, kCorTexto, 14.5, 102, y + 9, wTitulo, 1.3);
+              if (!l.lateral.empty())
+                t.texto(l.lateral, false, 2, kCinzaClaro, 12.5, fimLateral - wLateral, y + 11,
+                        wLateral, 1.3);
+              t.texto(l.detalhe, false, 0, kCinzaClaro, 13.5, 102, y + 33, 374, 1.3);
+              if (l.acao.empty()) return;
+              const bool naAcao = s.hover == acao;
+              const double tom = s.pressionado == acao ? -0.1 : naAcao ? 0.1 : 0;
+              t.ret(t.degradeMarca(kXAcaoLista, yAcao, kXAcaoLista + kWAcaoLista, yAcao, tom),
+                    kXAcaoLista, yAcao, kWAcaoLista, kAltAcaoLista, 9);
+              t.texto(l.acao, true, 1, kBranco, 13, kXAcaoLista, yAcao + 4.5, kWAcaoLista, 1.3);
+            });
+  }
+  if (cena_.nota.empty()) return;
+  // Said for a moment, then gone: it is a confirmation, not something to read again.
+  animado(Regiao{kXColuna, yNota, kXColuna + kWColuna, yNota + kAltNota},
+          [nota = cena_.nota, yNota](Tela& t, const Estado& s) {
+            const double a = clamp((2.2 - s.t) / 0.6, 0, 1);
+            if (a <= 0) return;
+            // The text has no opacity of its own: its colour goes towards the card's.
+            auto mistura = [a](uint8_t de, uint8_t para) {
+              return static_cast<uint8_t>(std::lround(de + (para - de) * a));
+            };
+            const Cor cor{mistura(kGrafite.r, kVerdeClaro.r), mistura(kGrafite.g, kVerdeClaro.g),
+                          mistura(kGrafite.b, kVerdeClaro.b), 255};
+            t.texto(nota, true, 1, cor, 13.5, kXColuna, yNota + 5, kWColuna, 1.3);
+          });
 }
 
 void Desenho::montarBotoes(Tela& medida, const Colunas& col) {

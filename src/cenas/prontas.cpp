@@ -116,7 +116,8 @@ Cena cenaPronto(const std::string& versao, const std::string& bina, const std::s
 }
 
 Cena cenaSobre(const std::string& versao, const std::string& endereco, const std::string& situacao,
-               const std::string& ultimaLigacao, bool binaAtiva, const std::string& marcaUltima) {
+               const std::string& ultimaLigacao, bool binaAtiva, const std::string& marcaUltima,
+               bool verLigacoes) {
   Cena c = base(TipoSobre, versao);
   c.titulo = "Tocaviso está ligado";
   c.texto =
@@ -125,11 +126,32 @@ Cena cenaSobre(const std::string& versao, const std::string& endereco, const std
   c.ajuda = true;
   c.itens.push_back({binaAtiva ? "telefone" : "aviso", situacao});
   c.itens.push_back({"check", "Avisa o sistema " + endereco});
-  if (!ultimaLigacao.empty()) c.itens.push_back({marcaUltima, "Última ligação: " + ultimaLigacao});
+  if (!ultimaLigacao.empty()) {
+    c.itens.push_back({marcaUltima, "Última ligação: " + ultimaLigacao});
+    if (verLigacoes) c.itens.back().link = Botao{kLinkLigacoes, "Ver as últimas ligações"};
+  }
   c.itens.push_back(
       {"mao",
        "Fica perto do relógio, abre sozinho com o computador e volta sozinho se for fechado."});
   c.botoes = {{kBotaoOk, "Fechar"}, {kBotaoTrocar, "Trocar o endereço"}};
+  return c;
+}
+
+Cena cenaLigacoes(const std::string& versao, std::vector<LinhaLista> linhas, bool maisAntigas,
+                  bool maisRecentes, const std::string& nota, const std::string& linhaInicial) {
+  Cena c = base(TipoInfo, versao);
+  c.titulo = "Últimas ligações";
+  c.texto = linhas.empty() && !maisRecentes
+                ? "Nenhuma ligação ainda."
+                : "Escolha uma ligação para copiar o número de quem ligou.";
+  c.ajuda = true;
+  c.linhas = std::move(linhas);
+  c.linhaInicial = linhaInicial;
+  c.nota = nota;
+  if (maisAntigas || maisRecentes)
+    c.links = {{kLinkMaisRecentes, maisRecentes ? "Mais recentes" : ""},
+               {kLinkMaisAntigas, maisAntigas ? "Mais antigas" : ""}};
+  c.botoes = {{kBotaoOk, "Fechar"}};
   return c;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "cenas/modelo.hpp"
 
@@ -14,6 +15,9 @@ inline constexpr char kBotaoAgoraNao[] = "nao";
 inline constexpr char kBotaoOk[] = "ok";
 inline constexpr char kBotaoTrocar[] = "trocar";
 inline constexpr char kBotaoSite[] = "site";
+inline constexpr char kLinkLigacoes[] = "ligacoes";
+inline constexpr char kLinkMaisRecentes[] = "recentes";
+inline constexpr char kLinkMaisAntigas[] = "antigas";
 
 // `dominio` is what follows the tenant in the address, dot included ("." + dominioServico).
 Cena cenaConfigurar(const std::string& versao, const std::string& dominio);
@@ -23,10 +27,15 @@ Cena cenaConfigurar(const std::string& versao, const std::string& dominio);
 Cena cenaPronto(const std::string& versao, const std::string& bina, const std::string& porta,
                 const std::string& sistema = {});
 // `endereco` is the customer's full host name; `ultimaLigacao` is empty when no call came yet, and
-// `marcaUltima` is its item icon.
+// `marcaUltima` is its item icon. With `verLigacoes`, the last call's line leads to the call list.
 Cena cenaSobre(const std::string& versao, const std::string& endereco, const std::string& situacao,
                const std::string& ultimaLigacao, bool binaAtiva,
-               const std::string& marcaUltima = "check");
+               const std::string& marcaUltima = "check", bool verLigacoes = false);
+// The call list, one page of it: the rows newest first, whether older and newer pages exist, a
+// confirmation to show for a moment (empty: none) and the row that has the keyboard's focus.
+Cena cenaLigacoes(const std::string& versao, std::vector<LinhaLista> linhas, bool maisAntigas,
+                  bool maisRecentes, const std::string& nota = {},
+                  const std::string& linhaInicial = {});
 Cena cenaAjuda(const std::string& versao);
 Cena cenaInfo(const std::string& titulo, const std::string& mensagem, const std::string& versao);
 // The question before removing the program; only its "remover" answer removes.

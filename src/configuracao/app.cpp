@@ -87,18 +87,40 @@ std::uint64_t App::registrarLigacao(const std::string& numero, const std::string
   l.recebido = recebido.empty() ? numero : recebido;
   l.hora = sistema::horaLocal();
   l.aviso.etapa = numero.empty() ? EtapaAviso::NaoEnviado : EtapaAviso::Enviando;
-  std::lock_guard<std::mutex> t(mu_);
-  l.id = ++ligacoes_;
-  l.porta = situacao_.porta;
-  l.modelo = situacao_.modelo;
-  ultima_ = std::move(l);
-  return ligacoes_;
+  std::function<void(const Ligacao&)> ouvinte;
+  {
+    std::lock_guard<std::mutex> t(mu_);
+    l.id = ++ligacoes_;
+    l.porta = situacao_.porta;
+    l.modelo = situacao_.modelo;
+    ultima_ = l;
+    ouvinte = aoRegistrar_;
+  }
+  if (ouvinte) ouvinte(l);
+  return l.id;
+}
+
+void App::anotarSemNumero(const std::string& recebido) {
+  Ligacao l;
+  l.recebido = recebido;
+  l.hora = sistema::horaLocal();
+  std::function<void(const Ligacao&)> ouvinte;
+  {
+    std::lock_guard<std::mutex> t(mu_);
+    l.id = ++ligacoes_;
+    l.porta = situacao_.porta;
+    l.modelo = situacao_.modelo;
+    ouvinte = aoRegistrar_;
+  }
+  if (ouvinte) ouvinte(l);
 }
 
 void App::definirAviso(std::uint64_t id, DestinoAviso aviso) {
   std::function<void()> avisar;
+  std::function<void(std::uint64_t, DestinoAviso)> ouvinte;
   {
     std::lock_guard<std::mutex> t(mu_);
+    ouvinte = aoAvisar_;
     if (aviso.etapa == EtapaAviso::Falhou)
       avisoFalho_ = aviso;
     else if (aviso.etapa == EtapaAviso::Entregue)
@@ -106,6 +128,7 @@ void App::definirAviso(std::uint64_t id, DestinoAviso aviso) {
     if (ultima_ && ultima_->id == id) ultima_->aviso = aviso;
     avisar = aoMudar_;
   }
+  if (ouvinte) ouvinte(id, aviso);
   if (avisar) avisar();
 }
 
@@ -137,6 +160,13 @@ void App::lembrarPorta(const std::string& porta, int baud) {
 void App::definirAoMudar(std::function<void()> aoMudar) {
   std::lock_guard<std::mutex> t(mu_);
   aoMudar_ = std::move(aoMudar);
+}
+
+void App::definirOuvinte(std::function<void(const Ligacao&)> aoRegistrar,
+                         std::function<void(std::uint64_t, DestinoAviso)> aoAvisar) {
+  std::lock_guard<std::mutex> t(mu_);
+  aoRegistrar_ = std::move(aoRegistrar);
+  aoAvisar_ = std::move(aoAvisar);
 }
 
 }  // namespace tocaviso

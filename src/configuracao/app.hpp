@@ -76,6 +76,9 @@ class App {
   // Records a call as the last one, with the time, the port and the model in use; its alert is
   // being sent when it has a number. The id names it to definirAviso.
   std::uint64_t registrarLigacao(const std::string& numero, const std::string& recebido = {});
+  // A call the device gave without a usable number: no alert and not the last call (that one
+  // says whom the shop's system was told about), but the call list shows that the phone rang.
+  void anotarSemNumero(const std::string& recebido);
   // What became of the alert of call `id`; the last call keeps it only when it is that call, the
   // failure state follows every alert that ends.
   void definirAviso(std::uint64_t id, DestinoAviso aviso);
@@ -84,6 +87,10 @@ class App {
   void lembrarPorta(const std::string& porta, int baud);
   // Set once by the tray, before it starts reading the status.
   void definirAoMudar(std::function<void()> aoMudar);
+  // Every call recorded and every outcome, also of calls no longer the last one (the call list
+  // keeps them all). Set once at the start, before the monitor runs; called outside the lock.
+  void definirOuvinte(std::function<void(const Ligacao&)> aoRegistrar,
+                      std::function<void(std::uint64_t id, DestinoAviso aviso)> aoAvisar);
 
   SinalReinicio& reiniciar() { return reiniciar_; }
   Parada& parada() { return parada_; }
@@ -100,6 +107,8 @@ class App {
   SinalReinicio reiniciar_;
   Parada parada_;
   std::function<void()> aoMudar_;
+  std::function<void(const Ligacao&)> aoRegistrar_;
+  std::function<void(std::uint64_t, DestinoAviso)> aoAvisar_;
   GravadorConfig gravar_;
 };
 

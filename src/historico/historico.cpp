@@ -74,7 +74,7 @@ void Historico::carregar() {
     }
     logf("aviso: %s não pôde ser lido (%v); o original foi guardado em %s e a lista começa vazia",
          caminho_, lidas.erro(), aParte);
-    pendente_ = true;  // the damaged file is replaced once, not set aside again at every start
+    marcarPendente();  // the damaged file is replaced once, not set aside again at every start
     return;
   }
   std::vector<Ligacao>& l = lidas.valor();
@@ -84,12 +84,17 @@ void Historico::carregar() {
     // Its alert was in flight when the program ended, and alerts in flight are lost.
     if (ligacao.aviso.etapa == EtapaAviso::Enviando) {
       ligacao.aviso = DestinoAviso{EtapaAviso::Falhou, FalhaAviso::Interrompido, 0};
-      pendente_ = true;
+      marcarPendente();
     }
   }
   ligacoes_.assign(std::make_move_iterator(l.begin()), std::make_move_iterator(l.end()));
   std::lock_guard<std::mutex> trava(mu_);
-  if (podar()) pendente_ = true;
+  if (podar()) marcarPendente();
+}
+
+void Historico::marcarPendente() {
+  if (!pendente_) pendenteDesde_ = relogio_.agora();
+  pendente_ = true;
 }
 
 bool Historico::podar() {
@@ -110,7 +115,7 @@ uint64_t Historico::registrar(Ligacao ligacao) {
     // Only the count here, on the call's path; the age is the writing thread's (and the list's
     // readers never see an old entry).
     while (ligacoes_.size() > kMaximoLigacoes) ligacoes_.pop_front();
-    pendente_ = true;
+    marcarPendente();
     avisar = aoMudar_;
   }
   cv_.notify_all();
@@ -129,7 +134,7 @@ void Historico::atualizar(uint64_t id, DestinoAviso aviso) {
         aviso.etapa == EtapaAviso::NaoEnviado)
       return;
     it->aviso = aviso;
-    pendente_ = true;
+    marcarPendente();
     avisar = aoMudar_;
   }
   cv_.notify_all();
@@ -175,15 +180,16 @@ void Historico::gravar(std::unique_lock<std::mutex>& trava) {
 
 std::optional<Relogio::Instante> Historico::devido() const {
   if (!pendente_ || !gravavel_) return std::nullopt;
-  if (!ultimaGravacao_) return relogio_.agora();
-  return *ultimaGravacao_ +
-         (falhando_ ? std::chrono::milliseconds(kEsperaAposFalha) : kIntervaloGravacao);
+  const Relogio::Instante cedo = pendenteDesde_ + kAtrasoGravacao;
+  if (!ultimaGravacao_) return cedo;
+  return std::max(cedo, *ultimaGravacao_ + (falhando_ ? std::chrono::milliseconds(kEsperaAposFalha)
+                                                      : kIntervaloGravacao));
 }
 
 std::optional<Relogio::Instante> Historico::gravarSeDevido() {
   std::lock_guard<std::mutex> arquivo(muArquivo_);
   std::unique_lock<std::mutex> trava(mu_);
-  if (podar()) pendente_ = true;
+  if (podar()) marcarPendente();
   const std::optional<Relogio::Instante> quando = devido();
   if (!quando || relogio_.agora() < *quando) return quando;
   gravar(trava);
@@ -194,8 +200,14 @@ std::optional<Relogio::Instante> Historico::gravarSeDevido() {
 void Historico::gravarPendente() {
   std::lock_guard<std::mutex> arquivo(muArquivo_);
   std::unique_lock<std::mutex> trava(mu_);
-  if (podar()) pendente_ = true;
+  if (podar()) marcarPendente();
   if (pendente_ && gravavel_) gravar(trava);
+}
+
+void Historico::pararDeGravar() {
+  std::lock_guard<std::mutex> arquivo(muArquivo_);
+  std::lock_guard<std::mutex> trava(mu_);
+  gravavel_ = false;
 }
 
 void Historico::iniciarGravacao() {

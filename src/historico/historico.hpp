@@ -26,6 +26,10 @@ inline constexpr size_t kMaximoLigacoes = 200;
 inline constexpr int64_t kIdadeMaximaSegundos = int64_t{30} * 24 * 60 * 60;
 // During a burst of calls and outcomes the file is rewritten at most this often.
 inline constexpr std::chrono::milliseconds kIntervaloGravacao{1000};
+// A change is written this long after it came, not at once: a call's request is out by then
+// (under Wine a file written meanwhile slows it down), and its outcome usually goes in the same
+// write.
+inline constexpr std::chrono::milliseconds kAtrasoGravacao{300};
 
 // The history's view of time: a monotonic clock for spacing the writes, the local time for how old
 // a call is (calls carry the local time they came at). Tests bring a fake, so nothing in them
@@ -72,17 +76,21 @@ class Historico {
   // From now on a thread writes the changes, at most once per kIntervaloGravacao. Needs the
   // system's clock, which it waits on.
   void iniciarGravacao();
-  // Writes now if a change is pending and the interval since the last write has passed; when a
-  // change remains pending, the instant it becomes due. Entries past the age limit go first, so
-  // calling this now and then also keeps them out of the file. What the writing thread runs;
-  // tests call it with a fake clock.
+  // Writes now if a change is pending, kAtrasoGravacao has passed since it came and the interval
+  // since the last write too; when a change remains pending, the instant it becomes due. Entries
+  // past the age limit go first, so calling this now and then also keeps them out of the file. What
+  // the writing thread runs; tests call it with a fake clock.
   std::optional<Relogio::Instante> gravarSeDevido();
   // Writes what is pending at once, whatever the interval (at exit).
   void gravarPendente();
+  // Nothing is written any more, from this run: the program is being removed and its file goes
+  // with it. Returns once a write under way has finished.
+  void pararDeGravar();
 
  private:
   void carregar();
-  bool podar();  // under mu_; true when something went
+  bool podar();           // under mu_; true when something went
+  void marcarPendente();  // under mu_
   // Under mu_: when the pending change is to be written; none when nothing is to be written.
   std::optional<Relogio::Instante> devido() const;
   void gravar(std::unique_lock<std::mutex>& trava);
@@ -101,6 +109,7 @@ class Historico {
   uint64_t proximoId_ = 1;
   std::function<void()> aoMudar_;
   bool pendente_ = false;
+  Relogio::Instante pendenteDesde_{};  // when the oldest change not yet written came
   std::optional<Relogio::Instante> ultimaGravacao_;
   bool gravavel_ = true;
   bool falhando_ = false;  // the last write failed: logged once per run of failures

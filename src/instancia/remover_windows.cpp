@@ -90,8 +90,9 @@ void remover() {
   if (!dados.empty()) {
     arquivos = arquivosEm(dados);
   } else {
-    for (const char* nome : {"tocaviso.json", "tocaviso.json.tmp", "tocaviso.log",
-                             "tocaviso.log.old", "queda.log", "tocaviso.trava"})
+    for (const char* nome :
+         {"tocaviso.json", "tocaviso.json.tmp", "tocaviso.log", "tocaviso.log.old", "queda.log",
+          "tocaviso.trava", "ligacoes.json", "ligacoes.json.tmp", "ligacoes.json.invalido"})
       arquivos.push_back(sistema::juntar(pastaDados(), nome));
   }
   for (const std::string& a : arquivos) (void)apagarArquivo(a);

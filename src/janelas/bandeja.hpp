@@ -28,6 +28,7 @@ EstiloItem estiloDe(const ItemMenu& item);
 // What the fixed entries of the menu do; each runs on the tray's thread.
 struct AcoesMenu {
   std::function<void()> mostrarSituacao;
+  std::function<void()> mostrarLigacoes;
   std::function<void()> mostrarAjuda;
   std::function<void()> configurar;
   std::function<void()> abrirRegistro;

@@ -230,7 +230,7 @@ namespace {
 // scene replaces it where closing it loses nothing typed.
 class PedidosDeCena {
  public:
-  enum class Pedido { Situacao, Ajuda, Configurar, Remover };
+  enum class Pedido { Situacao, Ligacoes, Ajuda, Configurar, Remover };
 
   // The menu's action; it keeps the requests alive as long as the menu does.
   static std::function<void()> acao(const std::shared_ptr<PedidosDeCena>& pedidos, Pedido pedido,
@@ -268,15 +268,17 @@ class PedidosDeCena {
 
 }  // namespace
 
-void rodarBandeja(App& app, const AreaDeTrabalho& area) {
+void rodarBandeja(App& app, const AreaDeTrabalho& area, const FonteLigacoes& ligacoes) {
   const std::string exe = sistema::caminhoExecutavel().value_or("");
   vigiarAvisoDeSair();
 
   using Pedido = PedidosDeCena::Pedido;
   auto pedidos = std::make_shared<PedidosDeCena>();
   AcoesMenu acoes;
-  acoes.mostrarSituacao =
-      PedidosDeCena::acao(pedidos, Pedido::Situacao, [area, &app] { mostrarSituacao(area, app); });
+  acoes.mostrarSituacao = PedidosDeCena::acao(
+      pedidos, Pedido::Situacao, [area, &app, ligacoes] { mostrarSituacao(area, app, ligacoes); });
+  acoes.mostrarLigacoes = PedidosDeCena::acao(
+      pedidos, Pedido::Ligacoes, [area, ligacoes] { mostrarLigacoes(area, ligacoes); });
   acoes.mostrarAjuda = PedidosDeCena::acao(pedidos, Pedido::Ajuda, [area] { mostrarAjuda(area); });
   acoes.configurar = PedidosDeCena::acao(pedidos, Pedido::Configurar,
                                          [area, &app] { (void)configurar(area, app); });
@@ -294,8 +296,13 @@ void rodarBandeja(App& app, const AreaDeTrabalho& area) {
     }
     encerrarIcone();
   };
-  acoes.remover = PedidosDeCena::acao(pedidos, Pedido::Remover, [area] {
-    if (removerComConfirmacao(area, [] { remover(); })) encerrarIcone();
+  acoes.remover = PedidosDeCena::acao(pedidos, Pedido::Remover, [area, ligacoes] {
+    if (removerComConfirmacao(area, [ligacoes] {
+          // Before the files go: a write of the list after it would leave ligacoes.json behind.
+          if (ligacoes.pararDeGravar) ligacoes.pararDeGravar();
+          remover();
+        }))
+      encerrarIcone();
   });
   acoes.escolherPorta = [&app](const std::string& porta) {
     if (auto r = app.trocarConfig([&porta](Config& c) { c.porta = porta; }); !r)
@@ -324,8 +331,8 @@ void rodarBandeja(App& app, const AreaDeTrabalho& area) {
   // Opened again from the Start menu or a shortcut: the other copy asks this one to show itself.
   // Without a tray (no desktop in this session) the scene is tried where the request came, and
   // its failure is logged as any scene's.
-  esperarPedidoDeMostrar([bandeja, mostrarSituacao = acoes.mostrarSituacao, area, &app] {
-    if (!bandeja->executar(mostrarSituacao)) tocaviso::mostrarSituacao(area, app);
+  esperarPedidoDeMostrar([bandeja, mostrarSituacao = acoes.mostrarSituacao, area, &app, ligacoes] {
+    if (!bandeja->executar(mostrarSituacao)) tocaviso::mostrarSituacao(area, app, ligacoes);
   });
   // The tray's own hook holds it by address: it runs only while the tray does.
   bandeja->definirAoTique([mostrar, b = bandeja.get()] { mostrar(*b); });

@@ -17,7 +17,7 @@ Retangulo areaUtil(const std::optional<Retangulo>& lida, int larguraTela, int al
 
 visual::Desenho desenhoQueCabe(const visual::Cena& cena, double escala, int alturaUtil) {
   visual::Desenho d(cena, escala);
-  const double limite = alturaUtil * 0.97;
+  const double limite = alturaUtil * kFracaoAlturaUtil;
   const int h = d.tamanho().second;
   // A scale below 0.5 is laid out as 1, which is what a scene too tall for any scale gets.
   if (h > limite && h > 0) d = visual::Desenho(cena, d.escala() * limite / h);
@@ -113,6 +113,8 @@ ControleCena::ControleCena(const visual::Desenho& desenho, visual::MapaTexto val
     : d_(desenho), aoEscolher_(std::move(aoEscolher)) {
   estado_.valores = std::move(valores);
   focar(primeiroCampo());
+  if (estado_.foco.empty() && !d_.cena().linhas.empty() && !d_.cena().linhaInicial.empty())
+    focar(visual::areaDaLinha(d_.cena().linhaInicial));
 }
 
 std::string ControleCena::primeiroCampo() const {
@@ -222,7 +224,13 @@ void ControleCena::tecla(Tecla t) {
       estado_.erros.erase(estado_.foco);
       break;
     case Tecla::Enter:
-      escolher(d_.principal());
+      // A list row with the keyboard's focus is what Enter chooses.
+      escolher(visual::linhaDe(estado_.foco).empty() ? d_.principal() : estado_.foco);
+      break;
+    case Tecla::Cima:
+    case Tecla::Baixo:
+      if (!d_.cena().linhas.empty())
+        estado_.foco = d_.cena().linhaVizinha(estado_.foco, t == Tecla::Cima ? -1 : 1);
       break;
     case Tecla::Escape:
       escolher(d_.cena().respostaDeCancelar());

@@ -27,6 +27,9 @@ struct Retangulo {
 // The work area as read, or the whole primary screen when it could not be read or is empty.
 Retangulo areaUtil(const std::optional<Retangulo>& lida, int larguraTela, int alturaTela);
 
+// The share of the work area's height a scene may take before it is laid out smaller.
+inline constexpr double kFracaoAlturaUtil = 0.97;
+
 // The scene laid out at `escala`, laid out again smaller when it is taller than 97 % of the work
 // area's height (a fitted scale below 0.5 falls back to 1; the scene may then overflow).
 visual::Desenho desenhoQueCabe(const visual::Cena& cena, double escala, int alturaUtil);
@@ -76,6 +79,8 @@ enum class Tecla {
   Inicio,  // Home
   Fim,     // End
   Apagar,  // Delete
+  Cima,
+  Baixo,
   Outra
 };
 

@@ -3,10 +3,12 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <tuple>
 
+#include "base/utf.hpp"
 #include "configuracao/config.hpp"
 #include "diagnostico/log.hpp"
 #include "janelas/cena_janela.hpp"
@@ -25,6 +27,8 @@ constexpr UINT_PTR kRelogio = 1;
 constexpr UINT kIntervaloMs = 40;  // 25 frames a second
 // Posted to the open scene window when the state it may follow changed.
 constexpr UINT kMensagemSeguir = WM_APP + 41;
+// Posted to the open scene window: close, answering kIdRenovar, so the flow shows what changed.
+constexpr UINT kMensagemRenovar = WM_APP + 40;
 
 std::string areaDeTransferencia(HWND janela) {
   // Another program may hold the clipboard: the paste then adds nothing.
@@ -56,6 +60,10 @@ Tecla teclaDe(WPARAM vk) {
       return Tecla::Escape;
     case VK_F1:
       return Tecla::F1;
+    case VK_UP:
+      return Tecla::Cima;
+    case VK_DOWN:
+      return Tecla::Baixo;
     default:
       return Tecla::Outra;
   }
@@ -241,6 +249,9 @@ class JanelaCena {
       case kMensagemSeguir:
         renovar();
         return 0;
+      case kMensagemRenovar:
+        c.escolher(std::string(kIdRenovar) + ":" + c.foco());
+        return 0;
       case WM_SETCURSOR:
         if (LOWORD(lParam) == HTCLIENT) {
           if (auto cursor = c.cursor()) {
@@ -360,14 +371,32 @@ class Palco {
       std::lock_guard<std::mutex> t(muAberta_);
       aberta_ = CenaAberta{janela.janela(), janela.comCampos()};
       segue_ = janela.segue();
+      cenaAberta_ = &cena;
     }
     std::optional<std::string> id = janela.mostrar();
     {
       std::lock_guard<std::mutex> t(muAberta_);
       aberta_.reset();
+      cenaAberta_ = nullptr;
     }
     if (id) valores = janela.valores();
     return id;
+  }
+
+  void renovar(const visual::Cena& cena) {
+    std::lock_guard<std::mutex> t(muAberta_);
+    if (aberta_ && cenaAberta_ == &cena) PostMessageW(aberta_->janela, kMensagemRenovar, 0, 0);
+  }
+
+  static double alturaUtil() {
+    SetProcessDPIAware();
+    double escala = 1;
+    if (DcTela tela(nullptr); tela) escala = escalaDoDpi(GetDeviceCaps(tela.get(), LOGPIXELSY));
+    std::optional<Retangulo> lida;
+    if (RECT r{}; SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0))
+      lida = Retangulo{r.left, r.top, r.right, r.bottom};
+    return areaUtil(lida, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)).altura() /
+           escala;
   }
 
   std::optional<CenaAberta> aberta() {
@@ -395,10 +424,40 @@ class Palco {
 
   std::mutex trava_;
   bool classe_ = false;  // under the lock
-  std::mutex muAberta_;  // the tray asks from its own thread while a scene runs on another
+  // The window shown and its scene, for the tray and for renovar from other threads.
+  std::mutex muAberta_;
   std::optional<CenaAberta> aberta_;
   bool segue_ = false;  // the open scene follows a state
+  const visual::Cena* cenaAberta_ = nullptr;
 };
+
+// The tray's window owns what is put on the clipboard: with no owner, the system refuses the data.
+bool copiarTexto(const std::string& texto) {
+  const std::wstring largoTexto = largo(texto);
+  const size_t bytes = (largoTexto.size() + 1) * sizeof(wchar_t);
+  MemoriaGlobal memoria(GlobalAlloc(GMEM_MOVEABLE, bytes));
+  if (!memoria) return false;
+  {
+    void* p = GlobalLock(memoria.get());
+    if (!p) return false;
+    std::memcpy(p, largoTexto.c_str(), bytes);
+    GlobalUnlock(memoria.get());
+  }
+  AreaTransferencia area(janelaBandeja());
+  if (!area.aberta()) {
+    logf("aviso: a área de transferência está ocupada: %s",
+         sistema::mensagemDoSistema(GetLastError()));
+    return false;
+  }
+  EmptyClipboard();
+  if (!SetClipboardData(CF_UNICODETEXT, memoria.get())) {
+    logf("aviso: não consegui pôr o número na área de transferência: %s",
+         sistema::mensagemDoSistema(GetLastError()));
+    return false;
+  }
+  (void)memoria.soltar();  // the clipboard's now
+  return true;
+}
 
 Palco& palco() {
   static Palco p;
@@ -434,6 +493,9 @@ AreaDeTrabalho areaDoWindows() {
     if (Status s = abrirArquivo(caminho); !s)
       logf("aviso: não consegui abrir %s: %v", caminho, s.erro());
   };
+  a.copiar = copiarTexto;
+  a.alturaUtil = Palco::alturaUtil;
+  a.renovar = [](const visual::Cena& cena) { palco().renovar(cena); };
   a.perguntarConsole = [](Config& cfg) {
     return perguntarConfig(
         cfg,

@@ -3,9 +3,17 @@
 #include "base/produto.hpp"
 #include "sistema/pastas.hpp"
 
+#include "cenas/desenho.hpp"
 #include "cenas/prontas.hpp"
 #include "diagnostico/log.hpp"
+#include "janelas/cena_janela.hpp"
+#include "janelas/linhas_ligacoes.hpp"
 #include "janelas/situacao.hpp"
+#include "sistema/sistema.hpp"
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
 
 namespace tocaviso {
 namespace {
@@ -109,19 +117,155 @@ TextosSituacao textosSituacao(const EstadoApp& e) {
 
 }  // namespace
 
-Renovar seguirSituacao(const App& app) {
-  return [&app, dada = std::optional<TextosSituacao>()]() mutable -> std::optional<visual::Cena> {
+Renovar seguirSituacao(const App& app, bool comLista) {
+  return [&app, comLista,
+          dada = std::optional<TextosSituacao>()]() mutable -> std::optional<visual::Cena> {
     TextosSituacao t = textosSituacao(app.estado());
     if (dada == t) return std::nullopt;
     dada = t;
-    return visual::cenaSobre(kVersao, t.endereco, t.situacao, t.ultima, t.conectada, t.marca);
+    return visual::cenaSobre(kVersao, t.endereco, t.situacao, t.ultima, t.conectada, t.marca,
+                             comLista);
   };
 }
 
-void mostrarSituacao(const AreaDeTrabalho& area, App& app) {
-  const Renovar renovar = seguirSituacao(app);
+void mostrarSituacao(const AreaDeTrabalho& area, App& app, const FonteLigacoes& ligacoes) {
+  const Renovar renovar = seguirSituacao(app, static_cast<bool>(ligacoes.listar));
   Resposta r = mostrar(area, nullptr, *renovar(), renovar);
   if (r.ok && r.id == visual::kBotaoTrocar) (void)configurar(area, app);
+  if (r.ok && r.id == visual::kLinkLigacoes) mostrarLigacoes(area, ligacoes);
+}
+
+size_t linhasPorPagina(double alturaUtil) {
+  // The rows all have one height: the scene with one row and both page links, and then a row
+  // more for every row's height that still fits in what the scene may take unshrunk.
+  const visual::LinhaLista amostra{
+      "0", "check", "51 3333-4444", "hoje às 10:00", "aviso entregue", "Reenviar"};
+  const visual::Desenho uma(visual::cenaLigacoes(kVersao, {amostra}, true, true), 1);
+  const double passo = visual::kAltLinhaLista + visual::kEspacoLinhaLista;
+  const double sobra = kFracaoAlturaUtil * alturaUtil - uma.altura();
+  return sobra < 0 ? 1 : 1 + static_cast<size_t>(sobra / passo);
+}
+
+namespace {
+
+std::string iconeDoAviso(const DestinoAviso& a) {
+  switch (a.etapa) {
+    case EtapaAviso::Entregue:
+      return "check";
+    case EtapaAviso::Falhou:
+      return "aviso";
+    case EtapaAviso::Enviando:
+      return "telefone";
+    case EtapaAviso::NaoEnviado:
+      break;
+  }
+  return "telefone";
+}
+
+visual::LinhaLista linhaDaLista(const Ligacao& l, const std::tm& hoje) {
+  const TextosLinha t = textosDaLinha(l, hoje);
+  visual::LinhaLista r;
+  r.id = std::to_string(l.id);
+  r.icone = iconeDoAviso(l.aviso);
+  r.titulo = t.numero;
+  // What a device sent instead of a number can be a whole line of noise: its start tells enough.
+  constexpr size_t kMaximoTitulo = 48;
+  if (r.titulo.size() > kMaximoTitulo) {
+    size_t corte = kMaximoTitulo;
+    while (corte > 0 && (static_cast<unsigned char>(r.titulo[corte]) & 0xC0) == 0x80) --corte;
+    r.titulo = r.titulo.substr(0, corte) + "…";
+  }
+  r.lateral = t.quando;
+  r.detalhe = t.aviso;
+  if (l.aviso.etapa == EtapaAviso::Falhou && !l.numero.empty()) r.acao = "Reenviar";
+  return r;
+}
+
+// The scene now shown by a list flow, for the list's change hook (another thread).
+struct Vigia {
+  std::mutex mu;
+  const visual::Cena* cena = nullptr;
+};
+
+}  // namespace
+
+void mostrarLigacoes(const AreaDeTrabalho& area, const FonteLigacoes& ligacoes) {
+  if (!ligacoes.listar) return;
+  auto vigia = std::make_shared<Vigia>();
+  if (ligacoes.aoMudar && area.renovar)
+    ligacoes.aoMudar([vigia, renovar = area.renovar] {
+      std::lock_guard<std::mutex> trava(vigia->mu);
+      if (vigia->cena) renovar(*vigia->cena);
+    });
+  size_t inicio = 0;
+  std::string nota, foco;
+  for (;;) {
+    const std::vector<Ligacao> lista = ligacoes.listar();
+    const std::tm hoje = ligacoes.hoje ? ligacoes.hoje() : sistema::horaLocal();
+    const size_t porPagina = linhasPorPagina(area.alturaUtil ? area.alturaUtil() : 720);
+    // The list may have shrunk (entries past the age limit) since the page was chosen.
+    if (inicio >= lista.size())
+      inicio = lista.empty() ? 0 : (lista.size() - 1) / porPagina * porPagina;
+    std::vector<visual::LinhaLista> linhas;
+    for (size_t i = inicio; i < std::min(lista.size(), inicio + porPagina); ++i)
+      linhas.push_back(linhaDaLista(lista[i], hoje));
+    const visual::Cena cena =
+        visual::cenaLigacoes(kVersao, std::move(linhas), inicio + porPagina<lista.size(), inicio> 0,
+                             nota, visual::linhaDe(foco));
+    nota.clear();
+    visual::MapaTexto valores;
+    {
+      std::lock_guard<std::mutex> trava(vigia->mu);
+      vigia->cena = &cena;
+    }
+    const std::optional<std::string> resposta = area.mostrarCena(valores, cena);
+    {
+      std::lock_guard<std::mutex> trava(vigia->mu);
+      vigia->cena = nullptr;
+    }
+    if (!resposta) break;
+    const std::string& id = *resposta;
+    const std::string prefixoRenovar = std::string(kIdRenovar) + ":";
+    if (id.rfind(prefixoRenovar, 0) == 0) {
+      foco = id.substr(prefixoRenovar.size());
+      continue;
+    }
+    if (id == visual::kIdAjuda) {
+      mostrarAjuda(area);
+      continue;
+    }
+    if (id == visual::kLinkMaisAntigas) {
+      inicio += porPagina;
+      foco.clear();
+      continue;
+    }
+    if (id == visual::kLinkMaisRecentes) {
+      inicio = inicio > porPagina ? inicio - porPagina : 0;
+      foco.clear();
+      continue;
+    }
+    auto daLista = [&lista](const std::string& linha) -> const Ligacao* {
+      for (const Ligacao& l : lista)
+        if (std::to_string(l.id) == linha) return &l;
+      return nullptr;
+    };
+    if (const std::string linha = visual::acaoDe(id); !linha.empty()) {
+      if (ligacoes.reenviar && daLista(linha)) ligacoes.reenviar(daLista(linha)->id);
+      foco = visual::areaDaLinha(linha);
+      continue;
+    }
+    if (const std::string linha = visual::linhaDe(id); !linha.empty()) {
+      const Ligacao* l = daLista(linha);
+      // The digits as normalised: what the shop's system searches by.
+      if (l && !l->numero.empty() && area.copiar && area.copiar(l->numero)) {
+        nota = "Número copiado";
+      }
+      foco = id;
+      continue;
+    }
+    break;  // "Fechar", the cross or Esc
+  }
+  if (ligacoes.aoMudar) ligacoes.aoMudar(nullptr);
 }
 
 void mostrarAjuda(const AreaDeTrabalho& area) {

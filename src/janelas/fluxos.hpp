@@ -3,10 +3,13 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/resultado.hpp"
 #include "cenas/modelo.hpp"
@@ -35,6 +38,30 @@ struct AreaDeTrabalho {
   std::function<std::optional<std::string>(visual::MapaTexto& valores, const visual::Cena& cena,
                                            const Renovar& renovar)>
       mostrarCenaQueSegue;
+  // Puts a text on the clipboard; false when the clipboard could not be had.
+  std::function<bool(const std::string& texto)> copiar;
+  // The work area's height in the scenes' logical units (what a scene may take without being
+  // laid out smaller).
+  std::function<double()> alturaUtil;
+  // Closes the window of `cena` if it is the one shown, answering kIdRenovar (":" and the area
+  // with the keyboard's focus after it): its flow shows it again with what changed. Any thread.
+  std::function<void(const visual::Cena& cena)> renovar;
+};
+
+// The answer of a scene closed by `renovar`: kIdRenovar + ":" + the focused area.
+inline constexpr char kIdRenovar[] = "renovar";
+
+// The call list as the scenes see it; empty functions when the program keeps no list.
+struct FonteLigacoes {
+  std::function<std::vector<Ligacao>()> listar;  // newest first
+  // Sends a failed call's alert again (by the list's id); the list then follows its outcome.
+  std::function<void(std::uint64_t id)> reenviar;
+  // Called after every change of the list, on the thread that made it; nullptr stops it.
+  std::function<void(std::function<void()>)> aoMudar;
+  // Today, for "hoje" and "ontem"; the system's local time when empty.
+  std::function<std::tm()> hoje;
+  // The list is no longer written from now on (the program is being removed, its file with it).
+  std::function<void()> pararDeGravar;
 };
 
 struct Resposta {
@@ -50,12 +77,18 @@ Resposta mostrar(const AreaDeTrabalho& area, visual::MapaTexto* valores, const v
 // brings the scene back with the reason, until one succeeds or the user gives up. `aviso`, when
 // given, is the scene's line the first time (why it asks again).
 bool configurar(const AreaDeTrabalho& area, App& app, const std::string& aviso = {});
-// The status scene; "Trocar o endereço" leads to the configuration. While open it follows the
-// device status and the last call.
-void mostrarSituacao(const AreaDeTrabalho& area, App& app);
+// The status scene; "Trocar o endereço" leads to the configuration, and the last call's line to
+// the call list when there is one. While open it follows the device status and the last call.
+void mostrarSituacao(const AreaDeTrabalho& area, App& app, const FonteLigacoes& ligacoes = {});
 // The status scene for the App's state: the first call gives it, later ones only when what it
 // tells (the device line, the last call and its alert, the address) changed since the last given.
-Renovar seguirSituacao(const App& app);
+// `comLista`: the scene links to the call list.
+Renovar seguirSituacao(const App& app, bool comLista = false);
+// The call list ("Últimas ligações"), page by page, until it is closed: a row chosen copies its
+// number, a failed row's "Reenviar" sends its alert again, and the scene follows the list.
+void mostrarLigacoes(const AreaDeTrabalho& area, const FonteLigacoes& ligacoes);
+// How many rows of the list fit in a page in `alturaUtil` logical units, at least 1.
+size_t linhasPorPagina(double alturaUtil);
 // The help scene; its second button opens the step-by-step page.
 void mostrarAjuda(const AreaDeTrabalho& area);
 // A notice with one button; the text goes to the log first. An empty `titulo` gives "Tocaviso".

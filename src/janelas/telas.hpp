@@ -22,6 +22,6 @@ AreaDeTrabalho areaDoWindows();
 
 // Runs the tray on the calling thread until its window is destroyed (Reiniciar, Remover or the
 // quit signal of another copy).
-void rodarBandeja(App& app, const AreaDeTrabalho& area);
+void rodarBandeja(App& app, const AreaDeTrabalho& area, const FonteLigacoes& ligacoes = {});
 
 }  // namespace tocaviso

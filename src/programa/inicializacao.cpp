@@ -13,6 +13,8 @@
 #include "base/regras.hpp"
 #include "bina/numero.hpp"
 #include "diagnostico/log.hpp"
+#include "historico/historico.hpp"
+#include "programa/ligacoes.hpp"
 #include "programa/opcoes.hpp"
 
 namespace tocaviso {
@@ -293,10 +295,21 @@ int iniciar(const std::vector<std::string>& args, Servicos& s) {
        nomeDoModelo(atual.modelo));
   if (!queda.empty()) logf("a execução anterior caiu %s", queda);
 
+  std::unique_ptr<historico::Historico> historico = s.abrirHistorico ? s.abrirHistorico() : nullptr;
   std::unique_ptr<Despachante> despachante = s.novoDespachante(app);
+  // Before the monitor: no call goes unrecorded.
+  std::optional<RegistroLigacoes> registro;
+  FonteLigacoes fonte;
+  if (historico) {
+    registro.emplace(*historico, app, *despachante);
+    fonte = registro->fonte();
+    historico->iniciarGravacao();
+  }
   s.iniciarMonitor(app, *despachante);
   if (instalado && s.iniciarPronto) s.iniciarPronto(app, origem);
-  s.rodar(app);
+  s.rodar(app, fonte);
+  // The end never returns (no destructor runs): what the list has not written yet goes now.
+  if (historico) historico->gravarPendente();
   s.encerrar(app);
   return 0;
 }

@@ -16,11 +16,15 @@
 #include "configuracao/config.hpp"
 #include "instalacao/copia.hpp"
 #include "instancia/instancia.hpp"
+#include "janelas/fluxos.hpp"
 #include "portas/rastreio.hpp"
 
 namespace tocaviso {
 
 class Despachante;
+namespace historico {
+class Historico;
+}
 
 struct Servicos {
   std::function<void(std::string_view)> escreverSaida;  // the standard output
@@ -69,8 +73,10 @@ struct Servicos {
   std::function<std::unique_ptr<Despachante>(App&)> novoDespachante;
   // Starts the monitor thread; it lives as long as the process.
   std::function<void(App&, Despachante&)> iniciarMonitor;
+  // The call list, read from its file; none keeps no list (the tests that do not look at it).
+  std::function<std::unique_ptr<historico::Historico>()> abrirHistorico;
   // Runs the main thread's message loop until the program is asked to end.
-  std::function<void(App&)> rodar;
+  std::function<void(App&, const FonteLigacoes&)> rodar;
   // After the tray: the monitor closes its port (waited for a bounded time), the single-instance
   // guard goes, the log is on the disk and the process ends at once. Never returns: no thread
   // outlives the App, the dispatcher or the log it uses.

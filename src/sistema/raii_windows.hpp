@@ -148,6 +148,14 @@ struct Local {
   static bool liberar(Tipo h) { return LocalFree(h) == nullptr; }
 };
 
+// Movable memory from GlobalAlloc (the clipboard's text until the clipboard takes it).
+struct Global {
+  using Tipo = HGLOBAL;
+  static Tipo nulo() { return nullptr; }
+  static bool valido(Tipo h) { return h != nullptr; }
+  static bool liberar(Tipo h) { return GlobalFree(h) == nullptr; }
+};
+
 }  // namespace regras
 
 using Handle = Posse<regras::Kernel>;
@@ -160,6 +168,7 @@ using DcMemoria = Posse<regras::DcMemoria>;
 using ObjetoGdi = Posse<regras::Gdi>;
 using IconeProprio = Posse<regras::Icone>;
 using MemoriaLocal = Posse<regras::Local>;
+using MemoriaGlobal = Posse<regras::Global>;
 
 // The screen DC of GetDC(nullptr) or of a window, given back with ReleaseDC to the same window.
 class DcTela {

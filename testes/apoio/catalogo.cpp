@@ -42,6 +42,27 @@ std::vector<Amostra> catalogo() {
       {"sobre-ligacao",
        cenaSobre(versao, endereco, "Bina conectada na COM3", "(51) 3333-4444, hoje às 14:32", true),
        com(1.3, "ok", "")});
+  r.push_back({"sobre-lista",
+               cenaSobre(versao, endereco, "Bina conectada na COM3",
+                         "(51) 3333-4444, hoje às 14:32", true, "check", true),
+               com(1.3, kLinkLigacoes, "")});
+  const std::vector<LinhaLista> ligacoes = {
+      {"9", "check", "51 3333-4444", "hoje às 14:32", "aviso entregue", ""},
+      {"8", "aviso", "51 99988-7766", "hoje às 14:05",
+       "o aviso não chegou ao sistema (o sistema respondeu com erro 500)", "Reenviar"},
+      {"7", "telefone", "11 5555-6666", "hoje às 13:58", "enviando o aviso…", ""},
+      {"6", "telefone", "Número não identificado (P)", "ontem às 18:40", "", ""},
+      {"5", "check", "51 3030-4040", "ontem às 11:12", "aviso entregue", ""},
+      {"4", "aviso", "51 3333-1212", "28/12 às 09:01",
+       "o aviso não chegou ao sistema (sem conexão com a internet ou com o sistema)", "Reenviar"},
+  };
+  r.push_back({"ligacoes-vazia", cenaLigacoes(versao, {}, false, false), com(1.3, "ok", "")});
+  r.push_back({"ligacoes-poucas",
+               cenaLigacoes(versao, {ligacoes.begin(), ligacoes.begin() + 3}, false, false,
+                            "Número copiado", "9"),
+               com(0.5, "acao:8", "linha:9")});
+  r.push_back(
+      {"ligacoes-muitas", cenaLigacoes(versao, ligacoes, true, true), com(1.3, "linha:6", "")});
   r.push_back({"ajuda", cenaAjuda(versao), com(1.3, "site", "")});
   r.push_back({"info",
                cenaInfo("", "O Tocaviso já está aberto. Procure o ícone perto do relógio.", versao),

@@ -2,8 +2,10 @@
 """Figures of the resident program under Wine, each beside a reference measured in the same run:
 CPU while idle with no device and with a silent device connected (next to an idle Wine program,
 cmd.exe waiting for input, in the same prefix), and the latency from a call's last byte to the GET
-(testes/e2e/latencia.py). And the resident memory at rest, before and after a scene, beside the
-empty resident program build/windows/piso_residente.exe on the same desktop (memoria_wine.py).
+(testes/e2e/latencia.py) with the call list full, beside the same program built without the call
+list (build/windows/tocaviso_sem_historico.exe). And the resident memory at rest, before and after
+a scene, beside the empty resident program build/windows/piso_residente.exe on the same desktop
+(memoria_wine.py).
 
 With --partes, also: per-call cost at 50 calls/s and a burst of 50 calls, over http and https with
 the connection kept alive, beside the floor reader (testes/desempenho/piso/leitor_piso.cpp, a plain
@@ -17,7 +19,9 @@ Not a test: it reports figures. Usage:
 With several executables (an older build, say) each is measured in turn in the same prefix.
 """
 import argparse
+import datetime
 import hashlib
+import json
 import os
 import pathlib
 import ssl
@@ -101,6 +105,27 @@ def medirOcioso(bancada, segundos):
     bancada.limpar()
     return linhas
 
+
+
+# --- latency, beside the program without the call list ---------------------------------------------
+
+SEM_HISTORICO = RAIZ / "build" / "windows" / "tocaviso_sem_historico.exe"
+
+
+def historicoCheio(bancada):
+    """A call list at its limit (200 calls of the last hours, every third one failed) in the data
+    folder before the start."""
+    agora = datetime.datetime.now()
+    lista = []
+    for i in range(200):
+        item = {"hora": (agora - datetime.timedelta(minutes=3 * i)).strftime("%Y-%m-%d %H:%M:%S"),
+                "numero": f"1155{i:06d}", "porta": "COM7", "modelo": "toptron"}
+        item.update({"aviso": "falhou", "falha": "http", "http": 500} if i % 3 == 1 else
+                    {"aviso": "entregue", "http": 200})
+        lista.append(item)
+    bancada.prefixo.pastaDados.mkdir(parents=True, exist_ok=True)
+    (bancada.prefixo.pastaDados / "ligacoes.json").write_text(json.dumps({"ligacoes": lista}, indent=2),
+                                                              encoding="utf-8")
 
 
 # --- per-call cost, beside the floor reader -------------------------------------------------------
@@ -353,6 +378,8 @@ def main():
     for exe in exes:
         if not exe.exists():
             raise SystemExit(f"{exe} não existe: compile o build windows primeiro")
+    if "latencia" in partes and not SEM_HISTORICO.exists():
+        raise SystemExit(f"{SEM_HISTORICO} não existe: compile o build windows primeiro")
     if "carga" in partes and not PISO.exists():
         raise SystemExit(f"{PISO} não existe: compile o build windows primeiro")
 
@@ -368,13 +395,21 @@ def main():
                 for rotulo, programa, servidor in medirOcioso(bancada, args.segundos):
                     print(f"{rotulo:<30}{programa:>10.3f}{servidor:>12.3f}", flush=True)
             if "latencia" in partes:
-                print(f"{'latência ligação → GET':<30}{'ligações':>10}{'mediana':>10}{'p90':>8}{'máximo':>8}  (ms)")
+                print(f"{'latência ligação → GET':<42}{'ligações':>10}{'mediana':>10}{'p90':>8}{'máximo':>8}  (ms)")
                 for rotulo, classe, nome in (("Toptron (quadro A)", d.Toptron, "COM7"),
                                              ("modem (bloco NMBR)", d.Modem, "COM9")):
-                    t = sorted(latencia.medir(bancada, classe, nome, args.ligacoes))
-                    p90 = t[min(len(t) - 1, int(round(0.9 * (len(t) - 1))))]
-                    print(f"{rotulo:<30}{len(t):>10}{statistics.median(t):>10.1f}{p90:>8.1f}{t[-1]:>8.1f}",
-                          flush=True)
+                    # Beside each, the same program without the call list: what recording the
+                    # call costs it on the way to the request. Each figure with a history that
+                    # is full from the start, so every call also pushes the oldest entry out
+                    # and each write is of the whole list.
+                    for sufixo, executavel_ in (("", exe), (", sem últimas ligações", SEM_HISTORICO)):
+                        bancada.exe = executavel_.resolve()
+                        t = sorted(latencia.medir(bancada, classe, nome, args.ligacoes,
+                                                  antes=historicoCheio))
+                        p90 = t[min(len(t) - 1, int(round(0.9 * (len(t) - 1))))]
+                        print(f"{rotulo + sufixo:<42}{len(t):>10}{statistics.median(t):>10.1f}{p90:>8.1f}"
+                              f"{t[-1]:>8.1f}", flush=True)
+                    bancada.exe = exe.resolve()
             if "carga" in partes:
                 print(f"{'50 ligações/s e rajada de 50':<22}{'mediana':>9}{'p90':>8}{'CPU/lig':>9}"
                       f"{'wineserver':>11}{'rajada máx':>12}  (ms)")

@@ -19,9 +19,12 @@ from simuladores.bancada import bancadaMontada  # noqa: E402
 from simuladores.wine import executavel  # noqa: E402
 
 
-def medir(bancada, classe, nome, n):
+def medir(bancada, classe, nome, n, antes=None):
+    """Latencies in ms of n calls; `antes(bancada)` prepares the data folder before the start."""
     bancada.chamarizes()
     bina = bancada.plugar(classe, nome)
+    if antes:
+        antes(bancada)
     bancada.iniciar()
     bancada.esperarEscuta(bina, prazo=60)
     time.sleep(1)

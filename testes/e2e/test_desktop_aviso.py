@@ -102,7 +102,7 @@ def test_aviso_que_nao_chega_aparece_como_falho(escritorio):
     b.escolherNoMenu(1)
     param = ["endereco=loja.tocaviso.brevanta.com.br", f"situacao={SITUACAO_COM7}",
              f"ultima=11 3333-6666, às {hora} — o aviso não chegou ao sistema ({MOTIVO})",
-             "ativa=1", "marca=aviso"]
+             "ativa=1", "marca=aviso", "lista=1"]
     x, y = b.esperarCena(b.cenaEsperada("sobre", ALTURA, param=param), "sobre-aviso-falhou")
     ax, ay = b.area("sobre", ALTURA, "ok", param=param)
     b.tela.clicar(x + ax, y + ay)

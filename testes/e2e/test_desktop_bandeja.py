@@ -37,9 +37,9 @@ def test_menu_na_ordem_e_dica_muda_quando_a_bina_entra(escritorio):
     b.iniciarNaMesa()
     b.esperarLog("tocaviso 1.3.0", prazo=60)
     b.icone()
-    assert estrutura(b.abrirMenu(botao=1)) == [T, T, T, S, T, T, S, T, T, S, T]
+    assert estrutura(b.abrirMenu(botao=1)) == [T, T, T, T, S, T, T, S, T, T, S, T]
     b.tela.teclas("Escape")
-    assert estrutura(b.abrirMenu(botao=3)) == [T, T, T, S, T, T, S, T, T, S, T]
+    assert estrutura(b.abrirMenu(botao=3)) == [T, T, T, T, S, T, T, S, T, T, S, T]
     b.tela.teclas("Escape")
     procurando = b.dica("dica-procurando")
     assert procurando, "a dica não apareceu"
@@ -49,7 +49,7 @@ def test_menu_na_ordem_e_dica_muda_quando_a_bina_entra(escritorio):
     conectada = b.dica("dica-conectada")
     assert conectada and conectada[0] > procurando[0] + 60, (procurando, conectada)
     # The port section now lists the device's port under the automatic option.
-    assert estrutura(b.abrirMenu()) == [T, T, T, S, T, T, T, S, T, T, S, T]
+    assert estrutura(b.abrirMenu()) == [T, T, T, T, S, T, T, T, S, T, T, S, T]
     b.tela.teclas("Escape")
     assert bina
 
@@ -71,7 +71,7 @@ def test_situacao_mostra_a_porta_e_a_ultima_ligacao_e_leva_a_configuracao(escrit
     clique = b.escolherNoMenu(1)
     registrarTempo("menu → primeiro quadro (situação)", esperarPrimeiroQuadro(b, clique))
     param = ["endereco=loja.tocaviso.brevanta.com.br", f"situacao={SITUACAO_COM7}",
-             f"ultima=11 3333-0001, às {hora} — aviso entregue", "ativa=1", "marca=escudo"]
+             f"ultima=11 3333-0001, às {hora} — aviso entregue", "ativa=1", "marca=escudo", "lista=1"]
     x, y = b.esperarCena(b.cenaEsperada("sobre", ALTURA, param=param), "sobre-ligacao")
 
     ax, ay = b.area("sobre", ALTURA, "trocar", param=param)
@@ -91,10 +91,10 @@ def test_escolher_a_porta_no_menu_grava_e_reinicia_nela(escritorio):
     b.esperarLog(lambda l: l.startswith("[COM7] monitorando:"), prazo=60)
     entradas = b.abrirMenu()
     b.tela.teclas("Escape")
-    # Header at 5, automatic at 6, then the ports best first: the Toptron's COM7 is the 7th.
-    assert estrutura(entradas)[:8] == [T, T, T, S, T, T, T, T]
+    # Header at 6, automatic at 7, then the ports best first: the Toptron's COM7 is the 8th.
+    assert estrutura(entradas)[:9] == [T, T, T, T, S, T, T, T, T]
     antes = len(b.linhas())
-    b.escolherNoMenu(7)
+    b.escolherNoMenu(8)
     cfg = b.esperarConfig(lambda c: c.get("porta") == "COM7")
     assert cfg["porta"] == "COM7"
     b.esperarLog(lambda l: l.startswith("[COM7] monitorando:") and "confirmada=true" in l, desde=antes, prazo=30)
@@ -137,7 +137,7 @@ def test_pronto_nomeia_o_sistema_quando_ninguem_digitou_o_tenant(escritorio):
 
 SITUACAO_SEM_PORTA = ["endereco=loja.tocaviso.brevanta.com.br",
                       "situacao=Não achei a bina. Confira se o cabo USB está ligado no computador."]
-SITUACAO, AJUDA, TROCAR = 1, 2, 3
+SITUACAO, AJUDA, TROCAR = 1, 3, 4
 
 
 def iniciarSemPorta(b):

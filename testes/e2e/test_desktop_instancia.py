@@ -6,8 +6,8 @@ from simuladores.bancada import registrarTempo
 
 ALTURA = 760
 REMOVIDO = "texto=O Tocaviso foi removido deste computador."
-# With no port the menu holds 11 entries: Reiniciar is the 9th, Remover the 11th.
-REINICIAR, REMOVER = 9, 11
+# With no port the menu holds 12 entries: Reiniciar is the 10th, Remover the 12th.
+REINICIAR, REMOVER = 10, 12
 
 
 def iniciarResidente(b):
@@ -40,6 +40,12 @@ def test_reiniciar_volta_como_outro_processo(escritorio):
 
 def test_remover_pelo_menu_pergunta_antes_e_so_remove_com_remover(escritorio):
     b = escritorio
+    # A call list from earlier runs: its callers' numbers go with the rest.
+    b.prefixo.pastaDados.mkdir(parents=True, exist_ok=True)
+    historico = b.prefixo.pastaDados / "ligacoes.json"
+    historico.write_text('{"ligacoes": [{"hora": "%s", "numero": "1133330001", "porta": "COM7", '
+                         '"modelo": "toptron", "aviso": "entregue", "http": 200}]}'
+                         % time.strftime("%Y-%m-%d %H:%M:%S"), encoding="utf-8")
     p = iniciarResidente(b)
     pergunta = b.cenaEsperada("remover", ALTURA)
     # A second click on the icon, Esc, Enter (its first button is Cancelar) and Alt+F4 keep it.
@@ -50,7 +56,7 @@ def test_remover_pelo_menu_pergunta_antes_e_so_remove_com_remover(escritorio):
         b.semCena()
         time.sleep(1)
         b.semCena(prazo=0.5)
-        assert (b.prefixo.pastaDados / "tocaviso.json").exists(), tecla
+        assert (b.prefixo.pastaDados / "tocaviso.json").exists() and historico.exists(), tecla
         assert p.poll() is None, tecla
     assert not [l for l in b.linhas() if "removido" in l]
 

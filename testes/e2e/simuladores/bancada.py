@@ -269,7 +269,8 @@ class Bancada:
                     if max(r, g, b) - min(r, g, b) > 80:  # the icon is vivid, the taskbar grey
                         return x - 6, h - 11
             if time.monotonic() >= fim:
-                raise AssertionError("o ícone não apareceu na área de notificação")
+                gravarTela(tela, "icone-falhou")
+                raise AssertionError(f"o ícone não apareceu na área de notificação; cópias: {self.copias()}")
             time.sleep(0.3)
 
     def abrirMenu(self, botao=1, prazo=10.0):
@@ -280,6 +281,10 @@ class Bancada:
         self.tela.clicar(x, y, botao)
         w, h = PrefixoWine.MESA
         fim = time.monotonic() + prazo
+        # Right after a start, Wine's notification area now and then drops the first click on a
+        # new icon (the tooltip shows, no menu): with no menu after a while, the icon is clicked
+        # once more.
+        denovo = time.monotonic() + prazo / 2
         while True:
             time.sleep(0.4)
             tela = self.tela.capturar()
@@ -287,6 +292,9 @@ class Bancada:
             if len(entradas) >= 8 or time.monotonic() >= fim:
                 gravarTela(tela.recorte(0, 0, w, h), "menu")
                 return entradas
+            if denovo and time.monotonic() >= denovo:
+                denovo = None
+                self.tela.clicar(*self.icone(), botao)
 
     @staticmethod
     def _lerMenu(tela, w, h):
@@ -314,6 +322,19 @@ class Bancada:
                 atual = None
         return [("texto" if y1 - y0 >= 4 else "separador", esquerda + 30, (y0 + y1) // 2)
                 for y0, y1 in faixas]
+
+    def fecharMenu(self, prazo=10.0):
+        """Closes the open tray menu with a click on an empty spot of the desktop, as a user does,
+        and waits until it is gone. Not with Escape: under Wine without a window manager the keys
+        reach the menu only while no window has held the X focus; once a scene has had it and
+        closed, the focus stays on the desktop's window and the menu never sees the key."""
+        w, h = PrefixoWine.MESA
+        self.tela.clicar(w // 2, h // 3)
+        fim = time.monotonic() + prazo
+        while len(self._lerMenu(self.tela.capturar(), w, h)) >= 8:
+            if time.monotonic() >= fim:
+                raise AssertionError("o menu continua aberto")
+            time.sleep(0.2)
 
     def escolherNoMenu(self, posicao, botao=1):
         """Opens the menu and clicks the entry at that position (counting from 1, separators

@@ -275,3 +275,86 @@ TEST(LayoutEtapas, FeitasAtualEFuturas) {
 
 }  // namespace
 }  // namespace tocaviso::visual
+
+namespace tocaviso::visual {
+namespace {
+
+std::vector<LinhaLista> linhasDeTeste(size_t n) {
+  std::vector<LinhaLista> r;
+  for (size_t i = 0; i < n; ++i)
+    r.push_back({std::to_string(i + 1), "check", "51 3333-4444", "hoje às 14:05", "aviso entregue",
+                 i == 1 ? "Reenviar" : ""});
+  return r;
+}
+
+TEST(LayoutLista, LinhasDeAlturaFixaComAAcaoAntesDaLinhaENotaEmbaixo) {
+  Cena c = soTitulo();
+  c.linhas = linhasDeTeste(3);
+  c.botoes = {{"ok", "Fechar"}};
+  const Desenho d(c, 1);
+  EXPECT_EQ(ids(d),
+            (std::vector<std::string>{"fechar", "linha:1", "acao:2", "linha:2", "linha:3", "ok"}));
+  const double passo = kAltLinhaLista + kEspacoLinhaLista;
+  const double y0 = kYTexto + 16;
+  for (size_t i = 0; i < 3; ++i) {
+    const Area& a = area(d, "linha:" + std::to_string(i + 1));
+    EXPECT_NEAR(a.y, y0 + static_cast<double>(i) * passo, 1e-9) << i;
+    EXPECT_NEAR(a.h, kAltLinhaLista, 1e-9);
+    EXPECT_NEAR(a.x, 54, 1e-9);
+    EXPECT_NEAR(a.w, 432, 1e-9);
+  }
+  // The action lies inside its row, at the right end, and wins there; the rest is the row's.
+  const Area& acao = area(d, "acao:2");
+  const Area& linha = area(d, "linha:2");
+  EXPECT_GE(acao.y, linha.y);
+  EXPECT_LE(acao.y + acao.h, linha.y + linha.h);
+  EXPECT_NEAR(acao.x + acao.w, 476, 1e-9);
+  EXPECT_EQ(d.areaEm(static_cast<int>(acao.x + 5), static_cast<int>(acao.y + 5)), "acao:2");
+  EXPECT_EQ(d.areaEm(static_cast<int>(linha.x + 20), static_cast<int>(linha.y + 5)), "linha:2");
+  // The confirmation's room is kept under the rows, whether or not there is one now.
+  EXPECT_NEAR(area(d, "ok").y, y0 + 3 * passo + kAltNota - kEspacoLinhaLista + 20, 1e-9);
+  Cena comNota = c;
+  comNota.nota = "Número copiado";
+  EXPECT_NEAR(Desenho(comNota, 1).altura(), d.altura(), 1e-9);
+}
+
+TEST(LayoutLista, CadaLinhaAMaisCustaUmPassoEOsLinksFicamNosLados) {
+  const double passo = kAltLinhaLista + kEspacoLinhaLista;
+  const Desenho tres(cenaLigacoes("1", linhasDeTeste(3), true, true), 1);
+  const Desenho quatro(cenaLigacoes("1", linhasDeTeste(4), true, true), 1);
+  EXPECT_NEAR(quatro.altura() - tres.altura(), passo, 1e-9);
+  const Area& recentes = area(tres, kLinkMaisRecentes);
+  const Area& antigas = area(tres, kLinkMaisAntigas);
+  EXPECT_NEAR(recentes.y, antigas.y, 1e-9);
+  EXPECT_NEAR(recentes.x, 54 - 4, 1e-9);
+  EXPECT_NEAR(antigas.x + antigas.w, 486 + 4, 1e-9);
+  EXPECT_GT(recentes.y, area(tres, "linha:3").y + kAltLinhaLista);
+  // Only older ones: the link stays at the right, and there is no area for the missing one.
+  const Desenho primeira(cenaLigacoes("1", linhasDeTeste(3), true, false), 1);
+  EXPECT_NEAR(area(primeira, kLinkMaisAntigas).x + area(primeira, kLinkMaisAntigas).w, 490, 1e-9);
+  for (const Area& a : primeira.areas()) EXPECT_NE(a.id, kLinkMaisRecentes);
+  // No more pages, no links at all; an empty list says so and lays out no rows.
+  const Desenho vazia(cenaLigacoes("1", {}, false, false), 1);
+  EXPECT_EQ(ids(vazia), (std::vector<std::string>{"fechar", "ajuda", "ok"}));
+  EXPECT_EQ(vazia.cena().texto, "Nenhuma ligação ainda.");
+}
+
+TEST(LayoutItens, LinkDebaixoDoTextoDoItemAumentaALinha) {
+  const Cena sem = cenaSobre("1", "loja.exemplo", "Bina conectada", "hoje às 10:00", true);
+  const Cena com =
+      cenaSobre("1", "loja.exemplo", "Bina conectada", "hoje às 10:00", true, "check", true);
+  const Desenho a(sem, 1), b(com, 1);
+  Tela medida(nullptr, 1);
+  const double ht = medida.texto(com.itens[2].texto, false, 0, kCorTexto, 13.5, 0, 0, 388, 1.42);
+  // The row holds the text and the link's line, no less than a row without one.
+  EXPECT_NEAR(b.altura() - a.altura(),
+              std::max(36.0, ht + kAltLinkItem + 8) - std::max(36.0, ht + 8), 1e-9);
+  const Area& link = area(b, kLinkLigacoes);
+  EXPECT_NEAR(link.x, 98 - 4, 1e-9);
+  EXPECT_NEAR(link.h, kAltLinkItem, 1e-9);
+  // Under the last call's line, above the next item's row.
+  EXPECT_LT(link.y + link.h, area(b, kBotaoOk).y);
+}
+
+}  // namespace
+}  // namespace tocaviso::visual

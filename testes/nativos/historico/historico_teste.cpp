@@ -135,6 +135,8 @@ TEST_F(HistoricoTeste, NoMaximo200MaisNovasPrimeiroENenhumaComMaisDe30Dias) {
   relogio.avancar(2s);
   EXPECT_TRUE(h.ligacoes().empty());
   (void)h.gravarSeDevido();
+  relogio.avancar(kAtrasoGravacao);
+  (void)h.gravarSeDevido();
   EXPECT_TRUE(gravacoes.ultima().empty());
 }
 
@@ -184,8 +186,9 @@ TEST_F(HistoricoTeste, LigacaoSemNumeroEntraComAMarcaESemAviso) {
   EXPECT_EQ(lida[0].aviso.etapa, EtapaAviso::NaoEnviado);
 }
 
-// A burst of calls and outcomes: the first change is written at once, the rest together one
-// interval later; at the end whatever is pending is written without waiting.
+// A burst of calls and outcomes: the first change is written a moment later (not while its call's
+// request goes out), the rest together one interval after that; at the end whatever is pending is
+// written without waiting.
 TEST_F(HistoricoTeste, GravacaoAgrupadaNumaRajadaENoFim) {
   {
     Historico h(caminho, relogio, gravacoes.funcao());
@@ -193,6 +196,9 @@ TEST_F(HistoricoTeste, GravacaoAgrupadaNumaRajadaENoFim) {
     EXPECT_TRUE(gravacoes.feitas.empty());
 
     const uint64_t id = h.registrar(chamada(relogio, "5133330001"));
+    EXPECT_EQ(h.gravarSeDevido(), relogio.agora() + kAtrasoGravacao);
+    EXPECT_TRUE(gravacoes.feitas.empty());
+    relogio.avancar(kAtrasoGravacao);
     EXPECT_EQ(h.gravarSeDevido(), std::nullopt);
     ASSERT_EQ(gravacoes.feitas.size(), 1u);
     EXPECT_EQ(gravacoes.feitas[0].first, caminho);
@@ -222,6 +228,7 @@ TEST_F(HistoricoTeste, FalhaAoGravarVaiAoLogUmaVezEOTodoEGravadoDepois) {
   Historico h(caminho, relogio, gravacoes.funcao());
   gravacoes.falhas = 2;
   h.registrar(chamada(relogio, "5133330001"));
+  relogio.avancar(kAtrasoGravacao);
   auto deNovo = h.gravarSeDevido();
   ASSERT_TRUE(deNovo.has_value());
   relogio.avancar(1s);
@@ -401,6 +408,32 @@ TEST_F(HistoricoTeste, MortoAQualquerMomentoDeixaUmArquivoQueDecodifica) {
     ASSERT_TRUE(lido) << "rodada " << rodada << ": " << lido.erro().mensagem();
     EXPECT_FALSE(lido.valor().empty());
   }
+}
+
+}  // namespace
+}  // namespace tocaviso::historico
+
+namespace tocaviso::historico {
+namespace {
+
+TEST_F(HistoricoTeste, DepoisDePararDeGravarNadaMaisVaiAoArquivoNemNoFim) {
+  {
+    Historico h(caminho, relogio, gravacoes.funcao());
+    h.registrar(chamada(relogio, "5133334444"));
+    relogio.avancar(kAtrasoGravacao);
+    (void)h.gravarSeDevido();  // the first write is due
+    const size_t antes = gravacoes.feitas.size();
+    ASSERT_EQ(antes, 1u);
+    // The program is being removed: the file goes, and nothing may make it again.
+    h.pararDeGravar();
+    h.registrar(chamada(relogio, "5133335555"));
+    relogio.avancar(5s);
+    EXPECT_EQ(h.gravarSeDevido(), std::nullopt);
+    h.gravarPendente();
+    EXPECT_EQ(gravacoes.feitas.size(), antes);
+    EXPECT_EQ(h.ligacoes().size(), 2u);  // the open list still shows them
+  }
+  EXPECT_EQ(gravacoes.feitas.size(), 1u);  // nor at the end
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ TEST(MenuBandeja, SemPortasSoAOpcaoAutomatica) {
   App app(Config{}, nullptr);
   conferir(montarMenu(opcoesDePorta(app), {}),
            {{"O que é o Tocaviso? (e ver a situação)", kNormal},
+            {"Últimas ligações", kNormal},
             {"Ajuda: como funciona", kNormal},
             {"Trocar o endereço do sistema", kNormal},
             {"", kSep},
@@ -50,6 +51,7 @@ TEST(MenuBandeja, TresPortasComAConfiguradaMarcadaEOsSeparadoresContando) {
   app.definirCandidatas(tresPortas(), "");
   const auto itens = montarMenu(opcoesDePorta(app), {});
   conferir(itens, {{"O que é o Tocaviso? (e ver a situação)", kNormal},
+                   {"Últimas ligações", kNormal},
                    {"Ajuda: como funciona", kNormal},
                    {"Trocar o endereço do sistema", kNormal},
                    {"", kSep},
@@ -63,7 +65,7 @@ TEST(MenuBandeja, TresPortasComAConfiguradaMarcadaEOsSeparadoresContando) {
                    {"Reiniciar o Tocaviso", kNormal},
                    {"", kSep},
                    {"Remover o Tocaviso deste computador", kNormal}});
-  EXPECT_EQ(itens[10].texto, "Abrir o registro");  // position 11
+  EXPECT_EQ(itens[11].texto, "Abrir o registro");  // position 12
 }
 
 TEST(MenuBandeja, EscolhaRodaAEntradaDaquelaPosicaoDaListaDoClique) {
@@ -72,6 +74,7 @@ TEST(MenuBandeja, EscolhaRodaAEntradaDaquelaPosicaoDaListaDoClique) {
   std::vector<std::string> feitos;
   AcoesMenu acoes;
   acoes.mostrarSituacao = [&] { feitos.push_back("situacao"); };
+  acoes.mostrarLigacoes = [&] { feitos.push_back("ligacoes"); };
   acoes.mostrarAjuda = [&] { feitos.push_back("ajuda"); };
   acoes.configurar = [&] { feitos.push_back("configurar"); };
   acoes.abrirRegistro = [&] { feitos.push_back("registro"); };
@@ -79,18 +82,18 @@ TEST(MenuBandeja, EscolhaRodaAEntradaDaquelaPosicaoDaListaDoClique) {
   acoes.remover = [&] { feitos.push_back("remover"); };
   acoes.escolherPorta = [&](const std::string& p) { feitos.push_back("porta " + p); };
   const auto itens = montarMenu(opcoesDePorta(app), acoes);
-  EXPECT_EQ(itens[5].texto, "Automática — usando a COM7");
+  EXPECT_EQ(itens[6].texto, "Automática — usando a COM7");
 
-  for (size_t i : {1, 2, 3, 6, 7, 9, 11, 12, 14}) {
+  for (size_t i : {1, 2, 3, 4, 7, 8, 10, 12, 13, 15}) {
     const auto* acao = acaoEscolhida(itens, i);
     ASSERT_NE(acao, nullptr) << i;
     (*acao)();
   }
-  EXPECT_EQ(feitos,
-            (std::vector<std::string>{"situacao", "ajuda", "configurar", "porta auto", "porta COM7",
-                                      "porta COM1", "registro", "reiniciar", "remover"}));
+  EXPECT_EQ(feitos, (std::vector<std::string>{"situacao", "ligacoes", "ajuda", "configurar",
+                                              "porta auto", "porta COM7", "porta COM1", "registro",
+                                              "reiniciar", "remover"}));
   // Dismissed (0), the separators, the greyed header and past the end do nothing.
-  for (size_t i : {0, 4, 5, 10, 13, 15, 1000}) EXPECT_EQ(acaoEscolhida(itens, i), nullptr) << i;
+  for (size_t i : {0, 5, 6, 11, 14, 16, 1000}) EXPECT_EQ(acaoEscolhida(itens, i), nullptr) << i;
 }
 
 std::vector<std::string> textos(const std::vector<OpcaoPorta>& v) {

@@ -564,3 +564,54 @@ TEST(CopiaDoQuadro, SoOQueMudouIgualAQuadroInteiro) {
 
 }  // namespace
 }  // namespace tocaviso
+
+namespace tocaviso {
+namespace {
+
+visual::Cena lista(const std::string& inicial = {}) {
+  std::vector<visual::LinhaLista> l = {
+      {"7", "check", "51 3333-4444", "hoje", "", ""},
+      {"5", "aviso", "51 3333-5555", "hoje", "o aviso não chegou ao sistema", "Reenviar"},
+      {"2", "telefone", "Número não identificado", "ontem", "", ""}};
+  return visual::cenaLigacoes("1", l, true, false, "", inicial);
+}
+
+TEST(ControleCena, CimaEBaixoPercorremAsLinhasEEnterEscolheAFocada) {
+  struct Caso {
+    const char* nome;
+    std::string inicial;
+    std::vector<Tecla> teclas;
+    std::string escolhida;
+  } casos[] = {
+      {"enter sem foco: o botão", "", {Tecla::Enter}, "ok"},
+      {"baixo começa na primeira", "", {Tecla::Baixo, Tecla::Enter}, "linha:7"},
+      {"para na última",
+       "",
+       {Tecla::Baixo, Tecla::Baixo, Tecla::Baixo, Tecla::Baixo, Tecla::Enter},
+       "linha:2"},
+      {"para na primeira", "5", {Tecla::Cima, Tecla::Cima, Tecla::Enter}, "linha:7"},
+      {"volta ao foco de antes", "5", {Tecla::Enter}, "linha:5"},
+      {"esc fecha", "5", {Tecla::Escape}, "fechar"},
+  };
+  for (const Caso& caso : casos) {
+    Janela j(lista(caso.inicial));
+    for (Tecla t : caso.teclas) j.c.tecla(t);
+    EXPECT_EQ(j.c.resultado(), caso.escolhida) << caso.nome;
+    EXPECT_EQ(j.escolhas, 1) << caso.nome;
+  }
+}
+
+TEST(ControleCena, MouseNaLinhaENaAcaoDaLinha) {
+  for (const std::string id : {"linha:7", "acao:5", "linha:5", "antigas"}) {
+    Janela j(lista());
+    j.clicar(id);
+    EXPECT_EQ(j.c.resultado(), id);
+  }
+  Janela j(lista());
+  auto [x, y] = j.centro("acao:5");
+  j.c.moverMouse(x, y);
+  EXPECT_EQ(j.c.cursor(), Cursor::Mao);
+}
+
+}  // namespace
+}  // namespace tocaviso

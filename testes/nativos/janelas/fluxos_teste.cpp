@@ -6,6 +6,9 @@
 
 #include "apoio/apoio.hpp"
 #include "base/produto.hpp"
+#include "cenas/desenho.hpp"
+#include "cenas/prontas.hpp"
+#include "janelas/cena_janela.hpp"
 #include "janelas/fluxos.hpp"
 #include "sistema/pastas.hpp"
 
@@ -434,6 +437,241 @@ TEST_F(Fluxos, ProntoNomeiaOSistemaQuandoNinguemDigitouOTenant) {
     EXPECT_EQ(itens.front().texto, c.primeiro) << static_cast<int>(c.origem);
     EXPECT_EQ(itens.size(), c.primeiro.starts_with("Avisando") ? 3u : 2u);
   }
+}
+
+}  // namespace
+}  // namespace tocaviso
+
+namespace tocaviso {
+namespace {
+
+std::tm hojeTeste() {
+  std::tm t{};
+  t.tm_year = 2026 - 1900;
+  t.tm_mon = 11;
+  t.tm_mday = 30;
+  t.tm_hour = 15;
+  return t;
+}
+
+Ligacao ligacaoTeste(uint64_t id, const std::string& numero, EtapaAviso etapa, int minuto = 0) {
+  Ligacao l;
+  l.id = id;
+  l.numero = numero;
+  l.recebido = numero;
+  l.hora = hojeTeste();
+  l.hora.tm_hour = 14;
+  l.hora.tm_min = minuto;
+  l.aviso.etapa = etapa;
+  if (etapa == EtapaAviso::Falhou) {
+    l.aviso.falha = FalhaAviso::StatusHttp;
+    l.aviso.statusHttp = 500;
+  }
+  if (etapa == EtapaAviso::Entregue) l.aviso.statusHttp = 200;
+  return l;
+}
+
+// The list flow against a scripted user: each scene it opens is kept whole, and the list, the
+// clipboard and the resends are the test's.
+struct Lista {
+  std::deque<std::string> respostas;
+  std::vector<visual::Cena> cenas;
+  std::vector<Ligacao> ligacoes;
+  std::vector<std::string> copiados;
+  std::vector<uint64_t> reenviados;
+  std::function<void()> aoMudar;
+  std::function<void(Lista&)> aoAbrir;  // runs as a scene opens (a call arriving meanwhile)
+  std::vector<const visual::Cena*> renovadas;
+  double altura = 1000;
+
+  AreaDeTrabalho area() {
+    AreaDeTrabalho a;
+    a.mostrarCena = [this](MapaTexto&, const visual::Cena& c) -> std::optional<std::string> {
+      cenas.push_back(c);
+      if (aoAbrir) aoAbrir(*this);
+      if (respostas.empty()) return std::nullopt;
+      std::string r = respostas.front();
+      respostas.pop_front();
+      return r;
+    };
+    a.copiar = [this](const std::string& t) {
+      copiados.push_back(t);
+      return true;
+    };
+    a.alturaUtil = [this] { return altura; };
+    a.renovar = [this](const visual::Cena& c) {
+      renovadas.push_back(&c);
+      respostas.push_front(std::string(kIdRenovar) + ":linha:2");
+    };
+    return a;
+  }
+  FonteLigacoes fonte() {
+    FonteLigacoes f;
+    f.listar = [this] { return ligacoes; };
+    f.reenviar = [this](uint64_t id) {
+      reenviados.push_back(id);
+      for (Ligacao& l : ligacoes)
+        if (l.id == id) l.aviso = {EtapaAviso::Enviando, FalhaAviso::Nenhuma, 0};
+    };
+    f.aoMudar = [this](std::function<void()> f) { aoMudar = std::move(f); };
+    f.hoje = hojeTeste;
+    return f;
+  }
+  std::vector<std::string> titulosDasLinhas(size_t cena) const {
+    std::vector<std::string> r;
+    for (const auto& l : cenas.at(cena).linhas) r.push_back(l.titulo);
+    return r;
+  }
+};
+
+TEST(FluxoLigacoes, VaziaDizQueNaoHaLigacoesEFechaComEsc) {
+  Lista l;
+  l.respostas = {visual::kIdFechar};
+  mostrarLigacoes(l.area(), l.fonte());
+  ASSERT_EQ(l.cenas.size(), 1u);
+  EXPECT_EQ(l.cenas[0].titulo, "Últimas ligações");
+  EXPECT_EQ(l.cenas[0].texto, "Nenhuma ligação ainda.");
+  EXPECT_TRUE(l.cenas[0].linhas.empty());
+  EXPECT_TRUE(l.cenas[0].links.empty());
+  EXPECT_FALSE(l.aoMudar);  // the list is no longer followed once the scene closed
+}
+
+TEST(FluxoLigacoes, LinhasDaMaisNovaComOsTextosEReenviarSoNaFalha) {
+  Lista l;
+  l.ligacoes = {ligacaoTeste(3, "1155556666", EtapaAviso::Entregue, 30),
+                ligacaoTeste(2, "1133334444", EtapaAviso::Falhou, 20),
+                ligacaoTeste(1, "", EtapaAviso::NaoEnviado, 10)};
+  l.ligacoes[2].recebido = "P";
+  l.respostas = {visual::kBotaoOk};
+  mostrarLigacoes(l.area(), l.fonte());
+  ASSERT_EQ(l.cenas.size(), 1u);
+  const auto& linhas = l.cenas[0].linhas;
+  ASSERT_EQ(linhas.size(), 3u);
+  struct {
+    const char* id;
+    const char* icone;
+    const char* titulo;
+    const char* lateral;
+    const char* detalhe;
+    const char* acao;
+  } esperadas[] = {
+      {"3", "check", "11 5555-6666", "hoje às 14:30", "aviso entregue", ""},
+      {"2", "aviso", "11 3333-4444", "hoje às 14:20",
+       "o aviso não chegou ao sistema (o sistema respondeu com erro 500)", "Reenviar"},
+      {"1", "telefone", "Número não identificado (P)", "hoje às 14:10", "", ""},
+  };
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(linhas[i].id, esperadas[i].id) << i;
+    EXPECT_EQ(linhas[i].icone, esperadas[i].icone) << i;
+    EXPECT_EQ(linhas[i].titulo, esperadas[i].titulo) << i;
+    EXPECT_EQ(linhas[i].lateral, esperadas[i].lateral) << i;
+    EXPECT_EQ(linhas[i].detalhe, esperadas[i].detalhe) << i;
+    EXPECT_EQ(linhas[i].acao, esperadas[i].acao) << i;
+  }
+}
+
+TEST(FluxoLigacoes, EscolherCopiaOsDigitosEReenviarMandaDeNovo) {
+  Lista l;
+  l.ligacoes = {ligacaoTeste(2, "1133334444", EtapaAviso::Falhou),
+                ligacaoTeste(1, "", EtapaAviso::NaoEnviado)};
+  l.respostas = {"linha:2", "linha:1", "acao:2", visual::kIdFechar};
+  mostrarLigacoes(l.area(), l.fonte());
+  ASSERT_EQ(l.cenas.size(), 4u);
+  EXPECT_EQ(l.copiados, std::vector<std::string>{"1133334444"});  // nothing to copy without one
+  EXPECT_EQ(l.cenas[1].nota, "Número copiado");
+  EXPECT_EQ(l.cenas[1].linhaInicial, "2");  // the keyboard stays on the chosen row
+  EXPECT_EQ(l.cenas[2].nota, "");
+  EXPECT_EQ(l.reenviados, std::vector<uint64_t>{2});
+  EXPECT_EQ(l.cenas[3].linhas[0].detalhe, "enviando o aviso…");
+  EXPECT_EQ(l.cenas[3].linhas[0].acao, "");
+}
+
+TEST(FluxoLigacoes, PaginasPelaAlturaDaTelaSemEncolher) {
+  Lista l;
+  for (uint64_t i = 30; i >= 1; --i)
+    l.ligacoes.push_back(
+        ligacaoTeste(i, "11333344" + std::to_string(10 + i), EtapaAviso::Entregue));
+  l.altura = 900;
+  const size_t n = linhasPorPagina(l.altura);
+  ASSERT_GE(n, 3u);
+  ASSERT_LT(n, 15u);
+  // Every page, with both links, fits in the height unshrunk; one row more would not.
+  const auto cabe = [&](size_t linhas) {
+    std::vector<visual::LinhaLista> v(linhas,
+                                      {"1", "check", "11 3333-4444", "hoje às 14:00", "", ""});
+    return visual::Desenho(visual::cenaLigacoes("1", v, true, true), 1).altura() <=
+           kFracaoAlturaUtil * l.altura;
+  };
+  EXPECT_TRUE(cabe(n));
+  EXPECT_FALSE(cabe(n + 1));
+
+  l.respostas = {visual::kLinkMaisAntigas, visual::kLinkMaisAntigas, visual::kLinkMaisRecentes,
+                 visual::kIdFechar};
+  mostrarLigacoes(l.area(), l.fonte());
+  ASSERT_EQ(l.cenas.size(), 4u);
+  EXPECT_EQ(l.cenas[0].linhas.size(), n);
+  EXPECT_EQ(l.cenas[0].linhas[0].id, "30");
+  EXPECT_EQ(l.cenas[1].linhas[0].id, std::to_string(30 - n));
+  EXPECT_EQ(l.cenas[2].linhas[0].id, std::to_string(30 - 2 * n));
+  EXPECT_EQ(l.cenas[3].linhas[0].id, std::to_string(30 - n));
+  // The first page has no newer one, the last no older one.
+  EXPECT_EQ(l.cenas[0].links.at(0).rotulo, "");
+  EXPECT_EQ(l.cenas[0].links.at(1).rotulo, "Mais antigas");
+  EXPECT_EQ(l.cenas[1].links.at(0).rotulo, "Mais recentes");
+  // A tiny screen still shows one row.
+  EXPECT_EQ(linhasPorPagina(100), 1u);
+}
+
+TEST(FluxoLigacoes, ACenaAbertaSegueAsLigacoesNovas) {
+  Lista l;
+  l.ligacoes = {ligacaoTeste(1, "1133334444", EtapaAviso::Enviando)};
+  // The first scene is open when the outcome comes: it is shown again with it, the focus kept.
+  l.aoAbrir = [](Lista& x) {
+    if (x.cenas.size() != 1) return;
+    x.ligacoes.insert(x.ligacoes.begin(), ligacaoTeste(2, "1155556666", EtapaAviso::Enviando));
+    x.ligacoes[1].aviso = {EtapaAviso::Entregue, FalhaAviso::Nenhuma, 200};
+    x.aoMudar();
+  };
+  l.respostas = {visual::kIdFechar};
+  mostrarLigacoes(l.area(), l.fonte());
+  ASSERT_EQ(l.cenas.size(), 2u);
+  EXPECT_EQ(l.renovadas.size(), 1u);
+  EXPECT_EQ(l.titulosDasLinhas(1), (std::vector<std::string>{"11 5555-6666", "11 3333-4444"}));
+  EXPECT_EQ(l.cenas[1].linhas[1].detalhe, "aviso entregue");
+  EXPECT_EQ(l.cenas[1].linhaInicial, "2");
+}
+
+TEST(FluxoLigacoes, OTextoDeUmaBinaSemNumeroEhCortado) {
+  Lista l;
+  l.ligacoes = {ligacaoTeste(1, "", EtapaAviso::NaoEnviado)};
+  // The cut falls inside the "ç": the whole character goes.
+  l.ligacoes[0].recebido = std::string(20, 'x') + "ção" + std::string(4000, 'y');
+  l.respostas = {visual::kIdFechar};
+  mostrarLigacoes(l.area(), l.fonte());
+  const std::string& t = l.cenas.at(0).linhas.at(0).titulo;
+  EXPECT_EQ(t, "Número não identificado (" + std::string(20, 'x') + "…");
+}
+
+TEST(FluxoLigacoes, ASituacaoLevaALista) {
+  Lista l;
+  App app(Config{}, nullptr);
+  (void)app.registrarLigacao("1133334444");
+  AreaDeTrabalho a = l.area();
+  l.respostas = {visual::kLinkLigacoes, visual::kIdFechar};
+  mostrarSituacao(a, app, l.fonte());
+  ASSERT_EQ(l.cenas.size(), 2u);
+  const auto& itens = l.cenas[0].itens;
+  auto it = std::find_if(itens.begin(), itens.end(), [](const visual::Item& i) { return i.link; });
+  ASSERT_NE(it, itens.end());
+  EXPECT_EQ(it->texto.rfind("Última ligação: ", 0), 0u);
+  EXPECT_EQ(it->link->rotulo, "Ver as últimas ligações");
+  EXPECT_EQ(l.cenas[1].titulo, "Últimas ligações");
+  // Without a list, no link.
+  l.cenas.clear();
+  l.respostas = {visual::kIdFechar};
+  mostrarSituacao(a, app);
+  ASSERT_EQ(l.cenas.size(), 1u);
+  for (const auto& i : l.cenas[0].itens) EXPECT_FALSE(i.link);
 }
 
 }  // namespace

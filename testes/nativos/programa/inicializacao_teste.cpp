@@ -139,7 +139,7 @@ class Inicio : public ::testing::Test {
       return std::make_unique<Despachante>(app);
     };
     s.iniciarMonitor = [this](App&, Despachante&) { passos.push_back("monitor"); };
-    s.rodar = [this](App&) { passos.push_back("rodar"); };
+    s.rodar = [this](App&, const FonteLigacoes&) { passos.push_back("rodar"); };
     s.encerrar = [](App&) {};
     s.carregar = [this] { return std::make_pair(noArquivo, erroCarga); };
     s.salvar = [this](const Config& c) {
@@ -923,7 +923,9 @@ TEST_F(Inicio, FimDaBandejaComLinhasDeExecucaoTrabalhandoNaoDestroiNadaSobElas) 
       for (;;) (void)app.estado();
     }).detach();
   };
-  s.rodar = [](App&) { std::this_thread::sleep_for(std::chrono::milliseconds(50)); };
+  s.rodar = [](App&, const FonteLigacoes&) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  };
   s.encerrar = [](App& app) {
     app.parada().pedir();
     const bool confirmou = app.parada().esperarConfirmacao(std::chrono::seconds(1));
