@@ -40,7 +40,8 @@ def parametros(situacao, ultima="", ativa=False, marca=""):
     """The preview tool's data for the status scene."""
     param = [ENDERECO, f"situacao={situacao}"]
     if ultima:
-        param.append(f"ultima={ultima}")
+        # The last call's line links to the call list, which the program keeps.
+        param += [f"ultima={ultima}", "lista=1"]
     if ativa:
         param.append("ativa=1")
     if marca:
