@@ -31,6 +31,7 @@ struct Geometria {
   double y = 0, w = 0;
   bool estreito = false;  // Largura set: text centred, help line beside the box
   double pxAjuda = 12.5;  // the help line's size
+  double pxValor = kPxValor;
 };
 
 // What the box shows, all of it read from the frame's state: the pixels it leaves are kept under
@@ -113,20 +114,21 @@ void desenharMiolo(Tela& t, const Geometria& g, const EstadoCaixa& c) {
     corMostrado.a = 191;
   }
 
-  const Encaixe enc = encaixar(t, g.prefixo, std::move(mostrado), g.sufixo, g.w - 28);
+  const Encaixe enc = encaixar(t, g.prefixo, std::move(mostrado), g.sufixo, g.w - 28, g.pxValor);
   const bool comPrefixo = enc.comPrefixo;
   const double wPrefixo = enc.wPrefixo, wTexto = enc.wTexto, wSufixo = enc.wSufixo;
   mostrado = enc.texto;
 
   double x = g.estreito ? kXCampo + (g.w - (wPrefixo + wTexto + wSufixo)) / 2 : kXCampo + 14;
-  const double yLinha = yc + 12.5;
+  // A raised size keeps the line's middle on the box's.
+  const double yLinha = yc + 12.5 - 0.75 * (g.pxValor - kPxValor);
   if (comPrefixo) {
-    t.texto(g.prefixo, false, 0, kCinza, kPxValor, x, yLinha, wPrefixo + 4, 1.5);
+    t.texto(g.prefixo, false, 0, kCinza, g.pxValor, x, yLinha, wPrefixo + 4, 1.5);
     x += wPrefixo;
   }
   if (focado && c.selecao && !valor.empty()) t.ret(kRoxo, x - 1, yc + 12, wTexto + 3, 24, 3, 0.55);
   if (!mostrado.empty())
-    t.texto(mostrado, true, 0, corMostrado, kPxValor, x, yLinha, wTexto + 4, 1.5);
+    t.texto(mostrado, true, 0, corMostrado, g.pxValor, x, yLinha, wTexto + 4, 1.5);
   // In an empty field the caret stands alone before the suffix, clear of its dot.
   const double folga = focado && valor.empty() ? 4 : 1;
   if (c.cursor && !c.selecao) {
@@ -136,7 +138,7 @@ void desenharMiolo(Tela& t, const Geometria& g, const EstadoCaixa& c) {
       if (pos >= valor.size()) {
         cx = x + wTexto + 1;
       } else if (mostrado == valor) {
-        cx = x + t.largura(valor.substr(0, pos), true, kPxValor) + 0.5;
+        cx = x + t.largura(valor.substr(0, pos), true, g.pxValor) + 0.5;
       } else {
         // Behind the ellipsis the value's start is hidden: a caret there sits after the "…".
         const size_t oculto = valor.size() - (mostrado.size() - kReticencias.size());
@@ -144,14 +146,14 @@ void desenharMiolo(Tela& t, const Geometria& g, const EstadoCaixa& c) {
              t.largura(pos <= oculto
                            ? std::string(kReticencias)
                            : std::string(kReticencias) + valor.substr(oculto, pos - oculto),
-                       true, kPxValor) +
+                       true, g.pxValor) +
              0.5;
       }
     }
     t.ret(kCiano, cx, yc + 13, 1.8, 22, 0.9);
   }
   if (!g.sufixo.empty())
-    t.texto(g.sufixo, false, 0, kCinza, kPxValor, x + wTexto + folga, yLinha, wSufixo + 4, 1.5);
+    t.texto(g.sufixo, false, 0, kCinza, g.pxValor, x + wTexto + folga, yLinha, wSufixo + 4, 1.5);
 }
 
 void desenharCaixa(Tela& t, const Estado& s, const Geometria& g, Memoria& memoria) {
@@ -187,14 +189,14 @@ void desenharCaixa(Tela& t, const Estado& s, const Geometria& g, Memoria& memori
 }  // namespace
 
 Encaixe encaixar(const Tela& t, std::string_view prefixo, std::string texto,
-                 std::string_view sufixo, double espaco) {
+                 std::string_view sufixo, double espaco, double px) {
   // The end of a long value stays visible: the prefix goes first, then the value's beginning gives
   // way to an ellipsis.
   Encaixe r;
   r.comPrefixo = !prefixo.empty();
-  r.wSufixo = t.largura(sufixo, false, kPxValor);
-  r.wPrefixo = t.largura(prefixo, false, kPxValor);
-  r.wTexto = t.largura(texto, true, kPxValor);
+  r.wSufixo = t.largura(sufixo, false, px);
+  r.wPrefixo = t.largura(prefixo, false, px);
+  r.wTexto = t.largura(texto, true, px);
   if (r.wPrefixo + r.wTexto + r.wSufixo > espaco) {
     r.comPrefixo = false;
     r.wPrefixo = 0;
@@ -204,7 +206,7 @@ Encaixe encaixar(const Tela& t, std::string_view prefixo, std::string texto,
     if (v.substr(0, 3) == kReticencias) v.remove_prefix(3);
     if (!v.empty()) v.remove_prefix(tamanhoPrimeiro(v));
     texto = std::string(kReticencias) + std::string(v);
-    r.wTexto = t.largura(texto, true, kPxValor);
+    r.wTexto = t.largura(texto, true, px);
   }
   r.texto = std::move(texto);
   return r;
@@ -219,7 +221,8 @@ size_t Desenho::cursorEm(const std::string& campo, const std::string& valor, int
   Tela medida(nullptr, e_);
   const bool estreito = c->largura > 0;
   const double w = estreito ? c->largura : kWCampo;
-  const Encaixe enc = encaixar(medida, c->prefixo, valor, c->sufixo, w - 28);
+  const double px = corpo(kPxValor);
+  const Encaixe enc = encaixar(medida, c->prefixo, valor, c->sufixo, w - 28, px);
   double x0 =
       estreito ? kXCampo + (w - (enc.wPrefixo + enc.wTexto + enc.wSufixo)) / 2 : kXCampo + 14;
   if (enc.comPrefixo) x0 += enc.wPrefixo;
@@ -232,7 +235,7 @@ size_t Desenho::cursorEm(const std::string& campo, const std::string& valor, int
   for (size_t b = oculto;; b += tamanhoPrimeiro(std::string_view(valor).substr(b))) {
     const std::string antes =
         cortado ? std::string(kReticencias) + valor.substr(oculto, b - oculto) : valor.substr(0, b);
-    const double d = std::abs(x0 + medida.largura(antes, true, kPxValor) - alvo);
+    const double d = std::abs(x0 + medida.largura(antes, true, px) - alvo);
     if (distancia < 0 || d < distancia) {
       distancia = d;
       melhor = b;
@@ -310,6 +313,7 @@ void Desenho::montarCampo(const Campo& campo, double y) {
   g.estreito = campo.largura > 0;
   g.w = g.estreito ? campo.largura : kWCampo;
   g.pxAjuda = corpo(12.5);
+  g.pxValor = corpo(kPxValor);
 
   areas_.push_back({g.area, kXCampo, y + 22, g.w, kAltCaixa});
   // A label raised above the design's 13 grows upwards, so it keeps its gap to the box.

@@ -49,6 +49,9 @@ struct RetanguloDispositivo {
 // readable.
 struct Disposicao {
   bool compacta = false;
+  // Tighter still, where the compact card would have to shrink too far: without the text under
+  // the title and the step strip, which the fields, rows and buttons do not need.
+  bool enxuta = false;
   double piso = 0;                        // layout units; compact only
   std::vector<std::string> dicasAbertas;  // ids of the fields whose hint box is open (compact)
 
@@ -117,6 +120,9 @@ class Desenho {
 
   // Body text size: the design's, raised to the compact layout's floor.
   double corpo(double px) const { return std::max(px, piso_); }
+  bool mostraTexto() const { return !cena_.texto.empty() && !(disp_.compacta && disp_.enxuta); }
+  bool mostraEtapas() const { return cena_.etapa > 0 && !(disp_.compacta && disp_.enxuta); }
+  std::vector<std::string> rotulosDasEtapas() const;
 
   // The vertical positions the layout's steps share, in logical units.
   struct Colunas {
@@ -167,7 +173,8 @@ class Desenho {
   std::optional<CacheMascaras> cache_;
 };
 
-// How a field's runs fit its box: widths in logical units at the field's 15.5 size, the value bold.
+// How a field's runs fit its box: widths in logical units at the field's size (15.5 in the design),
+// the value bold.
 struct Encaixe {
   bool comPrefixo = false;
   std::string texto;  // the value as shown, maybe with a leading "…"
@@ -176,7 +183,7 @@ struct Encaixe {
 // Drops the prefix, then the value's first characters behind a leading "…", until prefix, value and
 // suffix fit in `espaco`; a value that never fits ends as "…" alone.
 Encaixe encaixar(const Tela& t, std::string_view prefixo, std::string texto,
-                 std::string_view sufixo, double espaco);
+                 std::string_view sufixo, double espaco, double px = 15.5);
 
 // Height of a field's block (label, box, help line and hint box) in the regular layout.
 double alturaCampo(Tela& medida, const Campo& campo);

@@ -22,6 +22,8 @@ constexpr double kCxSelo = 270;
 constexpr double kXEtapa[3] = {140, 270, 400};
 constexpr double kXColuna = 54, kWColuna = 432;
 constexpr double kRaioBotao = 16;
+// A step's label is centred under it, in a box as wide as the steps are apart.
+constexpr double kWRotulo = 130;
 
 // The vertical rhythm of each layout, in logical units. The compact one gives up height where the
 // eye does not miss it: the header band, the gaps, the buttons' thickness.
@@ -163,7 +165,8 @@ void desenharConectores(Tela& t, int etapa, double ys, const std::vector<std::st
       cor = kCinza;
       forte = false;
     }
-    t.texto(rotulos[n - 1], forte, 1, cor, px, kXEtapa[n - 1] - 50, ys + 22, 100, 1.3);
+    t.texto(rotulos[n - 1], forte, 1, cor, px, kXEtapa[n - 1] - kWRotulo / 2, ys + 22, kWRotulo,
+            1.3);
   }
 }
 
@@ -312,6 +315,11 @@ double escreverTexto(Tela& t, const std::string& texto, double y, double px) {
 
 }  // namespace
 
+std::vector<std::string> Desenho::rotulosDasEtapas() const {
+  return cena_.etapas.size() == 3 ? cena_.etapas
+                                  : std::vector<std::string>{"Instalar", "Conectar", "Pronto!"};
+}
+
 bool Disposicao::dicaAberta(std::string_view campo) const {
   return std::find(dicasAbertas.begin(), dicasAbertas.end(), campo) != dicasAbertas.end();
 }
@@ -328,7 +336,7 @@ Desenho::Desenho(const Cena& cena, double escala, Disposicao disposicao)
 
   montarCabecalho(tinta);
   montarTitulo(col.yTexto);
-  if (cena_.etapa > 0) montarEtapas(col.yEtapas);
+  if (mostraEtapas()) montarEtapas(col.yEtapas);
   for (size_t i = 0; i < cena_.campos.size(); ++i) montarCampo(cena_.campos[i], col.topoCampo[i]);
   montarItens(col.linhas, tinta, acento);
   montarBotoes(medida, col);
@@ -345,13 +353,15 @@ Desenho::Colunas Desenho::medir(Tela& medida) const {
   col.yTitulo = fimBanda_ + r.tituloSelo;
   col.yTexto = col.yTitulo + escreverTitulo(medida, c.titulo, col.yTitulo) + r.aposTitulo;
   double a = col.yTexto;
-  if (!c.texto.empty()) a += escreverTexto(medida, c.texto, col.yTexto, corpo(14.5));
+  if (mostraTexto()) a += escreverTexto(medida, c.texto, col.yTexto, corpo(14.5));
 
   double d = a;
   col.yEtapas = a + r.etapaAcima;
-  if (c.etapa > 0) {
+  if (mostraEtapas()) {
     // The labels hang 22 below the steps' centre line; the design leaves 76 from the text above.
-    const double rotulo = 1.3 * corpo(12.5);
+    double rotulo = 0;
+    for (const std::string& s : rotulosDasEtapas())
+      rotulo = std::max(rotulo, medida.texto(s, true, 1, kCinza, corpo(12.5), 0, 0, kWRotulo, 1.3));
     d = disp_.compacta ? col.yEtapas + 22 + rotulo + 4 : a + 76;
   }
 
@@ -414,17 +424,16 @@ void Desenho::montarCabecalho(Cor tinta) {
 }
 
 void Desenho::montarTitulo(double yTexto) {
-  fixo([titulo = cena_.titulo, texto = cena_.texto, yTitulo = fimBanda_ + ritmoDe(disp_).tituloSelo,
-        yTexto, px = corpo(14.5)](Tela& t, const Estado&) {
+  fixo([titulo = cena_.titulo, texto = mostraTexto() ? cena_.texto : std::string(),
+        yTitulo = fimBanda_ + ritmoDe(disp_).tituloSelo, yTexto,
+        px = corpo(14.5)](Tela& t, const Estado&) {
     escreverTitulo(t, titulo, yTitulo);
     if (!texto.empty()) escreverTexto(t, texto, yTexto, px);
   });
 }
 
 void Desenho::montarEtapas(double ys) {
-  const std::vector<std::string> rotulos =
-      cena_.etapas.size() == 3 ? cena_.etapas
-                               : std::vector<std::string>{"Instalar", "Conectar", "Pronto!"};
+  const std::vector<std::string> rotulos = rotulosDasEtapas();
   const int etapa = cena_.etapa;
   const double rotulo = corpo(12.5), digito = corpo(13);
   fixo([etapa, ys, rotulos, rotulo, digito](Tela& t, const Estado&) {

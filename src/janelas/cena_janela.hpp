@@ -27,9 +27,19 @@ struct Retangulo {
 // The work area as read, or the whole primary screen when it could not be read or is empty.
 Retangulo areaUtil(const std::optional<Retangulo>& lida, int larguraTela, int alturaTela);
 
-// The scene laid out at `escala`, laid out again smaller when it is taller than 97 % of the work
-// area's height (a fitted scale below 0.5 falls back to 1; the scene may then overflow).
-visual::Desenho desenhoQueCabe(const visual::Cena& cena, double escala, int alturaUtil);
+// The smallest body text a scene is drawn with when it has to be made smaller, in device pixels.
+inline constexpr double kCorpoMinimoPx = 11;
+
+// The scene laid out at `escala`. One taller than 97 % of the work area's height is laid out
+// compactly instead (with the hint boxes of `dicasAbertas` open), at the largest scale where it
+// fits with its body text at least kCorpoMinimoPx high (a fitted scale below 0.5 falls back to
+// 1; the scene may then overflow).
+visual::Desenho desenhoQueCabe(const visual::Cena& cena, double escala, int alturaUtil,
+                               const std::vector<std::string>& dicasAbertas = {});
+
+// The scale of a scene on a monitor: that monitor's DPI when it is known (per-monitor aware),
+// else the system's.
+double escalaDoMonitor(std::optional<int> dpiDoMonitor, int dpiDoSistema);
 
 // Top-left corner of a w × h window centred in the area (division truncating towards zero).
 std::pair<int, int> centrar(const Retangulo& area, int w, int h);
@@ -79,9 +89,12 @@ enum class Tecla {
 class ControleCena {
  public:
   // `valores` are the fields' starting texts. `aoEscolher` is called once, when an answer is
-  // chosen: the window must then be destroyed.
+  // chosen: the window must then be destroyed. `aoDobrar` is called with a field's id when its
+  // folding hint box is clicked (or pressed with Enter or Space while focused): the window then
+  // lays the scene out again with that box open or folded, in the same Desenho object.
   ControleCena(const visual::Desenho& desenho, visual::MapaTexto valores,
-               std::function<void()> aoEscolher);
+               std::function<void()> aoEscolher,
+               std::function<void(const std::string&)> aoDobrar = {});
 
   void moverMouse(int x, int y);
   void sairMouse();
@@ -121,6 +134,8 @@ class ControleCena {
 
  private:
   void digitar(std::string_view texto, bool colado);
+  // Whether the focus is on a folding hint box's title rather than on a field.
+  bool focoNaDica() const { return !visual::dicaDe(estado_.foco).empty(); }
   void focar(const std::string& campo);
   void moverCursor(size_t para);
 
@@ -128,6 +143,7 @@ class ControleCena {
   visual::Estado estado_;
   std::string resultado_;
   std::function<void()> aoEscolher_;
+  std::function<void(const std::string&)> aoDobrar_;
   bool rastreando_ = false;
   bool emLaco_ = false;
   double agora_ = 0;        // the time of the last frame asked for
