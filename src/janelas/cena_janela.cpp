@@ -18,21 +18,23 @@ Retangulo areaUtil(const std::optional<Retangulo>& lida, int larguraTela, int al
 namespace {
 
 // The compact layout at the largest scale where it fits under `limite` pixels with its body text
-// at least kCorpoMinimoPx high. Smaller means bigger body text in layout units, so a taller card:
-// from the screen's scale down, each try takes the scale that would fit the last one's height,
-// until one fits. The height only grows as the scale falls, so this ends; a few tries settle it.
+// at least kCorpoMinimoPx high at 96 DPI (as many more as `escala`, the screen's, asks: on a
+// denser screen the same text needs more pixels to be read). Smaller means bigger body text in
+// layout units, so a taller card: from the screen's scale down, each try takes the scale that would
+// fit the last one's height, until one fits. The height only grows as the scale falls, so this
+// ends; a few tries settle it.
 visual::Desenho compactoQueCabe(const visual::Cena& cena, double escala, double limite,
                                 visual::Disposicao disp) {
   double e = escala;
   for (int tentativa = 0; tentativa < 8; ++tentativa) {
-    disp.piso = kCorpoMinimoPx / e;
+    disp.piso = kCorpoMinimoPx * escala / e;
     visual::Desenho d(cena, e, disp);
     const int h = d.tamanho().second;
     if (!(h > limite) || h <= 0) return d;
     e *= limite / h;
     // A scale below 0.5 is laid out as 1, which is what a scene too tall for any scale gets.
     if (e < 0.5) {
-      disp.piso = kCorpoMinimoPx;
+      disp.piso = kCorpoMinimoPx * escala;
       return visual::Desenho(cena, 1, disp);
     }
   }
@@ -57,7 +59,7 @@ visual::Desenho desenhoQueCabe(const visual::Cena& cena, double escala, int altu
   // would lose its order of sizes: the lean layout gives up the text under the title and the steps
   // instead.
   constexpr double kEscalaEnxuta = kCorpoMinimoPx / 15.5;
-  if (compacto.escala() >= kEscalaEnxuta) return compacto;
+  if (compacto.escala() >= kEscalaEnxuta * d.escala()) return compacto;
   disp.enxuta = true;
   return compactoQueCabe(cena, d.escala(), limite, disp);
 }

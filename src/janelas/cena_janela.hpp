@@ -27,13 +27,15 @@ struct Retangulo {
 // The work area as read, or the whole primary screen when it could not be read or is empty.
 Retangulo areaUtil(const std::optional<Retangulo>& lida, int larguraTela, int alturaTela);
 
-// The smallest body text a scene is drawn with when it has to be made smaller, in device pixels.
+// The smallest body text a scene is drawn with when it has to be made smaller, in pixels of a
+// 96-DPI screen (times the screen's scale on a denser one).
 inline constexpr double kCorpoMinimoPx = 11;
 
-// The scene laid out at `escala`. One taller than 97 % of the work area's height is laid out
-// compactly instead (with the hint boxes of `dicasAbertas` open), at the largest scale where it
-// fits with its body text at least kCorpoMinimoPx high (a fitted scale below 0.5 falls back to
-// 1; the scene may then overflow).
+// The scene laid out at `escala`, the screen's. One taller than 97 % of the work area's height is
+// laid out compactly instead (with the hint boxes of `dicasAbertas` open), at the largest scale
+// where it fits with its body text at least kCorpoMinimoPx × `escala` high; where that would take
+// it below kCorpoMinimoPx / 15.5 of `escala`, also without the text under the title and the steps.
+// A fitted scale below 0.5 falls back to 1; the scene may then overflow.
 visual::Desenho desenhoQueCabe(const visual::Cena& cena, double escala, int alturaUtil,
                                const std::vector<std::string>& dicasAbertas = {});
 
