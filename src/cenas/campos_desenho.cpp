@@ -181,8 +181,9 @@ void desenharCaixa(Tela& t, const Estado& s, const Geometria& g, Memoria& memori
     const double m = kWCampo - g.w - 16;
     Tela medida(nullptr, t.e);
     const double alt = medida.texto(ajuda, false, 0, corAjuda, g.pxAjuda, 0, 0, m, 1.45);
-    t.texto(ajuda, false, 0, corAjuda, g.pxAjuda, kXCampo + g.w + 16, yc + (kAltCaixa - alt) / 2, m,
-            1.45);
+    // Centred on the box; one taller than the box hangs from its top, clear of the label above.
+    t.texto(ajuda, false, 0, corAjuda, g.pxAjuda, kXCampo + g.w + 16,
+            yc + std::max(0.0, (kAltCaixa - alt) / 2), m, 1.45);
   }
 }
 
@@ -339,8 +340,8 @@ void Desenho::montarCampo(const Campo& campo, double y) {
       alt = medida.texto(texto, false, 0, kCinza, px, 0, 0, largura, 1.45);
     }
     if (estreito)
-      return Regiao{brilho.x0, std::min(brilho.y0, yc + (kAltCaixa - alt) / 2), kXCampo + kWCampo,
-                    std::max(brilho.y1, yc + (kAltCaixa + alt) / 2)};
+      return Regiao{brilho.x0, brilho.y0, kXCampo + kWCampo,
+                    std::max(brilho.y1, yc + std::max(0.0, (kAltCaixa - alt) / 2) + alt)};
     return Regiao{brilho.x0, brilho.y0, brilho.x1, std::max(brilho.y1, yc + kAltCaixa + 5 + alt)};
   };
   animado(std::move(onde),

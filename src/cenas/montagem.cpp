@@ -264,16 +264,34 @@ void desenharBotaoSecundario(Tela& t, const Estado& s, const Botao& b, double y,
   t.texto(b.rotulo, true, 1, cor, px, kXColuna, y + 5, kWColuna, 1.6);
 }
 
+// The footer's note runs from the lock to the version, which keeps its own width at the right.
+double larguraDaNota(const Tela& t, const std::string& produto, const std::string& versao,
+                     double px) {
+  if (versao.empty()) return 354;
+  const double w = t.largura(produto + " " + versao, false, px);
+  return std::min(354.0, kXColuna + kWColuna - std::max(120.0, w + 12) - 72);
+}
+
+double escreverRodape(Tela& t, double yr, const std::string& rodape, const std::string& produto,
+                      const std::string& versao, double px) {
+  double alt = 1.5 * px;
+  if (!rodape.empty()) {
+    // The lock stands on the first line's middle, 20 below the rule at the design's size.
+    cadeado(t, kCinza, 61, yr + 20 + 0.75 * (px - 12));
+    alt = t.texto(rodape, false, 0, kCinza, px, 72, yr + 11, larguraDaNota(t, produto, versao, px),
+                  1.5);
+  }
+  if (!versao.empty()) {
+    const double w = std::max(120.0, t.largura(produto + " " + versao, false, px) + 4);
+    t.texto(produto + " " + versao, false, 2, kCinza, px, kXColuna + kWColuna - w, yr + 11, w, 1.5);
+  }
+  return alt;
+}
+
 void desenharRodape(Tela& t, double yr, const std::string& rodape, const std::string& produto,
                     const std::string& versao, double px) {
   t.ret(kCinzaEscuro, kXColuna, yr, kWColuna, 1, 0);
-  // The lock stands on the text's middle line, 20 below the rule at the design's size.
-  if (!rodape.empty()) {
-    cadeado(t, kCinza, 61, yr + 20 + 0.75 * (px - 12));
-    t.texto(rodape, false, 0, kCinza, px, 72, yr + 11, 354, 1.5);
-  }
-  if (!versao.empty())
-    t.texto(produto + " " + versao, false, 2, kCinza, px, 366, yr + 11, 120, 1.5);
+  escreverRodape(t, yr, rodape, produto, versao, px);
 }
 
 }  // namespace
@@ -306,8 +324,8 @@ void linhasParcial(Tela& tela, Cor cor, const Pontos& pontos, double largura, do
 namespace {
 
 // The title and the text under it, measured and drawn with the same arguments.
-double escreverTitulo(Tela& t, const std::string& titulo, double y) {
-  return t.texto(titulo, true, 1, kCorTexto, 22, 62, y, 416, 1.28);
+double escreverTitulo(Tela& t, const std::string& titulo, double y, double px) {
+  return t.texto(titulo, true, 1, kCorTexto, px, 62, y, 416, 1.28);
 }
 double escreverTexto(Tela& t, const std::string& texto, double y, double px) {
   return t.texto(texto, false, 1, kCinzaClaro, px, 62, y, 416, 1.5);
@@ -351,7 +369,8 @@ Desenho::Colunas Desenho::medir(Tela& medida) const {
   const Ritmo& r = ritmoDe(disp_);
   Colunas col;
   col.yTitulo = fimBanda_ + r.tituloSelo;
-  col.yTexto = col.yTitulo + escreverTitulo(medida, c.titulo, col.yTitulo) + r.aposTitulo;
+  col.yTexto =
+      col.yTitulo + escreverTitulo(medida, c.titulo, col.yTitulo, corpo(22)) + r.aposTitulo;
   double a = col.yTexto;
   if (mostraTexto()) a += escreverTexto(medida, c.texto, col.yTexto, corpo(14.5));
 
@@ -386,7 +405,11 @@ Desenho::Colunas Desenho::medir(Tela& medida) const {
   col.yRodape =
       c.botoes.size() >= 2 ? col.fimBotoes + r.secundario : col.fimBotoes + r.semSecundario;
   // The card ends 40 below the footer rule; the compact card 7 below the footer's text.
-  col.fimCartao = disp_.compacta ? col.yRodape + 11 + 1.5 * corpo(12) + 7 : col.yRodape + 40;
+  col.fimCartao =
+      disp_.compacta
+          ? col.yRodape + 11 +
+                escreverRodape(medida, col.yRodape, c.rodape, c.produto, c.versao, corpo(12)) + 7
+          : col.yRodape + 40;
   return col;
 }
 
@@ -425,9 +448,9 @@ void Desenho::montarCabecalho(Cor tinta) {
 
 void Desenho::montarTitulo(double yTexto) {
   fixo([titulo = cena_.titulo, texto = mostraTexto() ? cena_.texto : std::string(),
-        yTitulo = fimBanda_ + ritmoDe(disp_).tituloSelo, yTexto,
-        px = corpo(14.5)](Tela& t, const Estado&) {
-    escreverTitulo(t, titulo, yTitulo);
+        yTitulo = fimBanda_ + ritmoDe(disp_).tituloSelo, yTexto, px = corpo(14.5),
+        pxTitulo = corpo(22)](Tela& t, const Estado&) {
+    escreverTitulo(t, titulo, yTitulo, pxTitulo);
     if (!texto.empty()) escreverTexto(t, texto, yTexto, px);
   });
 }
