@@ -186,25 +186,23 @@ class JanelaCena {
   }
 
   // A hint box's title was clicked: the scene is laid out again with that box open or folded,
-  // about the window's present centre.
+  // centred in the work area again, or about its centre where the user dragged it.
   void dobrar(const std::string& campo) {
     auto it = std::find(abertas_.begin(), abertas_.end(), campo);
     if (it == abertas_.end())
       abertas_.push_back(campo);
     else
       abertas_.erase(it);
-    refazer(escala_, area_, centroDaJanela());
-  }
-
-  POINT centroDaJanela() const {
-    RECT r{};
-    if (!GetWindowRect(janela_.get(), &r)) return {x_ + w_ / 2, y_ + h_ / 2};
-    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    std::optional<POINT> centro;
+    if (RECT r{}; GetWindowRect(janela_.get(), &r) && (r.left != x_ || r.top != y_))
+      centro = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    refazer(escala_, area_, centro);
   }
 
   // Lays the scene out again for `area` at `escala` and presents it at once, centred on `centro`
-  // and kept inside the area. The controller holds the same Desenho object, now the new layout.
-  void refazer(double escala, const Retangulo& area, POINT centro) {
+  // (in the area without one) and kept inside the area. The controller holds the same Desenho
+  // object, now the new layout.
+  void refazer(double escala, const Retangulo& area, std::optional<POINT> centro) {
     const visual::Cena cena = desenho_.cena();
     visual::Desenho novo = desenhoQueCabe(cena, escala, area.altura(), abertas_);
     const auto [w, h] = novo.tamanho();
@@ -214,8 +212,14 @@ class JanelaCena {
     desenho_ = std::move(novo);
     w_ = w;
     h_ = h;
-    x_ = std::max(area.esquerda, std::min(static_cast<int>(centro.x) - w / 2, area.direita - w));
-    y_ = std::max(area.topo, std::min(static_cast<int>(centro.y) - h / 2, area.base - h));
+    if (!centro) {
+      std::tie(x_, y_) = centrar(area, w, h);
+    } else {
+      x_ = std::max(area.esquerda, std::min(static_cast<int>(centro->x) - w / 2, area.direita - w));
+      y_ = std::max(area.topo, std::min(static_cast<int>(centro->y) - h / 2, area.base - h));
+    }
+    // What lies under the pointer now is another part of the card.
+    if (POINT p{}; GetCursorPos(&p)) controle_.moverMouse(p.x - x_, p.y - y_);
     (void)pintar(true);  // a refused frame is tried again at the next tick, in place
   }
 
@@ -347,7 +351,7 @@ class JanelaCena {
         const Retangulo area =
             areaDoMonitor(MonitorFromRect(&sugerido, MONITOR_DEFAULTTONEAREST)).value_or(area_);
         refazer(escalaDoDpi(HIWORD(wParam)), area,
-                {(sugerido.left + sugerido.right) / 2, (sugerido.top + sugerido.bottom) / 2});
+                POINT{(sugerido.left + sugerido.right) / 2, (sugerido.top + sugerido.bottom) / 2});
         return 0;
       }
       default:
