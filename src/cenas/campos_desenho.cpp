@@ -294,11 +294,12 @@ double Desenho::alturaDoCampo(Tela& medida, const Campo& campo) const {
 }
 
 std::vector<std::string> Desenho::paradas() const {
+  // The hint boxes come after every field: Tab from one field still goes to the next, as the
+  // shop's hands expect, and the boxes are there for whoever tabs on.
   std::vector<std::string> r;
-  for (const Campo& c : cena_.campos) {
-    r.push_back(c.id);
+  for (const Campo& c : cena_.campos) r.push_back(c.id);
+  for (const Campo& c : cena_.campos)
     if (c.dica && disp_.compacta) r.push_back(idDaDica(c.id));
-  }
   return r;
 }
 

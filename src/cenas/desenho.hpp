@@ -90,8 +90,8 @@ class Desenho {
 
   const visual::Cena& cena() const { return cena_; }
   const Disposicao& disposicao() const { return disp_; }
-  // The focus stops in Tab order: each field ("campo" ids, plain) and, in the compact layout, the
-  // title of each hint box ("dica:" area ids) right after its field.
+  // The focus stops in Tab order: the fields (their plain ids) and then, in the compact layout,
+  // the title of each hint box ("dica:" area ids).
   std::vector<std::string> paradas() const;
   double escala() const { return e_; }  // pixels per logical unit
   double largura() const { return w_; }

@@ -187,8 +187,12 @@ TEST(DisposicaoCompacta, DicaDobradaAbreEFechaComCliqueEnterEEspaco) {
   j.clicar("dica:tenant");  // its title folds it again
   EXPECT_FALSE(j.aberta());
 
-  // In Tab order right after its field; typing there writes nowhere.
+  // In Tab order after the fields, so that Tab still takes the address to the area code; typing
+  // there writes nowhere.
   EXPECT_EQ(j.c.foco(), "tenant");
+  EXPECT_EQ(j.d.paradas(), (std::vector<std::string>{"tenant", "ddd", "dica:tenant"}));
+  j.c.tecla(Tecla::Tab);
+  EXPECT_EQ(j.c.foco(), "ddd");
   j.c.tecla(Tecla::Tab);
   EXPECT_EQ(j.c.foco(), "dica:tenant");
   j.c.caractere('x', nullptr);
@@ -202,9 +206,11 @@ TEST(DisposicaoCompacta, DicaDobradaAbreEFechaComCliqueEnterEEspaco) {
   EXPECT_FALSE(j.aberta());
   EXPECT_EQ(j.escolhas, 0) << "Enter on the hint's title does not press Conectar";
   j.c.tecla(Tecla::Tab);
-  EXPECT_EQ(j.c.foco(), "ddd");
+  EXPECT_EQ(j.c.foco(), "tenant");
   j.c.tecla(Tecla::TabAnterior);
   EXPECT_EQ(j.c.foco(), "dica:tenant");
+  j.c.tecla(Tecla::TabAnterior);
+  EXPECT_EQ(j.c.foco(), "ddd");
   j.c.tecla(Tecla::Escape);
   EXPECT_EQ(j.c.resultado(), visual::kBotaoAgoraNao);
 }
