@@ -377,23 +377,28 @@ void Desenho::montarDicaFechada(const Campo& campo, double y) {
   const double px = corpo(13.5);
   const std::string id = idDaDica(campo.id);
   areas_.push_back({id, kXCampo, y, kWCampo, h});
-  // The whole row reacts to hover and focus, as the field boxes do.
-  animado(Regiao{kXCampo - 1, y - 1, kXCampo + kWCampo + 1, y + h + 1},
-          [titulo = dica.titulo, id, y, h, px](Tela& t, const Estado& s) {
-            const bool focada = s.foco == id;
-            if (focada)
-              t.ret(t.degradeMarca(kXCampo, y, kXCampo + kWCampo, y), kXCampo, y, kWCampo, h, 14);
-            else
-              t.ret(s.hover == id ? kCinza : kCinzaEscuro, kXCampo, y, kWCampo, h, 14,
-                    s.hover == id ? 1 : 0.55);
-            const double b = focada ? 1.8 : 1;
-            t.ret(kFundoDica, kXCampo + b, y + b, kWCampo - 2 * b, h - 2 * b, 14 - b);
-            const double cy = y + h / 2;
-            t.bola(kMarcaDica, 77, cy, 9);
-            t.texto("?", true, 1, kCiano, 12.5, 68, cy - 9, 18, 1.5);
-            t.texto(titulo, true, 0, kCorTexto, px, 94, cy - 0.75 * px, kWCampo - 80, 1.5);
-            desenharDobra(t, cy, false, focada);
-          });
+  // The whole row reacts to hover and focus, as the field boxes do; drawn again only when one
+  // of them changes.
+  animado(
+      Regiao{kXCampo - 1, y - 1, kXCampo + kWCampo + 1, y + h + 1},
+      [titulo = dica.titulo, id, y, h, px, memoria = Memoria()](Tela& t, const Estado& s) mutable {
+        const bool focada = s.foco == id, sobre = s.hover == id;
+        const std::string chave{focada ? 'f' : '-', sobre ? 's' : '-'};
+        memoria.desenhar(t, chave, kXCampo, y, kXCampo + kWCampo, y + h, [&](Tela& tela) {
+          if (focada)
+            tela.ret(tela.degradeMarca(kXCampo, y, kXCampo + kWCampo, y), kXCampo, y, kWCampo, h,
+                     14);
+          else
+            tela.ret(sobre ? kCinza : kCinzaEscuro, kXCampo, y, kWCampo, h, 14, sobre ? 1 : 0.55);
+          const double b = focada ? 1.8 : 1;
+          tela.ret(kFundoDica, kXCampo + b, y + b, kWCampo - 2 * b, h - 2 * b, 14 - b);
+          const double cy = y + h / 2;
+          tela.bola(kMarcaDica, 77, cy, 9);
+          tela.texto("?", true, 1, kCiano, 12.5, 68, cy - 9, 18, 1.5);
+          tela.texto(titulo, true, 0, kCorTexto, px, 94, cy - 0.75 * px, kWCampo - 80, 1.5);
+          desenharDobra(tela, cy, false, focada);
+        });
+      });
 }
 
 void Desenho::montarDica(const Campo& campo, double y) {
