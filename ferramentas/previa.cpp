@@ -46,7 +46,9 @@ constexpr const char* kUso =
     "                       janela o recebe\n"
     "  --param NOME=VALOR   um dado da cena de --montar (repetível)\n"
     "                       (configurar aceita texto, a linha de quando pergunta de novo)\n"
-    "  --altura-util PIXELS reduz a escala como a janela faz numa área de trabalho dessa altura\n"
+    "  --altura-util PIXELS monta e reduz a cena como a janela faz numa área de trabalho dessa\n"
+    "                       altura (compacta quando não cabe)\n"
+    "  --dica-aberta ID     com --altura-util, a caixa de dica do campo ID aberta (repetível)\n"
     "  --areas              escreve na saída padrão as áreas clicáveis (id x y w h, em pixels)\n";
 
 struct Opcoes {
@@ -55,6 +57,7 @@ struct Opcoes {
   std::optional<double> t;
   std::optional<std::string> hover, pressionado, foco;
   std::vector<std::pair<std::string, std::string>> valores, erros, avisos, params;
+  std::vector<std::string> dicasAbertas;
   std::string montar;
   int alturaUtil = 0;
   bool validar = false;
@@ -133,6 +136,8 @@ std::optional<Opcoes> lerOpcoes(int argc, char** argv) {
         o.params.push_back(par);
       } else if (a == "--altura-util" && numero(v, d) && d > 0) {
         o.alturaUtil = static_cast<int>(d);
+      } else if (a == "--dica-aberta") {
+        o.dicasAbertas.push_back(v);
       } else if (a == "--todas") {
         o.todas = v;
       } else {
@@ -275,8 +280,9 @@ int main(int argc, char** argv) {
   for (const auto& [id, msg] : o.erros) s.erros[id] = msg;
   for (const auto& [id, msg] : o.avisos) s.avisos[id] = msg;
 
-  Desenho d = o.alturaUtil > 0 ? tocaviso::desenhoQueCabe(amostra->cena, o.escala, o.alturaUtil)
-                               : Desenho(amostra->cena, o.escala);
+  Desenho d = o.alturaUtil > 0
+                  ? tocaviso::desenhoQueCabe(amostra->cena, o.escala, o.alturaUtil, o.dicasAbertas)
+                  : Desenho(amostra->cena, o.escala);
   if (o.areas)
     for (const Area& a : d.areas())
       std::printf("%s %d %d %d %d\n", a.id.c_str(), static_cast<int>(a.x * d.escala()),

@@ -114,6 +114,12 @@ std::string campoDe(std::string_view area) {
   return std::string(area.substr(kPrefixo.size()));
 }
 
+std::string dicaDe(std::string_view area) {
+  constexpr std::string_view kPrefixo = "dica:";
+  if (area.substr(0, kPrefixo.size()) != kPrefixo) return {};
+  return std::string(area.substr(kPrefixo.size()));
+}
+
 Filtro filtroSubdominio(std::string_view sufixo) {
   // Shared by the copies of the scene: the filter travels inside every copy of the Cena.
   auto padrao = std::make_shared<const Padrao>("(" + std::string(kClasseTenant) + "+)" +

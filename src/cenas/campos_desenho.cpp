@@ -30,6 +30,8 @@ struct Geometria {
   std::string id, area, prefixo, sufixo, exemplo, ajuda;
   double y = 0, w = 0;
   bool estreito = false;  // Largura set: text centred, help line beside the box
+  double pxAjuda = 12.5;  // the help line's size
+  double pxValor = kPxValor;
 };
 
 // What the box shows, all of it read from the frame's state: the pixels it leaves are kept under
@@ -112,20 +114,21 @@ void desenharMiolo(Tela& t, const Geometria& g, const EstadoCaixa& c) {
     corMostrado.a = 191;
   }
 
-  const Encaixe enc = encaixar(t, g.prefixo, std::move(mostrado), g.sufixo, g.w - 28);
+  const Encaixe enc = encaixar(t, g.prefixo, std::move(mostrado), g.sufixo, g.w - 28, g.pxValor);
   const bool comPrefixo = enc.comPrefixo;
   const double wPrefixo = enc.wPrefixo, wTexto = enc.wTexto, wSufixo = enc.wSufixo;
   mostrado = enc.texto;
 
   double x = g.estreito ? kXCampo + (g.w - (wPrefixo + wTexto + wSufixo)) / 2 : kXCampo + 14;
-  const double yLinha = yc + 12.5;
+  // A raised size keeps the line's middle on the box's.
+  const double yLinha = yc + 12.5 - 0.75 * (g.pxValor - kPxValor);
   if (comPrefixo) {
-    t.texto(g.prefixo, false, 0, kCinza, kPxValor, x, yLinha, wPrefixo + 4, 1.5);
+    t.texto(g.prefixo, false, 0, kCinza, g.pxValor, x, yLinha, wPrefixo + 4, 1.5);
     x += wPrefixo;
   }
   if (focado && c.selecao && !valor.empty()) t.ret(kRoxo, x - 1, yc + 12, wTexto + 3, 24, 3, 0.55);
   if (!mostrado.empty())
-    t.texto(mostrado, true, 0, corMostrado, kPxValor, x, yLinha, wTexto + 4, 1.5);
+    t.texto(mostrado, true, 0, corMostrado, g.pxValor, x, yLinha, wTexto + 4, 1.5);
   // In an empty field the caret stands alone before the suffix, clear of its dot.
   const double folga = focado && valor.empty() ? 4 : 1;
   if (c.cursor && !c.selecao) {
@@ -135,7 +138,7 @@ void desenharMiolo(Tela& t, const Geometria& g, const EstadoCaixa& c) {
       if (pos >= valor.size()) {
         cx = x + wTexto + 1;
       } else if (mostrado == valor) {
-        cx = x + t.largura(valor.substr(0, pos), true, kPxValor) + 0.5;
+        cx = x + t.largura(valor.substr(0, pos), true, g.pxValor) + 0.5;
       } else {
         // Behind the ellipsis the value's start is hidden: a caret there sits after the "…".
         const size_t oculto = valor.size() - (mostrado.size() - kReticencias.size());
@@ -143,14 +146,14 @@ void desenharMiolo(Tela& t, const Geometria& g, const EstadoCaixa& c) {
              t.largura(pos <= oculto
                            ? std::string(kReticencias)
                            : std::string(kReticencias) + valor.substr(oculto, pos - oculto),
-                       true, kPxValor) +
+                       true, g.pxValor) +
              0.5;
       }
     }
     t.ret(kCiano, cx, yc + 13, 1.8, 22, 0.9);
   }
   if (!g.sufixo.empty())
-    t.texto(g.sufixo, false, 0, kCinza, kPxValor, x + wTexto + folga, yLinha, wSufixo + 4, 1.5);
+    t.texto(g.sufixo, false, 0, kCinza, g.pxValor, x + wTexto + folga, yLinha, wSufixo + 4, 1.5);
 }
 
 void desenharCaixa(Tela& t, const Estado& s, const Geometria& g, Memoria& memoria) {
@@ -173,27 +176,28 @@ void desenharCaixa(Tela& t, const Estado& s, const Geometria& g, Memoria& memori
   const Cor corAjuda = !erro.empty() ? kErroTexto : !aviso.empty() ? kAmbarClaro : kCinza;
   if (ajuda.empty()) return;
   if (!g.estreito) {
-    t.texto(ajuda, false, 0, corAjuda, 12.5, 56, yc + kAltCaixa + 5, kWCampo, 1.45);
+    t.texto(ajuda, false, 0, corAjuda, g.pxAjuda, 56, yc + kAltCaixa + 5, kWCampo, 1.45);
   } else {
     const double m = kWCampo - g.w - 16;
     Tela medida(nullptr, t.e);
-    const double alt = medida.texto(ajuda, false, 0, corAjuda, 12.5, 0, 0, m, 1.45);
-    t.texto(ajuda, false, 0, corAjuda, 12.5, kXCampo + g.w + 16, yc + (kAltCaixa - alt) / 2, m,
-            1.45);
+    const double alt = medida.texto(ajuda, false, 0, corAjuda, g.pxAjuda, 0, 0, m, 1.45);
+    // Centred on the box; one taller than the box hangs from its top, clear of the label above.
+    t.texto(ajuda, false, 0, corAjuda, g.pxAjuda, kXCampo + g.w + 16,
+            yc + std::max(0.0, (kAltCaixa - alt) / 2), m, 1.45);
   }
 }
 
 }  // namespace
 
 Encaixe encaixar(const Tela& t, std::string_view prefixo, std::string texto,
-                 std::string_view sufixo, double espaco) {
+                 std::string_view sufixo, double espaco, double px) {
   // The end of a long value stays visible: the prefix goes first, then the value's beginning gives
   // way to an ellipsis.
   Encaixe r;
   r.comPrefixo = !prefixo.empty();
-  r.wSufixo = t.largura(sufixo, false, kPxValor);
-  r.wPrefixo = t.largura(prefixo, false, kPxValor);
-  r.wTexto = t.largura(texto, true, kPxValor);
+  r.wSufixo = t.largura(sufixo, false, px);
+  r.wPrefixo = t.largura(prefixo, false, px);
+  r.wTexto = t.largura(texto, true, px);
   if (r.wPrefixo + r.wTexto + r.wSufixo > espaco) {
     r.comPrefixo = false;
     r.wPrefixo = 0;
@@ -203,7 +207,7 @@ Encaixe encaixar(const Tela& t, std::string_view prefixo, std::string texto,
     if (v.substr(0, 3) == kReticencias) v.remove_prefix(3);
     if (!v.empty()) v.remove_prefix(tamanhoPrimeiro(v));
     texto = std::string(kReticencias) + std::string(v);
-    r.wTexto = t.largura(texto, true, kPxValor);
+    r.wTexto = t.largura(texto, true, px);
   }
   r.texto = std::move(texto);
   return r;
@@ -218,7 +222,8 @@ size_t Desenho::cursorEm(const std::string& campo, const std::string& valor, int
   Tela medida(nullptr, e_);
   const bool estreito = c->largura > 0;
   const double w = estreito ? c->largura : kWCampo;
-  const Encaixe enc = encaixar(medida, c->prefixo, valor, c->sufixo, w - 28);
+  const double px = corpo(kPxValor);
+  const Encaixe enc = encaixar(medida, c->prefixo, valor, c->sufixo, w - 28, px);
   double x0 =
       estreito ? kXCampo + (w - (enc.wPrefixo + enc.wTexto + enc.wSufixo)) / 2 : kXCampo + 14;
   if (enc.comPrefixo) x0 += enc.wPrefixo;
@@ -231,7 +236,7 @@ size_t Desenho::cursorEm(const std::string& campo, const std::string& valor, int
   for (size_t b = oculto;; b += tamanhoPrimeiro(std::string_view(valor).substr(b))) {
     const std::string antes =
         cortado ? std::string(kReticencias) + valor.substr(oculto, b - oculto) : valor.substr(0, b);
-    const double d = std::abs(x0 + medida.largura(antes, true, kPxValor) - alvo);
+    const double d = std::abs(x0 + medida.largura(antes, true, px) - alvo);
     if (distancia < 0 || d < distancia) {
       distancia = d;
       melhor = b;
@@ -241,8 +246,8 @@ size_t Desenho::cursorEm(const std::string& campo, const std::string& valor, int
   return melhor;
 }
 
-double alturaDica(Tela& medida, const Dica& dica, double w, double* th) {
-  const double t = medida.texto(dica.texto, false, 0, kCinzaClaro, 12.5, 0, 0, w - 28, 1.45);
+double alturaDica(Tela& medida, const Dica& dica, double w, double* th, double px) {
+  const double t = medida.texto(dica.texto, false, 0, kCinzaClaro, px, 0, 0, w - 28, 1.45);
   if (th) *th = t;
   return 36 + t + 10 + 34 + 24 + 8;
 }
@@ -251,6 +256,51 @@ double alturaCampo(Tela& medida, const Campo& campo) {
   double h = campo.largura > 0 ? 70 : 93;
   if (campo.dica) h += 8 + alturaDica(medida, *campo.dica, kWCampo);
   return h;
+}
+
+namespace {
+
+// The label above the box, the box and the help line (under the box, or beside a narrow one), in
+// the compact layout: the help line takes the height its text needs at the raised size.
+double alturaSemDica(Tela& medida, const Campo& campo, double px) {
+  if (campo.ajuda.empty()) return 22 + kAltCaixa;
+  if (campo.largura > 0) {
+    const double m = kWCampo - campo.largura - 16;
+    return 22 + std::max(kAltCaixa, medida.texto(campo.ajuda, false, 0, kCinza, px, 0, 0, m, 1.45));
+  }
+  return 22 + kAltCaixa + 5 + medida.texto(campo.ajuda, false, 0, kCinza, px, 0, 0, kWCampo, 1.45);
+}
+
+}  // namespace
+
+bool Desenho::dicaFechada(const Campo& campo) const {
+  return campo.dica && disp_.compacta && !disp_.dicaAberta(campo.id);
+}
+
+double Desenho::alturaDicaFechada(Tela& medida, const Dica& dica) const {
+  return std::max(
+      36.0,
+      medida.texto(dica.titulo, true, 0, kCorTexto, corpo(13.5), 0, 0, kWCampo - 80, 1.5) + 14);
+}
+
+double Desenho::alturaDoCampo(Tela& medida, const Campo& campo) const {
+  if (!disp_.compacta) return alturaCampo(medida, campo);
+  double h = alturaSemDica(medida, campo, corpo(12.5));
+  if (dicaFechada(campo))
+    h += 8 + alturaDicaFechada(medida, *campo.dica);
+  else if (campo.dica)
+    h += 8 + alturaDica(medida, *campo.dica, kWCampo, nullptr, corpo(12.5));
+  return h;
+}
+
+std::vector<std::string> Desenho::paradas() const {
+  // The hint boxes come after every field: Tab from one field still goes to the next, as the
+  // shop's hands expect, and the boxes are there for whoever tabs on.
+  std::vector<std::string> r;
+  for (const Campo& c : cena_.campos) r.push_back(c.id);
+  for (const Campo& c : cena_.campos)
+    if (c.dica && disp_.compacta) r.push_back(idDaDica(c.id));
+  return r;
 }
 
 void Desenho::montarCampo(const Campo& campo, double y) {
@@ -264,17 +314,21 @@ void Desenho::montarCampo(const Campo& campo, double y) {
   g.y = y;
   g.estreito = campo.largura > 0;
   g.w = g.estreito ? campo.largura : kWCampo;
+  g.pxAjuda = corpo(12.5);
+  g.pxValor = corpo(kPxValor);
 
   areas_.push_back({g.area, kXCampo, y + 22, g.w, kAltCaixa});
-  fixo([rotulo = campo.rotulo, y](Tela& t, const Estado&) {
-    t.texto(rotulo, true, 0, kCinzaClaro, 13, 56, y, kWCampo, 1.5);
+  // A label raised above the design's 13 grows upwards, so it keeps its gap to the box.
+  const double pxRotulo = corpo(13);
+  fixo([rotulo = campo.rotulo, y = y - 1.5 * (pxRotulo - 13), pxRotulo](Tela& t, const Estado&) {
+    t.texto(rotulo, true, 0, kCinzaClaro, pxRotulo, 56, y, kWCampo, 1.5);
   });
   // The focus glow reaches 10 units around the box; the help line, or the error that replaces
   // it, runs below it (beside it in a narrow field) as many lines as the text needs.
   const double yc = y + 22;
   const Regiao brilho{kXCampo - 10, yc - 10, kXCampo + g.w + 10, yc + kAltCaixa + 10};
   auto onde = [brilho, ajuda = g.ajuda, estreito = g.estreito, w = g.w, id = g.id, yc,
-               medida = Tela(nullptr, e_), medido = std::string(), alt = 0.0,
+               px = g.pxAjuda, medida = Tela(nullptr, e_), medido = std::string(), alt = 0.0,
                feito = false](const Estado& s) mutable {
     const std::string& erro = valorDe(s.erros, id);
     const std::string& aviso = valorDe(s.avisos, id);
@@ -284,51 +338,115 @@ void Desenho::montarCampo(const Campo& campo, double y) {
       feito = true;
       medido = texto;
       const double largura = estreito ? kWCampo - w - 16 : kWCampo;
-      alt = medida.texto(texto, false, 0, kCinza, 12.5, 0, 0, largura, 1.45);
+      alt = medida.texto(texto, false, 0, kCinza, px, 0, 0, largura, 1.45);
     }
     if (estreito)
-      return Regiao{brilho.x0, std::min(brilho.y0, yc + (kAltCaixa - alt) / 2), kXCampo + kWCampo,
-                    std::max(brilho.y1, yc + (kAltCaixa + alt) / 2)};
+      return Regiao{brilho.x0, brilho.y0, kXCampo + kWCampo,
+                    std::max(brilho.y1, yc + std::max(0.0, (kAltCaixa - alt) / 2) + alt)};
     return Regiao{brilho.x0, brilho.y0, brilho.x1, std::max(brilho.y1, yc + kAltCaixa + 5 + alt)};
   };
   animado(std::move(onde),
           [g = std::move(g), memoria = Memoria()](Tela& t, const Estado& s) mutable {
             desenharCaixa(t, s, g, memoria);
           });
-  if (campo.dica) montarDica(*campo.dica, y + 101);
+  if (!campo.dica) return;
+  Tela medida(nullptr, e_);
+  const double topo = y + (disp_.compacta ? alturaSemDica(medida, campo, corpo(12.5)) : 93) + 8;
+  if (dicaFechada(campo))
+    montarDicaFechada(campo, topo);
+  else
+    montarDica(campo, topo);
 }
 
-void Desenho::montarDica(const Dica& dica, double y) {
+namespace {
+
+// The chevron of a folding hint box: pointing down while it is folded, up while open; cyan with
+// the keyboard's focus.
+void desenharDobra(Tela& t, double cy, bool aberta, bool focada) {
+  const double d = aberta ? -2.5 : 2.5;
+  if (focada) t.bola(kBranco, 462, cy, 13, 0.16);
+  t.linhas(focada ? kCiano : kCinzaClaro, {{457, cy - d}, {462, cy + d}, {467, cy - d}}, 2);
+}
+
+}  // namespace
+
+void Desenho::montarDicaFechada(const Campo& campo, double y) {
   Tela medida(nullptr, e_);
+  const Dica& dica = *campo.dica;
+  const double h = alturaDicaFechada(medida, dica);
+  const double px = corpo(13.5);
+  const std::string id = idDaDica(campo.id);
+  areas_.push_back({id, kXCampo, y, kWCampo, h});
+  // The whole row reacts to hover and focus, as the field boxes do; drawn again only when one
+  // of them changes.
+  animado(
+      Regiao{kXCampo - 1, y - 1, kXCampo + kWCampo + 1, y + h + 1},
+      [titulo = dica.titulo, id, y, h, px, memoria = Memoria()](Tela& t, const Estado& s) mutable {
+        const bool focada = s.foco == id, sobre = s.hover == id;
+        const std::string chave{focada ? 'f' : '-', sobre ? 's' : '-'};
+        memoria.desenhar(t, chave, kXCampo, y, kXCampo + kWCampo, y + h, [&](Tela& tela) {
+          if (focada)
+            tela.ret(tela.degradeMarca(kXCampo, y, kXCampo + kWCampo, y), kXCampo, y, kWCampo, h,
+                     14);
+          else
+            tela.ret(sobre ? kCinza : kCinzaEscuro, kXCampo, y, kWCampo, h, 14, sobre ? 1 : 0.55);
+          const double b = focada ? 1.8 : 1;
+          tela.ret(kFundoDica, kXCampo + b, y + b, kWCampo - 2 * b, h - 2 * b, 14 - b);
+          const double cy = y + h / 2;
+          tela.bola(kMarcaDica, 77, cy, 9);
+          tela.texto("?", true, 1, kCiano, 12.5, 68, cy - 9, 18, 1.5);
+          tela.texto(titulo, true, 0, kCorTexto, px, 94, cy - 0.75 * px, kWCampo - 80, 1.5);
+          desenharDobra(tela, cy, false, focada);
+        });
+      });
+}
+
+void Desenho::montarDica(const Campo& campo, double y) {
+  const Dica& dica = *campo.dica;
+  Tela medida(nullptr, e_);
+  const double pxTexto = corpo(12.5), pxTitulo = corpo(13.5), pxEndereco = corpo(13);
+  const double pxLegenda = corpo(12);
   double th = 0;
-  alturaDica(medida, dica, kWCampo, &th);
+  alturaDica(medida, dica, kWCampo, &th, pxTexto);
   const double ya = y + th + 46;
   const double xp = kXCampo + 40;
-  const double wp = medida.largura(dica.prefixo, false, 13);
-  const double wd = medida.largura(dica.destaque, true, 13);
+  const double wp = medida.largura(dica.prefixo, false, pxEndereco);
+  const double wd = medida.largura(dica.destaque, true, pxEndereco);
   const double xd = xp + wp + 5;
+  // Raised sizes keep their line's middle where the design's has it.
+  const double dy = -0.75 * (pxEndereco - 13);
 
-  fixo([dica, y, th, ya, xp, xd, wd](Tela& t, const Estado&) {
+  fixo([dica, y, th, ya, xp, xd, wd, pxTexto, pxTitulo, pxEndereco, dy](Tela& t, const Estado&) {
     t.ret(kCinzaEscuro, kXCampo, y, kWCampo, th + 104, 14, 0.55);
     t.ret(kFundoDica, kXCampo + 1, y + 1, kWCampo - 2, th + 102, 13);
     t.bola(kMarcaDica, 77, y + 22, 9);
     t.texto("?", true, 1, kCiano, 12.5, 68, y + 13, 18, 1.5);
-    t.texto(dica.titulo, true, 0, kCorTexto, 13.5, 94, y + 12, kWCampo - 54, 1.5);
-    t.texto(dica.texto, false, 0, kCinzaClaro, 12.5, 68, y + 36, kWCampo - 28, 1.45);
+    t.texto(dica.titulo, true, 0, kCorTexto, pxTitulo, 94, y + 12 - 0.75 * (pxTitulo - 13.5),
+            kWCampo - 54, 1.5);
+    t.texto(dica.texto, false, 0, kCinzaClaro, pxTexto, 68, y + 36, kWCampo - 28, 1.45);
     t.ret(kBarraDica, 68, ya, 404, 34, 17);
     cadeado(t, kCinza, 83, ya + 20);
-    t.texto(dica.prefixo, false, 0, kCinza, 13, xp, ya + 7, 200, 1.5);
-    t.texto(dica.sufixo, false, 0, kCinza, 13, xd + wd + 5, ya + 7, 240, 1.5);
+    t.texto(dica.prefixo, false, 0, kCinza, pxEndereco, xp, ya + 7 + dy, 200, 1.5);
+    t.texto(dica.sufixo, false, 0, kCinza, pxEndereco, xd + wd + 5, ya + 7 + dy, 240, 1.5);
   });
+  if (disp_.compacta) {
+    // Open in the compact layout: its title folds it again.
+    const std::string id = idDaDica(campo.id);
+    areas_.push_back({id, kXCampo, y, kWCampo, 36});
+    animado(Regiao{448, y + 8, 476, y + 36}, [id, y](Tela& t, const Estado& s) {
+      desenharDobra(t, y + 22, true, s.foco == id || s.hover == id);
+    });
+  }
 
   // The sample tenant breathes and an arrow bobs under it, so the eye finds the part to copy; the
   // caption beside the arrow stays still, in the static layer.
   const double xm = xd + wd / 2;
-  fixo([legenda = dica.legenda, xm, ya](Tela& t, const Estado&) {
-    t.texto(legenda, true, 0, kCiano, 12, xm + 10, ya + 36, t.largura(legenda, true, 12) + 4, 1.5);
+  fixo([legenda = dica.legenda, xm, ya, pxLegenda](Tela& t, const Estado&) {
+    t.texto(legenda, true, 0, kCiano, pxLegenda, xm + 10, ya + 36,
+            t.largura(legenda, true, pxLegenda) + 4, 1.5);
   });
   animado(Regiao{std::min(xd - 6, xm - 6), ya + 4, std::max(xd + wd + 6, xm + 6), ya + 45},
-          [destaque = dica.destaque, ya, xd, wd, xm](Tela& t, const Estado& s) {
+          [destaque = dica.destaque, ya, xd, wd, xm, pxEndereco, dy](Tela& t, const Estado& s) {
             const double v = std::sin(3.2 * s.t);
             const double e = t.e;
             const double x0 = xd - 5, y0 = ya + 5, w = wd + 10, h = 24;
@@ -340,7 +458,7 @@ void Desenho::montarDica(const Dica& dica, double y) {
                 t, fundo,
                 tabelarColunas(t, t.degradeMarca(xd - 40, ya, xd + wd + 60, ya), x0, x0 + w),
                 0.3 + 0.18 * (0.5 + 0.5 * v));
-            t.texto(destaque, true, 0, kCorTexto, 13, xd, ya + 7, wd + 4, 1.5);
+            t.texto(destaque, true, 0, kCorTexto, pxEndereco, xd, ya + 7 + dy, wd + 4, 1.5);
             const double ay = ya + 37 + 1.5 * (0.5 + 0.5 * v);
             t.poli(kCiano, {{xm, ay}, {xm + 5, ay + 6}, {xm - 5, ay + 6}});
           });

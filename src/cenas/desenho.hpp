@@ -3,6 +3,7 @@
 // back an image it copies to the screen.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <optional>
@@ -49,6 +50,22 @@ struct RetanguloDispositivo {
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 
+// How the card is laid out. The regular layout is the card's own design; the compact one, for a
+// work area shorter than the card, keeps its parts but takes less height: a lower header band,
+// tighter gaps, slimmer buttons, and hint boxes folded behind their titles until opened. Body text
+// is then drawn at least `piso` units high, so that shrinking the whole card to fit keeps it
+// readable.
+struct Disposicao {
+  bool compacta = false;
+  // Tighter still, where the compact card would have to shrink too far: without the text under
+  // the title and the step strip, which the fields, rows and buttons do not need.
+  bool enxuta = false;
+  double piso = 0;                        // layout units; compact only
+  std::vector<std::string> dicasAbertas;  // ids of the fields whose hint box is open (compact)
+
+  bool dicaAberta(std::string_view campo) const;
+};
+
 class Desenho {
  public:
   using Funcao = std::function<void(Tela&, const Estado&)>;
@@ -64,7 +81,7 @@ class Desenho {
 
   // The scene laid out at `escala` pixels per unit; a scale below 0.5 (or not a number) is taken
   // as 1.
-  Desenho(const Cena& cena, double escala);
+  Desenho(const Cena& cena, double escala, Disposicao disposicao = {});
 
   // The frame for this state. The same image is returned and overwritten by every call.
   const Imagem& quadro(const Estado& estado);
@@ -80,6 +97,10 @@ class Desenho {
   std::string secundario() const;
 
   const visual::Cena& cena() const { return cena_; }
+  const Disposicao& disposicao() const { return disp_; }
+  // The focus stops in Tab order: the fields (their plain ids) and then, in the compact layout,
+  // the title of each hint box ("dica:" area ids).
+  std::vector<std::string> paradas() const;
   double escala() const { return e_; }  // pixels per logical unit
   double largura() const { return w_; }
   double altura() const { return h_; }  // card + 60
@@ -105,8 +126,15 @@ class Desenho {
   // The frame-memory tests draw a reference frame as if no frame came before it.
   friend struct AcessoAoDesenho;
 
+  // Body text size: the design's, raised to the compact layout's floor.
+  double corpo(double px) const { return std::max(px, piso_); }
+  bool mostraTexto() const { return !cena_.texto.empty() && !(disp_.compacta && disp_.enxuta); }
+  bool mostraEtapas() const { return cena_.etapa > 0 && !(disp_.compacta && disp_.enxuta); }
+  std::vector<std::string> rotulosDasEtapas() const;
+
   // The vertical positions the layout's steps share, in logical units.
   struct Colunas {
+    double yTitulo = 0;
     double yTexto = 0;   // the text under the title
     double yEtapas = 0;  // the steps' centre line
     std::vector<double> topoCampo;
@@ -117,6 +145,7 @@ class Desenho {
     double yBotao = 0;          // the primary button
     double fimBotoes = 0;       // below the primary button (or where it would be)
     double yRodape = 0;         // the footer's rule
+    double fimCartao = 0;       // the card's lower edge
   };
 
   void fixo(Funcao f) { ops_.push_back({false, std::move(f), {}}); }
@@ -135,10 +164,17 @@ class Desenho {
   void montarLista(double y, double yNota);
   void montarBotoes(Tela& medida, const Colunas& col);
   void montarCampo(const Campo& campo, double y);
-  void montarDica(const Dica& dica, double y);
+  void montarDica(const Campo& campo, double y);
+  void montarDicaFechada(const Campo& campo, double y);
+  double alturaDicaFechada(Tela& medida, const Dica& dica) const;
+  double alturaDoCampo(Tela& medida, const Campo& campo) const;
+  bool dicaFechada(const Campo& campo) const;
 
   visual::Cena cena_;
+  Disposicao disp_;
   double e_ = 1;
+  double piso_ = 0;      // smallest body text, in layout units (0 in the regular layout)
+  double fimBanda_ = 0;  // lower edge of the header band, where the badge sits
   double w_ = 540;
   double h_ = 0;
   std::vector<Op> ops_;
@@ -151,7 +187,8 @@ class Desenho {
   std::optional<CacheMascaras> cache_;
 };
 
-// How a field's runs fit its box: widths in logical units at the field's 15.5 size, the value bold.
+// How a field's runs fit its box: widths in logical units at the field's size (15.5 in the design),
+// the value bold.
 struct Encaixe {
   bool comPrefixo = false;
   std::string texto;  // the value as shown, maybe with a leading "…"
@@ -160,12 +197,12 @@ struct Encaixe {
 // Drops the prefix, then the value's first characters behind a leading "…", until prefix, value and
 // suffix fit in `espaco`; a value that never fits ends as "…" alone.
 Encaixe encaixar(const Tela& t, std::string_view prefixo, std::string texto,
-                 std::string_view sufixo, double espaco);
+                 std::string_view sufixo, double espaco, double px = 15.5);
 
-// Height of a field's block (label, box, help line and hint box) and of a hint box at width w, in
-// logical units, measured on `medida` so they match what is drawn. `th` receives the hint's text
-// height.
+// Height of a field's block (label, box, help line and hint box) in the regular layout.
 double alturaCampo(Tela& medida, const Campo& campo);
-double alturaDica(Tela& medida, const Dica& dica, double w, double* th = nullptr);
+// Height of a hint box at width w, in logical units, measured on `medida` (with the hint text at
+// `px`) so it matches what is drawn. `th` receives the hint's text height.
+double alturaDica(Tela& medida, const Dica& dica, double w, double* th = nullptr, double px = 12.5);
 
 }  // namespace tocaviso::visual

@@ -172,6 +172,9 @@ struct Area {
 
 // The field id carried by an area id "campo:<id>"; empty for any other area.
 std::string campoDe(std::string_view area);
+// The field id carried by the id "dica:<id>" of a folding hint box's title; empty for any other.
+std::string dicaDe(std::string_view area);
+inline std::string idDaDica(const std::string& campo) { return "dica:" + campo; }
 
 // Labels of the steps of the set-up scenes; shared by them and never changed.
 extern const std::vector<std::string> kEtapasPadrao;

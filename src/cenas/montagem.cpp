@@ -18,11 +18,33 @@ namespace {
 // Card geometry in logical units: the window is 540 wide and the card leaves 30 of margin around
 // it, room for its shadow.
 constexpr double kXCartao = 30, kYCartao = 30, kWCartao = 480, kRaioCartao = 22;
-constexpr double kFimBanda = 142;  // lower edge of the header band, where the badge sits
 constexpr double kCxSelo = 270;
 constexpr double kXEtapa[3] = {140, 270, 400};
 constexpr double kXColuna = 54, kWColuna = 432;
-constexpr double kAltBotao = 56, kRaioBotao = 16;
+constexpr double kRaioBotao = 16;
+// A step's label is centred under it, in a box as wide as the steps are apart.
+constexpr double kWRotulo = 130;
+
+// The vertical rhythm of each layout, in logical units. The compact one gives up height where the
+// eye does not miss it: the header band, the gaps, the buttons' thickness.
+struct Ritmo {
+  double fimBanda;    // lower edge of the header band, where the badge sits
+  double tituloSelo;  // from the band's edge to the title
+  double aposTitulo;  // from the title to the text under it
+  double etapaAcima;  // from the text to the steps' centre line
+  double antesCampo;  // above each field
+  double antesItens;  // above the bullet rows
+  double entreItens;  // between bullet rows
+  double alturaItem;  // a bullet row's least height
+  double antesBotao;  // above the primary button
+  double altBotao;    // the primary button's height
+  double secundario;  // from the primary button's bottom to the footer rule, with two buttons
+  double semSecundario;
+};
+constexpr Ritmo kRitmoRegular{142, 52, 8, 34, 16, 14, 6, 36, 20, 56, 48, 10};
+constexpr Ritmo kRitmoCompacto{112, 50, 6, 28, 10, 10, 4, 32, 14, 46, 40, 8};
+
+const Ritmo& ritmoDe(const Disposicao& d) { return d.compacta ? kRitmoCompacto : kRitmoRegular; }
 
 double frac(double v) { return v - std::floor(v); }
 
@@ -30,97 +52,101 @@ bool comChevrons(int tipo) {
   return tipo == TipoPadrao || tipo == TipoSucesso || tipo == TipoConfigurar;
 }
 
-// The header band: rounded at the top, square at the bottom, in device pixels.
-auto formaBanda(double e) {
-  return [r = retArredondado(270 * e, 108 * e, 240 * e, 78 * e, kRaioCartao * e),
-          fim = kFimBanda * e](double x, double y) { return std::max(r(x, y), y - fim); };
+// The header band: rounded at the top, square at the bottom at `fim`, in device pixels.
+auto formaBanda(double e, double fim) {
+  return [r = retArredondado(270 * e, 108 * e, 240 * e, 78 * e, kRaioCartao * e), fim = fim * e](
+             double x, double y) { return std::max(r(x, y), y - fim); };
 }
 
-void desenharCartao(Tela& t, double altura) {
+void desenharCartao(Tela& t, double altura, double fim) {
   const double e = t.e;
   t.sombra(kPreto, kXCartao, kYCartao + 10, kWCartao, altura, kRaioCartao, 26, 0.32);
   t.sombra(kPreto, kXCartao, kYCartao + 2, kWCartao, altura, kRaioCartao, 6, 0.16);
   t.ret(kGrafite, kXCartao, kYCartao, kWCartao, altura, kRaioCartao);
-  t.ret(kGrafiteEscuro, kXCartao, kYCartao, kWCartao, 112, kRaioCartao);
-  t.ret(kGrafiteEscuro, kXCartao, 120, kWCartao, 22, 0);
-  t.ret(t.degradeMarca(kXCartao, 138, kXCartao + kWCartao, 138), kXCartao, 138, kWCartao, 4, 0);
+  t.ret(kGrafiteEscuro, kXCartao, kYCartao, kWCartao, fim - kYCartao, kRaioCartao);
+  t.ret(kGrafiteEscuro, kXCartao, fim - 22, kWCartao, 22, 0);
+  t.ret(t.degradeMarca(kXCartao, fim - 4, kXCartao + kWCartao, fim - 4), kXCartao, fim - 4,
+        kWCartao, 4, 0);
   // Two faint lights on the band keep the dark header from looking flat.
-  const auto banda = formaBanda(e);
+  const auto banda = formaBanda(e, fim);
   const Circulo luz1 = circulo(480 * e, 20 * e, 120 * e);
   t.preencher([&](double x, double y) { return std::max(banda(x, y), luz1(x, y)); },
-              tintaLisa(kBranco), 360, 30, 510, kFimBanda, 0.03);
-  const Circulo luz2 = circulo(50 * e, 172 * e, 90 * e);
+              tintaLisa(kBranco), 360, 30, 510, fim, 0.03);
+  const Circulo luz2 = circulo(50 * e, (fim + 30) * e, 90 * e);
   t.preencher([&](double x, double y) { return std::max(banda(x, y), luz2(x, y)); },
-              tintaLisa(kBranco), 30, 82, 140, kFimBanda, 0.025);
+              tintaLisa(kBranco), 30, fim - 60, 140, fim, 0.025);
   t.logo(54, 52, 19);
 }
 
 // Two rings that rise from behind the badge, half a period apart.
-void desenharOndas(Tela& t, double tempo) {
+void desenharOndas(Tela& t, double tempo, double fim) {
   const double e = t.e;
   for (int i = 0; i < 2; ++i) {
     const double m = frac(0.55 * tempo + 0.5 * i);
     const double r = 42 + 34 * m;
-    const double cx = kCxSelo * e, cy = kFimBanda * e, rd = r * e, meia = 1.25 * e;
+    const double cx = kCxSelo * e, cy = fim * e, rd = r * e, meia = 1.25 * e;
     auto metade = [=](double x, double y) {
       const double dx = x - cx, dy = y - cy;
       return std::max(std::abs(std::sqrt(dx * dx + dy * dy) - rd) - meia, dy);
     };
-    t.preencherColunas(metade, tintaLisa(kBranco), kCxSelo - r - 4, kFimBanda - r - 4,
-                       kCxSelo + r + 4, kFimBanda, 0.55 * (1 - m),
-                       ColunasAnel{cx, cy, rd - meia - 0.5, rd + meia + 0.5});
+    t.preencherColunas(metade, tintaLisa(kBranco), kCxSelo - r - 4, fim - r - 4, kCxSelo + r + 4,
+                       fim, 0.55 * (1 - m), ColunasAnel{cx, cy, rd - meia - 0.5, rd + meia + 0.5});
   }
 }
 
-void desenharFundoSelo(Tela& t, Cor tinta) {
+void desenharFundoSelo(Tela& t, Cor tinta, double fim) {
   const double e = t.e;
-  t.preencher(t.formaSombra(circulo(kCxSelo * e, 148 * e, 36 * e), 18), tintaLisa(kPreto), 214, 86,
-              326, 204, 0.16);
-  t.bola(kGrafite, kCxSelo, kFimBanda, 36);
-  t.bola(tinta, kCxSelo, kFimBanda, 30);
+  t.preencher(t.formaSombra(circulo(kCxSelo * e, (fim + 6) * e, 36 * e), 18), tintaLisa(kPreto),
+              214, fim - 56, 326, fim + 62, 0.16);
+  t.bola(kGrafite, kCxSelo, fim, 36);
+  t.bola(tinta, kCxSelo, fim, 30);
 }
 
 // The success badge: a green disc that grows while its check mark draws itself, under confetti.
-void desenharSucesso(Tela& t, double tempo) {
+void desenharSucesso(Tela& t, double tempo, double fim) {
   double p = clamp((tempo - 0.15) / 0.55, 0, 1);
   p = 1 - (1 - p) * (1 - p) * (1 - p);
-  t.bola(kVerde, kCxSelo, kFimBanda, (0.6 + 0.4 * p) * 24);
-  linhasParcial(t, kBranco, {{258, 143}, {267, 152}, {283, 133}}, 5, p);
+  t.bola(kVerde, kCxSelo, fim, (0.6 + 0.4 * p) * 24);
+  linhasParcial(t, kBranco, {{258, fim + 1}, {267, fim + 10}, {283, fim - 9}}, 5, p);
   // Off the logo and the help and close buttons, which stay readable and clickable.
-  confete(t, tempo, kXCartao, kYCartao, kWCartao, 112, {{54, 40, 156, 70}, {428, 42, 498, 74}});
+  confete(t, tempo, kXCartao, kYCartao, kWCartao, fim - kYCartao,
+          {{54, 40, 156, 70}, {428, 42, 498, 74}});
 }
 
-void desenharEtapaAtiva(Tela& t, double x, double y, int n, double fase) {
+void desenharEtapaAtiva(Tela& t, double x, double y, int n, double fase, double digito) {
   const double m = frac(fase);
   t.anel(kRoxo, x, y, 14 + 9 * m, 2, 0.5 * (1 - m));
   t.bola(kRoxo, x, y, 14);
-  t.texto(std::to_string(n), true, 1, kBranco, 13, x - 14, y - 10, 28, 1.5);
+  t.texto(std::to_string(n), true, 1, kBranco, digito, x - 14, y - 10 - 0.75 * (digito - 13), 28,
+          1.5);
 }
 
 // The current step pulses, and all three do at kEtapasPulsando; the others are still.
 bool etapaPulsa(int etapa, int n) { return etapa == kEtapasPulsando || n == etapa; }
 
 // The steps that pulse (`pulsantes`) or the still ones.
-void desenharEtapas(Tela& t, int etapa, double ys, double tempo, bool pulsantes) {
+void desenharEtapas(Tela& t, int etapa, double ys, double tempo, bool pulsantes, double digito) {
   for (int n = 1; n <= 3; ++n) {
     if (etapaPulsa(etapa, n) != pulsantes) continue;
     const double x = kXEtapa[n - 1];
     if (etapa == kEtapasPulsando) {
-      desenharEtapaAtiva(t, x, ys, n, 0.5 * tempo - 0.33 * (n - 1) + 1);
+      desenharEtapaAtiva(t, x, ys, n, 0.5 * tempo - 0.33 * (n - 1) + 1, digito);
     } else if (n < etapa) {
       t.bola(kVerde, x, ys, 14);
       t.linhas(kBranco, {{x - 5.5, ys}, {x - 1.5, ys + 4}, {x + 5.5, ys - 4}}, 2.6);
     } else if (n == etapa) {
-      desenharEtapaAtiva(t, x, ys, n, 0.8 * tempo);
+      desenharEtapaAtiva(t, x, ys, n, 0.8 * tempo, digito);
     } else {
       t.bola(kCinzaEscuro, x, ys, 14);
       t.bola(kGrafite, x, ys, 12);
-      t.texto(std::to_string(n), true, 1, kCinza, 13, x - 14, ys - 10, 28, 1.5);
+      t.texto(std::to_string(n), true, 1, kCinza, digito, x - 14, ys - 10 - 0.75 * (digito - 13),
+              28, 1.5);
     }
   }
 }
 
-void desenharConectores(Tela& t, int etapa, double ys, const std::vector<std::string>& rotulos) {
+void desenharConectores(Tela& t, int etapa, double ys, const std::vector<std::string>& rotulos,
+                        double px) {
   for (int i = 1; i <= 2; ++i) {
     const double x = kXEtapa[i - 1] + 16;
     t.ret(kCinzaEscuro, x, ys - 2, 98, 4, 2);
@@ -139,18 +165,27 @@ void desenharConectores(Tela& t, int etapa, double ys, const std::vector<std::st
       cor = kCinza;
       forte = false;
     }
-    t.texto(rotulos[n - 1], forte, 1, cor, 12.5, kXEtapa[n - 1] - 50, ys + 22, 100, 1.3);
+    t.texto(rotulos[n - 1], forte, 1, cor, px, kXEtapa[n - 1] - kWRotulo / 2, ys + 22, kWRotulo,
+            1.3);
   }
 }
 
+// The primary button's box height and its label's size.
+struct FormaBotao {
+  double alt = 56, px = 17;
+};
+
 void desenharBotaoPrincipal(Tela& t, const Estado& s, const Botao& b, double yb, bool chevrons,
-                            CamadaCheia& camada) {
+                            FormaBotao forma, CamadaCheia& camada) {
   const double e = t.e;
+  const double kAltBotao = forma.alt;
   // The glow and the body are the costliest shapes of a frame; their coverage is kept per scene.
-  const Mascara* brilho = &t.mascaraDe(
-      "brilho",
-      t.formaSombra(retArredondado(270 * e, (yb + 33) * e, 212 * e, 25 * e, kRaioBotao * e), 18),
-      40, yb - 10, 500, yb + 76);
+  const Mascara* brilho =
+      &t.mascaraDe("brilho",
+                   t.formaSombra(retArredondado(270 * e, (yb + kAltBotao / 2 + 5) * e, 212 * e,
+                                                (kAltBotao / 2 - 3) * e, kRaioBotao * e),
+                                 18),
+                   40, yb - 10, 500, yb + kAltBotao + 20);
   // Without a cache the canvas hands out one scratch mask, which the next call overwrites.
   std::optional<Mascara> copia;
   if (!t.cache) brilho = &copia.emplace(*brilho);
@@ -175,11 +210,13 @@ void desenharBotaoPrincipal(Tela& t, const Estado& s, const Botao& b, double yb,
       tabelarColunas(t, t.degradeMarca(kXColuna, topo, kXColuna + kWColuna, topo, tom), kXColuna,
                      kXColuna + kWColuna);
 
-  const double wl = t.largura(b.rotulo, true, 17);
+  const double wl = t.largura(b.rotulo, true, forma.px);
   double l = kXColuna + (kWColuna - wl) / 2;
   if (chevrons) l -= 17;
+  // Centred in the box: 15 below the top of the design's 56-unit button.
+  const double yRotulo = topo + 15 + (kAltBotao - 56) / 2 - 1.55 * (forma.px - 17) / 2;
   auto rotulo = [&](Tela& tela) {
-    tela.texto(b.rotulo, true, 0, kBranco, 17, l, topo + 15, wl + 4, 1.55);
+    tela.texto(b.rotulo, true, 0, kBranco, forma.px, l, yRotulo, wl + 4, 1.55);
   };
 
   // A slanted sheen crosses the button for 1.1 s every 2.8 s.
@@ -208,7 +245,7 @@ void desenharBotaoPrincipal(Tela& t, const Estado& s, const Botao& b, double yb,
   }
 
   if (chevrons) {
-    const double ym = topo + 28;
+    const double ym = topo + kAltBotao / 2;
     for (int i = 0; i < 3; ++i) {
       const double j = l + wl + 14 + 7 * i;
       t.linhas(kBranco, {{j, ym - 5.5}, {j + 5.5, ym}, {j, ym + 5.5}}, 2.6,
@@ -217,25 +254,44 @@ void desenharBotaoPrincipal(Tela& t, const Estado& s, const Botao& b, double yb,
   }
 }
 
-void desenharBotaoSecundario(Tela& t, const Estado& s, const Botao& b, double y) {
+void desenharBotaoSecundario(Tela& t, const Estado& s, const Botao& b, double y, double px) {
   Cor cor = kCinzaClaro;
   if (s.hover == b.id) {
     cor = kCorTexto;
-    const double w = t.largura(b.rotulo, true, 14);
-    t.ret(kCorTexto, 270 - w / 2, y + 27, w, 1.5, 0.75, 0.7);
+    const double w = t.largura(b.rotulo, true, px);
+    t.ret(kCorTexto, 270 - w / 2, y + 27 + 1.6 * (px - 14), w, 1.5, 0.75, 0.7);
   }
-  t.texto(b.rotulo, true, 1, cor, 14, kXColuna, y + 5, kWColuna, 1.6);
+  t.texto(b.rotulo, true, 1, cor, px, kXColuna, y + 5, kWColuna, 1.6);
+}
+
+// The footer's note runs from the lock to the version, which keeps its own width at the right.
+double larguraDaNota(const Tela& t, const std::string& produto, const std::string& versao,
+                     double px) {
+  if (versao.empty()) return 354;
+  const double w = t.largura(produto + " " + versao, false, px);
+  return std::min(354.0, kXColuna + kWColuna - std::max(120.0, w + 12) - 72);
+}
+
+double escreverRodape(Tela& t, double yr, const std::string& rodape, const std::string& produto,
+                      const std::string& versao, double px) {
+  double alt = 1.5 * px;
+  if (!rodape.empty()) {
+    // The lock stands on the first line's middle, 20 below the rule at the design's size.
+    cadeado(t, kCinza, 61, yr + 20 + 0.75 * (px - 12));
+    alt = t.texto(rodape, false, 0, kCinza, px, 72, yr + 11, larguraDaNota(t, produto, versao, px),
+                  1.5);
+  }
+  if (!versao.empty()) {
+    const double w = std::max(120.0, t.largura(produto + " " + versao, false, px) + 4);
+    t.texto(produto + " " + versao, false, 2, kCinza, px, kXColuna + kWColuna - w, yr + 11, w, 1.5);
+  }
+  return alt;
 }
 
 void desenharRodape(Tela& t, double yr, const std::string& rodape, const std::string& produto,
-                    const std::string& versao) {
+                    const std::string& versao, double px) {
   t.ret(kCinzaEscuro, kXColuna, yr, kWColuna, 1, 0);
-  if (!rodape.empty()) {
-    cadeado(t, kCinza, 61, yr + 20);
-    t.texto(rodape, false, 0, kCinza, 12, 72, yr + 11, 354, 1.5);
-  }
-  if (!versao.empty())
-    t.texto(produto + " " + versao, false, 2, kCinza, 12, 366, yr + 11, 120, 1.5);
+  escreverRodape(t, yr, rodape, produto, versao, px);
 }
 
 }  // namespace
@@ -268,60 +324,83 @@ void linhasParcial(Tela& tela, Cor cor, const Pontos& pontos, double largura, do
 namespace {
 
 // The title and the text under it, measured and drawn with the same arguments.
-double escreverTitulo(Tela& t, const std::string& titulo) {
-  return t.texto(titulo, true, 1, kCorTexto, 22, 62, 194, 416, 1.28);
+double escreverTitulo(Tela& t, const std::string& titulo, double y, double px) {
+  return t.texto(titulo, true, 1, kCorTexto, px, 62, y, 416, 1.28);
 }
-double escreverTexto(Tela& t, const std::string& texto, double y) {
-  return t.texto(texto, false, 1, kCinzaClaro, 14.5, 62, y, 416, 1.5);
+double escreverTexto(Tela& t, const std::string& texto, double y, double px) {
+  return t.texto(texto, false, 1, kCinzaClaro, px, 62, y, 416, 1.5);
 }
 
 }  // namespace
 
-Desenho::Desenho(const Cena& cena, double escala) : cena_(cena), e_(escala >= 0.5 ? escala : 1) {
+std::vector<std::string> Desenho::rotulosDasEtapas() const {
+  return cena_.etapas.size() == 3 ? cena_.etapas
+                                  : std::vector<std::string>{"Instalar", "Conectar", "Pronto!"};
+}
+
+bool Disposicao::dicaAberta(std::string_view campo) const {
+  return std::find(dicasAbertas.begin(), dicasAbertas.end(), campo) != dicasAbertas.end();
+}
+
+Desenho::Desenho(const Cena& cena, double escala, Disposicao disposicao)
+    : cena_(cena), disp_(std::move(disposicao)), e_(escala >= 0.5 ? escala : 1) {
+  if (disp_.compacta) piso_ = std::max(0.0, disp_.piso);
+  fimBanda_ = ritmoDe(disp_).fimBanda;
   Tela medida(nullptr, e_);
   const auto [tinta, acento] = cena_.cores();
   const Colunas col = medir(medida);
-  cartao_ = {kXCartao, kYCartao, kWCartao, col.yRodape + 10};
-  h_ = col.yRodape + 10 + 60;
+  cartao_ = {kXCartao, kYCartao, kWCartao, col.fimCartao - kYCartao};
+  h_ = col.fimCartao + 30;
 
   montarCabecalho(tinta);
   montarTitulo(col.yTexto);
-  if (cena_.etapa > 0) montarEtapas(col.yEtapas);
+  if (mostraEtapas()) montarEtapas(col.yEtapas);
   for (size_t i = 0; i < cena_.campos.size(); ++i) montarCampo(cena_.campos[i], col.topoCampo[i]);
   montarItens(col.linhas, tinta, acento);
   if (!cena_.linhas.empty() || !cena_.nota.empty()) montarLista(col.yLista, col.yNota);
   if (!cena_.links.empty()) montarLinks(col.yLink);
   montarBotoes(medida, col);
-  fixo([yr = col.yRodape, rodape = cena_.rodape, produto = cena_.produto, versao = cena_.versao](
-           Tela& t, const Estado&) { desenharRodape(t, yr, rodape, produto, versao); });
+  fixo([yr = col.yRodape, rodape = cena_.rodape, produto = cena_.produto, versao = cena_.versao,
+        px = corpo(12)](Tela& t, const Estado&) {
+    desenharRodape(t, yr, rodape, produto, versao, px);
+  });
 }
 
 Desenho::Colunas Desenho::medir(Tela& medida) const {
   const visual::Cena& c = cena_;
+  const Ritmo& r = ritmoDe(disp_);
   Colunas col;
-  col.yTexto = 194 + escreverTitulo(medida, c.titulo) + 8;
+  col.yTitulo = fimBanda_ + r.tituloSelo;
+  col.yTexto =
+      col.yTitulo + escreverTitulo(medida, c.titulo, col.yTitulo, corpo(22)) + r.aposTitulo;
   double a = col.yTexto;
-  if (!c.texto.empty()) a += escreverTexto(medida, c.texto, col.yTexto);
+  if (mostraTexto()) a += escreverTexto(medida, c.texto, col.yTexto, corpo(14.5));
 
   double d = a;
-  col.yEtapas = a + 34;
-  if (c.etapa > 0) d = a + 76;
+  col.yEtapas = a + r.etapaAcima;
+  if (mostraEtapas()) {
+    // The labels hang 22 below the steps' centre line; the design leaves 76 from the text above.
+    double rotulo = 0;
+    for (const std::string& s : rotulosDasEtapas())
+      rotulo = std::max(rotulo, medida.texto(s, true, 1, kCinza, corpo(12.5), 0, 0, kWRotulo, 1.3));
+    d = disp_.compacta ? col.yEtapas + 22 + rotulo + 4 : a + 76;
+  }
 
   for (const Campo& campo : c.campos) {
-    col.topoCampo.push_back(d + 16);
-    d += 16 + alturaCampo(medida, campo);
+    col.topoCampo.push_back(d + r.antesCampo);
+    d += r.antesCampo + alturaDoCampo(medida, campo);
   }
 
   if (!c.itens.empty()) {
-    d += 14;
+    d += r.antesItens;
     for (const Item& item : c.itens) {
-      double ht = medida.texto(item.texto, false, 0, kCorTexto, 13.5, 0, 0, 388, 1.42);
+      double ht = medida.texto(item.texto, false, 0, kCorTexto, corpo(13.5), 0, 0, 388, 1.42);
       if (item.link) ht += kAltLinkItem;
-      const double h = std::max(36.0, ht + 8);
+      const double h = std::max(r.alturaItem, ht + 8);
       col.linhas.push_back({d, h, ht});
-      d += h + 6;
+      d += h + r.entreItens;
     }
-    d -= 6;
+    d -= r.entreItens;
   }
   if (!c.linhas.empty() || !c.nota.empty()) {
     col.yLista = d + 16;
@@ -335,27 +414,35 @@ Desenho::Colunas Desenho::medir(Tela& medida) const {
     d = col.yLink + kAltLinkItem;
   }
 
-  col.yBotao = d + 20;
-  col.fimBotoes = c.botoes.empty() ? col.yBotao : col.yBotao + kAltBotao;
-  col.yRodape = c.botoes.size() >= 2 ? col.fimBotoes + 10 + 38 : col.fimBotoes + 10;
+  col.yBotao = d + r.antesBotao;
+  col.fimBotoes = c.botoes.empty() ? col.yBotao : col.yBotao + r.altBotao;
+  col.yRodape =
+      c.botoes.size() >= 2 ? col.fimBotoes + r.secundario : col.fimBotoes + r.semSecundario;
+  // The card ends 40 below the footer rule; the compact card 7 below the footer's text.
+  col.fimCartao =
+      disp_.compacta
+          ? col.yRodape + 11 +
+                escreverRodape(medida, col.yRodape, c.rodape, c.produto, c.versao, corpo(12)) + 7
+          : col.yRodape + 40;
   return col;
 }
 
 // The card, the rings and badge on the header band, and the close and help buttons.
 void Desenho::montarCabecalho(Cor tinta) {
   const double altCartao = cartao_[3];
-  fixo([altCartao](Tela& t, const Estado&) { desenharCartao(t, altCartao); });
+  const double fim = fimBanda_;
+  fixo([altCartao, fim](Tela& t, const Estado&) { desenharCartao(t, altCartao, fim); });
   // The rings grow to 76 units and are cut at the band's lower edge.
-  animado(Regiao{kCxSelo - 80, kFimBanda - 80, kCxSelo + 80, kFimBanda},
-          [](Tela& t, const Estado& s) { desenharOndas(t, s.t); });
-  fixo([tinta](Tela& t, const Estado&) { desenharFundoSelo(t, tinta); });
+  animado(Regiao{kCxSelo - 80, fim - 80, kCxSelo + 80, fim},
+          [fim](Tela& t, const Estado& s) { desenharOndas(t, s.t, fim); });
+  fixo([tinta, fim](Tela& t, const Estado&) { desenharFundoSelo(t, tinta, fim); });
   if (cena_.tipo == TipoSucesso) {
     // Confetti falls over the whole band; the disc reaches 24 units below the badge's centre.
-    animado(Regiao{kXCartao - 2, kYCartao - 2, kXCartao + kWCartao + 2, kFimBanda + 25},
-            [](Tela& t, const Estado& s) { desenharSucesso(t, s.t); });
+    animado(Regiao{kXCartao - 2, kYCartao - 2, kXCartao + kWCartao + 2, fim + 25},
+            [fim](Tela& t, const Estado& s) { desenharSucesso(t, s.t, fim); });
   } else {
     const int tipo = cena_.tipo;
-    fixo([tipo](Tela& t, const Estado&) { seloIcone(t, tipo, kCxSelo, kFimBanda); });
+    fixo([tipo, fim](Tela& t, const Estado&) { seloIcone(t, tipo, kCxSelo, fim); });
   }
 
   areas_.push_back({kIdFechar, 466, 42, 32, 32});
@@ -374,37 +461,42 @@ void Desenho::montarCabecalho(Cor tinta) {
 }
 
 void Desenho::montarTitulo(double yTexto) {
-  fixo([titulo = cena_.titulo, texto = cena_.texto, yTexto](Tela& t, const Estado&) {
-    escreverTitulo(t, titulo);
-    if (!texto.empty()) escreverTexto(t, texto, yTexto);
+  fixo([titulo = cena_.titulo, texto = mostraTexto() ? cena_.texto : std::string(),
+        yTitulo = fimBanda_ + ritmoDe(disp_).tituloSelo, yTexto, px = corpo(14.5),
+        pxTitulo = corpo(22)](Tela& t, const Estado&) {
+    escreverTitulo(t, titulo, yTitulo, pxTitulo);
+    if (!texto.empty()) escreverTexto(t, texto, yTexto, px);
   });
 }
 
 void Desenho::montarEtapas(double ys) {
-  const std::vector<std::string> rotulos =
-      cena_.etapas.size() == 3 ? cena_.etapas
-                               : std::vector<std::string>{"Instalar", "Conectar", "Pronto!"};
+  const std::vector<std::string> rotulos = rotulosDasEtapas();
   const int etapa = cena_.etapa;
-  fixo([etapa, ys, rotulos](Tela& t, const Estado&) {
-    desenharConectores(t, etapa, ys, rotulos);
-    desenharEtapas(t, etapa, ys, 0, false);
+  const double rotulo = corpo(12.5), digito = corpo(13);
+  fixo([etapa, ys, rotulos, rotulo, digito](Tela& t, const Estado&) {
+    desenharConectores(t, etapa, ys, rotulos, rotulo);
+    desenharEtapas(t, etapa, ys, 0, false, digito);
   });
   // The pulsing ring of a step grows to 24 units around its centre.
   if (etapa == 5)
-    animado(Regiao{kXEtapa[0] - 26, ys - 26, kXEtapa[2] + 26, ys + 26},
-            [ys](Tela& t, const Estado& s) { desenharEtapas(t, 5, ys, s.t, true); });
+    animado(
+        Regiao{kXEtapa[0] - 26, ys - 26, kXEtapa[2] + 26, ys + 26},
+        [ys, digito](Tela& t, const Estado& s) { desenharEtapas(t, 5, ys, s.t, true, digito); });
   else if (etapa <= 3)
     animado(Regiao{kXEtapa[etapa - 1] - 26, ys - 26, kXEtapa[etapa - 1] + 26, ys + 26},
-            [etapa, ys](Tela& t, const Estado& s) { desenharEtapas(t, etapa, ys, s.t, true); });
+            [etapa, ys, digito](Tela& t, const Estado& s) {
+              desenharEtapas(t, etapa, ys, s.t, true, digito);
+            });
 }
 
 void Desenho::montarItens(const std::vector<Linha>& linhas, Cor tinta, Cor acento) {
   for (size_t i = 0; i < cena_.itens.size(); ++i) {
-    fixo([item = cena_.itens[i], l = linhas[i], tinta, acento](Tela& t, const Estado&) {
+    fixo([item = cena_.itens[i], l = linhas[i], tinta, acento, px = corpo(13.5)](Tela& t,
+                                                                                 const Estado&) {
       const double cy = l.y + l.h / 2;
       t.bola(tinta, 72, cy, 15.5);
       itemIcone(t, item.icone, acento, 72, cy, tinta);
-      t.texto(item.texto, false, 0, kCorTexto, 13.5, 98, cy - l.ht / 2, 388, 1.42);
+      t.texto(item.texto, false, 0, kCorTexto, px, 98, cy - l.ht / 2, 388, 1.42);
     });
     if (const std::optional<Botao>& link = cena_.itens[i].link)
       montarLink(*link, 98, linhas[i].y + linhas[i].h / 2 + linhas[i].ht / 2 - kAltLinkItem);
@@ -493,24 +585,27 @@ void Desenho::montarLista(double y0, double yNota) {
 
 void Desenho::montarBotoes(Tela& medida, const Colunas& col) {
   const double yb = col.yBotao;
+  const FormaBotao forma{ritmoDe(disp_).altBotao, corpo(17)};
   if (!cena_.botoes.empty()) {
     const Botao b = cena_.botoes[0];
-    areas_.push_back({b.id, kXColuna, yb, kWColuna, kAltBotao});
+    areas_.push_back({b.id, kXColuna, yb, kWColuna, forma.alt});
     // The glow spreads 18 units around the button; a long label may run to the card's edges.
-    animado(Regiao{kXCartao, yb - 10, kXCartao + kWCartao, yb + 76},
-            [b, yb, chevrons = comChevrons(cena_.tipo), camada = CamadaCheia()](
+    animado(Regiao{kXCartao, yb - 10, kXCartao + kWCartao, yb + forma.alt + 20},
+            [b, yb, forma, chevrons = comChevrons(cena_.tipo), camada = CamadaCheia()](
                 Tela& t, const Estado& s) mutable {
-              desenharBotaoPrincipal(t, s, b, yb, chevrons, camada);
+              desenharBotaoPrincipal(t, s, b, yb, chevrons, forma, camada);
             });
   }
   if (cena_.botoes.size() >= 2) {
     const Botao b = cena_.botoes[1];
     const double y = col.fimBotoes + 2;
-    areas_.push_back({b.id, 140, y, 260, 36});
+    const double px = corpo(14);
+    const double h = ritmoDe(disp_).secundario - 12;  // 36 in the design
+    areas_.push_back({b.id, 140, y, 260, h});
     const double alt =
-        medida.texto(b.rotulo, true, 1, kCinzaClaro, 14, kXColuna, y + 5, kWColuna, 1.6);
-    animado(Regiao{kXColuna, y, kXColuna + kWColuna, std::max(y + 36, y + 5 + alt)},
-            [b, y](Tela& t, const Estado& s) { desenharBotaoSecundario(t, s, b, y); });
+        medida.texto(b.rotulo, true, 1, kCinzaClaro, px, kXColuna, y + 5, kWColuna, 1.6);
+    animado(Regiao{kXColuna, y, kXColuna + kWColuna, std::max(y + h, y + 5 + alt)},
+            [b, y, px](Tela& t, const Estado& s) { desenharBotaoSecundario(t, s, b, y, px); });
   }
 }
 

@@ -15,13 +15,57 @@ Retangulo areaUtil(const std::optional<Retangulo>& lida, int larguraTela, int al
   return {0, 0, larguraTela, alturaTela};
 }
 
-visual::Desenho desenhoQueCabe(const visual::Cena& cena, double escala, int alturaUtil) {
+namespace {
+
+// The compact layout at the largest scale where it fits under `limite` pixels with its body text
+// at least kCorpoMinimoPx high at 96 DPI (as many more as `escala`, the screen's, asks: on a
+// denser screen the same text needs more pixels to be read). Smaller means bigger body text in
+// layout units, so a taller card: from the screen's scale down, each try takes the scale that would
+// fit the last one's height, until one fits. The height only grows as the scale falls, so this
+// ends; a few tries settle it.
+visual::Desenho compactoQueCabe(const visual::Cena& cena, double escala, double limite,
+                                visual::Disposicao disp) {
+  double e = escala;
+  for (int tentativa = 0; tentativa < 8; ++tentativa) {
+    disp.piso = kCorpoMinimoPx * escala / e;
+    visual::Desenho d(cena, e, disp);
+    const int h = d.tamanho().second;
+    if (!(h > limite) || h <= 0) return d;
+    e *= limite / h;
+    // A scale below 0.5 is laid out as 1, which is what a scene too tall for any scale gets.
+    if (e < 0.5) {
+      disp.piso = kCorpoMinimoPx * escala;
+      return visual::Desenho(cena, 1, disp);
+    }
+  }
+  // Still a pixel or so over: the last layout at the scale that fits its height, its text a hair
+  // under the floor.
+  return visual::Desenho(cena, e, disp);
+}
+
+}  // namespace
+
+visual::Desenho desenhoQueCabe(const visual::Cena& cena, double escala, int alturaUtil,
+                               const std::vector<std::string>& dicasAbertas) {
   visual::Desenho d(cena, escala);
   const double limite = alturaUtil * kFracaoAlturaUtil;
   const int h = d.tamanho().second;
-  // A scale below 0.5 is laid out as 1, which is what a scene too tall for any scale gets.
-  if (h > limite && h > 0) d = visual::Desenho(cena, d.escala() * limite / h);
-  return d;
+  if (!(h > limite) || h <= 0) return d;
+  visual::Disposicao disp;
+  disp.compacta = true;
+  disp.dicasAbertas = dicasAbertas;
+  visual::Desenho compacto = compactoQueCabe(cena, d.escala(), limite, disp);
+  // Below this scale the floor would lift every body text past the fields' own text, and the card
+  // would lose its order of sizes: the lean layout gives up the text under the title and the steps
+  // instead.
+  constexpr double kEscalaEnxuta = kCorpoMinimoPx / 15.5;
+  if (compacto.escala() >= kEscalaEnxuta * d.escala()) return compacto;
+  disp.enxuta = true;
+  return compactoQueCabe(cena, d.escala(), limite, disp);
+}
+
+double escalaDoMonitor(std::optional<int> dpiDoMonitor, int dpiDoSistema) {
+  return escalaDoDpi(dpiDoMonitor && *dpiDoMonitor > 0 ? *dpiDoMonitor : dpiDoSistema);
 }
 
 std::pair<int, int> centrar(const Retangulo& area, int w, int h) {
@@ -109,8 +153,9 @@ void copiarQuadro(const visual::Imagem& quadro, uint8_t* dib, int w, int h,
 }
 
 ControleCena::ControleCena(const visual::Desenho& desenho, visual::MapaTexto valores,
-                           std::function<void()> aoEscolher)
-    : d_(desenho), aoEscolher_(std::move(aoEscolher)) {
+                           std::function<void()> aoEscolher,
+                           std::function<void(const std::string&)> aoDobrar)
+    : d_(desenho), aoEscolher_(std::move(aoEscolher)), aoDobrar_(std::move(aoDobrar)) {
   estado_.valores = std::move(valores);
   focar(primeiroCampo());
   if (estado_.foco.empty() && !d_.cena().linhas.empty() && !d_.cena().linhaInicial.empty())
@@ -188,13 +233,34 @@ void ControleCena::soltar(int x, int y) {
   if (!id.empty() && id == apertado) escolher(id);
 }
 
+namespace {
+
+// The stop after (passo 1) or before (passo -1) `atual`, wrapping; the first or the last when
+// `atual` is none of them; empty without stops.
+std::string vizinha(const std::vector<std::string>& paradas, const std::string& atual, int passo) {
+  if (paradas.empty()) return {};
+  const auto n = static_cast<std::ptrdiff_t>(paradas.size());
+  const auto it = std::find(paradas.begin(), paradas.end(), atual);
+  if (it == paradas.end()) return passo > 0 ? paradas.front() : paradas.back();
+  return paradas[static_cast<size_t>(((it - paradas.begin()) + passo + n) % n)];
+}
+
+}  // namespace
+
 void ControleCena::tecla(Tecla t) {
+  if (focoNaDica() && t != Tecla::Tab && t != Tecla::TabAnterior && t != Tecla::Escape &&
+      t != Tecla::F1) {
+    // On a hint box's title, Enter opens or folds it, as on a focused button; the editing keys
+    // have no text to act on.
+    if (t == Tecla::Enter) escolher(estado_.foco);
+    return;
+  }
   switch (t) {
     case Tecla::Tab:
-      focar(d_.cena().proximoCampo(estado_.foco));
+      focar(vizinha(d_.paradas(), estado_.foco, 1));
       break;
     case Tecla::TabAnterior:
-      focar(d_.cena().campoAnterior(estado_.foco));
+      focar(vizinha(d_.paradas(), estado_.foco, -1));
       break;
     case Tecla::Esquerda:
     case Tecla::Direita: {
@@ -244,6 +310,10 @@ void ControleCena::tecla(Tecla t) {
 }
 
 void ControleCena::caractere(uint16_t unidade, const std::function<std::string()>& colar) {
+  if (focoNaDica()) {
+    if (unidade == 0x20) escolher(estado_.foco);  // Space presses it, as a focused button
+    return;
+  }
   if (unidade == 0x08) {
     if (estado_.foco.empty()) return;
     if (estado_.selecao) {
@@ -297,6 +367,10 @@ void ControleCena::escolher(const std::string& id) {
   if (!resultado_.empty()) return;
   if (const std::string campo = visual::campoDe(id); !campo.empty()) {
     if (campo != estado_.foco) focar(campo);
+    return;
+  }
+  if (const std::string campo = visual::dicaDe(id); !campo.empty()) {
+    if (aoDobrar_) aoDobrar_(campo);
     return;
   }
   if (id == d_.principal() && d_.cena().validar) {

@@ -30,9 +30,21 @@ Retangulo areaUtil(const std::optional<Retangulo>& lida, int larguraTela, int al
 // The share of the work area's height a scene may take before it is laid out smaller.
 inline constexpr double kFracaoAlturaUtil = 0.97;
 
-// The scene laid out at `escala`, laid out again smaller when it is taller than 97 % of the work
-// area's height (a fitted scale below 0.5 falls back to 1; the scene may then overflow).
-visual::Desenho desenhoQueCabe(const visual::Cena& cena, double escala, int alturaUtil);
+// The smallest body text a scene is drawn with when it has to be made smaller, in pixels of a
+// 96-DPI screen (times the screen's scale on a denser one).
+inline constexpr double kCorpoMinimoPx = 11;
+
+// The scene laid out at `escala`, the screen's. One taller than 97 % of the work area's height is
+// laid out compactly instead (with the hint boxes of `dicasAbertas` open), at the largest scale
+// where it fits with its body text at least kCorpoMinimoPx × `escala` high; where that would take
+// it below kCorpoMinimoPx / 15.5 of `escala`, also without the text under the title and the steps.
+// A fitted scale below 0.5 falls back to 1; the scene may then overflow.
+visual::Desenho desenhoQueCabe(const visual::Cena& cena, double escala, int alturaUtil,
+                               const std::vector<std::string>& dicasAbertas = {});
+
+// The scale of a scene on a monitor: that monitor's DPI when it is known (per-monitor aware),
+// else the system's.
+double escalaDoMonitor(std::optional<int> dpiDoMonitor, int dpiDoSistema);
 
 // Top-left corner of a w × h window centred in the area (division truncating towards zero).
 std::pair<int, int> centrar(const Retangulo& area, int w, int h);
@@ -89,9 +101,12 @@ enum class Tecla {
 class ControleCena {
  public:
   // `valores` are the fields' starting texts. `aoEscolher` is called once, when an answer is
-  // chosen: the window must then be destroyed.
+  // chosen: the window must then be destroyed. `aoDobrar` is called with a field's id when its
+  // folding hint box is clicked (or pressed with Enter or Space while focused): the window then
+  // lays the scene out again with that box open or folded, in the same Desenho object.
   ControleCena(const visual::Desenho& desenho, visual::MapaTexto valores,
-               std::function<void()> aoEscolher);
+               std::function<void()> aoEscolher,
+               std::function<void(const std::string&)> aoDobrar = {});
 
   void moverMouse(int x, int y);
   void sairMouse();
@@ -134,6 +149,8 @@ class ControleCena {
 
  private:
   void digitar(std::string_view texto, bool colado);
+  // Whether the focus is on a folding hint box's title rather than on a field.
+  bool focoNaDica() const { return !visual::dicaDe(estado_.foco).empty(); }
   void focar(const std::string& campo);
   void moverCursor(size_t para);
   std::string primeiroCampo() const;
@@ -143,6 +160,7 @@ class ControleCena {
   visual::Estado estado_;
   std::string resultado_;
   std::function<void()> aoEscolher_;
+  std::function<void(const std::string&)> aoDobrar_;
   bool rastreando_ = false;
   int mouseX_ = 0, mouseY_ = 0;  // where the pointer was last seen over the window
   bool emLaco_ = false;

@@ -2,6 +2,9 @@
 // laid-out scene, repainted every 40 ms. Input goes to ControleCena; this file only presents.
 #include <windows.h>
 
+#include <shellscalingapi.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -16,6 +19,7 @@
 #include "janelas/telas.hpp"
 #include "janelas/win.hpp"
 #include "janelas/win_windows.hpp"
+#include "sistema/dll_windows.hpp"
 #include "sistema/raii_windows.hpp"
 #include "sistema/sistema.hpp"
 
@@ -69,6 +73,32 @@ Tecla teclaDe(WPARAM vk) {
   }
 }
 
+// The effective DPI of a monitor, from shcore.dll (Windows 8.1 and later, loaded from the system
+// folder once); nullopt where there is no such function or it fails: the system's DPI then holds.
+std::optional<int> dpiDoMonitor(HMONITOR monitor) {
+  using Funcao = decltype(GetDpiForMonitor);
+  static Funcao* const funcao = []() -> Funcao* {
+    // Kept loaded for the process: the function is called for every scene.
+    static const Resultado<DllSistema> dll = DllSistema::carregar("shcore.dll");
+    if (!dll) return nullptr;
+    Resultado<Funcao*> f = dll.valor().funcao<Funcao>("GetDpiForMonitor");
+    return f ? f.valor() : nullptr;
+  }();
+  UINT x = 0, y = 0;
+  if (!funcao || !monitor || FAILED(funcao(monitor, MDT_EFFECTIVE_DPI, &x, &y)) || y == 0)
+    return std::nullopt;
+  return static_cast<int>(y);
+}
+
+// The work area of a monitor; nullopt when it cannot be read.
+std::optional<Retangulo> areaDoMonitor(HMONITOR monitor) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (!monitor || !GetMonitorInfoW(monitor, &info)) return std::nullopt;
+  const RECT& r = info.rcWork;
+  return Retangulo{r.left, r.top, r.right, r.bottom};
+}
+
 // One shown scene: its layout, its input state, its window and the DIB the frames go through.
 // The window procedure forwards every message to the object that made the window.
 class JanelaCena {
@@ -76,11 +106,13 @@ class JanelaCena {
   // `renovar`, when given, outlives the window: the scene follows what it gives.
   JanelaCena(const visual::Cena& cena, const visual::MapaTexto& valores, double escala,
              const Retangulo& area, const Renovar* renovar)
-      : desenho_(desenhoQueCabe(cena, escala, area.altura())),
-        controle_(desenho_, valores, [this] { (void)janela_.fechar(); }),
-        renovar_(renovar),
-        escala_(escala),
-        area_(area) {
+      : escala_(escala),
+        area_(area),
+        desenho_(desenhoQueCabe(cena, escala, area.altura())),
+        controle_(
+            desenho_, valores, [this] { (void)janela_.fechar(); },
+            [this](const std::string& campo) { dobrar(campo); }),
+        renovar_(renovar) {
     std::tie(w_, h_) = desenho_.tamanho();
     std::tie(x_, y_) = centrar(area, w_, h_);
   }
@@ -106,32 +138,6 @@ class JanelaCena {
     }
     if (DcTela tela(nullptr); tela) dc_ = DcMemoria(CreateCompatibleDC(tela.get()));
     return prepararQuadro(w_, h_);
-  }
-
-  // The DIB the frames go through, w × h pixels; the one before stays when it cannot be made.
-  bool prepararQuadro(int w, int h) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;  // rows top-down, as the frame has them
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    ObjetoGdi dib(dc_ ? CreateDIBSection(dc_.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0)
-                      : nullptr);
-    if (!dib || !bits) {
-      logf("ERRO: não foi possível preparar o quadro da cena (%dx%d): %s", w, h,
-           sistema::mensagemDoSistema(GetLastError()));
-      return false;
-    }
-    selecao_.reset();  // the DIB before leaves the DC before it goes
-    dib_ = std::move(dib);
-    pixels_ = static_cast<uint8_t*>(bits);
-    w_ = w;
-    h_ = h;
-    selecao_.emplace(dc_.get(), dib_.get());
-    return true;
   }
 
   // Shows the window and serves the calling thread's messages until it closes: every window of
@@ -167,6 +173,69 @@ class JanelaCena {
   const visual::MapaTexto& valores() const { return controle_.valores(); }
 
  private:
+  // The DIB the frames go through, w × h, selected into the memory DC in place of the one before;
+  // false (logged) when it cannot be made, and the one before stays.
+  bool prepararQuadro(int w, int h) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;  // rows top-down, as the frame has them
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    ObjetoGdi dib(dc_ ? CreateDIBSection(dc_.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0)
+                      : nullptr);
+    if (!dib || !bits) {
+      logf("ERRO: não foi possível preparar o quadro da cena (%dx%d): %s", w, h,
+           sistema::mensagemDoSistema(GetLastError()));
+      return false;
+    }
+    selecao_.reset();  // the old DIB goes back out of the DC before it is freed
+    dib_ = std::move(dib);
+    pixels_ = static_cast<uint8_t*>(bits);
+    selecao_.emplace(dc_.get(), dib_.get());
+    return true;
+  }
+
+  // A hint box's title was clicked: the scene is laid out again with that box open or folded,
+  // centred in the work area again, or about its centre where the user dragged it.
+  void dobrar(const std::string& campo) {
+    auto it = std::find(abertas_.begin(), abertas_.end(), campo);
+    if (it == abertas_.end())
+      abertas_.push_back(campo);
+    else
+      abertas_.erase(it);
+    std::optional<POINT> centro;
+    if (RECT r{}; GetWindowRect(janela_.get(), &r) && (r.left != x_ || r.top != y_))
+      centro = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    refazer(escala_, area_, centro);
+  }
+
+  // Lays the scene out again for `area` at `escala` and presents it at once, centred on `centro`
+  // (in the area without one) and kept inside the area. The controller holds the same Desenho
+  // object, now the new layout.
+  void refazer(double escala, const Retangulo& area, std::optional<POINT> centro) {
+    const visual::Cena cena = desenho_.cena();
+    visual::Desenho novo = desenhoQueCabe(cena, escala, area.altura(), abertas_);
+    const auto [w, h] = novo.tamanho();
+    if (!prepararQuadro(w, h)) return;  // the scene stays as it was
+    escala_ = escala;
+    area_ = area;
+    desenho_ = std::move(novo);
+    w_ = w;
+    h_ = h;
+    if (!centro) {
+      std::tie(x_, y_) = centrar(area, w, h);
+    } else {
+      x_ = std::max(area.esquerda, std::min(static_cast<int>(centro->x) - w / 2, area.direita - w));
+      y_ = std::max(area.topo, std::min(static_cast<int>(centro->y) - h / 2, area.base - h));
+    }
+    // What lies under the pointer now is another part of the card.
+    if (POINT p{}; GetCursorPos(&p)) controle_.moverMouse(p.x - x_, p.y - y_);
+    (void)pintar(true);  // a refused frame is tried again at the next tick, in place
+  }
+
   // A scene asked for from the tray's menu runs on a thread of its own, while the foreground
   // (the user's click on the menu) is the tray's thread: Windows would refuse this window the
   // foreground and the keys would go on to the tray. Sharing the tray thread's input state for
@@ -205,11 +274,14 @@ class JanelaCena {
     if (!nova) return;
     RECT r{};
     GetWindowRect(janela_.get(), &r);
-    desenho_ = desenhoQueCabe(*nova, escala_, area_.altura());
+    desenho_ = desenhoQueCabe(*nova, escala_, area_.altura(), abertas_);
     controle_.renovar();
     const auto [w, h] = desenho_.tamanho();
     // A DIB that cannot be had at the new size leaves the frame cut to the old one's.
-    if (w != w_ || h != h_) (void)prepararQuadro(w, h);
+    if ((w != w_ || h != h_) && prepararQuadro(w, h)) {
+      w_ = w;
+      h_ = h;
+    }
     std::tie(x_, y_) = lugarRenovado(Retangulo{r.left, r.top, r.right, r.bottom}, w_, h_, area_);
     if (!pintar(true))
       logf("aviso: a janela da cena recusou o quadro renovado: %s",
@@ -315,12 +387,25 @@ class JanelaCena {
       case WM_MOUSELEAVE:
         c.sairMouse();
         return 0;
+      case WM_DPICHANGED: {
+        // Dragged onto a monitor of another scale (the program is per-monitor aware): laid out
+        // again at that scale, for that monitor's work area, where Windows suggests.
+        const RECT& sugerido = *reinterpret_cast<const RECT*>(lParam);
+        const Retangulo area =
+            areaDoMonitor(MonitorFromRect(&sugerido, MONITOR_DEFAULTTONEAREST)).value_or(area_);
+        refazer(escalaDoDpi(HIWORD(wParam)), area,
+                POINT{(sugerido.left + sugerido.right) / 2, (sugerido.top + sugerido.bottom) / 2});
+        return 0;
+      }
       default:
         break;
     }
     return DefWindowProcW(hwnd, msg, wParam, lParam);
   }
 
+  double escala_;
+  Retangulo area_;
+  std::vector<std::string> abertas_;  // the fields whose folding hint box is open
   visual::Desenho desenho_;
   ControleCena controle_;
   int w_ = 0, h_ = 0, x_ = 0, y_ = 0;
@@ -331,8 +416,6 @@ class JanelaCena {
   ObjetoGdi dib_;
   uint8_t* pixels_ = nullptr;
   const Renovar* renovar_;
-  double escala_;
-  Retangulo area_;
   std::optional<Selecao> selecao_;  // the DIB in the memory DC, until the DIB goes
   JanelaPropria janela_;            // destroyed first, while the rest still stands
 };
@@ -344,28 +427,14 @@ class Palco {
   std::optional<std::string> mostrar(visual::MapaTexto& valores, const visual::Cena& cena,
                                      const Renovar* renovar = nullptr) {
     std::lock_guard<std::mutex> trava(trava_);
+    // The manifest makes the process per-monitor aware; this only matters where it is not read.
     SetProcessDPIAware();
-    double escala = 1;
-    if (DcTela tela(nullptr); tela) escala = escalaDoDpi(GetDeviceCaps(tela.get(), LOGPIXELSY));
-    // The work area of the monitor the pointer is on: the one with the tray icon just clicked, or
-    // the one the user is looking at.
-    std::optional<Retangulo> lida;
     POINT ponteiro{};
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof monitor;
-    if (GetCursorPos(&ponteiro) &&
-        GetMonitorInfoW(MonitorFromPoint(ponteiro, MONITOR_DEFAULTTOPRIMARY), &monitor)) {
-      const RECT& r = monitor.rcWork;
-      lida = Retangulo{r.left, r.top, r.right, r.bottom};
-    } else if (RECT r{}; SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0)) {
-      lida = Retangulo{r.left, r.top, r.right, r.bottom};
-    }
-    const Retangulo area =
-        areaUtil(lida, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    const LugarDaCena lugar = lugarDaCena(GetCursorPos(&ponteiro) ? &ponteiro : nullptr);
 
     const HINSTANCE instancia = GetModuleHandleW(nullptr);
     registrarClasse(instancia);
-    JanelaCena janela(cena, valores, escala, area, renovar);
+    JanelaCena janela(cena, valores, lugar.escala, lugar.area, renovar);
     if (!janela.criar(instancia)) return std::nullopt;
     {
       std::lock_guard<std::mutex> t(muAberta_);
@@ -388,15 +457,12 @@ class Palco {
     if (aberta_ && cenaAberta_ == &cena) PostMessageW(aberta_->janela, kMensagemRenovar, 0, 0);
   }
 
+  // In the scenes' logical units, on the monitor where the next scene would open.
   static double alturaUtil() {
     SetProcessDPIAware();
-    double escala = 1;
-    if (DcTela tela(nullptr); tela) escala = escalaDoDpi(GetDeviceCaps(tela.get(), LOGPIXELSY));
-    std::optional<Retangulo> lida;
-    if (RECT r{}; SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0))
-      lida = Retangulo{r.left, r.top, r.right, r.bottom};
-    return areaUtil(lida, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)).altura() /
-           escala;
+    POINT ponteiro{};
+    const LugarDaCena lugar = lugarDaCena(GetCursorPos(&ponteiro) ? &ponteiro : nullptr);
+    return lugar.area.altura() / lugar.escala;
   }
 
   std::optional<CenaAberta> aberta() {
@@ -465,6 +531,19 @@ Palco& palco() {
 }
 
 }  // namespace
+
+LugarDaCena lugarDaCena(const POINT* ponto) {
+  // The monitor the pointer is on: the one with the tray icon just clicked, or the one the user
+  // is looking at; its work area and its own scale.
+  const HMONITOR monitor = ponto ? MonitorFromPoint(*ponto, MONITOR_DEFAULTTOPRIMARY) : nullptr;
+  std::optional<Retangulo> lida = areaDoMonitor(monitor);
+  if (RECT r{}; !lida && SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0))
+    lida = Retangulo{r.left, r.top, r.right, r.bottom};
+  int dpiSistema = 0;
+  if (DcTela tela(nullptr); tela) dpiSistema = GetDeviceCaps(tela.get(), LOGPIXELSY);
+  return {areaUtil(lida, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)),
+          escalaDoMonitor(dpiDoMonitor(monitor), dpiSistema)};
+}
 
 std::optional<std::string> mostrarCena(visual::MapaTexto& valores, const visual::Cena& cena) {
   return palco().mostrar(valores, cena);

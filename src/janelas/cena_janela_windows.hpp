@@ -6,7 +6,17 @@
 
 #include <optional>
 
+#include "janelas/cena_janela.hpp"
+
 namespace tocaviso {
+
+// Where a scene opens for a point on the screen (the pointer; none: the primary monitor): the
+// work area of the monitor holding it and the scale of that monitor.
+struct LugarDaCena {
+  Retangulo area;
+  double escala = 1;
+};
+LugarDaCena lugarDaCena(const POINT* ponto);
 
 // The scene window being shown, on whichever thread shows it.
 struct CenaAberta {

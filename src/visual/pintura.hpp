@@ -253,6 +253,14 @@ inline void misturarEscalar(uint8_t* p, Cor cor, double k) {
   p[3] = static_cast<uint8_t>(p[3] * q + 255 * k + 0.5);
 }
 
+// One line of text as a canvas drew it, in device pixels: its size (the em height) and the box of
+// its em square along the line's advance.
+struct LinhaDeTexto {
+  std::string texto;
+  double px = 0;
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
 class Tela {
  public:
   Tela(Imagem* imagem, double escala, CacheMascaras* mascaras = nullptr)
@@ -261,6 +269,8 @@ class Tela {
   Imagem* img;
   double e;
   CacheMascaras* cache;  // owned by the laid-out scene; absent on the static layer
+  // When set, every line `texto` draws is noted here: layout tests read what a card shows.
+  std::vector<LinhaDeTexto>* registro = nullptr;
 
   // ---- Primitives
 

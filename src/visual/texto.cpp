@@ -318,6 +318,17 @@ double Tela::texto(std::string_view s, bool forte, int alinhamento, Cor cor, dou
                    double y, double maximo, double entrelinha) {
   std::vector<std::string> linhas = quebrar(s, forte, px, maximo);
   double lh = entrelinha * px;
+  if (registro) {
+    for (size_t i = 0; i < linhas.size(); ++i) {
+      if (linhas[i].empty()) continue;
+      const double w = largura(linhas[i], forte, px);
+      const double x0 = alinhamento == 1   ? x + (maximo - w) / 2
+                        : alinhamento == 2 ? x + maximo - w
+                                           : x;
+      const double y0 = y + static_cast<double>(i) * lh + (lh - px) / 2;
+      registro->push_back({linhas[i], px * e, x0 * e, y0 * e, (x0 + w) * e, (y0 + px) * e});
+    }
+  }
   std::shared_ptr<Face> f = faceDe(forte, px);
   if (f && img) {
     double a = f->ascendente / 64.0 / e, d = f->descendente / 64.0 / e;

@@ -11,6 +11,9 @@ def test_primeira_subida_digita_e_conecta_e_o_icone_aparece(escritorio):
     b.iniciarNaMesa()
     vazia = b.cenaEsperada("configurar", ALTURA, foco="tenant")
     b.esperarCena(vazia, "configurar-vazia")
+    # The pointer starts in the middle of the screen, which on the compact card is the address
+    # field: off the card, it lights nothing up once the focus leaves the field.
+    b.tela.xdotool("mousemove", 5, 5)
     b.tela.digitar("minhaloja")
     b.tela.teclas("Tab")
     b.tela.digitar("51")

@@ -181,6 +181,8 @@ class Bancada:
             args += ["--erro", f"{k}={v}"]
         if estado.pop("validar", False):
             args.append("--validar")
+        for campo in estado.pop("dicas", ()):
+            args += ["--dica-aberta", campo]
         assert not estado, estado
         quadros = []
         try:

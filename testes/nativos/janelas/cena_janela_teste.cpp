@@ -400,12 +400,19 @@ TEST(AreaDeTransferencia, SoAPrimeiraLinhaAte512Unidades) {
 TEST(TamanhoDaJanela, AlturaCabeEm97PorCentoDaAreaUtil) {
   const visual::Cena c = configuracao();
   const int alta = visual::Desenho(c, 1.5).tamanho().second;
+  // A card that does not fit is laid out compactly first, at the screen's scale while that fits.
   struct Caso {
     int areaUtil;
-    double escala;  // expected
-  } casos[] = {{2000, 1.5}, {alta * 2, 1.5}, {alta, -1}, {alta * 2 / 3, -1}, {alta / 4, 1.0}};
+    double escala;  // expected; -1: smaller, fitted
+    bool compacta;
+  } casos[] = {{2000, 1.5, false},
+               {alta * 2, 1.5, false},
+               {alta, 1.5, true},
+               {alta * 2 / 3, -1, true},
+               {alta / 4, 1.0, true}};
   for (const auto& caso : casos) {
     visual::Desenho d = desenhoQueCabe(c, 1.5, caso.areaUtil);
+    EXPECT_EQ(d.disposicao().compacta, caso.compacta) << caso.areaUtil;
     if (caso.escala > 0) {
       EXPECT_DOUBLE_EQ(d.escala(), caso.escala) << caso.areaUtil;
     } else {
