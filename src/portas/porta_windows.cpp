@@ -139,9 +139,13 @@ class PortaWindows final : public PortaSerial {
 
   Status definirTempoLeitura(std::chrono::milliseconds prazo) override {
     // No driver time-out at all: a read waits for the bytes it asks for. The one-byte read below
-    // is what sleeps until the first byte; the rest is asked only once it is queued.
-    COMMTIMEOUTS t{};
-    if (!SetCommTimeouts(h_.get(), &t)) return erroSistema("SetCommTimeouts", GetLastError());
+    // is what sleeps until the first byte; the rest is asked only once it is queued. The wait is
+    // ours, so only the first call tells the driver anything.
+    if (!semTempoNoDriver_) {
+      COMMTIMEOUTS t{};
+      if (!SetCommTimeouts(h_.get(), &t)) return erroSistema("SetCommTimeouts", GetLastError());
+      semTempoNoDriver_ = true;
+    }
     prazo_ = prazo;
     return sucesso();
   }
@@ -286,6 +290,7 @@ class PortaWindows final : public PortaSerial {
   OVERLAPPED leitura_{};
   OVERLAPPED escrita_{};
   bool esperando_ = false;
+  bool semTempoNoDriver_ = false;
   std::chrono::steady_clock::time_point ultimaLeitura_{};
   std::chrono::milliseconds prazo_{kTempoLeitura};
 };
