@@ -83,11 +83,15 @@ size_t Saida::escrever(std::string_view linha) {
     if (!a) return linha.size();
     f_ = std::move(a.valor());
     auto t = f_.tamanho();
+    tamanhoConhecido_ = t.ok();
     if (t) tamanho_ = t.valor();
   }
   // A line goes in whole or not at all: on a full disk a write can stop part-way, and the next line
-  // would be glued to the fragment. The file is cut back to where the line began.
-  auto inicio = f_.tamanho();
+  // would be glued to the fragment. The file is cut back to where the line began: the size counted
+  // since the file was opened, which asks the system nothing (asking before every line cost about
+  // a third of a call's CPU under Wine). Only a file whose size could not be read at opening is
+  // asked each time.
+  Resultado<int64_t> inicio = tamanhoConhecido_ ? Resultado<int64_t>(tamanho_) : f_.tamanho();
   auto n = f_.escrever(linha);
   if (n) {
     tamanho_ += static_cast<int64_t>(n.valor());

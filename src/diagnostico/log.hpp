@@ -62,6 +62,7 @@ class Saida {
   std::mutex mu_;
   sistema::Arquivo f_;
   int64_t tamanho_ = 0;
+  bool tamanhoConhecido_ = false;  // tamanho_ is the open file's size, counted since it opened
 };
 
 }  // namespace tocaviso

@@ -51,7 +51,8 @@ Bandeja::Bandeja(std::function<std::vector<ItemMenu>()> menu, ChamadaShell shell
 void Bandeja::adicionarIcone() {
   std::lock_guard<std::mutex> t(mu_);
   // NIM_SETVERSION is never sent: the callback's lParam is then the mouse message itself.
-  if (!shell_(NIM_ADD, &dados_)) log("aviso: o ícone não entrou na área de notificação");
+  emDia_ = shell_(NIM_ADD, &dados_);
+  if (!emDia_) log("aviso: o ícone não entrou na área de notificação");
   presente_ = true;
 }
 
@@ -197,14 +198,22 @@ void Bandeja::atualizarDica(const std::string& dica) {
   std::lock_guard<std::mutex> t(mu_);
   if (!presente_) return;
   copiarDica(dados_, dica);
-  (void)shell_(NIM_MODIFY, &dados_);
+  emDia_ = shell_(NIM_MODIFY, &dados_);
 }
 
 void Bandeja::atualizar(const std::string& dica, bool atencao, const std::string& balao) {
   std::lock_guard<std::mutex> t(mu_);
   if (!presente_) return;
+  // Every alert's outcome and every tick come here, nearly always with nothing new; telling the
+  // shell anyway is a synchronous call into its process, which redraws the icon (Explorer; under
+  // Wine its explorer.exe), and it held up the next alert of a burst.
+  const CampoDica campo = textoDica(dica);
+  const HICON icone = atencao ? iconeDeAtencao() : iconeDoExe();
+  if (emDia_ && balao.empty() && icone == dados_.hIcon &&
+      std::equal(campo.begin(), campo.end(), dados_.szTip))
+    return;
   copiarDica(dados_, dica);
-  dados_.hIcon = atencao ? iconeDeAtencao() : iconeDoExe();
+  dados_.hIcon = icone;
   if (!balao.empty()) {
     // The balloon goes with this one modification only: a later NIM_MODIFY without NIF_INFO
     // leaves it alone.
@@ -218,8 +227,8 @@ void Bandeja::atualizar(const std::string& dica, bool atencao, const std::string
     dados_.dwInfoFlags = NIIF_WARNING;
     dados_.uTimeout = kTempoBalaoMs;
   }
-  if (!shell_(NIM_MODIFY, &dados_) && !balao.empty())
-    logf("aviso: o balão da bandeja não apareceu: %s", balao);
+  emDia_ = shell_(NIM_MODIFY, &dados_);
+  if (!emDia_ && !balao.empty()) logf("aviso: o balão da bandeja não apareceu: %s", balao);
   dados_.uFlags &= ~static_cast<UINT>(NIF_INFO);
 }
 

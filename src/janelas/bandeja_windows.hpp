@@ -70,7 +70,8 @@ class Bandeja {
   std::mutex mu_;
   NOTIFYICONDATAW dados_{};
   ChamadaShell shell_;
-  bool presente_ = false;                       // between the add and the delete
+  bool presente_ = false;  // between the add and the delete
+  bool emDia_ = false;     // the shell shows what dados_ holds: its last modification succeeded
   std::vector<std::function<void()>> pedidos_;  // from executar, for the tray's thread
 };
 

@@ -32,6 +32,10 @@ class PortaSerial {
   // Up to n bytes; 0 after the time-out. An error means the port is gone.
   [[nodiscard]] virtual Resultado<std::size_t> ler(char* destino, std::size_t n) = 0;
   [[nodiscard]] virtual Status escrever(std::string_view bytes) = 0;
+  // From any thread: the read waiting now returns at once, and every later one too, with an
+  // error; the bytes already taken from the device stay for the port's next opening. For a probe
+  // the search no longer needs, so its port is free without waiting out its read time-out.
+  virtual void interromper() = 0;
 };
 
 // The system's serial ports: opening one exclusively, and listing them.

@@ -53,8 +53,15 @@ bool constanteVelocidade(int baud, speed_t& saida) {
 
 class PortaPosix final : public PortaSerial {
  public:
-  explicit PortaPosix(int fd) : fd_(fd) {}
-  ~PortaPosix() override { ::close(fd_); }
+  explicit PortaPosix(int fd) : fd_(fd) {
+    // Without the pipe a read cannot be interrupted; it still ends at its time-out.
+    if (::pipe2(aviso_, O_CLOEXEC | O_NONBLOCK) != 0) aviso_[0] = aviso_[1] = -1;
+  }
+  ~PortaPosix() override {
+    ::close(fd_);
+    if (aviso_[0] >= 0) ::close(aviso_[0]);
+    if (aviso_[1] >= 0) ::close(aviso_[1]);
+  }
   PortaPosix(const PortaPosix&) = delete;
   PortaPosix& operator=(const PortaPosix&) = delete;
 
@@ -87,14 +94,16 @@ class PortaPosix final : public PortaSerial {
   }
 
   Resultado<size_t> ler(char* destino, size_t n) override {
-    pollfd pf{fd_, POLLIN, 0};
+    // The pipe is never drained: once interrupted, every read sees it.
+    pollfd pf[2] = {{fd_, POLLIN, 0}, {aviso_[0], POLLIN, 0}};
     int r;
     do {
-      r = ::poll(&pf, 1, static_cast<int>(prazo_.count()));
+      r = ::poll(pf, aviso_[0] >= 0 ? 2 : 1, static_cast<int>(prazo_.count()));
     } while (r < 0 && errno == EINTR);
     if (r < 0) return erroSistema(errno);
+    if (pf[1].revents & POLLIN) return Erro("leitura interrompida");
     if (r == 0) return size_t{0};
-    if (pf.revents & POLLNVAL) return erroSistema(EBADF);
+    if (pf[0].revents & POLLNVAL) return erroSistema(EBADF);
     ssize_t lidos;
     do {
       lidos = ::read(fd_, destino, n);
@@ -115,8 +124,13 @@ class PortaPosix final : public PortaSerial {
     return sucesso();
   }
 
+  void interromper() override {
+    if (aviso_[1] >= 0) (void)!::write(aviso_[1], "x", 1);
+  }
+
  private:
   int fd_;
+  int aviso_[2] = {-1, -1};  // a pipe whose one byte interrupts the reads
   std::chrono::milliseconds prazo_ = kTempoLeitura;
 };
 

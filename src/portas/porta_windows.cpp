@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -75,13 +76,15 @@ Resultado<Handle> novoEvento() {
 
 class PortaWindows final : public PortaSerial {
  public:
-  PortaWindows(std::string chave, Handle h, Handle espera, Handle leitura, Handle escrita)
+  PortaWindows(std::string chave, Handle h, Handle espera, Handle leitura, Handle escrita,
+               Handle interrupcao)
       : chave_(std::move(chave)),
         sobra_(Guardados::doProcesso().tomar(chave_)),
         h_(std::move(h)),
         eventoEspera_(std::move(espera)),
         eventoLeitura_(std::move(leitura)),
         eventoEscrita_(std::move(escrita)),
+        eventoInterrupcao_(std::move(interrupcao)),
         espera_(std::make_unique<Espera>()) {}
 
   PortaWindows(const PortaWindows&) = delete;
@@ -136,9 +139,13 @@ class PortaWindows final : public PortaSerial {
 
   Status definirTempoLeitura(std::chrono::milliseconds prazo) override {
     // No driver time-out at all: a read waits for the bytes it asks for. The one-byte read below
-    // is what sleeps until the first byte; the rest is asked only once it is queued.
-    COMMTIMEOUTS t{};
-    if (!SetCommTimeouts(h_.get(), &t)) return erroSistema("SetCommTimeouts", GetLastError());
+    // is what sleeps until the first byte; the rest is asked only once it is queued. The wait is
+    // ours, so only the first call tells the driver anything.
+    if (!semTempoNoDriver_) {
+      COMMTIMEOUTS t{};
+      if (!SetCommTimeouts(h_.get(), &t)) return erroSistema("SetCommTimeouts", GetLastError());
+      semTempoNoDriver_ = true;
+    }
     prazo_ = prazo;
     return sucesso();
   }
@@ -155,6 +162,7 @@ class PortaWindows final : public PortaSerial {
     // Several USB-serial drivers (and Wine over a hung-up tty) report a pulled device only
     // through the status query, so it runs on every read, that is every 200 ms of silence.
     if (n == 0) return size_t{0};
+    if (interrompida_) return Erro("leitura interrompida");
     if (!sobra_.empty()) {
       // What the previous opening had already taken comes before anything still in the driver.
       const size_t k = std::min(n, sobra_.size());
@@ -177,9 +185,13 @@ class PortaWindows final : public PortaSerial {
       }
       esperando_ = true;
     }
-    DWORD r = WaitForSingleObject(eventoEspera_.get(), static_cast<DWORD>(prazo_.count()));
+    // The pending read stays pending when interrupted: the close cancels it, and keeps its byte
+    // if it came meanwhile.
+    const HANDLE eventos[2] = {eventoEspera_.get(), eventoInterrupcao_.get()};
+    DWORD r = WaitForMultipleObjects(2, eventos, FALSE, static_cast<DWORD>(prazo_.count()));
     if (r == WAIT_TIMEOUT) return size_t{0};
-    if (r != WAIT_OBJECT_0) return erroSistema("WaitForSingleObject", GetLastError());
+    if (r == WAIT_OBJECT_0 + 1) return Erro("leitura interrompida");
+    if (r != WAIT_OBJECT_0) return erroSistema("WaitForMultipleObjects", GetLastError());
     esperando_ = false;
     DWORD um = 0;
     if (!GetOverlappedResult(h_.get(), &espera_->ov, &um, FALSE))
@@ -219,6 +231,11 @@ class PortaWindows final : public PortaSerial {
       bytes.remove_prefix(escritos);
     }
     return sucesso();
+  }
+
+  void interromper() override {
+    interrompida_ = true;
+    SetEvent(eventoInterrupcao_.get());
   }
 
  private:
@@ -267,10 +284,13 @@ class PortaWindows final : public PortaSerial {
 
   Handle h_;
   Handle eventoEspera_, eventoLeitura_, eventoEscrita_;
+  Handle eventoInterrupcao_;  // set once, by interromper; never reset
+  std::atomic<bool> interrompida_{false};
   std::unique_ptr<Espera> espera_;
   OVERLAPPED leitura_{};
   OVERLAPPED escrita_{};
   bool esperando_ = false;
+  bool semTempoNoDriver_ = false;
   std::chrono::steady_clock::time_point ultimaLeitura_{};
   std::chrono::milliseconds prazo_{kTempoLeitura};
 };
@@ -289,8 +309,11 @@ Resultado<std::unique_ptr<PortaSerial>> abrirPortaSerial(const std::string& nome
   if (!leitura) return leitura.erro();
   auto escrita = novoEvento();
   if (!escrita) return escrita.erro();
+  auto interrupcao = novoEvento();
+  if (!interrupcao) return interrupcao.erro();
   auto p = std::make_unique<PortaWindows>(chavePorta(nome), std::move(h), std::move(espera).valor(),
-                                          std::move(leitura).valor(), std::move(escrita).valor());
+                                          std::move(leitura).valor(), std::move(escrita).valor(),
+                                          std::move(interrupcao).valor());
   if (Status s = p->definirModo(baud); !s) return s.erro();
   if (Status s = p->definirTempoLeitura(kTempoLeitura); !s) return s.erro();
   return std::unique_ptr<PortaSerial>(std::move(p));

@@ -49,11 +49,17 @@ std::string lerPor(PortaSerial& porta, Relogio& relogio, std::chrono::millisecon
   std::string r;
   const Relogio::Instante prazo = relogio.agora() + duracao;
   char b[kTamanhoLeitura];
-  while (relogio.agora() < prazo) {
+  // Each read waits for what is left of the window, not a read time-out: a silent port costs one
+  // wake-up per window instead of one every 200 ms (the search listens to every port at once),
+  // and the window ends when it is due, not up to a read later.
+  for (Relogio::Instante agora = relogio.agora(); agora < prazo; agora = relogio.agora()) {
+    const auto resta = std::chrono::ceil<std::chrono::milliseconds>(prazo - agora);
+    if (!porta.definirTempoLeitura(resta).ok()) break;
     Resultado<size_t> n = porta.ler(b, sizeof b);
     if (!n) break;
     r.append(b, n.valor());
   }
+  (void)porta.definirTempoLeitura(kTempoLeitura);
   return r;
 }
 

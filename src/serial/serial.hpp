@@ -94,7 +94,8 @@ int proximaVelocidade(int baud);
 // The speed a session opens its port at.
 int velocidadeInicial(const Config& cfg, const std::optional<Deteccao>& det, bool ftdi);
 
-// Everything the port sends for `duracao` (each read may run one read time-out past it).
+// Everything the port sends for `duracao`. Leaves the port's read time-out at kTempoLeitura, the
+// one every other reader uses.
 std::string lerPor(PortaSerial& porta, Relogio& relogio, std::chrono::milliseconds duracao);
 // Asks each known device in turn and tells the model from its answer; Auto when none answered.
 // The port is open at `baud`; `fixa` forbids trying other speeds. `aoPassarEtapa` is called after

@@ -96,6 +96,7 @@ class PortaDispensavel final : public PortaSerial {
     if (dispensada_) return Erro("sondagem dispensada");
     return p_.escrever(bytes);
   }
+  void interromper() override { p_.interromper(); }
 
  private:
   PortaSerial& p_;
@@ -107,16 +108,22 @@ struct Sondagens {
   std::condition_variable decidiu;
   std::vector<ProgressoSonda> progresso;
   std::vector<std::string> coletado;  // per port, when it identified nothing
+  // The ports still being asked, so the decision can interrupt their reads; each thread takes its
+  // own out before closing it.
+  std::vector<PortaSerial*> emSondagem;
   DecisaoSondagem decisao;
   std::atomic<bool> dispensadas{false};
 
   // Called with `mu` held after each change. The reporting thread decides, so the others are let
-  // go at the very change that settled it, with the reporter's port still open.
+  // go at the very change that settled it: a read they wait on ends now, not at its time-out, so
+  // the session does not wait for the losers to close their ports.
   void mudou() {
     if (decisao.decidida) return;
     decisao = decidirSondagem(progresso);
     if (!decisao.decidida) return;
     dispensadas = true;
+    for (PortaSerial* p : emSondagem)
+      if (p) p->interromper();
     decidiu.notify_all();
   }
 };
@@ -130,6 +137,12 @@ void sondarUma(Arredores& a, Resultado<std::unique_ptr<PortaSerial>> aberta, con
     PortaSerial& p = *aberta.valor();
     (void)p.definirTempoLeitura(kTempoLeitura);
     PortaDispensavel porta(p, s.dispensadas);
+    {
+      std::lock_guard trava(s.mu);
+      // Decided before this thread got here: nothing to ask.
+      if (s.dispensadas) p.interromper();
+      s.emSondagem[k] = &p;
+    }
     d = identificar(porta, a.relogio, baud, cfg.baud != 0, [&] {
       std::lock_guard trava(s.mu);
       ++s.progresso[k].etapas;
@@ -137,6 +150,7 @@ void sondarUma(Arredores& a, Resultado<std::unique_ptr<PortaSerial>> aberta, con
     });
   }
   std::lock_guard trava(s.mu);
+  s.emSondagem[k] = nullptr;
   s.progresso[k].terminou = true;
   if (d && d->modelo != Modelo::Auto) {
     s.progresso[k].det = std::move(d);
@@ -184,6 +198,7 @@ Achado rastrear(Arredores& a, const Config& cfg) {
   Sondagens s;
   s.progresso.resize(sondadas.size());
   s.coletado.resize(sondadas.size());
+  s.emSondagem.resize(sondadas.size(), nullptr);
   // Every port is opened before any is asked, so all start their windows together.
   const int baud = cfg.baud != 0 ? cfg.baud : 19200;
   std::vector<Resultado<std::unique_ptr<PortaSerial>>> abertas;
@@ -197,7 +212,7 @@ Achado rastrear(Arredores& a, const Config& cfg) {
     std::unique_lock trava(s.mu);
     s.decidiu.wait(trava, [&] { return s.decisao.decidida; });
   }
-  // The others give up within a read time-out; their ports are closed before the session opens.
+  // The others were interrupted; their ports are closed before the session opens.
   for (std::thread& t : threads) t.join();
   const DecisaoSondagem& decisao = s.decisao;
 

@@ -85,6 +85,11 @@ class RelogioFalso final : public Relogio {
     --abertas_;
     mudou_.notify_all();
   }
+  // A read's condition may hold now.
+  void acordar() {
+    std::lock_guard g(mu);
+    mudou_.notify_all();
+  }
   // A read waits until `fim` or until `pronto()` holds; `g` holds `mu` once.
   template <class Pronto>
   void esperarLeitura(std::unique_lock<std::recursive_mutex>& g, Instante fim, Pronto pronto) {
@@ -134,6 +139,7 @@ struct Linha {
   std::string recebido;  // sent by the device, not yet read
   bool arrancada = false;
   int leituras = 0;
+  int interrupcoes = 0;
   // The device's reaction to what the program writes.
   std::function<void(Linha&, std::string_view)> aoEscrever;
 
@@ -184,8 +190,11 @@ class PortaFalsa final : public PortaSerial {
     ++l_.leituras;
     // A session that should have ended but did not fails its test instead of hanging it.
     if (r_.decorrido() > std::chrono::hours(1)) return Erro("o teste passou de uma hora");
-    r_.esperarLeitura(g, r_.agora() + prazo_, [&] { return !l_.recebido.empty() || l_.arrancada; });
+    if (interrompida_) return Erro("leitura interrompida");
+    r_.esperarLeitura(g, r_.agora() + prazo_,
+                      [&] { return !l_.recebido.empty() || l_.arrancada || interrompida_; });
     if (l_.arrancada) return Erro("O dispositivo não está conectado.");
+    if (interrompida_) return Erro("leitura interrompida");
     size_t k = std::min(n, l_.recebido.size());
     l_.recebido.copy(destino, k);
     l_.recebido.erase(0, k);
@@ -198,10 +207,17 @@ class PortaFalsa final : public PortaSerial {
     if (l_.aoEscrever) l_.aoEscrever(l_, bytes);
     return sucesso();
   }
+  void interromper() override {
+    std::lock_guard g(r_.mu);
+    interrompida_ = true;
+    ++l_.interrupcoes;
+    r_.acordar();
+  }
 
  private:
   Linha& l_;
   RelogioFalso& r_;
+  bool interrompida_ = false;    // under the clock's lock
   milliseconds prazo_ = 1000ms;  // deliberately not 200 ms: the code must set it
 };
 

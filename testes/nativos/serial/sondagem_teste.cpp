@@ -176,6 +176,19 @@ TEST_F(SondagemRastrear, PortaCaladaMaisBemPontuadaNaoAtrasaABina) {
     EXPECT_FALSE(c.sistema.linha(n).aberta) << n;
 }
 
+// A port that lost is let go at the decision, in the middle of its identification: its read is
+// interrupted rather than waited out (on Windows it would end only at its time-out).
+TEST_F(SondagemRastrear, PerdedoraEhInterrompidaNaDecisao) {
+  c.sistema.conectar(usb("COM3", "0403", "FTDI (COM3)")).aoEscrever = toptronEm(19200);
+  c.sistema.conectar(usb("COM4", "1A86", "CH340 (COM4)"));
+  Achado r = rastrear(a, cfg);
+  ASSERT_TRUE(r.det);
+  EXPECT_EQ(r.candidata.nome, "COM3");
+  EXPECT_EQ(c.sistema.linha("COM4").interrupcoes, 1);
+  EXPECT_EQ(c.sistema.linha("COM3").interrupcoes, 0);
+  EXPECT_FALSE(c.sistema.linha("COM4").aberta);
+}
+
 // Regression: when no port answered, what the best port sent during its probe was dropped, so a
 // call that came during the search was lost.
 TEST_F(SondagemRastrear, BytesDaMelhorPortaSemRespostaVaoParaASessao) {

@@ -98,6 +98,43 @@ TEST(BandejaWindows, ReadicionaOIconeQuandoOShellRecomecaESerializaAsDicas) {
   EXPECT_EQ(shell.quantas(NIM_MODIFY), 600u);
 }
 
+// Every alert's outcome and every tick show the state; the shell is told only what changed (each
+// modification is a call into its process), and a balloon always goes.
+TEST(BandejaWindows, AtualizarSoChamaOShellQuandoAlgoMuda) {
+  if (!haJanelas()) GTEST_SKIP() << "sem tela: nenhuma janela pode ser criada";
+  ShellGravado shell;
+  Bandeja icone(nullptr, shell.chamada());
+  std::thread bandeja([&] { icone.rodar("Tocaviso — procurando a bina"); });
+  for (int i = 0; i < 500 && shell.quantas(NIM_ADD) == 0; ++i) Sleep(10);
+  ASSERT_EQ(shell.quantas(NIM_ADD), 1u);
+
+  const std::string conectada = "Tocaviso — bina conectada (COM9, Modem)";
+  struct Passo {
+    std::string dica;
+    bool atencao;
+    std::string balao;
+    size_t modificacoes;  // NIM_MODIFY so far
+  };
+  const Passo passos[] = {
+      {"Tocaviso — procurando a bina", false, "", 0},  // what the add already showed
+      {conectada, false, "", 1},
+      {conectada, false, "", 1},
+      {conectada, true, "", 2},  // the icon alone changes
+      {conectada, true, "", 2},
+      {conectada, true, "O aviso não chegou", 3},
+      {conectada, true, "O aviso não chegou", 4},
+      {conectada, true, "", 4},
+  };
+  for (const Passo& p : passos) {
+    icone.atualizar(p.dica, p.atencao, p.balao);
+    EXPECT_EQ(shell.quantas(NIM_MODIFY), p.modificacoes) << p.dica << " " << p.atencao;
+  }
+  EXPECT_EQ(shell.dicas.back(), largo(conectada));
+
+  encerrarIcone();
+  bandeja.join();
+}
+
 TEST(BandejaWindows, EncerrarAntesDaBandejaNaoFazNada) {
   ShellGravado shell;
   Bandeja icone(nullptr, shell.chamada());

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -189,6 +190,27 @@ TEST_F(SerialWindowsPty, ByteQueALeituraPendenteTomouChegaAQuemAbreDepois) {
   porta = std::move(r).valor();
   ASSERT_TRUE(porta->escrever("C").ok());
   EXPECT_EQ(lerAte(1), "C");
+}
+
+// A probe the search no longer needs is interrupted from another thread: its read, waiting with a
+// long time-out, ends at once, and so does every read after it.
+TEST_F(SerialWindowsPty, InterrupcaoEncerraALeituraQueEspera) {
+  ASSERT_TRUE(porta->definirTempoLeitura(20s).ok());
+  std::atomic<bool> comecou{false};
+  Resultado<size_t> n = size_t{0};
+  const auto antes = std::chrono::steady_clock::now();
+  std::thread leitor([&] {
+    char b[kTamanhoLeitura];
+    comecou = true;
+    n = porta->ler(b, sizeof b);
+  });
+  while (!comecou) std::this_thread::yield();
+  porta->interromper();
+  leitor.join();
+  EXPECT_FALSE(n.ok());
+  EXPECT_LT(std::chrono::steady_clock::now() - antes, 10s);
+  char b[kTamanhoLeitura];
+  EXPECT_FALSE(porta->ler(b, sizeof b).ok());
 }
 
 bool soWine() {
