@@ -86,12 +86,11 @@ int wmain(int argc, wchar_t** argv) {
   s.iniciarMonitor = [](App& app, Despachante& d) {
     std::thread([&app, &d] { monitorar(app, [&d](const Chamada& c) { d.chamada(c); }); }).detach();
   };
-  s.iniciarPronto = [](App& app) {
-    std::thread([&app] {
-      fluxoPronto(areaDoWindows(), app, [](auto t) { std::this_thread::sleep_for(t); });
-    }).detach();
-  };
-  s.rodar = [](App& app) { rodarBandeja(app, areaDoWindows()); };
+  // The tray shows the Pronto scene, on its own thread: a thread of its own for the scene would
+  // keep 1 MiB under Wine after it ended.
+  auto comPronto = std::make_shared<bool>(false);
+  s.iniciarPronto = [comPronto](App&) { *comPronto = true; };
+  s.rodar = [comPronto](App& app) { rodarBandeja(app, areaDoWindows(), *comPronto); };
   s.encerrar = [](App& app) {
     app.parada().pedir();
     app.reiniciar().postar();  // wakes the session or the wait between attempts

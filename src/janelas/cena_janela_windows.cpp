@@ -126,14 +126,14 @@ class JanelaCena {
     controle_.comecarLaco();
     MSG msg;
     while (!terminou_) {
-      const BOOL r = GetMessageW(&msg, nullptr, 0, 0);
-      if (r == 0) {
+      const Proxima r = proximaMensagem(msg);
+      if (r == Proxima::Sair) {
         // The thread's own loop was asked to end (the tray closing under this scene): the
         // scene ends too, and the request is left for that loop.
         PostQuitMessage(static_cast<int>(msg.wParam));
         break;
       }
-      if (r < 0) break;  // GetMessageW failed: looping on would spin
+      if (r == Proxima::Falhou) break;
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }

@@ -115,22 +115,29 @@ bool removerComConfirmacao(const AreaDeTrabalho& area, const std::function<void(
   return true;
 }
 
-Descoberta esperarDescoberta(const App& app, const Dormir& dormir) {
-  constexpr int kVoltas = 80;
-  constexpr std::chrono::milliseconds kPasso{100};
+Descoberta descobertaAgora(const App& app) {
+  const SituacaoBina s = app.estado().situacao;
   Descoberta a;
-  for (int i = 0; i < kVoltas && a.bina.empty() && a.porta.empty(); ++i) {
-    dormir(kPasso);
-    const SituacaoBina s = app.estado().situacao;
-    if (s.fase == Fase::Conectada) a.bina = textoDaBina(s);
-    if (s.fase == Fase::Escutando) a.porta = s.porta;
+  if (s.fase == Fase::Conectada) a.bina = textoDaBina(s);
+  if (s.fase == Fase::Escutando) a.porta = s.porta;
+  return a;
+}
+
+Descoberta esperarDescoberta(const App& app, const Dormir& dormir) {
+  Descoberta a;
+  for (int i = 0; i < kVoltasPronto && a.vazia(); ++i) {
+    dormir(kPassoPronto);
+    a = descobertaAgora(app);
   }
   return a;
 }
 
+void mostrarPronto(const AreaDeTrabalho& area, const Descoberta& descoberta) {
+  (void)mostrar(area, nullptr, visual::cenaPronto(kVersao, descoberta.bina, descoberta.porta));
+}
+
 void fluxoPronto(const AreaDeTrabalho& area, const App& app, const Dormir& dormir) {
-  Descoberta a = esperarDescoberta(app, dormir);
-  (void)mostrar(area, nullptr, visual::cenaPronto(kVersao, a.bina, a.porta));
+  mostrarPronto(area, esperarDescoberta(app, dormir));
 }
 
 }  // namespace tocaviso

@@ -57,9 +57,17 @@ using Dormir = std::function<void(std::chrono::milliseconds)>;
 struct Descoberta {
   std::string bina;
   std::string porta;
+  bool vazia() const { return bina.empty() && porta.empty(); }
 };
-// Waits up to 80 × 100 ms for the device search to identify a device or to pick a port.
+// The device search gets this many steps of this length to identify a device or pick a port.
+inline constexpr int kVoltasPronto = 80;
+inline constexpr std::chrono::milliseconds kPassoPronto{100};
+// What the search has found by now; empty while neither.
+Descoberta descobertaAgora(const App& app);
+// Waits up to kVoltasPronto × kPassoPronto for the search to identify a device or to pick a port.
 Descoberta esperarDescoberta(const App& app, const Dormir& dormir);
+// The result scene shown right after an installation.
+void mostrarPronto(const AreaDeTrabalho& area, const Descoberta& descoberta);
 // Right after an installation: waits for the search, then shows the result scene.
 void fluxoPronto(const AreaDeTrabalho& area, const App& app, const Dormir& dormir);
 

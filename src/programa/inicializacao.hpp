@@ -63,7 +63,8 @@ struct Servicos {
   std::function<bool(App&, const std::string& aviso)> configurarComAviso;
   // Moves an unusable configuration file aside (afastarConfigInvalida); none: nothing is moved.
   std::function<Status()> afastarInvalida;
-  // Starts the thread that shows the result of the set-up once the device search had its chance.
+  // Has the result of the set-up shown once the device search had its chance (by the tray that
+  // `rodar` then runs, in the Windows build).
   std::function<void(App&)> iniciarPronto;
   std::function<std::unique_ptr<Despachante>(App&)> novoDespachante;
   // Starts the monitor thread; it lives as long as the process.
