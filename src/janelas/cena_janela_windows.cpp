@@ -14,8 +14,10 @@
 #include "janelas/telas.hpp"
 #include "janelas/win.hpp"
 #include "janelas/win_windows.hpp"
+#include "sistema/memoria_windows.hpp"
 #include "sistema/raii_windows.hpp"
 #include "sistema/sistema.hpp"
+#include "visual/texto.hpp"
 
 namespace tocaviso {
 namespace {
@@ -310,6 +312,24 @@ class Palco {
 
     const HINSTANCE instancia = GetModuleHandleW(nullptr);
     registrarClasse(instancia);
+    std::optional<std::string> id = mostrarJanela(valores, cena, escala, area, instancia);
+    // The window, its frames and its layout are gone; what drawing keeps for the next frames goes
+    // too (a resident program shows a scene now and then), and the heap's pages they took go back
+    // to the system. The next scene makes it all again in a few milliseconds.
+    visual::liberarCaches();
+    sistema::devolverMemoriaLivre();
+    return id;
+  }
+
+  std::optional<CenaAberta> aberta() {
+    std::lock_guard<std::mutex> t(muAberta_);
+    return aberta_;
+  }
+
+ private:
+  std::optional<std::string> mostrarJanela(visual::MapaTexto& valores, const visual::Cena& cena,
+                                           double escala, const Retangulo& area,
+                                           HINSTANCE instancia) {
     JanelaCena janela(cena, valores, escala, area);
     if (!janela.criar(instancia)) return std::nullopt;
     {
@@ -325,12 +345,6 @@ class Palco {
     return id;
   }
 
-  std::optional<CenaAberta> aberta() {
-    std::lock_guard<std::mutex> t(muAberta_);
-    return aberta_;
-  }
-
- private:
   void registrarClasse(HINSTANCE instancia) {
     if (classe_) return;
     WNDCLASSEXW classe{};
