@@ -150,8 +150,11 @@ rodar_passo() {
   # set -e ignored, and a failing command in the middle of a step would go unnoticed.
   (set -e; "$passo") &
   wait "$!" || rc=$?
-  times | tail -n 1 | awk '{ split($1, u, /[ms]/); split($2, s, /[ms]/); printf "%d\n", u[1] * 60 + u[2] + s[1] * 60 + s[2] }' \
-    >"$registros/$passo.cpu"
+  # `times` in this shell itself: in a pipe or a $(...) it would run in a new process, which has
+  # no children yet.
+  times >"$registros/$passo.cpu"
+  awk 'END { split($1, u, /[ms]/); split($2, s, /[ms]/); printf "%d\n", u[1] * 60 + u[2] + s[1] * 60 + s[2] }' \
+    "$registros/$passo.cpu" >"$registros/$passo.cpu.s" && mv "$registros/$passo.cpu.s" "$registros/$passo.cpu"
   return "$rc"
 }
 iniciar() {  # iniciar STEP [nice]: runs the step in the background, its output in its log
