@@ -9,9 +9,9 @@
 # The steps run side by side, each with its output in build/testar/<step>.log, printed whole when
 # the step ends; the end-to-end tests start as soon as what they run is built (the executable and
 # the preview tool, built first). The compile and fuzz steps that nothing waits for run at a lower
-# priority, so the tests that wait on Wine's timers get the processor first. A failing step fails the run; the others still run to their end
-# (each cleans up after itself), and the run ends with one line per step: its state, duration and
-# processor time.
+# priority, so the tests that wait on Wine's timers get the processor first. A failing step fails
+# the run; the others still run to their end (each cleans up after itself), and the run ends with
+# one line per step: its state, duration and processor time.
 set -euo pipefail
 raiz="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$raiz"
