@@ -7,10 +7,11 @@
 # compile jobs of each build; TOCAVISO_E2E_TRABALHADORES the end-to-end modules run at once.
 #
 # The steps run side by side, each with its output in build/testar/<step>.log, printed whole when
-# the step ends; the end-to-end tests start as soon as both builds they run are done. The compile
-# and fuzz steps that nothing waits for run at a lower priority, so the tests that wait on Wine's
-# timers get the processor first. A failing step fails the run; the others still run to their end
-# (each cleans up after itself), and the run ends with one line per step.
+# the step ends; the end-to-end tests start as soon as what they run is built (the executable and
+# the preview tool, built first). The compile and fuzz steps that nothing waits for run at a lower
+# priority, so the tests that wait on Wine's timers get the processor first. A failing step fails
+# the run; the others still run to their end (each cleans up after itself), and the run ends with
+# one line per step: its state, duration and processor time.
 set -euo pipefail
 raiz="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$raiz"
@@ -52,6 +53,11 @@ conferir_dlls() {
 # --- the steps ------------------------------------------------------------------------------------
 estilo() { TOCAVISO_CONFIGURADO=1 TOCAVISO_JOBS="$jobs" bash ferramentas/verificar_estilo.sh; }
 
+# What the end-to-end tests run is built first (the preview tool and the executable), so that they,
+# the longest step and one that mostly waits, start as early as they can; the rest of each build
+# follows at a lower priority.
+compilar_previa() { cmake --build --preset nativo -j"$jobs" --target previa; }
+
 compilar_nativo() { cmake --build --preset nativo -j"$jobs"; }
 
 testes_nativos() { ctest --preset nativo -j"$jobs"; }
@@ -65,12 +71,14 @@ sanitizado() {
 
 fuzzing() { TOCAVISO_JOBS="$jobs" bash testes/fuzz/rodar.sh "${TOCAVISO_FUZZ_SEGUNDOS:-20}"; }
 
-compilar_windows() {
-  cmake --build --preset windows -j"$jobs"
+compilar_exe() {
+  cmake --build --preset windows -j"$jobs" --target tocaviso
   conferir_dlls build/windows/tocaviso.exe
   # A release is signed: the same path with a throwaway certificate, verified against it.
   bash ferramentas/assinar.sh --prova build/windows/tocaviso.exe build/windows/tocaviso-assinado.exe
 }
+
+compilar_windows() { cmake --build --preset windows -j"$jobs"; }
 
 testes_windows() {
   # Not local: the EXIT trap below runs after the function has returned.
@@ -119,29 +127,46 @@ ponta_a_ponta() {
 
 # Each step's summary line: the last line of its log that matches.
 declare -A titulo resumo
-titulo=([estilo]="estilo (clang-format e clang-tidy)" [compilar_nativo]="compilação nativa"
-  [testes_nativos]="testes nativos" [sanitizado]="testes nativos com AddressSanitizer e UndefinedBehaviorSanitizer"
-  [fuzzing]="fuzzing" [compilar_windows]="executável Windows e suas DLLs"
+titulo=([estilo]="estilo (clang-format e clang-tidy)" [compilar_previa]="prévia das cenas (nativa)"
+  [compilar_nativo]="compilação nativa" [testes_nativos]="testes nativos"
+  [sanitizado]="testes nativos com AddressSanitizer e UndefinedBehaviorSanitizer"
+  [fuzzing]="fuzzing" [compilar_exe]="executável Windows e suas DLLs"
+  [compilar_windows]="compilação Windows (testes e auxiliares)"
   [testes_windows]="testes Windows (Wine)" [ponta_a_ponta]="testes de ponta a ponta (Wine)")
-resumo=([estilo]="^estilo: |achado" [compilar_nativo]="^\[[0-9]+/[0-9]+\]|no work to do"
+resumo=([estilo]="^estilo: |achado" [compilar_previa]="^\[[0-9]+/[0-9]+\]|no work to do"
+  [compilar_nativo]="^\[[0-9]+/[0-9]+\]|no work to do"
   [testes_nativos]="tests passed|tests failed" [sanitizado]="^\[  (PASSED|FAILED)  \]|ERROR: |runtime error"
-  [fuzzing]="^fuzzing: " [compilar_windows]="só DLLs do sistema|fora da lista"
+  [fuzzing]="^fuzzing: " [compilar_exe]="só DLLs do sistema|fora da lista"
+  [compilar_windows]="^\[[0-9]+/[0-9]+\]|no work to do"
   [testes_windows]="^\[  (PASSED|FAILED)  \]" [ponta_a_ponta]="(passed|failed|error)")
 
 declare -A pid_de inicio_de status_de duracao_de
 declare -a ordem_fim=()
+# Runs a step in a subshell of its own; once it ends, the processor time it and its children took
+# (user + system, from `times`) goes to build/testar/<step>.cpu.
+rodar_passo() {
+  local passo="$1" rc=0
+  [ "${2:-}" != nice ] || renice -n 10 -p "$BASHPID" >/dev/null
+  # In the background and then waited for: a subshell whose status a `||` tested would run with
+  # set -e ignored, and a failing command in the middle of a step would go unnoticed.
+  (set -e; "$passo") &
+  wait "$!" || rc=$?
+  # `times` in this shell itself: in a pipe or a $(...) it would run in a new process, which has
+  # no children yet.
+  times >"$registros/$passo.cpu"
+  awk 'END { split($1, u, /[ms]/); split($2, s, /[ms]/); printf "%d\n", u[1] * 60 + u[2] + s[1] * 60 + s[2] }' \
+    "$registros/$passo.cpu" >"$registros/$passo.cpu.s" && mv "$registros/$passo.cpu.s" "$registros/$passo.cpu"
+  return "$rc"
+}
 iniciar() {  # iniciar STEP [nice]: runs the step in the background, its output in its log
   local passo="$1"
   inicio_de[$passo]=$SECONDS
-  if [ "${2:-}" = nice ]; then
-    (renice -n 10 -p "$BASHPID" >/dev/null; set -e; "$passo") >"$registros/$passo.log" 2>&1 &
-  else
-    (set -e; "$passo") >"$registros/$passo.log" 2>&1 &
-  fi
+  rodar_passo "$passo" "${2:-}" >"$registros/$passo.log" 2>&1 &
   pid_de[$passo]=$!
 }
 
 tempo() { printf '%d:%02d' $(($1 / 60)) $(($1 % 60)); }
+cpu() { [ -s "$registros/$1.cpu" ] && tempo "$(cat "$registros/$1.cpu")" || echo "?"; }
 
 # Waits for any running step; prints its log as a section and keeps its status.
 esperar_um() {
@@ -153,8 +178,8 @@ esperar_um() {
     status_de[$passo]=$rc
     duracao_de[$passo]=$((SECONDS - inicio_de[$passo]))
     ordem_fim+=("$passo")
-    printf '\n===== %s (%s, %s) =====\n' "${titulo[$passo]}" "$([ "$rc" -eq 0 ] && echo ok || echo FALHOU)" \
-      "$(tempo "${duracao_de[$passo]}")"
+    printf '\n===== %s (%s, %s, CPU %s) =====\n' "${titulo[$passo]}" \
+      "$([ "$rc" -eq 0 ] && echo ok || echo FALHOU)" "$(tempo "${duracao_de[$passo]}")" "$(cpu "$passo")"
     cat "$registros/$passo.log"
   done
 }
@@ -167,30 +192,31 @@ passou() { terminou "$1" && [ "${status_de[$1]}" -eq 0 ]; }
 cmake --preset nativo >/dev/null
 cmake --preset windows >/dev/null
 
-iniciar compilar_windows
-iniciar compilar_nativo
+# A step that has neither run nor is running.
+pendente() { ! terminou "$1" && [ -z "${pid_de[$1]:-}" ]; }
+
+iniciar compilar_exe
+iniciar compilar_previa
 iniciar estilo nice
 iniciar sanitizado nice
 iniciar fuzzing nice
 while [ ${#pid_de[@]} -gt 0 ]; do
   esperar_um
-  if passou compilar_nativo && ! terminou testes_nativos && [ -z "${pid_de[testes_nativos]:-}" ]; then
-    iniciar testes_nativos
-  fi
-  if passou compilar_windows && ! terminou testes_windows && [ -z "${pid_de[testes_windows]:-}" ]; then
-    iniciar testes_windows
-  fi
-  if passou compilar_windows && passou compilar_nativo && ! terminou ponta_a_ponta &&
-    [ -z "${pid_de[ponta_a_ponta]:-}" ]; then
+  if passou compilar_exe && pendente compilar_windows; then iniciar compilar_windows nice; fi
+  if passou compilar_previa && pendente compilar_nativo; then iniciar compilar_nativo nice; fi
+  if passou compilar_nativo && pendente testes_nativos; then iniciar testes_nativos; fi
+  if passou compilar_windows && pendente testes_windows; then iniciar testes_windows; fi
+  if passou compilar_exe && passou compilar_previa && pendente ponta_a_ponta; then
     iniciar ponta_a_ponta
   fi
 done
 
-printf '\n===== resumo (%s) =====\n' "$(tempo $((SECONDS - inicio_total)))"
+printf '\n===== resumo (%s; por passo: estado, duração, CPU) =====\n' "$(tempo $((SECONDS - inicio_total)))"
 falhas=0
-for passo in estilo compilar_nativo testes_nativos sanitizado fuzzing compilar_windows testes_windows ponta_a_ponta; do
+for passo in estilo compilar_previa compilar_nativo testes_nativos sanitizado fuzzing compilar_exe \
+  compilar_windows testes_windows ponta_a_ponta; do
   if ! terminou "$passo"; then
-    printf '%-7s %5s  %s: não rodou (a compilação de que depende falhou)\n' "-" "" "${titulo[$passo]}"
+    printf '%-7s %5s %5s  %s: não rodou (a compilação de que depende falhou)\n' "-" "" "" "${titulo[$passo]}"
     falhas=$((falhas + 1))
     continue
   fi
@@ -200,7 +226,8 @@ for passo in estilo compilar_nativo testes_nativos sanitizado fuzzing compilar_w
   [ "$passo" = testes_windows ] || linhas="$(printf '%s\n' "$linhas" | tail -n 1)"
   printf '%s\n' "${linhas:-(sem resumo)}" | while IFS= read -r l; do
     l="${l#fuzzing: }" && l="${l#estilo: }"
-    printf '%-7s %5s  %s: %s\n' "$estado" "$(tempo "${duracao_de[$passo]}")" "${titulo[$passo]}" "$l"
+    printf '%-7s %5s %5s  %s: %s\n' "$estado" "$(tempo "${duracao_de[$passo]}")" "$(cpu "$passo")" \
+      "${titulo[$passo]}" "$l"
   done
 done
 [ "$falhas" -eq 0 ]

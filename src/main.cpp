@@ -87,17 +87,15 @@ int wmain(int argc, wchar_t** argv) {
   s.iniciarMonitor = [](App& app, Despachante& d) {
     std::thread([&app, &d] { monitorar(app, [&d](const Chamada& c) { d.chamada(c); }); }).detach();
   };
-  s.iniciarPronto = [](App& app, OrigemDoTenant origem) {
-    std::thread([&app, origem] {
-      fluxoPronto(
-          areaDoWindows(), app, [](auto t) { std::this_thread::sleep_for(t); }, origem);
-    }).detach();
-  };
+  // The tray shows the Pronto scene, on its own thread: a thread of its own for the scene would
+  // keep 1 MiB under Wine after it ended.
+  auto pronto = std::make_shared<std::optional<OrigemDoTenant>>();
+  s.iniciarPronto = [pronto](App&, OrigemDoTenant origem) { *pronto = origem; };
 #ifndef TOCAVISO_SEM_HISTORICO
   s.abrirHistorico = [] { return std::make_unique<historico::Historico>(caminhoHistorico()); };
 #endif  // else the reference build of the latency figure: the same program without the call list
-  s.rodar = [](App& app, const FonteLigacoes& ligacoes) {
-    rodarBandeja(app, areaDoWindows(), ligacoes);
+  s.rodar = [pronto](App& app, const FonteLigacoes& ligacoes) {
+    rodarBandeja(app, areaDoWindows(), ligacoes, *pronto);
   };
   s.encerrar = [](App& app) {
     app.parada().pedir();

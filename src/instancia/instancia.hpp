@@ -66,8 +66,12 @@ void avisarParaSair();
 // Asks the running copy to show its status scene, giving it the right to come to the foreground;
 // false when no running copy took the request within a second or two.
 bool pedirParaMostrar();
-// In the running copy: each request runs `mostrar` on a thread of its own.
-void esperarPedidoDeMostrar(std::function<void()> mostrar);
+// In the running copy: the event those requests set, for the message loop of the thread that shows
+// the scenes to wait on (no thread of its own: under Wine every thread keeps about 1 MiB resident).
+// Created once, left unset, and kept for the life of the process (a HANDLE); null (logged) when it
+// cannot be made. Manual reset: whoever takes a request resets it, which is how the start that
+// asked knows it was taken.
+void* criarPedidoDeMostrar();
 
 // In the running copy: creates the quit event and starts the thread that waits on it. When another
 // process sets it, the thread calls `fecharIcone` (the tray ends, and with it the process); a

@@ -205,22 +205,20 @@ bool pedirParaMostrar() {
   return false;
 }
 
-void esperarPedidoDeMostrar(std::function<void()> mostrar) {
-  Handle evento(CreateEventW(nullptr, TRUE, FALSE, kNomeMostrar));
-  const DWORD erro = GetLastError();
-  if (!evento || (erro != ERROR_SUCCESS && erro != ERROR_ALREADY_EXISTS)) {
-    logf("aviso: o pedido para mostrar (Local\\TocavisoMostrar) não pôde ser criado: %s",
-         sistema::mensagemDoSistema(erro));
-    return;
-  }
-  // Left over from a request nobody took.
-  ResetEvent(evento.get());
-  std::thread([evento = std::move(evento), mostrar = std::move(mostrar)] {
-    while (WaitForSingleObject(evento.get(), INFINITE) == WAIT_OBJECT_0) {
-      ResetEvent(evento.get());
-      if (mostrar) std::thread(mostrar).detach();
+void* criarPedidoDeMostrar() {
+  static const Handle evento = [] {
+    Handle h(CreateEventW(nullptr, TRUE, FALSE, kNomeMostrar));
+    const DWORD erro = GetLastError();
+    if (!h || (erro != ERROR_SUCCESS && erro != ERROR_ALREADY_EXISTS)) {
+      logf("aviso: o pedido para mostrar (Local\\TocavisoMostrar) não pôde ser criado: %s",
+           sistema::mensagemDoSistema(erro));
+      return Handle();
     }
-  }).detach();
+    // Left over from a request nobody took.
+    ResetEvent(h.get());
+    return h;
+  }();
+  return evento.get();
 }
 
 void* criarAvisoDeSair() {

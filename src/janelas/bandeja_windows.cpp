@@ -140,7 +140,7 @@ LRESULT Bandeja::tratar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-void Bandeja::rodar(const std::string& dica) {
+bool Bandeja::rodar(const std::string& dica) {
   const HINSTANCE instancia = GetModuleHandleW(nullptr);
   barraCriada_ = RegisterWindowMessageW(L"TaskbarCreated");
   WNDCLASSEXW classe{};
@@ -155,9 +155,8 @@ void Bandeja::rodar(const std::string& dica) {
   janela_ = JanelaPropria(
       CreateWindowExW(0, kClasse, L"Tocaviso", 0, 0, 0, 0, 0, nullptr, nullptr, instancia, this));
   if (!janela_) {
-    // The monitor loop and the alerts go on without a tray; the quit signal still ends the process.
     logf("ERRO: não foi possível criar a janela da bandeja: %s", motivoDaJanela(GetLastError()));
-    esperarSoOAvisoDeSair();
+    return false;
   }
   definirJanelaBandeja(janela_.get());
   {
@@ -185,6 +184,7 @@ void Bandeja::rodar(const std::string& dica) {
   definirJanelaBandeja(nullptr);
   // WM_CLOSE destroyed the window already; only a failed message loop leaves it to us.
   if (!IsWindow(janela_.get())) (void)janela_.soltar();
+  return true;
 }
 
 bool Bandeja::executar(std::function<void()> pedido) {
@@ -239,13 +239,16 @@ namespace {
 // scene replaces it where closing it loses nothing typed.
 class PedidosDeCena {
  public:
-  enum class Pedido { Situacao, Ligacoes, Ajuda, Configurar, Remover };
+  enum class Pedido { Situacao, Ligacoes, Ajuda, Configurar, Remover, Pronto };
 
   // The menu's action; it keeps the requests alive as long as the menu does.
   static std::function<void()> acao(const std::shared_ptr<PedidosDeCena>& pedidos, Pedido pedido,
                                     std::function<void()> fluxo) {
     return [pedidos, pedido, fluxo = std::move(fluxo)] { pedidos->pedir(pedido, fluxo); };
   }
+
+  // A scene is open, or a flow runs between two: a request now would close or drop it.
+  bool ocupado() const { return emCurso_.has_value() || cenaAberta().has_value(); }
 
  private:
   void pedir(Pedido pedido, const std::function<void()>& fluxo) {
@@ -277,7 +280,8 @@ class PedidosDeCena {
 
 }  // namespace
 
-void rodarBandeja(App& app, const AreaDeTrabalho& area, const FonteLigacoes& ligacoes) {
+void rodarBandeja(App& app, const AreaDeTrabalho& area, const FonteLigacoes& ligacoes,
+                  std::optional<OrigemDoTenant> pronto) {
   const std::string exe = sistema::caminhoExecutavel().value_or("");
   vigiarAvisoDeSair();
 
@@ -340,13 +344,31 @@ void rodarBandeja(App& app, const AreaDeTrabalho& area, const FonteLigacoes& lig
   // Opened again from the Start menu or a shortcut: the other copy asks this one to show itself.
   // Without a tray (no desktop in this session) the scene is tried where the request came, and
   // its failure is logged as any scene's.
-  esperarPedidoDeMostrar([bandeja, mostrarSituacao = acoes.mostrarSituacao, area, &app, ligacoes] {
+  vigiarPedidoDeMostrar([bandeja, mostrarSituacao = acoes.mostrarSituacao, area, &app, ligacoes] {
     if (!bandeja->executar(mostrarSituacao)) tocaviso::mostrarSituacao(area, app, ligacoes);
   });
+  // After an installation: the result of the device search once it had its chance, shown where
+  // the menu's scenes are and as one of them (a scene already open goes first). No thread of its
+  // own: under Wine a thread that ended keeps its 1 MiB until another one ends.
+  if (pronto) {
+    auto voltas = std::make_shared<int>(0);
+    aCadaIntervalo(kPassoPronto, [pedidos, voltas, area, &app, origem = *pronto] {
+      const Descoberta d = descobertaAgora(app);
+      if ((d.vazia() && ++*voltas < kVoltasPronto) || pedidos->ocupado()) return false;
+      PedidosDeCena::acao(pedidos, Pedido::Pronto, [area, &app, origem] {
+        mostrarPronto(area, descobertaAgora(app), sistemaDoPronto(app, origem));
+      })();
+      return true;
+    });
+  }
   // The tray's own hook holds it by address: it runs only while the tray does.
   bandeja->definirAoTique([mostrar, b = bandeja.get()] { mostrar(*b); });
   app.definirAoMudar([mostrar, bandeja] { mostrar(*bandeja); });
-  bandeja->rodar(textoDaDica(app.estado()));
+  if (!bandeja->rodar(textoDaDica(app.estado()))) {
+    // The monitor loop and the alerts go on without a tray; the quit signal still ends the
+    // process, and this thread's loop still serves the show request and the Pronto scene.
+    esperarSemBandeja();
+  }
   app.definirAoMudar(nullptr);
 }
 

@@ -33,8 +33,9 @@ class Bandeja {
   Bandeja& operator=(const Bandeja&) = delete;
 
   // Creates the window and the icon, runs the calling thread's message loop until the window is
-  // destroyed (encerrarIcone, from any thread) and removes the icon. Once per object.
-  void rodar(const std::string& dica);
+  // destroyed (encerrarIcone, from any thread) and removes the icon. Once per object. False
+  // (logged) when the window cannot be made (no desktop in this session).
+  bool rodar(const std::string& dica);
   // Replaces the tooltip; any thread. Does nothing while the icon is not in the tray.
   void atualizarDica(const std::string& dica);
   // Replaces the tooltip and the icon (the attention one when `atencao`) of the same record, and

@@ -20,8 +20,10 @@
 #include "janelas/win.hpp"
 #include "janelas/win_windows.hpp"
 #include "sistema/dll_windows.hpp"
+#include "sistema/memoria_windows.hpp"
 #include "sistema/raii_windows.hpp"
 #include "sistema/sistema.hpp"
+#include "visual/texto.hpp"
 
 namespace tocaviso {
 namespace {
@@ -156,14 +158,14 @@ class JanelaCena {
     controle_.comecarLaco();
     MSG msg;
     while (!terminou_) {
-      const BOOL r = GetMessageW(&msg, nullptr, 0, 0);
-      if (r == 0) {
+      const Proxima r = proximaMensagem(msg);
+      if (r == Proxima::Sair) {
         // The thread's own loop was asked to end (the tray closing under this scene): the
         // scene ends too, and the request is left for that loop.
         PostQuitMessage(static_cast<int>(msg.wParam));
         break;
       }
-      if (r < 0) break;  // GetMessageW failed: looping on would spin
+      if (r == Proxima::Falhou) break;
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }
@@ -434,7 +436,44 @@ class Palco {
 
     const HINSTANCE instancia = GetModuleHandleW(nullptr);
     registrarClasse(instancia);
-    JanelaCena janela(cena, valores, lugar.escala, lugar.area, renovar);
+    std::optional<std::string> id =
+        mostrarJanela(valores, cena, lugar.escala, lugar.area, renovar, instancia);
+    // The window, its frames and its layout are gone; what drawing keeps for the next frames goes
+    // too (a resident program shows a scene now and then), and the heap's pages they took go back
+    // to the system. The next scene makes it all again in a few milliseconds.
+    visual::liberarCaches();
+    sistema::devolverMemoriaLivre();
+    return id;
+  }
+
+  std::optional<CenaAberta> aberta() {
+    std::lock_guard<std::mutex> t(muAberta_);
+    return aberta_;
+  }
+
+  void renovar(const visual::Cena& cena) {
+    std::lock_guard<std::mutex> t(muAberta_);
+    if (aberta_ && cenaAberta_ == &cena) PostMessageW(aberta_->janela, kMensagemRenovar, 0, 0);
+  }
+
+  // In the scenes' logical units, on the monitor where the next scene would open.
+  static double alturaUtil() {
+    SetProcessDPIAware();
+    POINT ponteiro{};
+    const LugarDaCena lugar = lugarDaCena(GetCursorPos(&ponteiro) ? &ponteiro : nullptr);
+    return lugar.area.altura() / lugar.escala;
+  }
+
+  void seguir() {
+    std::lock_guard<std::mutex> t(muAberta_);
+    if (aberta_ && segue_) PostMessageW(aberta_->janela, kMensagemSeguir, 0, 0);
+  }
+
+ private:
+  std::optional<std::string> mostrarJanela(visual::MapaTexto& valores, const visual::Cena& cena,
+                                           double escala, const Retangulo& area,
+                                           const Renovar* renovar, HINSTANCE instancia) {
+    JanelaCena janela(cena, valores, escala, area, renovar);
     if (!janela.criar(instancia)) return std::nullopt;
     {
       std::lock_guard<std::mutex> t(muAberta_);
@@ -452,30 +491,6 @@ class Palco {
     return id;
   }
 
-  void renovar(const visual::Cena& cena) {
-    std::lock_guard<std::mutex> t(muAberta_);
-    if (aberta_ && cenaAberta_ == &cena) PostMessageW(aberta_->janela, kMensagemRenovar, 0, 0);
-  }
-
-  // In the scenes' logical units, on the monitor where the next scene would open.
-  static double alturaUtil() {
-    SetProcessDPIAware();
-    POINT ponteiro{};
-    const LugarDaCena lugar = lugarDaCena(GetCursorPos(&ponteiro) ? &ponteiro : nullptr);
-    return lugar.area.altura() / lugar.escala;
-  }
-
-  std::optional<CenaAberta> aberta() {
-    std::lock_guard<std::mutex> t(muAberta_);
-    return aberta_;
-  }
-
-  void seguir() {
-    std::lock_guard<std::mutex> t(muAberta_);
-    if (aberta_ && segue_) PostMessageW(aberta_->janela, kMensagemSeguir, 0, 0);
-  }
-
- private:
   void registrarClasse(HINSTANCE instancia) {
     if (classe_) return;
     WNDCLASSEXW classe{};

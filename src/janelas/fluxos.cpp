@@ -296,26 +296,38 @@ bool removerComConfirmacao(const AreaDeTrabalho& area, const std::function<void(
   return true;
 }
 
-Descoberta esperarDescoberta(const App& app, const Dormir& dormir) {
-  constexpr int kVoltas = 80;
-  constexpr std::chrono::milliseconds kPasso{100};
+Descoberta descobertaAgora(const App& app) {
+  const SituacaoBina s = app.estado().situacao;
   Descoberta a;
-  for (int i = 0; i < kVoltas && a.bina.empty() && a.porta.empty(); ++i) {
-    dormir(kPasso);
-    const SituacaoBina s = app.estado().situacao;
-    if (s.fase == Fase::Conectada) a.bina = textoDaBina(s);
-    if (s.fase == Fase::Escutando) a.porta = s.porta;
+  if (s.fase == Fase::Conectada) a.bina = textoDaBina(s);
+  if (s.fase == Fase::Escutando) a.porta = s.porta;
+  return a;
+}
+
+Descoberta esperarDescoberta(const App& app, const Dormir& dormir) {
+  Descoberta a;
+  for (int i = 0; i < kVoltasPronto && a.vazia(); ++i) {
+    dormir(kPassoPronto);
+    a = descobertaAgora(app);
   }
   return a;
 }
 
-void fluxoPronto(const AreaDeTrabalho& area, const App& app, const Dormir& dormir,
-                 OrigemDoTenant origem) {
-  Descoberta a = esperarDescoberta(app, dormir);
+std::string sistemaDoPronto(const App& app, OrigemDoTenant origem) {
   const bool semPergunta =
       origem == OrigemDoTenant::NomeDoArquivo || origem == OrigemDoTenant::LinhaDeComando;
-  const std::string sistema = semPergunta ? app.configAtual().enderecoDoSistema() : std::string();
-  (void)mostrar(area, nullptr, visual::cenaPronto(kVersao, a.bina, a.porta, sistema));
+  return semPergunta ? app.configAtual().enderecoDoSistema() : std::string();
+}
+
+void mostrarPronto(const AreaDeTrabalho& area, const Descoberta& descoberta,
+                   const std::string& sistema) {
+  (void)mostrar(area, nullptr,
+                visual::cenaPronto(kVersao, descoberta.bina, descoberta.porta, sistema));
+}
+
+void fluxoPronto(const AreaDeTrabalho& area, const App& app, const Dormir& dormir,
+                 OrigemDoTenant origem) {
+  mostrarPronto(area, esperarDescoberta(app, dormir), sistemaDoPronto(app, origem));
 }
 
 }  // namespace tocaviso

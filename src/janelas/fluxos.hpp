@@ -106,11 +106,22 @@ using Dormir = std::function<void(std::chrono::milliseconds)>;
 struct Descoberta {
   std::string bina;
   std::string porta;
+  bool vazia() const { return bina.empty() && porta.empty(); }
 };
-// Waits up to 80 × 100 ms for the device search to identify a device or to pick a port.
+// The device search gets this many steps of this length to identify a device or pick a port.
+inline constexpr int kVoltasPronto = 80;
+inline constexpr std::chrono::milliseconds kPassoPronto{100};
+// What the search has found by now; empty while neither.
+Descoberta descobertaAgora(const App& app);
+// Waits up to kVoltasPronto × kPassoPronto for the search to identify a device or to pick a port.
 Descoberta esperarDescoberta(const App& app, const Dormir& dormir);
-// Right after an installation: waits for the search, then shows the result scene, which names the
-// system it alerts when the tenant came from the executable's name or the command line.
+// The system the Pronto scene names: where the alerts go when nobody typed the tenant (it came
+// from the executable's name or the command line), else none.
+std::string sistemaDoPronto(const App& app, OrigemDoTenant origem);
+// The result scene shown right after an installation, naming `sistema` when given.
+void mostrarPronto(const AreaDeTrabalho& area, const Descoberta& descoberta,
+                   const std::string& sistema = {});
+// Right after an installation: waits for the search, then shows the result scene.
 void fluxoPronto(const AreaDeTrabalho& area, const App& app, const Dormir& dormir,
                  OrigemDoTenant origem = OrigemDoTenant::Guardado);
 

@@ -2,6 +2,8 @@
 // the header is included by portable code that only runs in the Windows build.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,16 +13,24 @@
 namespace tocaviso {
 
 // The message loop of the calling thread; returns on WM_QUIT or when message retrieval fails.
-// Once vigiarAvisoDeSair was called it also watches the running copy's quit event.
+// Like every loop of the program's windows (proximaMensagem) it also takes the quit event once
+// vigiarAvisoDeSair was called, and the show request on the thread that watches it.
 void laco();
 
 // From now on the message loops of this process (the tray's, the scenes') watch the quit event
 // that another copy sets: the one that sees it asks the tray to close (the program then ends) and
 // ends the process half a second later in any case, as the thread that waited for it did.
 void vigiarAvisoDeSair();
-// For a process without a tray window: waits for the quit event and ends with status 0; never
-// returns (without the event it waits forever).
-[[noreturn]] void esperarSoOAvisoDeSair();
+// From now on the message loops of the calling thread (the tray's, and those of the scenes shown
+// on it) take another start's request to show the running copy: each request runs `aoPedir` there.
+// No thread waits for it: under Wine every thread keeps about 1 MiB resident.
+void vigiarPedidoDeMostrar(std::function<void()> aoPedir);
+// Runs `passo` on the calling thread, from its message loops, every `intervalo` until it returns
+// true: a wait that keeps the thread answering its windows, and needs no thread of its own.
+void aCadaIntervalo(std::chrono::milliseconds intervalo, std::function<bool()> passo);
+// For a process without a tray window: ends with status 0 on the quit event and runs the show
+// requests watched on this thread; never returns.
+[[noreturn]] void esperarSemBandeja();
 
 // Writes to the standard output (erro false) or error. A GUI program has no console of its own:
 // when the handle is missing, the console of the parent (a cmd window) is borrowed for the text.

@@ -6,9 +6,15 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <utility>
 
 #include "base/utf.hpp"
+#include "diagnostico/log.hpp"
 #include "instancia/instancia.hpp"
 #include "janelas/win.hpp"
 #include "sistema/console.hpp"
@@ -30,58 +36,138 @@ std::atomic<HANDLE>& avisoDeSair() {
 
 constexpr DWORD kTempoParaSairMs = 500;  // time for the tray to take its icon away
 
-// The loop once the quit event is watched: messages and the event in one wait. After the event
-// the tray is asked to close; the process ends by the tray's own way out or, at the latest, after
-// kTempoParaSairMs.
-void lacoComAviso(HANDLE aviso) {
-  MSG msg;
-  DWORD sair = 0;  // GetTickCount() at which the process ends; 0 while no quit was asked for
-  for (;;) {
-    DWORD espera = INFINITE;
-    if (sair != 0) {
-      const DWORD agora = GetTickCount();
-      if (static_cast<LONG>(sair - agora) <= 0) ExitProcess(0);
-      espera = sair - agora;
-    }
-    const DWORD r = MsgWaitForMultipleObjectsEx(sair != 0 ? 0 : 1, &aviso, espera, QS_ALLINPUT,
-                                                MWMO_INPUTAVAILABLE);
-    if (r == WAIT_OBJECT_0 && sair == 0) {
-      encerrarIcone();
-      sair = GetTickCount() + kTempoParaSairMs;
-      if (sair == 0) sair = 1;
-      continue;
-    }
-    if (r == WAIT_FAILED) return;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) return;
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
+// GetTickCount() at which the process ends, once the quit event was seen; 0 until then. Shared by
+// every loop of the process: whichever saw the event, the innermost running one keeps the time.
+std::atomic<DWORD>& sairEm() {
+  static std::atomic<DWORD> t{0};
+  return t;
+}
+
+// Another start's request to show the running copy, taken only by the loops of the thread that
+// watches it: the event is manual-reset, and two threads woken by it would both act.
+struct PedidoDeMostrar {
+  HANDLE evento = nullptr;
+  std::function<void()> aoPedir;
+  std::atomic<DWORD> linha{0};  // set last: a loop that finds its own thread here reads the rest
+};
+PedidoDeMostrar& pedidoDeMostrar() {
+  static PedidoDeMostrar p;
+  return p;
+}
+
+// The steps of aCadaIntervalo, by timer; a timer belongs to the thread that set it.
+thread_local std::map<UINT_PTR, std::function<bool()>> passos;
+
+void CALLBACK darPasso(HWND, UINT, UINT_PTR relogio, DWORD) {
+  auto it = passos.find(relogio);
+  bool feito = it == passos.end();
+  if (!feito) {
+    // A copy: the step may run a scene whose loop delivers this timer again, and the entry may be
+    // gone when it returns.
+    const std::function<bool()> passo = it->second;
+    feito = passo();
   }
+  if (feito) {
+    KillTimer(nullptr, relogio);
+    passos.erase(relogio);
+  }
+}
+
+void tratarAvisoDeSair() {
+  // Without a tray nothing is left to take away first.
+  if (!janelaBandeja()) ExitProcess(0);
+  encerrarIcone();
+  DWORD quando = GetTickCount() + kTempoParaSairMs;
+  if (quando == 0) quando = 1;
+  DWORD nenhum = 0;
+  sairEm().compare_exchange_strong(nenhum, quando);
 }
 
 }  // namespace
 
 void vigiarAvisoDeSair() { avisoDeSair().store(static_cast<HANDLE>(criarAvisoDeSair())); }
 
-void esperarSoOAvisoDeSair() {
-  const HANDLE aviso = avisoDeSair().load();
+void vigiarPedidoDeMostrar(std::function<void()> aoPedir) {
+  PedidoDeMostrar& p = pedidoDeMostrar();
+  p.aoPedir = std::move(aoPedir);
+  p.evento = static_cast<HANDLE>(criarPedidoDeMostrar());
+  p.linha.store(GetCurrentThreadId());
+}
+
+void aCadaIntervalo(std::chrono::milliseconds intervalo, std::function<bool()> passo) {
+  const UINT_PTR relogio =
+      SetTimer(nullptr, 0, static_cast<UINT>(std::max<int64_t>(intervalo.count(), 1)), darPasso);
+  if (relogio == 0) {
+    logf("aviso: não foi possível criar um relógio: %s",
+         sistema::mensagemDoSistema(GetLastError()));
+    return;
+  }
+  passos[relogio] = std::move(passo);
+}
+
+Proxima proximaMensagem(MSG& msg) {
   for (;;) {
-    if (aviso && WaitForSingleObject(aviso, INFINITE) == WAIT_OBJECT_0) ExitProcess(0);
-    Sleep(INFINITE);
+    HANDLE eventos[2];
+    DWORD n = 0;
+    DWORD espera = INFINITE;
+    if (const DWORD sair = sairEm().load(); sair != 0) {
+      const DWORD agora = GetTickCount();
+      if (static_cast<LONG>(sair - agora) <= 0) ExitProcess(0);
+      espera = sair - agora;
+    } else if (const HANDLE aviso = avisoDeSair().load()) {
+      eventos[n++] = aviso;
+    }
+    PedidoDeMostrar& pedido = pedidoDeMostrar();
+    const bool comPedido = pedido.linha.load() == GetCurrentThreadId() && pedido.evento;
+    if (comPedido) eventos[n++] = pedido.evento;
+    // The events come before the input: a thread busy with messages (a scene's frames) still sees
+    // them.
+    const DWORD r =
+        MsgWaitForMultipleObjectsEx(n, eventos, espera, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    if (r == WAIT_FAILED) return Proxima::Falhou;
+    if (r < WAIT_OBJECT_0 + n) {
+      const HANDLE visto = eventos[r - WAIT_OBJECT_0];
+      if (comPedido && visto == pedido.evento) {
+        ResetEvent(visto);
+        if (pedido.aoPedir) pedido.aoPedir();
+      } else {
+        tratarAvisoDeSair();
+      }
+      continue;
+    }
+    if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+      return msg.message == WM_QUIT ? Proxima::Sair : Proxima::Mensagem;
+  }
+}
+
+void esperarSemBandeja() {
+  for (;;) {
+    MSG msg;
+    switch (proximaMensagem(msg)) {
+      case Proxima::Mensagem:
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+        break;
+      case Proxima::Sair:
+        break;  // nobody here to end: only the quit event ends this process
+      case Proxima::Falhou:
+        Sleep(INFINITE);
+    }
   }
 }
 
 void laco() {
-  if (const HANDLE aviso = avisoDeSair().load()) {
-    lacoComAviso(aviso);
-    return;
-  }
   MSG msg;
-  // GetMessageW returns -1 on failure: looping on "while (GetMessageW(...))" would spin forever.
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
+  for (;;) {
+    switch (proximaMensagem(msg)) {
+      case Proxima::Mensagem:
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+        break;
+      case Proxima::Sair:
+      case Proxima::Falhou:
+        return;
+    }
   }
 }
 

@@ -19,6 +19,16 @@ HICON iconeDoExe();
 // badge); the program's icon when it cannot be loaded.
 HICON iconeDeAtencao();
 
+// What the next message of the calling thread turned out to be.
+enum class Proxima {
+  Mensagem,  // in `msg`, to be dispatched
+  Sair,      // WM_QUIT, in `msg`
+  Falhou     // waiting failed: a loop that went on would spin
+};
+// Waits for the calling thread's next message as every loop of the program's windows does: the
+// quit event and this thread's show request (win.hpp) are handled meanwhile.
+Proxima proximaMensagem(MSG& msg);
+
 // The tray's hidden window, null until the tray has made it and again once it has ended. Written
 // by the tray thread only.
 HWND janelaBandeja();

@@ -67,8 +67,9 @@ struct Servicos {
   std::function<bool(App&, const std::string& aviso)> configurarComAviso;
   // Moves an unusable configuration file aside (afastarConfigInvalida); none: nothing is moved.
   std::function<Status()> afastarInvalida;
-  // Starts the thread that shows the result of the set-up once the device search had its chance;
-  // the origin of the tenant decides whether the scene names the system.
+  // Has the result of the set-up shown once the device search had its chance (by the tray that
+  // `rodar` then runs, in the Windows build); the origin of the tenant decides whether the scene
+  // names the system.
   std::function<void(App&, OrigemDoTenant)> iniciarPronto;
   std::function<std::unique_ptr<Despachante>(App&)> novoDespachante;
   // Starts the monitor thread; it lives as long as the process.

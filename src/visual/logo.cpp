@@ -6,6 +6,7 @@
 #include <stb_image.h>
 
 #include <cmath>
+#include <memory>
 #include <mutex>
 
 #include "sistema/recursos.hpp"
@@ -13,26 +14,53 @@
 
 namespace tocaviso::visual {
 
-const ImagemLogo* imagemLogo() {
-  static std::once_flag uma;
-  static ImagemLogo img;
-  static bool ok = false;
-  std::call_once(uma, [] {
-    std::string_view d = dadosRecurso(Recurso::Logo);
-    if (d.empty() || d.size() > static_cast<size_t>(INT32_MAX)) return;
-    int w = 0, h = 0, n = 0;
-    stbi_uc* p = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(d.data()),
-                                       static_cast<int>(d.size()), &w, &h, &n, 4);
-    if (!p) return;
-    if (w > 0 && h > 0) {
-      img.w = w;
-      img.h = h;
-      img.rgba.assign(p, p + static_cast<size_t>(w) * h * 4);
-      ok = true;
-    }
-    stbi_image_free(p);
-  });
-  return ok ? &img : nullptr;
+namespace {
+
+struct Logo {
+  std::mutex mutex;
+  std::shared_ptr<const ImagemLogo> imagem;
+  bool falhou = false;  // the resource does not decode: not tried again
+};
+
+Logo& logoGuardado() {
+  static Logo l;
+  return l;
+}
+
+std::shared_ptr<const ImagemLogo> decodificarLogo() {
+  std::string_view d = dadosRecurso(Recurso::Logo);
+  if (d.empty() || d.size() > static_cast<size_t>(INT32_MAX)) return nullptr;
+  int w = 0, h = 0, n = 0;
+  stbi_uc* p = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(d.data()),
+                                     static_cast<int>(d.size()), &w, &h, &n, 4);
+  if (!p) return nullptr;
+  std::shared_ptr<ImagemLogo> img;
+  if (w > 0 && h > 0) {
+    img = std::make_shared<ImagemLogo>();
+    img->w = w;
+    img->h = h;
+    img->rgba.assign(p, p + static_cast<size_t>(w) * h * 4);
+  }
+  stbi_image_free(p);
+  return img;
+}
+
+}  // namespace
+
+std::shared_ptr<const ImagemLogo> imagemLogo() {
+  Logo& l = logoGuardado();
+  std::lock_guard trava(l.mutex);
+  if (!l.imagem && !l.falhou) {
+    l.imagem = decodificarLogo();
+    l.falhou = !l.imagem;
+  }
+  return l.imagem;
+}
+
+void liberarLogo() {
+  Logo& l = logoGuardado();
+  std::lock_guard trava(l.mutex);
+  l.imagem.reset();
 }
 
 namespace {
@@ -50,7 +78,7 @@ Faixa faixa(int64_t total, int64_t i, int64_t n) {
 }  // namespace
 
 double Tela::logo(double x, double y, double altura) {
-  const ImagemLogo* l = imagemLogo();
+  const std::shared_ptr<const ImagemLogo> l = imagemLogo();
   if (!l) return 0;
   double hd = std::round(altura * e);
   if (!(hd >= 1)) return 0;

@@ -125,6 +125,15 @@ std::shared_ptr<Face> face(bool forte, double px) {
   return it->second.face;
 }
 
+void liberarCaches() {
+  {
+    CacheFaces& c = cacheFaces();
+    std::lock_guard trava(c.mutex);
+    c.faces.clear();
+  }
+  liberarLogo();
+}
+
 size_t facesGuardadas() {
   CacheFaces& c = cacheFaces();
   std::lock_guard trava(c.mutex);

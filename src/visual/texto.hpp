@@ -78,11 +78,20 @@ std::shared_ptr<Face> face(bool forte, double px);
 // How many faces the cache holds now (it holds a bounded number).
 size_t facesGuardadas();
 
-// The logo decoded once into straight RGBA; null when the resource does not decode.
+// The logo decoded into straight RGBA, decoded again after liberarCaches; null when the resource
+// does not decode.
 struct ImagemLogo {
   int w = 0, h = 0;
   std::vector<uint8_t> rgba;  // straight alpha, w × h × 4
 };
-const ImagemLogo* imagemLogo();
+std::shared_ptr<const ImagemLogo> imagemLogo();
+// Drops the decoded logo (part of liberarCaches).
+void liberarLogo();
+
+// Lets go of what drawing keeps between frames (the faces with their glyphs, the decoded logo)
+// once no scene is shown: a resident program that shows a scene now and then would otherwise
+// keep it all for good. Whoever still holds a face or the logo keeps it until it lets go; the
+// next drawing makes them again.
+void liberarCaches();
 
 }  // namespace tocaviso::visual

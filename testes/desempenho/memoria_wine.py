@@ -1,8 +1,10 @@
 """Memory of the resident program at rest under Wine, beside its floor measured in the same run: the
 empty resident program build/windows/piso_residente.exe (a window, a tray icon, the same system DLLs),
 on the same Wine desktop of the same prefix. Reported: resident memory (VmRSS) of each, the program's
-own share (the difference), once at rest with a silent device and once more after a scene was shown
-and closed; and where the difference lies, by kind of mapping (/proc/<pid>/smaps).
+own share (the difference), at rest with a silent device, in the same process after its status scene
+was shown and closed (twice, the time to the scene given each time), and in a process that showed the
+Pronto scene of an installation; and where the difference lies, by kind of mapping
+(/proc/<pid>/smaps), at rest and after the status scene.
 
 Used by figuras_wine.py; alone: /usr/bin/python3 testes/desempenho/memoria_wine.py [exe]
 """
@@ -89,7 +91,8 @@ def porTipo(pid, exe):
 
 
 def esperarCena(b, prazo=60.0):
-    """Waits until a scene covers the desktop's middle and its opening animation is over."""
+    """Waits until a scene covers the desktop's middle and its opening animation is over; the
+    monotonic time at which it was first seen."""
     w, h = PrefixoWine.MESA
     fundo = None
     fim = time.monotonic() + prazo
@@ -97,20 +100,23 @@ def esperarCena(b, prazo=60.0):
         tela = b.tela.capturar()
         fundo = fundo or tela.pixel(5, 5)
         if tela.pixel(w // 2, h // 2) != fundo:
+            visto = time.monotonic()
             time.sleep(3)
-            return
-        time.sleep(0.2)
+            return visto
+        time.sleep(0.1)
     raise RuntimeError("a cena não apareceu")
 
 
 def medir(exe=None):
-    """Lines (label, KiB) and the breakdown of the difference, measured in one prefix."""
+    """Lines (label, KiB), the seconds from a show request to its scene (first and second time),
+    and the breakdown of the difference, measured in one prefix."""
     exe = pathlib.Path(exe or executavel()).resolve()
     p = piso().resolve()
     for f in (exe, p):
         if not f.exists():
             raise SystemExit(f"{f} não existe: compile o build windows primeiro")
     linhas = []
+    tempos = []
     with bancadaMontada(comTela=True) as b:
         b.exe = exe
         b.iniciarNaMesa(exe=p)
@@ -128,6 +134,17 @@ def medir(exe=None):
         pid = pidDe(b.prefixo, "tocaviso.exe")
         rss = parado(pid)
         tipos = porTipo(pid, b.copiaInstalada())
+        # The same process after its status scene was shown and closed, twice: the user opens the
+        # program again (the running copy is asked to show itself) and dismisses it with Esc.
+        depoisDaSituacao = []
+        for _ in range(2):
+            t0 = time.monotonic()
+            b.prefixo.executar(b.copiaInstalada(), prazo=60)
+            tempos.append(esperarCena(b) - t0)
+            b.tela.teclas("Escape")
+            b.semCena(prazo=15)
+            depoisDaSituacao.append(parado(pid))
+        tiposDepois = porTipo(pid, b.copiaInstalada())
         b.limpar()
 
         # As after an installation: the Pronto scene shows once the device is found; Enter closes it.
@@ -139,24 +156,27 @@ def medir(exe=None):
         b.tela.teclas("Return")
         b.semCena(prazo=15)
         pid = pidDe(b.prefixo, "tocaviso.exe")
-        rssDepois = parado(pid)
-        tiposDepois = porTipo(pid, b.copiaInstalada())
+        rssPronto = parado(pid)
         b.limpar()
     linhas.append(("piso: programa residente vazio", rssPiso))
     linhas.append(("tocaviso, aparelho calado", rss))
-    linhas.append(("tocaviso, depois de uma cena", rssDepois))
-    return linhas, (tiposPiso, tipos, tiposDepois), dlls(exe) == dlls(p)
+    linhas.append(("  depois da cena da situação", depoisDaSituacao[0]))
+    linhas.append(("  depois dela outra vez", depoisDaSituacao[1]))
+    linhas.append(("tocaviso, depois do Pronto", rssPronto))
+    return linhas, tempos, (tiposPiso, tipos, tiposDepois), dlls(exe) == dlls(p)
 
 
 def imprimir(exe=None):
-    linhas, (tiposPiso, tipos, tiposDepois), mesmas = medir(exe)
+    linhas, tempos, (tiposPiso, tipos, tiposDepois), mesmas = medir(exe)
     piso_ = linhas[0][1]
     print(f"{'memória residente (VmRSS)':<34}{'MiB':>8}{'própria':>10}")
     for rotulo, kib in linhas:
         propria = "" if kib is piso_ else f"{(kib - piso_) / 1024:>10.2f}"
         print(f"{rotulo:<34}{kib / 1024:>8.2f}{propria}")
     if not mesmas:
-        print("  (atenção: o piso não importa as mesmas DLLs que o programa)")
+        print("  (o piso importa winhttp e dbghelp, que o programa carrega da System32 ao rodar)")
+    print("a cena da situação abriu em " + ", ".join(f"{t:.1f} s" for t in tempos)
+          + " (pedido de outra cópia até a cena na tela)")
     print(f"{'onde está a diferença':<34}{'piso':>8}{'parado':>10}{'depois':>10}  (MiB)")
     for nome in sorted(set(tiposPiso) | set(tipos) | set(tiposDepois)):
         a, b_, c = (t.get(nome, 0) / 1024 for t in (tiposPiso, tipos, tiposDepois))

@@ -67,9 +67,15 @@ class Tela:
     def capturar(self):
         """The whole screen, decoded from xwd's dump."""
         from .imagem import lerXwd
-        dados = subprocess.run(["xwd", "-root", "-silent", "-display", self.display], check=True,
-                               stdout=subprocess.PIPE, timeout=30).stdout
-        return lerXwd(dados)
+        # xwd asks the attributes of every window on the screen; one that closes meanwhile (the
+        # menu, a scene) fails the dump with BadWindow, and the next dump no longer meets it.
+        for tentativa in range(5):
+            r = subprocess.run(["xwd", "-root", "-silent", "-display", self.display],
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
+            if r.returncode == 0:
+                return lerXwd(r.stdout)
+            if b"BadWindow" not in r.stderr or tentativa == 4:
+                raise subprocess.CalledProcessError(r.returncode, r.args, r.stdout, r.stderr)
 
     def xdotool(self, *args):
         subprocess.run(["xdotool", *map(str, args)], env=self.ambiente(), check=True, timeout=30)

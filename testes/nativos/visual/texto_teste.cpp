@@ -86,6 +86,34 @@ TEST(TextoFace, CacheDeFacesNaoCresceComTamanhosNovos) {
   EXPECT_NE(face(false, 10).get(), antiga.get());  // pushed out, made again on demand
 }
 
+// After a scene closes the caches go; whoever holds a face or the logo keeps using it, and the next
+// drawing measures and draws exactly as before.
+TEST(TextoFace, LiberarCachesDeixaOQueEstaEmUsoEOProximoDesenhoIgual) {
+  std::shared_ptr<Face> guardada = face(true, 18);
+  std::shared_ptr<const ImagemLogo> logo = imagemLogo();
+  ASSERT_NE(guardada, nullptr);
+  ASSERT_NE(logo, nullptr);
+  const int64_t largura = guardada->avanco("Ligação de 11 3333-0001");
+  Imagem antes = novaImagem(300, 60);
+  {
+    Tela t(&antes, 1);
+    t.logo(4, 4, 19);
+    t.texto("Olá, Tocaviso", true, 0, kBranco, 18, 10, 30, 280, 1.5);
+  }
+  liberarCaches();
+  EXPECT_EQ(facesGuardadas(), 0u);
+  EXPECT_EQ(guardada->avanco("Ligação de 11 3333-0001"), largura);
+  EXPECT_EQ(logo->w, 892);
+  Imagem depois = novaImagem(300, 60);
+  {
+    Tela t(&depois, 1);
+    t.logo(4, 4, 19);
+    t.texto("Olá, Tocaviso", true, 0, kBranco, 18, 10, 30, 280, 1.5);
+  }
+  EXPECT_TRUE(antes.pix == depois.pix);
+  EXPECT_NE(imagemLogo().get(), logo.get());  // decoded again
+}
+
 TEST(TextoLargura, KerningDePares) {
   std::shared_ptr<Face> f = face(false, 20);
   ASSERT_NE(f, nullptr);

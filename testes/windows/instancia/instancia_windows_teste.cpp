@@ -154,21 +154,14 @@ TEST(InstanciaWindows, SinalDeSairTomadoNaoDeixaDuasCopias) {
   WaitForSingleObject(copia.get(), 5000);
 }
 
-// Opening it again: the running copy's waiter takes the request; with nobody waiting (the event
-// made by someone else) the start is told so and shows its own notice.
-TEST(InstanciaWindows, PedidoParaMostrarSoContaQuandoACopiaOToma) {
-  EXPECT_FALSE(pedirParaMostrar());  // no running copy
-  {
-    Handle ninguem(CreateEventW(nullptr, TRUE, FALSE, L"Local\\TocavisoMostrar"));
-    ASSERT_TRUE(ninguem);
-    EXPECT_FALSE(pedirParaMostrar());
-  }
-  // Static: the waiter thread outlives the test.
-  static std::atomic<int> mostrou{0};
-  esperarPedidoDeMostrar([] { ++mostrou; });
-  EXPECT_TRUE(pedirParaMostrar());
-  for (int i = 0; i < 100 && mostrou.load() == 0; ++i) Sleep(20);
-  EXPECT_EQ(mostrou.load(), 1);
+// Opening it again: with nobody taking the request (no running copy, or the event made by someone
+// else) the start is told so and shows its own notice. The running copy's side is the message
+// loop's (JanelasWindows.LacoTomaOPedidoParaMostrar).
+TEST(InstanciaWindows, PedidoParaMostrarSemNinguemQueOTomeFalha) {
+  EXPECT_FALSE(pedirParaMostrar());
+  Handle ninguem(CreateEventW(nullptr, TRUE, FALSE, L"Local\\TocavisoMostrar"));
+  ASSERT_TRUE(ninguem);
+  EXPECT_FALSE(pedirParaMostrar());
 }
 
 TEST(InstanciaWindows, MesmoArquivoSemCaixaEComCaminhoRelativo) {

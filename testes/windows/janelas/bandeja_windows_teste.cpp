@@ -3,12 +3,14 @@
 #include <windows.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <set>
 #include <thread>
 #include <vector>
 
 #include "base/utf.hpp"
+#include "instancia/instancia.hpp"
 #include "janelas/bandeja_windows.hpp"
 #include "janelas/telas.hpp"
 #include "janelas/win.hpp"
@@ -150,6 +152,36 @@ TEST(JanelasWindows, LacoComSaidaNaFilaVoltaNaHora) {
     PostQuitMessage(0);
     laco();
   });
+  t.join();
+}
+
+// The running copy takes another start's request to show itself in its tray thread's message loop:
+// once per request, on that thread, and the start that asked is told it was taken. A timer step
+// runs there too, until it says it is done.
+TEST(JanelasWindows, LacoTomaOPedidoParaMostrarEOsPassos) {
+  std::atomic<int> pedidos{0}, passos{0};
+  std::atomic<DWORD> linhaDoPedido{0}, linhaDoLaco{0};
+  std::thread t([&] {
+    vigiarPedidoDeMostrar([&] {
+      linhaDoPedido = GetCurrentThreadId();
+      ++pedidos;
+    });
+    aCadaIntervalo(std::chrono::milliseconds(10), [&] { return ++passos == 3; });
+    linhaDoLaco = GetCurrentThreadId();
+    laco();
+  });
+  while (linhaDoLaco == 0) Sleep(1);
+  EXPECT_TRUE(pedirParaMostrar());
+  for (int i = 0; i < 500 && pedidos == 0; ++i) Sleep(10);
+  EXPECT_EQ(pedidos.load(), 1);
+  EXPECT_EQ(linhaDoPedido.load(), linhaDoLaco.load());
+  for (int i = 0; i < 500 && passos < 3; ++i) Sleep(10);
+  // A second request, while the loop goes on past the step that said it was done.
+  EXPECT_TRUE(pedirParaMostrar());
+  for (int i = 0; i < 500 && pedidos < 2; ++i) Sleep(10);
+  EXPECT_EQ(pedidos.load(), 2);
+  EXPECT_EQ(passos.load(), 3);
+  PostThreadMessageW(linhaDoLaco, WM_QUIT, 0, 0);
   t.join();
 }
 
