@@ -150,14 +150,34 @@ class PrefixoWine:
     # --- life of the prefix -------------------------------------------------------------------
     def criar(self):
         if not (self.pasta / "system.reg").exists():
-            subprocess.run(["wineboot", "-i"], env=self.ambiente, check=True, timeout=300,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self._iniciarPrefixo()
         self.esperarServidor()
         isolarPerfil(self.pasta)
         # Wine maps the host's serial devices as com1..; the tests want only their own ports.
         for link in self.dosdevices.glob("com*"):
             link.unlink()
         return self
+
+    def _iniciarPrefixo(self, tentativas=3):
+        """Under a heavy load wineboot sometimes gives up half-way (exit 53) and leaves a prefix
+        without its registry: the half-made prefix is wiped and made again. The last failure is
+        raised with what wineboot said."""
+        for tentativa in range(tentativas):
+            r = subprocess.run(["wineboot", "-i"], env=self.ambiente, timeout=300,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+            if r.returncode == 0:
+                return
+            subprocess.run(["wineserver", "-k"], env=self.ambiente, timeout=60,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self.esperarServidor()
+            if tentativa + 1 == tentativas:
+                raise RuntimeError(f"wineboot -i saiu com {r.returncode}: "
+                                   + r.stderr.decode(errors="replace")[-2000:])
+            for item in list(self.pasta.iterdir()):
+                if item.is_dir() and not item.is_symlink():
+                    shutil.rmtree(item, ignore_errors=True)
+                else:
+                    item.unlink(missing_ok=True)
 
     def esperarServidor(self):
         subprocess.run(["wineserver", "-w"], env=self.ambiente, timeout=300)
