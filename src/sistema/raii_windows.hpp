@@ -344,8 +344,9 @@ class AreaTransferencia {
   bool aberta_;
 };
 
-// An SRW lock held exclusively for this value's life. Under Wine its waits and wake-ups never go
-// through the wineserver, unlike a mutex or a condition that waits on a kernel object.
+// An SRW lock held exclusively for this value's life. It holds no kernel object: nothing is made or
+// closed for it, where a std::mutex here makes an event the first time two threads meet on it
+// (under Wine each a round trip to the wineserver).
 class TravaSrw {
  public:
   explicit TravaSrw(SRWLOCK& l) : l_(l) { AcquireSRWLockExclusive(&l_); }
