@@ -6,13 +6,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <functional>
-#include <memory>
-#include <mutex>
+#include <cstdint>
 #include <optional>
-#include <thread>
+#include <string>
 #include <utility>
 
 #include "alerta/http.hpp"
@@ -148,27 +144,23 @@ std::string razoesCertificado(DWORD bandeiras) {
   return r;
 }
 
-// What an attempt's thread and its caller share; the shared owner keeps it alive for whichever
-// ends last. The thread makes every WinHTTP call of the attempt. At the deadline the caller takes
-// the answer as it stands and makes the thread let go: see ClienteWinHttp::obter.
+// What an attempt and its watchdog share. The attempt makes every WinHTTP call on its caller's
+// thread; at the deadline the watchdog makes it let go: see Vigia.
 struct Trabalho {
-  std::mutex mu;
-  std::condition_variable pronto;
-  bool feito = false;
-  bool abandonado = false;  // past the deadline: the thread must not call WinHTTP again
-  std::optional<Erro> erro;
-  std::optional<RespostaHttp> resposta;  // set once the status is known; the body grows after
-  // Owned here, under mu, so that the caller can shorten their time-outs and close them.
+  SRWLOCK mu = SRWLOCK_INIT;  // guards abandonado, encerrado and the handles
+  bool abandonado = false;    // past the deadline: no WinHTTP call may use the handles again
+  bool encerrado = false;     // the attempt is over: the watchdog must not act any more
   HandleInternet conexao;
   HandleInternet pedido;
-  // Written by the status callback on the thread's own call, read after it returns.
+  std::optional<RespostaHttp> resposta;  // set once the status is known; the body grows after
+  // Written by the status callback on the attempt's own call, read after it returns.
   std::atomic<DWORD> falhasCertificado{0};
 
   // Runs `f` unless the attempt was abandoned; a closed handle's value may already name another
-  // attempt's handle, so no call may follow the caller's close.
+  // attempt's handle, so no call may follow the watchdog's close.
   template <class F>
   bool seNaoAbandonado(F f) {
-    std::lock_guard trava(mu);
+    TravaSrw trava(mu);
     if (abandonado) return false;
     f();
     return true;
@@ -297,7 +289,7 @@ Status executar(HINTERNET sessao, const std::string& url, Relogio::time_point li
       break;
     if (guardado < kLimiteCorpoGuardado) {
       guardado += lidos;
-      if (!trabalho.seNaoAbandonado([&] { trabalho.resposta->inicio.append(buf, lidos); })) break;
+      trabalho.resposta->inicio.append(buf, lidos);
     } else {
       descartado += lidos;
     }
@@ -305,75 +297,97 @@ Status executar(HINTERNET sessao, const std::string& url, Relogio::time_point li
   return sucesso();
 }
 
-// Long-lived threads that make the WinHTTP calls of the attempts, so an attempt costs no thread of
-// its own. The first few are started with the client and stay; when all of them are busy (an
-// abandoned attempt keeps its thread until WinHTTP lets go, about a second past the deadline) one
-// more is started for the attempt, and it ends after a short idle time, so a burst or a slow server
-// leaves no thread behind.
-constexpr std::chrono::milliseconds kFolgaExecutor{100};
+// Where the watchdogs' callbacks run: a pool of its own with one thread at most. Their work is a
+// few calls, and in the default pool attempts that reach their deadline together (a server that
+// went silent for a burst) would each start one more thread, left idle for seconds after. Made on
+// first use and kept: an attempt may still run while the process ends.
+PTP_CALLBACK_ENVIRON ambienteVigias() {
+  struct Ambiente {
+    PoolThreads pool{CreateThreadpool(nullptr)};
+    TP_CALLBACK_ENVIRON ambiente{};
+    Ambiente() {
+      InitializeThreadpoolEnvironment(&ambiente);
+      if (!pool) return;
+      SetThreadpoolThreadMaximum(pool.get(), 1);
+      SetThreadpoolCallbackPool(&ambiente, pool.get());
+    }
+  };
+  static Ambiente* a = new Ambiente();
+  // Without a pool of its own (no memory for it), the process's default one.
+  return a->pool ? &a->ambiente : nullptr;
+}
 
-class Executores {
+// The attempt's total deadline, kept while the attempt's own thread is inside WinHTTP, whose
+// time-outs are per phase: a server that trickles bytes, or a chain of slow redirects, would
+// outlast them. A thread-pool timer makes the attempt let go at the deadline: first the time-outs
+// are shortened, which under Wine (8.0) ends the next wait (a wait already begun ends with the
+// server's next byte, or its own time-out); after a grace period the handles are closed, which on
+// Windows ends a pending synchronous call at once (under Wine a close from another thread leaves
+// the call waiting). The close comes only after the grace period: by then the thread is inside a
+// call, not about to start one with a value that the close may have handed to another attempt.
+// The timer is made per attempt: a timer kept for the whole run would keep the pool's threads
+// with it, and the program rests most of the day.
+class Vigia {
  public:
-  explicit Executores(size_t fixos) {
-    for (size_t i = 0; i < fixos; ++i) iniciar(true);
+  Vigia(Trabalho& t, Relogio::time_point limite)
+      : t_(t), timer_(CreateThreadpoolTimer(disparar, this, ambienteVigias())) {
+    // Without a timer (no memory for it) the attempt still goes, bounded by WinHTTP's own
+    // time-outs alone.
+    if (timer_) armar(limite - Relogio::now());
   }
-
-  void executar(std::function<void()> tarefa) {
-    bool mais = false;
+  // Stops the timer and waits for a callback already running: after that the attempt alone
+  // touches its handles.
+  ~Vigia() {
     {
-      std::lock_guard trava(estado_->mu);
-      estado_->fila.push_back(std::move(tarefa));
-      mais = estado_->fila.size() > estado_->ociosos;
+      TravaSrw trava(t_.mu);
+      t_.encerrado = true;
     }
-    if (mais) {
-      iniciar(false);
-    } else {
-      estado_->ha.notify_one();
-    }
+    timer_.fechar();
   }
+  Vigia(const Vigia&) = delete;
+  Vigia& operator=(const Vigia&) = delete;
 
  private:
-  struct Estado {
-    std::mutex mu;
-    std::condition_variable ha;
-    std::deque<std::function<void()>> fila;
-    size_t ociosos = 0;
-  };
-
-  void iniciar(bool fixo) {
-    // Never joined: the client lives until the process ends.
-    std::thread([e = estado_, fixo] {
-      std::unique_lock trava(e->mu);
-      for (;;) {
-        if (e->fila.empty()) {
-          ++e->ociosos;
-          const bool veio =
-              fixo ? (e->ha.wait(trava, [&] { return !e->fila.empty(); }), true)
-                   : e->ha.wait_for(trava, kFolgaExecutor, [&] { return !e->fila.empty(); });
-          --e->ociosos;
-          if (!veio) return;
-        }
-        std::function<void()> tarefa = std::move(e->fila.front());
-        e->fila.pop_front();
-        trava.unlock();
-        tarefa();
-        trava.lock();
-      }
-    }).detach();
+  void armar(Relogio::duration daqui) {
+    // A negative due time is relative, in 100 ns units.
+    const auto unidades = std::max<std::int64_t>(
+        1, std::chrono::duration_cast<std::chrono::microseconds>(daqui).count() * 10);
+    ULARGE_INTEGER u;
+    u.QuadPart = static_cast<ULONGLONG>(-unidades);
+    FILETIME quando{u.LowPart, u.HighPart};
+    SetThreadpoolTimer(timer_.get(), &quando, 0, 0);
   }
 
-  std::shared_ptr<Estado> estado_ = std::make_shared<Estado>();
-};
+  static void CALLBACK disparar(PTP_CALLBACK_INSTANCE, void* contexto, PTP_TIMER) {
+    Vigia& v = *static_cast<Vigia*>(contexto);
+    Trabalho& t = v.t_;
+    TravaSrw trava(t.mu);
+    if (t.encerrado) return;
+    if (!t.abandonado) {
+      t.abandonado = true;
+      if (t.pedido) {
+        DWORD curto = 1;
+        api().definirTempos(t.pedido.get(), 1, 1, 1, 1);
+        api().definirOpcao(t.pedido.get(), WINHTTP_OPTION_RECEIVE_TIMEOUT, &curto, sizeof(curto));
+        api().definirOpcao(t.pedido.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &curto,
+                           sizeof(curto));
+      }
+      v.armar(kTempoParaLargar);
+      return;
+    }
+    t.pedido.fechar();
+    t.conexao.fechar();
+  }
 
-// As many as the dispatcher's permanent workers, so their attempts never start a thread.
-constexpr size_t kExecutoresFixos = 1;
+  Trabalho& t_;
+  TemporizadorPool timer_;
+};
 
 class ClienteWinHttp final : public ClienteHttp {
  public:
   ClienteWinHttp() {
     if (const Resultado<sistema::WinHttp>& w = sistema::winHttp(); !w) {
       erroAbertura_ = w.erro().mensagem();
-      sessao_ = std::make_shared<HandleInternet>();
       return;
     }
     const std::wstring agente = largo("tocaviso/" + std::string(kVersaoAtual));
@@ -385,66 +399,33 @@ class ClienteWinHttp final : public ClienteHttp {
                       WINHTTP_NO_PROXY_BYPASS, 0);
     }
     if (!s) erroAbertura_ = textoErro(GetLastError());
-    sessao_ = std::make_shared<HandleInternet>(s);
+    sessao_ = HandleInternet(s);
   }
 
+  // On the caller's thread, which is the dispatcher's worker: handing the request to another
+  // thread and waiting for it cost two wake-ups per alert, each a round trip to the wineserver
+  // under Wine.
   Resultado<RespostaHttp> obter(const std::string& url) override {
-    if (!*sessao_) return Erro(formatar("GET %s: WinHTTP indisponível: %s", url, erroAbertura_));
+    if (!sessao_) return Erro(formatar("GET %s: WinHTTP indisponível: %s", url, erroAbertura_));
     const auto limite = Relogio::now() + kPrazoTotal;
-    auto trabalho = std::make_shared<Trabalho>();
-    // WinHTTP's time-outs are per phase, and a server that trickles bytes or a chain of slow
-    // redirects would outlast them; the request runs on another thread so the caller gets its
-    // answer at the deadline at the latest. Under Wine (8.0) a time-out shortened at the deadline
-    // only ends a wait that starts after it: a call made here would return with the server's next
-    // byte instead.
-    executores_.executar([sessao = sessao_, trabalho, url, limite] {
-      Status s = executar(sessao->get(), url, limite, *trabalho);
-      std::lock_guard trava(trabalho->mu);
-      if (!s) trabalho->erro.emplace(s.erro());
-      // The handles go with the attempt, so the connection is not left to the server's pace.
-      trabalho->pedido.fechar();
-      trabalho->conexao.fechar();
-      trabalho->feito = true;
-      trabalho->pronto.notify_all();
-    });
-    std::unique_lock trava(trabalho->mu);
-    trabalho->pronto.wait_until(trava, limite, [&] { return trabalho->feito; });
+    Trabalho trabalho;
+    Status s = sucesso();
+    {
+      Vigia vigia(trabalho, limite);
+      s = executar(sessao_.get(), url, limite, trabalho);
+    }
+    // The handles go with the attempt, so the connection is not left to the server's pace (a
+    // kept-alive one goes back to the session's pool).
+    trabalho.pedido.fechar();
+    trabalho.conexao.fechar();
     // At the deadline a response whose status arrived still counts, with the body read so far.
-    Resultado<RespostaHttp> r =
-        trabalho->resposta ? Resultado<RespostaHttp>(*trabalho->resposta)
-        : trabalho->feito && trabalho->erro
-            ? Resultado<RespostaHttp>(*trabalho->erro)
-            : Resultado<RespostaHttp>(
-                  Erro(TipoErro::TempoEsgotado, formatar("GET %s: tempo esgotado (%d s)", url,
-                                                         static_cast<int>(kPrazoTotal.count()))));
-    if (!trabalho->feito) abandonar(*trabalho, trava);
-    return r;
+    if (trabalho.resposta) return std::move(*trabalho.resposta);
+    return s.erro();
   }
 
  private:
-  // Makes the attempt's thread return within a second of the deadline, so no thread and no
-  // connection is left to a server that trickles bytes. Windows ends a pending synchronous call
-  // when its handle is closed; under Wine (8.0) a close from another thread leaves the call
-  // waiting, but a shortened time-out ends it at its next wait. The close comes only after a grace
-  // period: by then the thread is inside a call, not about to start one with a value that the
-  // close may have handed to another attempt.
-  static void abandonar(Trabalho& t, std::unique_lock<std::mutex>& trava) {
-    t.abandonado = true;
-    if (t.pedido) {
-      DWORD curto = 1;
-      api().definirTempos(t.pedido.get(), 1, 1, 1, 1);
-      api().definirOpcao(t.pedido.get(), WINHTTP_OPTION_RECEIVE_TIMEOUT, &curto, sizeof(curto));
-      api().definirOpcao(t.pedido.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &curto,
-                         sizeof(curto));
-    }
-    if (t.pronto.wait_for(trava, kTempoParaLargar, [&] { return t.feito; })) return;
-    t.pedido.fechar();
-    t.conexao.fechar();
-  }
-
-  std::shared_ptr<HandleInternet> sessao_;
+  HandleInternet sessao_;
   std::string erroAbertura_;
-  Executores executores_{kExecutoresFixos};
 };
 
 }  // namespace

@@ -122,6 +122,9 @@ struct Despachante::Estado {
   std::deque<Aviso> prontos;
   std::multimap<RelogioReal::time_point, Aviso> adiados;
   size_t trabalhadores = 0;
+  // Permanent workers not started yet: each starts with an alert, so a program that rests all
+  // day before its first call keeps no worker meanwhile.
+  size_t permanentesFaltando = 0;
   size_t ociosos = 0;
   size_t emCurso = 0;
   bool chegando = false;  // an extra worker is in its grace time
@@ -215,20 +218,27 @@ struct Despachante::Estado {
   }
 
   static void enfileirar(const std::shared_ptr<Estado>& e, Aviso aviso) {
+    bool permanente = false;
     bool novoTrabalhador = false;
     {
       std::lock_guard trava(e->mu);
       if (e->parar) return;
       e->prontos.push_back(std::move(aviso));
-      novoTrabalhador = e->precisaDeAjuda();
+      if (e->permanentesFaltando > 0) {
+        --e->permanentesFaltando;
+        ++e->trabalhadores;
+        permanente = true;
+      } else {
+        novoTrabalhador = e->precisaDeAjuda();
+      }
     }
     e->trabalho.notify_one();
-    if (novoTrabalhador) iniciar(e, false);
+    if (permanente || novoTrabalhador) iniciar(e, permanente);
   }
 };
 
 // The client is made here, at start-up, not on the first call: what it keeps for the whole run
-// (its session and threads) is there before the first call, and a call does not wait for it.
+// (its session) is there before the first call, and a call does not wait for it.
 Despachante::Despachante(App& app)
     : Despachante(app, RelogioReal::now, [&http = clientePrograma()](const std::string& url) {
         return buscar(http, url);
@@ -239,10 +249,8 @@ Despachante::Despachante(App& app, Relogio agora, Tentativa tentar, AjustesDespa
   estado_->tentar = std::move(tentar);
   estado_->ajustes = ajustes;
   estado_->concluido = [&app](std::uint64_t id, DestinoAviso d) { app.definirAviso(id, d); };
-  const size_t permanentes =
+  estado_->permanentesFaltando =
       std::max<size_t>(1, std::min(ajustes.permanentes, ajustes.trabalhadores));
-  estado_->trabalhadores = permanentes;
-  for (size_t i = 0; i < permanentes; ++i) Estado::iniciar(estado_, true);
 }
 
 Despachante::~Despachante() {

@@ -43,10 +43,11 @@ struct AjustesDespachante {
   // The waits before the second and the third attempt.
   std::array<std::chrono::milliseconds, 2> atrasos = kAtrasosRepeticao;
   // Enough for a burst of calls against a slow server. The permanent worker, started with the
-  // dispatcher, sends one alert after another over one kept-alive connection, which beats several
-  // connections opened for a burst. When alerts are queued and no worker is idle, one more worker
-  // is started; it takes work only after `carencia`, so it helps only when the others are stuck
-  // (a slow server), and ends after `folga` without work, so no thread is left behind.
+  // first alert and kept from then on, sends one alert after another over one kept-alive
+  // connection, which beats several connections opened for a burst. When alerts are queued and no
+  // worker is idle, one more worker is started; it takes work only after `carencia`, so it helps
+  // only when the others are stuck (a slow server), and ends after `folga` without work, so no
+  // thread is left behind.
   size_t trabalhadores = 8;
   size_t permanentes = 1;
   std::chrono::milliseconds carencia{200};

@@ -156,6 +156,31 @@ struct Global {
   static bool liberar(Tipo h) { return GlobalFree(h) == nullptr; }
 };
 
+// A thread-pool timer. Before it goes, it is stopped and a callback already running is waited for,
+// so whatever the callback touches may go right after.
+struct TemporizadorPool {
+  using Tipo = PTP_TIMER;
+  static Tipo nulo() { return nullptr; }
+  static bool valido(Tipo h) { return h != nullptr; }
+  static bool liberar(Tipo h) {
+    SetThreadpoolTimer(h, nullptr, 0, 0);
+    WaitForThreadpoolTimerCallbacks(h, TRUE);
+    CloseThreadpoolTimer(h);
+    return true;
+  }
+};
+
+// A private thread pool of CreateThreadpool.
+struct PoolThreads {
+  using Tipo = PTP_POOL;
+  static Tipo nulo() { return nullptr; }
+  static bool valido(Tipo h) { return h != nullptr; }
+  static bool liberar(Tipo h) {
+    CloseThreadpool(h);
+    return true;
+  }
+};
+
 }  // namespace regras
 
 using Handle = Posse<regras::Kernel>;
@@ -169,6 +194,8 @@ using ObjetoGdi = Posse<regras::Gdi>;
 using IconeProprio = Posse<regras::Icone>;
 using MemoriaLocal = Posse<regras::Local>;
 using MemoriaGlobal = Posse<regras::Global>;
+using TemporizadorPool = Posse<regras::TemporizadorPool>;
+using PoolThreads = Posse<regras::PoolThreads>;
 
 // The screen DC of GetDC(nullptr) or of a window, given back with ReleaseDC to the same window.
 class DcTela {
@@ -315,6 +342,20 @@ class AreaTransferencia {
 
  private:
   bool aberta_;
+};
+
+// An SRW lock held exclusively for this value's life. It holds no kernel object: nothing is made or
+// closed for it, where a std::mutex here makes an event the first time two threads meet on it
+// (under Wine each a round trip to the wineserver).
+class TravaSrw {
+ public:
+  explicit TravaSrw(SRWLOCK& l) : l_(l) { AcquireSRWLockExclusive(&l_); }
+  ~TravaSrw() { ReleaseSRWLockExclusive(&l_); }
+  TravaSrw(const TravaSrw&) = delete;
+  TravaSrw& operator=(const TravaSrw&) = delete;
+
+ private:
+  SRWLOCK& l_;
 };
 
 // GlobalLock of a memory object (the clipboard's text), unlocked when this value goes.

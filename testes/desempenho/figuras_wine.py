@@ -9,13 +9,14 @@ a scene, beside the empty resident program build/windows/piso_residente.exe on t
 
 With --partes, also: per-call cost at 50 calls/s and a burst of 50 calls, over http and https with
 the connection kept alive, beside the floor reader (testes/desempenho/piso/leitor_piso.cpp, a plain
-serial-to-GET loop) ("carga"); the time from start to listening to the device with 4 and 16 silent
+serial-to-GET loop) ("carga"); the first call's latency after the start and after a rest, beside
+the floor reader too ("primeira"); the time from start to listening to the device with 4 and 16 silent
 FTDI ports ranked before it, beside the device alone ("rastreio"); the CPU while searching among 16
 silent ports ("procura"); RSS over 10 000 calls from distinct numbers ("memoria").
 
 Not a test: it reports figures. Usage:
     /usr/bin/python3 testes/desempenho/figuras_wine.py [--segundos 60] [--ligacoes 30]
-        [--partes ocioso,latencia,repouso,carga,rastreio,procura,memoria] [exe ...]
+        [--partes ocioso,latencia,repouso,carga,primeira,rastreio,procura,memoria] [exe ...]
 With several executables (an older build, say) each is measured in turn in the same prefix.
 """
 import argparse
@@ -292,6 +293,54 @@ def medirCarga(bancada, exe):
     return linhas
 
 
+def medirPrimeiraDe(bancada, iniciar, base, repeticoes=3, descanso=8):
+    """Latencies (ms) of the first call after the start and of calls after `descanso` s of rest,
+    when what a call started may have ended meanwhile."""
+    primeiras, depois = [], []
+    for r in range(repeticoes):
+        bina = bancada.plugar(d.Modem, "COM9")
+        processo = iniciar(bina)
+        try:
+            time.sleep(2)
+            primeiras += rodadaDeLigacoes(bancada, bina, [f"11{base + 10 * r:08d}"], 0)
+            for k in range(2):
+                time.sleep(descanso)
+                depois += rodadaDeLigacoes(bancada, bina, [f"11{base + 10 * r + 1 + k:08d}"], 0)
+        finally:
+            if processo is not None:
+                processo.kill()
+                processo.wait()
+            bancada.limpar()
+    return primeiras, depois
+
+
+def medirPrimeira(bancada):
+    """The first call's latency, and after a rest, over http, beside the floor reader."""
+    web = WebDeCarga().iniciar()
+    antigo, bancada.web = bancada.web, web
+    linhas = []
+    try:
+        def piso(bina):
+            proc = subprocess.Popen(bancada.prefixo.comando(PISO, bina.nome, web.modeloURL),
+                                    env=bancada.prefixo.ambiente, stdout=subprocess.PIPE,
+                                    stderr=subprocess.DEVNULL)
+            proc.stdout.readline()  # "pronto"
+            return proc
+
+        def programa(bina):
+            bancada.iniciar(porta=bina.nome)
+            bancada.esperarEscuta(bina, prazo=60)
+            return None
+
+        for rotulo, iniciar, base in (("piso", piso, 5000_0000), ("tocaviso", programa, 5100_0000)):
+            primeiras, depois = medirPrimeiraDe(bancada, iniciar, base)
+            linhas.append((rotulo, primeiras, depois))
+    finally:
+        bancada.web = antigo
+        web.parar()
+    return linhas
+
+
 # --- time to listening, with silent ports ranked before the device --------------------------------
 
 class FtdiCalado(d.Dispositivo):
@@ -370,7 +419,8 @@ def main():
     ap.add_argument("--segundos", type=float, default=60.0)
     ap.add_argument("--ligacoes", type=int, default=30)
     ap.add_argument("--partes", default="ocioso,latencia,repouso",
-                    help="entre ocioso, latencia, carga, rastreio, procura, memoria (separadas por vírgula)")
+                    help="entre ocioso, latencia, repouso, carga, primeira, rastreio, procura, memoria "
+                         "(separadas por vírgula)")
     ap.add_argument("exes", nargs="*", type=pathlib.Path)
     args = ap.parse_args()
     partes = set(args.partes.split(","))
@@ -415,6 +465,11 @@ def main():
                       f"{'wineserver':>11}{'rajada máx':>12}  (ms)")
                 for rotulo, med, p90, cp, cs, rj in medirCarga(bancada, exe):
                     print(f"{rotulo:<22}{med:>9.2f}{p90:>8.2f}{cp:>9.3f}{cs:>11.3f}{rj:>12.1f}", flush=True)
+            if "primeira" in partes:
+                print(f"{'primeira ligação e depois de 8 s parado (http)':<48}(ms, cada uma)")
+                for rotulo, primeiras, depois in medirPrimeira(bancada):
+                    print(f"  {rotulo:<12}primeira: {' '.join(f'{t:.1f}' for t in primeiras):<24}"
+                          f"depois: {' '.join(f'{t:.1f}' for t in depois)}", flush=True)
             if "rastreio" in partes:
                 print(f"{'início → escutando a bina':<30}{'mediana':>9}{'mínimo':>9}{'máximo':>9}  (s)")
                 for rotulo, med, mi, ma in medirRastreio(bancada):

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -320,6 +321,24 @@ TEST(Despachante, ChamadaNaoEsperaOAviso) {
   b.soltar();
   EXPECT_EQ(b.enviados().size(), 1u);
 }
+
+#ifndef _WIN32
+size_t threadsDoProcesso() {
+  size_t n = 0;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/task")) n += e.exists();
+  return n;
+}
+
+// A program rests most of the day: until its first call the dispatcher keeps no thread, and that
+// call is sent all the same. (Threads of earlier tests may end meanwhile, never start.)
+TEST(Despachante, SemLigacaoNenhumTrabalhador) {
+  const size_t antes = threadsDoProcesso();
+  auto b = std::make_unique<Bancada>();
+  EXPECT_LE(threadsDoProcesso(), antes);
+  b->em(0s, "1133334444");
+  EXPECT_EQ(b->enviados(), std::vector<std::string>{"1133334444"});
+}
+#endif
 
 // With one worker the alerts go out in the order the calls came.
 TEST(Despachante, UmTrabalhadorMandaNaOrdemDasLigacoes) {
