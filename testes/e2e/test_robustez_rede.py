@@ -46,7 +46,8 @@ def test_servidor_que_goteja_nao_deixa_threads_nem_conexoes(bancada, gotejando):
     fim = time.monotonic() + 10
     while True:
         threadsDepois, descritoresDepois = processo.threads(pid), processo.descritores(pid)
-        if (threadsDepois <= threadsAntes and descritoresDepois <= descritoresAntes) or time.monotonic() >= fim:
+        extra = max(0, threadsDepois - threadsAntes)
+        if (extra <= 1 and descritoresDepois <= descritoresAntes + 4 * extra) or time.monotonic() >= fim:
             break
         time.sleep(0.1)
     print(f"{len(numeros)} alertas, {gotejando.atendidas} tentativas: threads {threadsAntes} → pico "
@@ -55,5 +56,7 @@ def test_servidor_que_goteja_nao_deixa_threads_nem_conexoes(bancada, gotejando):
     assert gotejando.atendidas == 3 * len(numeros)
     assert processo.conexoesTcp(pid, gotejando.porta) == 0
     assert gotejando.abertas == 0
-    assert threadsDepois <= threadsAntes
-    assert descritoresDepois <= descritoresAntes
+    # The dispatcher's one worker starts with the first alert and stays; nothing per alert does.
+    assert threadsDepois <= threadsAntes + 1
+    # Under Wine a thread holds four host descriptors of its own (its server pipes).
+    assert descritoresDepois <= descritoresAntes + 4 * extra
