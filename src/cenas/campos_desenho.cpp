@@ -318,7 +318,7 @@ void Desenho::montarCampo(const Campo& campo, double y) {
   g.pxValor = corpo(kPxValor);
 
   areas_.push_back({g.area, kXCampo, y + 22, g.w, kAltCaixa});
-  // A label raised above the design's 13 grows upwards, so it keeps its gap to the box.
+  // A label raised above the regular layout's 13 grows upwards, so it keeps its gap to the box.
   const double pxRotulo = corpo(13);
   fixo([rotulo = campo.rotulo, y = y - 1.5 * (pxRotulo - 13), pxRotulo](Tela& t, const Estado&) {
     t.texto(rotulo, true, 0, kCinzaClaro, pxRotulo, 56, y, kWCampo, 1.5);
@@ -413,7 +413,7 @@ void Desenho::montarDica(const Campo& campo, double y) {
   const double wp = medida.largura(dica.prefixo, false, pxEndereco);
   const double wd = medida.largura(dica.destaque, true, pxEndereco);
   const double xd = xp + wp + 5;
-  // Raised sizes keep their line's middle where the design's has it.
+  // Raised sizes keep their line's middle where the regular size has it.
   const double dy = -0.75 * (pxEndereco - 13);
 
   fixo([dica, y, th, ya, xp, xd, wd, pxTexto, pxTitulo, pxEndereco, dy](Tela& t, const Estado&) {

@@ -126,7 +126,7 @@ class Desenho {
   // The frame-memory tests draw a reference frame as if no frame came before it.
   friend struct AcessoAoDesenho;
 
-  // Body text size: the design's, raised to the compact layout's floor.
+  // Body text size: the regular layout's, raised to the compact layout's floor.
   double corpo(double px) const { return std::max(px, piso_); }
   bool mostraTexto() const { return !cena_.texto.empty() && !(disp_.compacta && disp_.enxuta); }
   bool mostraEtapas() const { return cena_.etapa > 0 && !(disp_.compacta && disp_.enxuta); }
@@ -187,7 +187,7 @@ class Desenho {
   std::optional<CacheMascaras> cache_;
 };
 
-// How a field's runs fit its box: widths in logical units at the field's size (15.5 in the design),
+// How a field's runs fit its box: widths in logical units at the field's size (15.5 regularly),
 // the value bold.
 struct Encaixe {
   bool comPrefixo = false;

@@ -213,7 +213,7 @@ void desenharBotaoPrincipal(Tela& t, const Estado& s, const Botao& b, double yb,
   const double wl = t.largura(b.rotulo, true, forma.px);
   double l = kXColuna + (kWColuna - wl) / 2;
   if (chevrons) l -= 17;
-  // Centred in the box: 15 below the top of the design's 56-unit button.
+  // Centred in the box: 15 below the top of the regular 56-unit button.
   const double yRotulo = topo + 15 + (kAltBotao - 56) / 2 - 1.55 * (forma.px - 17) / 2;
   auto rotulo = [&](Tela& tela) {
     tela.texto(b.rotulo, true, 0, kBranco, forma.px, l, yRotulo, wl + 4, 1.55);
@@ -276,7 +276,7 @@ double escreverRodape(Tela& t, double yr, const std::string& rodape, const std::
                       const std::string& versao, double px) {
   double alt = 1.5 * px;
   if (!rodape.empty()) {
-    // The lock stands on the first line's middle, 20 below the rule at the design's size.
+    // The lock stands on the first line's middle, 20 below the rule at the regular size.
     cadeado(t, kCinza, 61, yr + 20 + 0.75 * (px - 12));
     alt = t.texto(rodape, false, 0, kCinza, px, 72, yr + 11, larguraDaNota(t, produto, versao, px),
                   1.5);
@@ -379,7 +379,7 @@ Desenho::Colunas Desenho::medir(Tela& medida) const {
   double d = a;
   col.yEtapas = a + r.etapaAcima;
   if (mostraEtapas()) {
-    // The labels hang 22 below the steps' centre line; the design leaves 76 from the text above.
+    // The labels hang 22 below the steps' centre line; regularly 76 from the text above.
     double rotulo = 0;
     for (const std::string& s : rotulosDasEtapas())
       rotulo = std::max(rotulo, medida.texto(s, true, 1, kCinza, corpo(12.5), 0, 0, kWRotulo, 1.3));
@@ -600,7 +600,7 @@ void Desenho::montarBotoes(Tela& medida, const Colunas& col) {
     const Botao b = cena_.botoes[1];
     const double y = col.fimBotoes + 2;
     const double px = corpo(14);
-    const double h = ritmoDe(disp_).secundario - 12;  // 36 in the design
+    const double h = ritmoDe(disp_).secundario - 12;  // 36 in the regular layout
     areas_.push_back({b.id, 140, y, 260, h});
     const double alt =
         medida.texto(b.rotulo, true, 1, kCinzaClaro, px, kXColuna, y + 5, kWColuna, 1.6);
