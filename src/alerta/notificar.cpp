@@ -121,6 +121,7 @@ struct Despachante::Estado {
   std::condition_variable fim;       // stop, for the workers in their grace time
   std::deque<Aviso> prontos;
   std::multimap<RelogioReal::time_point, Aviso> adiados;
+  std::multimap<RelogioReal::time_point, std::function<void()>> tarefas;  // see agendar
   size_t trabalhadores = 0;
   // Permanent workers not started yet: each starts with an alert, so a program that rests all
   // day before its first call keeps no worker meanwhile.
@@ -159,13 +160,22 @@ struct Despachante::Estado {
       }
       if (e->parar) break;
       if (e->prontos.empty()) {
+        if (!e->tarefas.empty() && e->tarefas.begin()->first <= agora) {
+          std::function<void()> tarefa = std::move(e->tarefas.begin()->second);
+          e->tarefas.erase(e->tarefas.begin());
+          trava.unlock();
+          tarefa();
+          trava.lock();
+          continue;
+        }
         // A worker that is not permanent ends after its idle time, unless it is the only idle one
-        // left to send a retry that is waiting for its time.
+        // left to send a retry that is waiting for its time. The tasks wait for the permanent one.
         const bool unicoParaRepeticao = !e->adiados.empty() && e->ociosos == 0;
         if (!permanente && !unicoParaRepeticao && agora - ociosoDesde >= e->ajustes.folga) break;
         auto ate = permanente || unicoParaRepeticao ? RelogioReal::time_point::max()
                                                     : ociosoDesde + e->ajustes.folga;
         if (!e->adiados.empty()) ate = std::min(ate, e->adiados.begin()->first);
+        if (permanente && !e->tarefas.empty()) ate = std::min(ate, e->tarefas.begin()->first);
         ++e->ociosos;
         if (ate == RelogioReal::time_point::max()) {
           e->trabalho.wait(trava);
@@ -217,6 +227,24 @@ struct Despachante::Estado {
     std::thread([e, permanente] { trabalhar(e, permanente); }).detach();
   }
 
+  static void agendar(const std::shared_ptr<Estado>& e, RelogioReal::time_point quando,
+                      std::function<void()> tarefa) {
+    bool permanente = false;
+    {
+      std::lock_guard trava(e->mu);
+      if (e->parar) return;
+      e->tarefas.emplace(quando, std::move(tarefa));
+      if (e->permanentesFaltando > 0) {
+        --e->permanentesFaltando;
+        ++e->trabalhadores;
+        permanente = true;
+      }
+    }
+    // The permanent worker may be asleep until a later instant.
+    e->trabalho.notify_all();
+    if (permanente) iniciar(e, true);
+  }
+
   static void enfileirar(const std::shared_ptr<Estado>& e, Aviso aviso) {
     bool permanente = false;
     bool novoTrabalhador = false;
@@ -259,6 +287,7 @@ Despachante::~Despachante() {
     estado_->parar = true;
     estado_->prontos.clear();
     estado_->adiados.clear();
+    estado_->tarefas.clear();
   }
   estado_->trabalho.notify_all();
   estado_->quieto.notify_all();
@@ -312,6 +341,12 @@ void Despachante::reenviar(const std::string& numero, std::function<void(Destino
   const Config cfg = app_.configAtual();
   logf("REENVIO do aviso da ligação de %s", numero);
   Estado::enfileirar(estado_, {0, numero, cfg.urlChamada(numero), 0, std::move(fim)});
+}
+
+Despachante::Agendar Despachante::agendador() {
+  return [e = estado_](Instante quando, std::function<void()> tarefa) {
+    Estado::agendar(e, quando, std::move(tarefa));
+  };
 }
 
 bool Despachante::esperarSemPendencias(std::chrono::milliseconds prazo) {

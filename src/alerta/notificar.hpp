@@ -77,6 +77,14 @@ class Despachante {
   // outcome goes to `fim` (not to the App). Any thread.
   void reenviar(const std::string& numero, std::function<void(DestinoAviso)> fim);
 
+  // What runs `tarefa` on a worker once `quando` has come, when no alert is ready to go: the
+  // program's other slow chores (the call list's writes) share the worker instead of keeping a
+  // thread of their own. It starts the permanent worker if that is not there yet. Any thread; it
+  // may outlive the dispatcher, whose tasks still waiting when it goes are dropped, as are those
+  // given after.
+  using Agendar = std::function<void(Instante quando, std::function<void()> tarefa)>;
+  Agendar agendador();
+
   // Waits until no alert is queued, running or waiting for a retry; false when `prazo` passed
   // first. For tests and measurements.
   bool esperarSemPendencias(std::chrono::milliseconds prazo);

@@ -1,5 +1,5 @@
 // The history in memory, its bounds, and its file: read once at the start, then rewritten whole by
-// one thread, at most once a second, and once more at the end.
+// a scheduled task, at most once a second, and once more at the end.
 #include "historico/historico.hpp"
 
 #include <algorithm>
@@ -20,8 +20,8 @@ class RelogioDoSistema final : public Relogio {
   std::tm horaLocal() const override { return sistema::horaLocal(); }
 };
 
-// Even with no change, the writing thread looks this often, so entries past the age limit leave
-// the file on a computer that runs for weeks without a call.
+// Even with no change, a list with entries is looked at this often, so entries past the age limit
+// leave the file on a computer that runs for weeks without a call.
 constexpr std::chrono::hours kRevisaoIdade{1};
 // After a failed write (a full disk, a folder made read-only) the next try waits longer: the log
 // has said it once, and the list is still whole in memory.
@@ -37,17 +37,17 @@ const Relogio& relogioDoSistema() {
 Historico::Historico(std::string caminho, const Relogio& relogio, Gravar gravar)
     : caminho_(std::move(caminho)),
       relogio_(relogio),
-      gravar_(gravar ? std::move(gravar) : Gravar(sistema::gravarSubstituindo)) {
+      gravar_(gravar ? std::move(gravar) : Gravar(sistema::gravarSubstituindo)),
+      vida_(std::make_shared<Vida>()) {
+  vida_->historico = this;
   carregar();
 }
 
 Historico::~Historico() {
   {
-    std::lock_guard<std::mutex> trava(mu_);
-    parar_ = true;
+    std::lock_guard<std::mutex> trava(vida_->mu);
+    vida_->historico = nullptr;
   }
-  cv_.notify_all();
-  if (fio_.joinable()) fio_.join();
   gravarPendente();
 }
 
@@ -112,13 +112,13 @@ uint64_t Historico::registrar(Ligacao ligacao) {
     std::lock_guard<std::mutex> trava(mu_);
     id = ligacao.id = proximoId_++;
     ligacoes_.push_back(std::move(ligacao));
-    // Only the count here, on the call's path; the age is the writing thread's (and the list's
+    // Only the count here, on the call's path; the age is the scheduled look's (and the list's
     // readers never see an old entry).
     while (ligacoes_.size() > kMaximoLigacoes) ligacoes_.pop_front();
     marcarPendente();
     avisar = aoMudar_;
   }
-  cv_.notify_all();
+  pedirRevisao();
   if (avisar) avisar();
   return id;
 }
@@ -137,7 +137,7 @@ void Historico::atualizar(uint64_t id, DestinoAviso aviso) {
     marcarPendente();
     avisar = aoMudar_;
   }
-  cv_.notify_all();
+  pedirRevisao();
   if (avisar) avisar();
 }
 
@@ -210,23 +210,42 @@ void Historico::pararDeGravar() {
   gravavel_ = false;
 }
 
-void Historico::iniciarGravacao() {
-  std::lock_guard<std::mutex> trava(mu_);
-  if (fio_.joinable()) return;
-  fio_ = std::thread([this] { laco(); });
+void Historico::iniciarGravacao(Agendar agendar) {
+  {
+    std::lock_guard<std::mutex> trava(mu_);
+    agendar_ = std::move(agendar);
+  }
+  pedirRevisao();
 }
 
-void Historico::laco() {
-  for (;;) {
-    const std::optional<Relogio::Instante> quando = gravarSeDevido();
-    std::unique_lock<std::mutex> trava(mu_);
-    if (parar_) return;
-    if (quando)
-      cv_.wait_until(trava, *quando, [&] { return parar_; });
-    else
-      cv_.wait_until(trava, relogio_.agora() + kRevisaoIdade,
-                     [&] { return parar_ || devido().has_value(); });
+void Historico::pedirRevisao() {
+  Agendar agendar;
+  Relogio::Instante quando;
+  uint64_t geracao;
+  {
+    std::lock_guard<std::mutex> trava(mu_);
+    if (!agendar_) return;
+    std::optional<Relogio::Instante> q = devido();
+    if (!q && gravavel_ && !ligacoes_.empty()) q = relogio_.agora() + kRevisaoIdade;
+    if (!q || (agendado_ && *agendado_ <= *q)) return;
+    agendado_ = quando = *q;
+    geracao = ++geracao_;
+    agendar = agendar_;
   }
+  agendar(quando, [vida = vida_, geracao] {
+    std::lock_guard<std::mutex> trava(vida->mu);
+    if (vida->historico) vida->historico->revisar(geracao);
+  });
+}
+
+void Historico::revisar(uint64_t geracao) {
+  {
+    std::lock_guard<std::mutex> trava(mu_);
+    if (geracao != geracao_) return;
+    agendado_.reset();
+  }
+  (void)gravarSeDevido();
+  pedirRevisao();
 }
 
 }  // namespace tocaviso::historico

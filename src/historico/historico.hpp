@@ -1,19 +1,19 @@
 // The call history: every call that led to an alert (or that the device reported without a usable
 // number), with what became of its alert, kept in "ligacoes.json" across restarts. Recording takes
-// a lock for a moment and nothing more: the file is written by a thread of its own, coalesced.
+// a lock for a moment and nothing more: the file is written later, coalesced, on a thread the
+// program already has (the one given to iniciarGravacao).
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <ctime>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "base/resultado.hpp"
@@ -45,6 +45,10 @@ const Relogio& relogioDoSistema();
 
 // Writes the whole file anew (a new file renamed over the old one).
 using Gravar = std::function<Status(const std::string& caminho, std::string_view dados)>;
+// Runs `tarefa` on another thread once `quando` (the monotonic clock) has come, later rather than
+// sooner; any thread may call it. Under Wine every thread keeps about 1 MiB for as long as the
+// program runs, so the history borrows one instead of keeping its own.
+using Agendar = std::function<void(Relogio::Instante quando, std::function<void()> tarefa)>;
 
 class Historico {
  public:
@@ -52,7 +56,8 @@ class Historico {
   // caminho + ".invalido" and the history starts empty.
   explicit Historico(std::string caminho, const Relogio& relogio = relogioDoSistema(),
                      Gravar gravar = {});
-  // Stops the writing thread and writes what is still pending.
+  // Writes what is still pending. A write that `agendar` runs meanwhile is waited for; one that it
+  // runs later does nothing.
   ~Historico();
   Historico(const Historico&) = delete;
   Historico& operator=(const Historico&) = delete;
@@ -73,13 +78,15 @@ class Historico {
   // follows the list this way).
   void definirAoMudar(std::function<void()> aoMudar);
 
-  // From now on a thread writes the changes, at most once per kIntervaloGravacao. Needs the
-  // system's clock, which it waits on.
-  void iniciarGravacao();
+  // From now on the changes are written through `agendar`, at most once per kIntervaloGravacao;
+  // while the list holds entries it is looked at now and then even without a change, so entries
+  // past the age limit leave the file on a computer that runs for weeks without a call. Needs the
+  // clock that `agendar` waits on.
+  void iniciarGravacao(Agendar agendar);
   // Writes now if a change is pending, kAtrasoGravacao has passed since it came and the interval
   // since the last write too; when a change remains pending, the instant it becomes due. Entries
   // past the age limit go first, so calling this now and then also keeps them out of the file. What
-  // the writing thread runs; tests call it with a fake clock.
+  // the scheduled task runs; tests call it with a fake clock.
   std::optional<Relogio::Instante> gravarSeDevido();
   // Writes what is pending at once, whatever the interval (at exit).
   void gravarPendente();
@@ -94,7 +101,17 @@ class Historico {
   // Under mu_: when the pending change is to be written; none when nothing is to be written.
   std::optional<Relogio::Instante> devido() const;
   void gravar(std::unique_lock<std::mutex>& trava);
-  void laco();
+  // Asks `agendar_` for the next look, unless one is asked for no later than that. Not under mu_.
+  void pedirRevisao();
+  // The scheduled look of generation `geracao`; an older one, overtaken by an earlier request,
+  // does nothing.
+  void revisar(uint64_t geracao);
+
+  // What the scheduled tasks hold instead of the history itself: they find it gone once it is.
+  struct Vida {
+    std::mutex mu;  // held while a task runs, and while the history says it is gone
+    Historico* historico;
+  };
 
   const std::string caminho_;
   const Relogio& relogio_;
@@ -104,7 +121,6 @@ class Historico {
   // taken, and recording never waits for the disk.
   std::mutex muArquivo_;
   mutable std::mutex mu_;
-  std::condition_variable cv_;
   std::deque<Ligacao> ligacoes_;  // oldest first
   uint64_t proximoId_ = 1;
   std::function<void()> aoMudar_;
@@ -113,8 +129,10 @@ class Historico {
   std::optional<Relogio::Instante> ultimaGravacao_;
   bool gravavel_ = true;
   bool falhando_ = false;  // the last write failed: logged once per run of failures
-  bool parar_ = false;
-  std::thread fio_;
+  Agendar agendar_;
+  std::optional<Relogio::Instante> agendado_;  // the next look asked for, when one is
+  uint64_t geracao_ = 0;                       // of the look asked for last
+  std::shared_ptr<Vida> vida_;
 };
 
 }  // namespace tocaviso::historico

@@ -303,7 +303,7 @@ int iniciar(const std::vector<std::string>& args, Servicos& s) {
   if (historico) {
     registro.emplace(*historico, app, *despachante);
     fonte = registro->fonte();
-    historico->iniciarGravacao();
+    historico->iniciarGravacao(despachante->agendador());
   }
   s.iniciarMonitor(app, *despachante);
   if (instalado && s.iniciarPronto) s.iniciarPronto(app, origem);

@@ -1,11 +1,13 @@
 // What recording a call costs the thread that records it: one call entered and its outcome set,
-// with a full history of 200 calls (the oldest leaves at each entry), the writing thread running
-// beside it on a file in a scratch folder. Beside it, the copy of one call record alone.
+// with a full history of 200 calls (the oldest leaves at each entry), its writes running beside it
+// on the alerts' worker, as in the program, on a file in a scratch folder. Beside it, the copy of one call record alone.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <string>
 
+#include "alerta/notificar.hpp"
+#include "configuracao/app.hpp"
 #include "historico/historico.hpp"
 #include "sistema/sistema.hpp"
 
@@ -29,9 +31,11 @@ void registrarEAtualizar(benchmark::State& estado) {
       std::filesystem::temp_directory_path() / "tocaviso-desempenho-historico";
   std::filesystem::create_directories(pasta);
   {
+    App app{Config{}, [](const Config&) { return sucesso(); }};
+    Despachante despachante(app);
     historico::Historico h((pasta / "ligacoes.json").string());
     for (int i = 0; i < 200; ++i) h.registrar(umaLigacao(i));
-    h.iniciarGravacao();
+    h.iniciarGravacao(despachante.agendador());
     int i = 0;
     for (auto _ : estado) {
       const uint64_t id = h.registrar(umaLigacao(i++));

@@ -383,6 +383,43 @@ TEST(Despachante, TentativaPresaNaoAtrasaAProximaLigacao) {
   EXPECT_EQ(b.enviados(), (std::vector<std::string>{"1111110000", "1122220000"}));
 }
 
+// The worker lends itself to other chores: a task runs once its time has come, after the alerts
+// that are ready, and one asked for later does not run early. Asking starts the worker when there
+// is none yet, and asking a dispatcher that is gone drops the task.
+TEST(Despachante, TarefaAgendadaDepoisDosAvisosProntosENaSuaHora) {
+  Despachante::Agendar agendar;
+  std::vector<std::string> ordem;
+  {
+    Bancada b({{1ms, 1ms}, 1});
+    agendar = b.d.agendador();
+    std::promise<void> primeira;
+    agendar(std::chrono::steady_clock::now(), [&] { primeira.set_value(); });
+    ASSERT_EQ(primeira.get_future().wait_for(10s), std::future_status::ready)
+        << "sem ligação nenhuma, a tarefa sobe o trabalhador";
+
+    b.segurar = true;
+    b.em(0s, "1111110000");
+    ASSERT_TRUE(b.esperarTentativas(1));
+    b.em(1s, "1122220000");
+    bool tardiaRodou = false;
+    agendar(std::chrono::steady_clock::now(), [&] {
+      std::lock_guard t(b.mu);
+      ordem.push_back("tarefa depois de " + std::to_string(b.urls.size()) + " avisos");
+    });
+    agendar(std::chrono::steady_clock::now() + 1h, [&] { tardiaRodou = true; });
+    b.soltar();
+    EXPECT_EQ(b.enviados(), (std::vector<std::string>{"1111110000", "1122220000"}));
+    std::promise<void> depois;
+    agendar(std::chrono::steady_clock::now(), [&] { depois.set_value(); });
+    ASSERT_EQ(depois.get_future().wait_for(10s), std::future_status::ready);
+    EXPECT_FALSE(tardiaRodou);
+  }
+  EXPECT_EQ(ordem, std::vector<std::string>{"tarefa depois de 2 avisos"});
+  bool rodou = false;
+  agendar(std::chrono::steady_clock::now(), [&] { rodou = true; });
+  EXPECT_FALSE(rodou);
+}
+
 // Ending the dispatcher drops what is queued or waiting for a retry, does not wait for the attempt
 // in flight, and that attempt's worker ends after it without sending anything more.
 TEST(Despachante, FimComAvisosPendentes) {

@@ -7,9 +7,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <filesystem>
-#include <mutex>
 #include <random>
 
 #include "apoio/apoio.hpp"
@@ -343,31 +341,83 @@ TEST_F(HistoricoTeste, ArquivoQueNaoSePodeGuardarNaoESubstituido) {
   EXPECT_FALSE(h.gravavel());
 }
 
-// The writing thread on the real clock: a call reaches the file without anyone asking, and a
-// change made right after waits for the interval or for the end, whichever comes first.
-TEST_F(HistoricoTeste, ThreadDeGravacaoGravaSozinha) {
-  std::mutex mu;
-  std::condition_variable cv;
-  std::vector<std::string> escritos;
-  Gravar gravar = [&](const std::string&, std::string_view dados) -> Status {
-    std::lock_guard<std::mutex> t(mu);
-    escritos.emplace_back(dados);
-    cv.notify_all();
-    return sucesso();
-  };
-  {
-    Historico h(caminho, relogioDoSistema(), gravar);
-    h.iniciarGravacao();
-    h.registrar(chamada(relogioDoSistema(), "5133334444"));
-    std::unique_lock<std::mutex> t(mu);
-    ASSERT_TRUE(cv.wait_for(t, 30s, [&] { return !escritos.empty(); }));
-    t.unlock();
-    h.registrar(chamada(relogioDoSistema(), "5133335555"));
+// What the history asked to be run, and when; the test runs them as their time comes.
+struct AgendaFalsa {
+  std::vector<std::pair<Relogio::Instante, std::function<void()>>> pedidos;
+  Agendar funcao() {
+    return [this](Relogio::Instante quando, std::function<void()> tarefa) {
+      pedidos.emplace_back(quando, std::move(tarefa));
+    };
   }
-  ASSERT_GE(escritos.size(), 2u);
-  auto ultima = decodificar(escritos.back());
-  ASSERT_TRUE(ultima);
-  EXPECT_EQ(numeros(ultima.valor()), (std::vector<std::string>{"5133335555", "5133334444"}));
+  // Runs, in order, what is due by `agora` and was asked for before this call.
+  void rodarAte(Relogio::Instante agora) {
+    std::vector<std::pair<Relogio::Instante, std::function<void()>>> devidos;
+    std::erase_if(pedidos, [&](auto& p) {
+      if (p.first > agora) return false;
+      devidos.push_back(std::move(p));
+      return true;
+    });
+    for (auto& [quando, tarefa] : devidos) tarefa();
+  }
+};
+
+// The writes come through the scheduler the program lends: one request per pending change, no
+// earlier than the change's delay, and while the list holds entries a look now and then that takes
+// entries past the age limit out of the file even when no call comes.
+TEST_F(HistoricoTeste, GravacaoPeloAgendadorEmprestado) {
+  AgendaFalsa agenda;
+  Historico h(caminho, relogio, gravacoes.funcao());
+  h.iniciarGravacao(agenda.funcao());
+  EXPECT_TRUE(agenda.pedidos.empty()) << "a lista vazia não precisa de revisão";
+
+  const Relogio::Instante t0 = relogio.agora();
+  const uint64_t id = h.registrar(chamada(relogio, "5133334444"));
+  h.atualizar(id, kEntregue);
+  ASSERT_EQ(agenda.pedidos.size(), 1u) << "um pedido só por gravação pendente";
+  EXPECT_EQ(agenda.pedidos[0].first, t0 + kAtrasoGravacao);
+  relogio.avancar(kAtrasoGravacao);
+  agenda.rodarAte(relogio.agora());
+  ASSERT_EQ(gravacoes.feitas.size(), 1u);
+  EXPECT_EQ(gravacoes.ultima().front().aviso.etapa, EtapaAviso::Entregue);
+
+  // Nothing pending, entries kept: the next look is a revision of their age, an hour on.
+  ASSERT_EQ(agenda.pedidos.size(), 1u);
+  EXPECT_EQ(agenda.pedidos[0].first, relogio.agora() + 1h);
+
+  // A change comes before it: an earlier request overtakes the revision, which then does nothing
+  // when its time comes (no second write, no second chain of revisions).
+  relogio.avancar(10min);
+  h.registrar(chamada(relogio, "5133335555"));
+  ASSERT_EQ(agenda.pedidos.size(), 2u);
+  relogio.avancar(1h);
+  agenda.rodarAte(relogio.agora());
+  EXPECT_EQ(gravacoes.feitas.size(), 2u);
+  EXPECT_EQ(agenda.pedidos.size(), 1u) << "só a nova revisão fica pedida";
+
+  // Thirty days later, without a call: the revision takes both entries out of the file.
+  relogio.avancarDias(31);
+  relogio.avancar(1h);
+  agenda.rodarAte(relogio.agora());  // the entries go; their write is due a moment later
+  relogio.avancar(kAtrasoGravacao);
+  agenda.rodarAte(relogio.agora());
+  ASSERT_EQ(gravacoes.feitas.size(), 3u);
+  EXPECT_TRUE(gravacoes.ultima().empty());
+  EXPECT_TRUE(agenda.pedidos.empty()) << "a lista vazia não pede mais revisões";
+}
+
+// A task the scheduler runs after the history went does nothing (the history said it is gone);
+// what was pending was written by the history's end.
+TEST_F(HistoricoTeste, TarefaQueChegaDepoisDoFimNaoFazNada) {
+  AgendaFalsa agenda;
+  {
+    Historico h(caminho, relogio, gravacoes.funcao());
+    h.iniciarGravacao(agenda.funcao());
+    h.registrar(chamada(relogio, "5133334444"));
+  }
+  ASSERT_EQ(gravacoes.feitas.size(), 1u);
+  relogio.avancar(1h);
+  agenda.rodarAte(relogio.agora());
+  EXPECT_EQ(gravacoes.feitas.size(), 1u);
 }
 
 // A writer killed at any moment leaves a file that decodes: the old list or the new one. The
