@@ -1,9 +1,9 @@
 """Memory of the resident program at rest under Wine, beside its floor measured in the same run: the
 empty resident program build/windows/piso_residente.exe (a window, a tray icon, the same system DLLs),
 on the same Wine desktop of the same prefix. Reported: resident memory (VmRSS) of each, the program's
-own share (the difference), at rest with a silent device, in the same process after its status scene
-was shown and closed (twice, the time to the scene given each time), and in a process that showed the
-Pronto scene of an installation; and where the difference lies, by kind of mapping
+own share (the difference), at rest with a silent device after a start by hand, in the same process
+after its status scene was shown and closed (twice, the time to the scene given each time), at rest
+after a logon start, and in a process that showed the Pronto scene of an installation; and where the difference lies, by kind of mapping
 (/proc/<pid>/smaps), at rest and after the status scene.
 
 Used by figuras_wine.py; alone: /usr/bin/python3 testes/desempenho/memoria_wine.py [exe]
@@ -147,6 +147,18 @@ def medir(exe=None):
         tiposDepois = porTipo(pid, b.copiaInstalada())
         b.limpar()
 
+        # As Windows starts it at logon, the way it rests in a shop most days: a start with
+        # "--segundo-plano" does not look over the reopen task (the Task Scheduler's COM DLLs,
+        # which Wine never unloads, stay out of the process).
+        bina = b.plugar(d.Toptron, "COM7")
+        b.configurar()
+        b.iniciarNaMesa("--segundo-plano")
+        b.esperarEscuta(bina, prazo=60)
+        b.icone()
+        pid = pidDe(b.prefixo, "tocaviso.exe")
+        rssLogon = parado(pid)
+        b.limpar()
+
         # As after an installation: the Pronto scene shows once the device is found; Enter closes it.
         bina = b.plugar(d.Toptron, "COM7")
         b.configurar()
@@ -162,6 +174,7 @@ def medir(exe=None):
     linhas.append(("tocaviso, aparelho calado", rss))
     linhas.append(("  depois da cena da situação", depoisDaSituacao[0]))
     linhas.append(("  depois dela outra vez", depoisDaSituacao[1]))
+    linhas.append(("tocaviso subido no login, calado", rssLogon))
     linhas.append(("tocaviso, depois do Pronto", rssPronto))
     return linhas, tempos, (tiposPiso, tipos, tiposDepois), dlls(exe) == dlls(p)
 
