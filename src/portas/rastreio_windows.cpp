@@ -1,11 +1,13 @@
 // Serial-port enumeration on Win32 through SetupAPI: the present devices of the Ports class, with
 // the port name from each device's registry key, the USB ids from its instance id and its friendly
-// name.
+// name. The list is made again only after the device tree changed.
 #include <windows.h>
 // windows.h first: setupapi.h and devguid.h rely on its types.
 #include <devguid.h>
 #include <setupapi.h>
 
+#include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -61,9 +63,46 @@ std::wstring lerNomeAmigavel(HDEVINFO conjunto, SP_DEVINFO_DATA& info) {
   return b.data();
 }
 
-}  // namespace
+// Listing the ports walks the whole device tree (under Wine, key after key through the wineserver),
+// and a session that waits for its device asks every few seconds. The tree's key is watched
+// instead: a device that arrives, leaves or is renamed changes something under it. Without a
+// watch (the key cannot be opened, the system refuses the notification) every call counts as a
+// change, and the list is made every time.
+class VigiaDosDispositivos {
+ public:
+  // Whether the tree may have changed since the last call; the watch is armed again first, so a
+  // change made while the caller lists is seen by the next call.
+  bool mudou() {
+    if (armada_ && WaitForSingleObject(evento_.get(), 0) == WAIT_TIMEOUT) return false;
+    armar();
+    return true;
+  }
 
-Resultado<std::vector<InfoPorta>> enumerarPortas() {
+ private:
+  void armar() {
+    armada_ = false;
+    if (!chave_) {
+      HKEY k = nullptr;
+      if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Enum", 0, KEY_NOTIFY,
+                        &k) != ERROR_SUCCESS)
+        return;
+      chave_ = ChaveRegistro(k);
+    }
+    if (!evento_) evento_ = Handle(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!evento_ || !ResetEvent(evento_.get())) return;
+    // Thread-agnostic: the thread that armed it may end (a search's) while the watch must go on.
+    armada_ = RegNotifyChangeKeyValue(
+                  chave_.get(), TRUE,
+                  REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET | REG_NOTIFY_THREAD_AGNOSTIC,
+                  evento_.get(), TRUE) == ERROR_SUCCESS;
+  }
+
+  ChaveRegistro chave_;
+  Handle evento_;
+  bool armada_ = false;
+};
+
+Resultado<std::vector<InfoPorta>> listarPortas() {
   ConjuntoDispositivos conjunto(
       SetupDiGetClassDevsW(&GUID_DEVCLASS_PORTS, nullptr, nullptr, DIGCF_PRESENT));
   if (!conjunto.valido()) return Erro(sistema::mensagemDoSistema(GetLastError()));
@@ -99,6 +138,24 @@ Resultado<std::vector<InfoPorta>> enumerarPortas() {
     p.descricao = estreito(lerNomeAmigavel(conjunto.get(), info));
     r.push_back(std::move(p));
   }
+  return r;
+}
+
+}  // namespace
+
+Resultado<std::vector<InfoPorta>> enumerarPortas() {
+  static std::mutex mu;
+  static VigiaDosDispositivos vigia;
+  static std::optional<std::vector<InfoPorta>> ultima;
+  std::lock_guard<std::mutex> trava(mu);
+  const bool mudou = vigia.mudou();
+  if (ultima && !mudou) return *ultima;
+  Resultado<std::vector<InfoPorta>> r = listarPortas();
+  // A failed listing is not kept: the next call tries again.
+  if (r)
+    ultima = r.valor();
+  else
+    ultima.reset();
   return r;
 }
 

@@ -1,6 +1,7 @@
 // What recording a call costs the thread that records it: one call entered and its outcome set,
 // with a full history of 200 calls (the oldest leaves at each entry), its writes running beside it
-// on the alerts' worker, as in the program, on a file in a scratch folder. Beside it, the copy of one call record alone.
+// on the alerts' worker, as in the program, on a file in a scratch folder. Beside it, the copy of
+// one call record alone.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
