@@ -89,13 +89,6 @@ def esperarLeitura(b, teste, nome, prazo=40.0):
         time.sleep(0.3)
 
 
-def indice(linhas, trecho):
-    for i, l in enumerate(linhas):
-        if trecho in l.replace(" ", ""):
-            return i
-    return -1
-
-
 def comoNaTela(numero):
     """How a row shows the number's last eight digits ("3333-0002"), as a pattern: the calls here
     differ in their last digits, and OCR now and then misreads one of the first four on a row lit
@@ -288,13 +281,14 @@ def test_muitas_ligacoes_em_paginas_e_na_tela_pequena(escritorio):
             primeiras = ["1133334000"] if tamanho else ["1133334000", "1133334001", "1133334002"]
             linhas, palavras = esperarLeitura(b, listaCom(primeiras), nome)
             assert "Mais antigas" in " ".join(linhas), linhas
-            # As many rows as fit unshrunk: a 600-pixel screen has room for one.
-            visiveis = sum(1 for i in range(40) if indice(linhas, f"3333-40{i:02d}") >= 0)
+            # As many rows as fit unshrunk: a 600-pixel screen has room for one. Counted with the
+            # same tolerance for a misread digit as the rows were found with.
+            visiveis = sum(1 for i in range(40) if linhaCom(linhas, f"11333340{i:02d}") >= 0)
             assert visiveis >= len(primeiras), linhas
             x, y = palavra(palavras, "antigas")
             b.tela.clicar(x, y)
             b.tela.xdotool("mousemove", mesa(b)[0] // 2, 40)
-            esperarLeitura(b, lambda l: indice(l, f"3333-40{visiveis:02d}") >= 0 and "Mais recentes" in " ".join(l),
+            esperarLeitura(b, lambda l: linhaCom(l, f"11333340{visiveis:02d}") >= 0 and "Mais recentes" in " ".join(l),
                            nome + "-2")
             fecharCena(b)
         finally:
