@@ -261,6 +261,26 @@ def medirCargaDe(bancada, rotulo, iniciar, marca, base):
             max(rajada))
 
 
+def iniciadores(bancada, web, folga=0):
+    """What starts the floor reader and what starts the program on a device's port, for the web
+    system `web`: the floor's process to end afterwards, or None for the program (the bench ends
+    it). The program is given `folga` seconds once it listens."""
+    def piso(bina):
+        proc = subprocess.Popen(bancada.prefixo.comando(PISO, bina.nome, web.modeloURL),
+                                env=bancada.prefixo.ambiente, stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL)
+        proc.stdout.readline()  # "pronto"
+        return proc
+
+    def programa(bina):
+        bancada.iniciar(porta=bina.nome)
+        bancada.esperarEscuta(bina, prazo=60)
+        time.sleep(folga)
+        return None
+
+    return piso, programa
+
+
 def medirCarga(bancada, exe):
     linhas = []
     for tls in (False, True):
@@ -271,19 +291,7 @@ def medirCarga(bancada, exe):
         try:
             esquema = "https" if tls else "http"
 
-            def piso(bina):
-                proc = subprocess.Popen(bancada.prefixo.comando(PISO, bina.nome, web.modeloURL),
-                                        env=bancada.prefixo.ambiente, stdout=subprocess.PIPE,
-                                        stderr=subprocess.DEVNULL)
-                proc.stdout.readline()  # "pronto"
-                return proc
-
-            def programa(bina):
-                bancada.iniciar(porta=bina.nome)
-                bancada.esperarEscuta(bina, prazo=60)
-                time.sleep(1)
-                return None
-
+            piso, programa = iniciadores(bancada, web, folga=1)
             linhas.append(medirCargaDe(bancada, f"piso ({esquema})", piso, "leitor_piso", 3000_0000))
             linhas.append(medirCargaDe(bancada, f"tocaviso ({esquema})", programa, "tocaviso.exe",
                                        4000_0000))
@@ -320,18 +328,7 @@ def medirPrimeira(bancada):
     antigo, bancada.web = bancada.web, web
     linhas = []
     try:
-        def piso(bina):
-            proc = subprocess.Popen(bancada.prefixo.comando(PISO, bina.nome, web.modeloURL),
-                                    env=bancada.prefixo.ambiente, stdout=subprocess.PIPE,
-                                    stderr=subprocess.DEVNULL)
-            proc.stdout.readline()  # "pronto"
-            return proc
-
-        def programa(bina):
-            bancada.iniciar(porta=bina.nome)
-            bancada.esperarEscuta(bina, prazo=60)
-            return None
-
+        piso, programa = iniciadores(bancada, web)
         for rotulo, iniciar, base in (("piso", piso, 5000_0000), ("tocaviso", programa, 5100_0000)):
             primeiras, depois = medirPrimeiraDe(bancada, iniciar, base)
             linhas.append((rotulo, primeiras, depois))
