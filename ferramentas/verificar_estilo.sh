@@ -20,10 +20,12 @@ clang-format --dry-run --Werror "${fontes[@]}"
 
 # Both builds must have been configured (their compile_commands.json); configuring is cheap.
 # TOCAVISO_CONFIGURADO=1: the caller has just configured them and may be building in them now.
+# The native files are read from the "estilo" folder, configured only, where the tests are not
+# compiled in batches, so the database names each file.
 if [ "${TOCAVISO_CONFIGURADO:-}" != 1 ]; then
-  cmake --preset nativo >/dev/null
   cmake --preset windows >/dev/null
 fi
+cmake --preset estilo >/dev/null
 
 # The cross compiler's own C++ headers, for clang-tidy parsing the Windows build as MinGW would.
 gcc_win="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")/include"
@@ -49,8 +51,8 @@ EOF
 saida="$(mktemp -d)"
 trap 'rm -rf "$saida"' EXIT
 echo "== clang-tidy (nativo)"
-lista build/nativo nativo | xargs -P "$jobs" -I{} sh -c \
-  'clang-tidy -quiet -p build/nativo "$1" > "$2/$(echo "$1" | md5sum | cut -c1-16).txt" 2>&1 || true' _ {} "$saida"
+lista build/estilo nativo | xargs -P "$jobs" -I{} sh -c \
+  'clang-tidy -quiet -p build/estilo "$1" > "$2/$(echo "$1" | md5sum | cut -c1-16).txt" 2>&1 || true' _ {} "$saida"
 echo "== clang-tidy (windows)"
 lista build/windows windows | xargs -P "$jobs" -I{} sh -c \
   'f="$1"; shift; o="$1"; shift; clang-tidy -quiet -p build/windows "$@" "$f" > "$o/w$(echo "$f" | md5sum | cut -c1-16).txt" 2>&1 || true' \
