@@ -127,6 +127,9 @@ struct Despachante::Estado {
   // day before its first call keeps no worker meanwhile.
   size_t permanentesFaltando = 0;
   size_t ociosos = 0;
+  // Running a task (see agendar): busy for a moment only, so an alert that comes meanwhile waits
+  // for it rather than for a new worker's grace time.
+  size_t emTarefa = 0;
   size_t emCurso = 0;
   bool chegando = false;  // an extra worker is in its grace time
   bool parar = false;
@@ -136,7 +139,8 @@ struct Despachante::Estado {
   // Whether to start one more worker, with `mu` held; counts it as started.
   bool precisaDeAjuda() {
     // The idle workers take the ready alerts first; a retry needs one more of them.
-    const bool falta = prontos.size() > ociosos || (!adiados.empty() && prontos.size() >= ociosos);
+    const size_t livres = ociosos + emTarefa;
+    const bool falta = prontos.size() > livres || (!adiados.empty() && prontos.size() >= livres);
     if (!falta || chegando || trabalhadores >= ajustes.trabalhadores) return false;
     ++trabalhadores;
     chegando = true;
@@ -163,9 +167,11 @@ struct Despachante::Estado {
         if (!e->tarefas.empty() && e->tarefas.begin()->first <= agora) {
           std::function<void()> tarefa = std::move(e->tarefas.begin()->second);
           e->tarefas.erase(e->tarefas.begin());
+          ++e->emTarefa;
           trava.unlock();
           tarefa();
           trava.lock();
+          --e->emTarefa;
           continue;
         }
         // A worker that is not permanent ends after its idle time, unless it is the only idle one

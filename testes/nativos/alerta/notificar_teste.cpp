@@ -338,6 +338,25 @@ TEST(Despachante, SemLigacaoNenhumTrabalhador) {
   b->em(0s, "1133334444");
   EXPECT_EQ(b->enviados(), std::vector<std::string>{"1133334444"});
 }
+
+// An alert that comes while the worker runs a task (a write of the call list) waits for it, a
+// moment, instead of starting a helper that would come and go at every such meeting.
+TEST(Despachante, AvisoDuranteUmaTarefaNaoSobeOutroTrabalhador) {
+  Bancada b;
+  std::promise<void> comecou;
+  std::promise<void> soltar;
+  std::shared_future<void> solto = soltar.get_future().share();
+  b.d.agendador()(std::chrono::steady_clock::now(), [&] {
+    comecou.set_value();
+    solto.wait();
+  });
+  ASSERT_EQ(comecou.get_future().wait_for(10s), std::future_status::ready);
+  const size_t durante = threadsDoProcesso();
+  b.em(0s, "1133334444");
+  EXPECT_LE(threadsDoProcesso(), durante);
+  soltar.set_value();
+  EXPECT_EQ(b.enviados(), std::vector<std::string>{"1133334444"});
+}
 #endif
 
 // With one worker the alerts go out in the order the calls came.
