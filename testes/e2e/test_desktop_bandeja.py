@@ -115,8 +115,10 @@ def test_pronto_depois_de_instalar_sem_bina_e_com_bina(escritorio):
     b.plugar(d.Toptron, "COM7")
     b.configurar()
     b.iniciarNaMesa("--instalado", "--segundo-plano", "--pos-troca")
-    # Confetti falls over the whole card for seconds: every moment of it is masked out.
-    confete = [0.3 + 0.12 * k for k in range(70)]
+    # Confetti keeps falling over the card's top: every moment of its first seconds is masked
+    # out, and moments of the next half minute, for a loaded machine whose screenshots and
+    # comparisons come seconds apart.
+    confete = [0.3 + 0.12 * k for k in range(70)] + [9.0 + 0.53 * k for k in range(60)]
     b.esperarCena(b.cenaEsperada("pronto", ALTURA, param=["bina=COM7, Toptron"], tempos=confete), "pronto-bina",
                   prazo=60)
     b.tela.teclas("Return")
