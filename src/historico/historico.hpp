@@ -46,8 +46,8 @@ const Relogio& relogioDoSistema();
 // Writes the whole file anew (a new file renamed over the old one).
 using Gravar = std::function<Status(const std::string& caminho, std::string_view dados)>;
 // Runs `tarefa` on another thread once `quando` (the monotonic clock) has come, later rather than
-// sooner; any thread may call it. Under Wine every thread keeps about 1 MiB for as long as the
-// program runs, so the history borrows one instead of keeping its own.
+// sooner; any thread may call it. Under Wine every thread keeps about 1 MiB resident while it
+// lives, so the history borrows one instead of keeping its own.
 using Agendar = std::function<void(Relogio::Instante quando, std::function<void()> tarefa)>;
 
 class Historico {
@@ -110,7 +110,7 @@ class Historico {
   // What the scheduled tasks hold instead of the history itself: they find it gone once it is.
   struct Vida {
     std::mutex mu;  // held while a task runs, and while the history says it is gone
-    Historico* historico;
+    Historico* historico = nullptr;
   };
 
   const std::string caminho_;
