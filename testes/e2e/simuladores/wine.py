@@ -68,14 +68,18 @@ class Tela:
         """The whole screen, decoded from xwd's dump."""
         from .imagem import lerXwd
         # xwd asks the attributes of every window on the screen; one that closes meanwhile (the
-        # menu, a scene) fails the dump with BadWindow, and the next dump no longer meets it.
-        for tentativa in range(5):
+        # menu, a scene) fails the dump with an X error (BadWindow, BadDrawable, BadMatch), and a
+        # later dump no longer meets it. A process that ends takes its windows down one by one,
+        # and on a loaded machine that lasts: the dump is tried again until it works, for a while.
+        fim = time.monotonic() + 20
+        while True:
             r = subprocess.run(["xwd", "-root", "-silent", "-display", self.display],
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
             if r.returncode == 0:
                 return lerXwd(r.stdout)
-            if b"BadWindow" not in r.stderr or tentativa == 4:
-                raise subprocess.CalledProcessError(r.returncode, r.args, r.stdout, r.stderr)
+            erroX = any(e in r.stderr for e in (b"BadWindow", b"BadDrawable", b"BadMatch"))
+            if not erroX or time.monotonic() > fim:
+                raise RuntimeError(f"xwd falhou ({r.returncode}): {r.stderr.decode(errors='replace')[-500:]}")
 
     def xdotool(self, *args):
         subprocess.run(["xdotool", *map(str, args)], env=self.ambiente(), check=True, timeout=30)
