@@ -140,36 +140,30 @@ Proxima proximaMensagem(MSG& msg) {
   }
 }
 
-void esperarSemBandeja() {
+namespace {
+
+// Dispatches the calling thread's messages until one that no window takes: the quit message, or a
+// failed wait.
+Proxima despacharAteParar() {
+  MSG msg;
   for (;;) {
-    MSG msg;
-    switch (proximaMensagem(msg)) {
-      case Proxima::Mensagem:
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-        break;
-      case Proxima::Sair:
-        break;  // nobody here to end: only the quit event ends this process
-      case Proxima::Falhou:
-        Sleep(INFINITE);
-    }
+    const Proxima p = proximaMensagem(msg);
+    if (p != Proxima::Mensagem) return p;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
   }
 }
 
-void laco() {
-  MSG msg;
-  for (;;) {
-    switch (proximaMensagem(msg)) {
-      case Proxima::Mensagem:
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-        break;
-      case Proxima::Sair:
-      case Proxima::Falhou:
-        return;
-    }
+}  // namespace
+
+void esperarSemBandeja() {
+  // A quit message finds nobody here to end: only the quit event ends this process.
+  while (despacharAteParar() == Proxima::Sair) {
   }
+  for (;;) Sleep(INFINITE);
 }
+
+void laco() { (void)despacharAteParar(); }
 
 void escreverConsole(bool erro, std::string_view texto) {
   sistema::escreverConsole(erro ? sistema::Fluxo::Erro : sistema::Fluxo::Saida, texto);
