@@ -14,6 +14,7 @@
 #include "historico/historico.hpp"
 #include "instalacao/copia.hpp"
 #include "instalacao/integracao.hpp"
+#include "instalacao/integracao_windows.hpp"
 #include "instancia/instancia.hpp"
 #include "janelas/fluxos.hpp"
 #include "janelas/telas.hpp"
@@ -69,6 +70,7 @@ int wmain(int argc, wchar_t** argv) {
   s.versaoDoArquivo = versaoDoArquivo;
   s.instalarCopia = [](const std::string& exe) { return instalarCopia(exe); };
   s.registrar = registrar;
+  s.registrarAParte = [](const std::string& exe) { return rodarEscondido(exe, {"--integrar"}); };
   s.exeDoRun = [] { return exeDoRun(); };
   s.relancar = relancar;
   // Every notice is a scene (and a log line, also when no window can be made).

@@ -51,7 +51,8 @@ class AtalhosShell : public Atalhos {
 };
 
 // Starts `programa` with `args`, hidden and without a console, and waits for it; a failed start or
-// a non-zero exit status is the error.
+// a non-zero exit status is the error (of kind TempoEsgotado when it did not end within a minute
+// and was ended).
 Status rodarEscondido(const std::string& programa, const std::vector<std::string>& args);
 
 // The HRESULT as the messages print it: "COM 0x80070005".

@@ -165,7 +165,8 @@ Status rodarEscondido(const std::string& programa, const std::vector<std::string
   Handle linhaDeExecucao(pi.hThread);
   if (WaitForSingleObject(processo.get(), kPrazoFerramentaMs) != WAIT_OBJECT_0) {
     TerminateProcess(processo.get(), 1);
-    return Erro(formatar("%s não terminou em %d s", sistema::nomeBase(programa),
+    return Erro(TipoErro::TempoEsgotado,
+                formatar("%s não terminou em %d s", sistema::nomeBase(programa),
                          static_cast<int>(kPrazoFerramentaMs / 1000)));
   }
   DWORD codigo = 0;

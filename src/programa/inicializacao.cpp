@@ -107,6 +107,22 @@ constexpr char kMaisNovaInstalada[] =
 
 enum class Instalacao { Segue, SegueInstalado, Passou };
 
+// What is missing of the registration of the file this process goes on running from. A process
+// that hands over and ends does it itself (passarParaInstalado).
+void completarRegistro(Servicos& s, const std::string& exe) {
+  if (s.registrarAParte) {
+    auto r = s.registrarAParte(exe);
+    if (r) return;
+    // Hung once (the Task Scheduler not answering): it would hang here as well.
+    if (r.erro().eh(TipoErro::TempoEsgotado)) {
+      logf("aviso: o registro no Windows não terminou: %v", r.erro());
+      return;
+    }
+    logf("aviso: o registro no Windows não rodou à parte (%v): feito neste processo", r.erro());
+  }
+  s.registrar(exe, Registro::OQueFalta);
+}
+
 // The installed copy is there and stays: it gets what is missing of its registration and takes
 // over from this file.
 Instalacao passarParaInstalado(Servicos& s, const std::string& exe, const std::string& instalado) {
@@ -129,7 +145,10 @@ Instalacao instalarOuAtualizar(const Opcoes& o, Servicos& s,
   auto instalado = s.caminhoInstalado();
   if (instalado) s.repararCopia(instalado.valor());
   if (instalado && s.mesmoArquivo(*exe, instalado.valor())) {
-    s.registrar(*exe, o.segundoPlano ? Registro::SoDesinstalar : Registro::OQueFalta);
+    if (o.segundoPlano)
+      s.registrar(*exe, Registro::SoDesinstalar);
+    else
+      completarRegistro(s, *exe);
     return Instalacao::Segue;
   }
   // Registered where it is, since the copy into the profile failed once: Windows' own starts run
@@ -172,7 +191,10 @@ Instalacao instalarOuAtualizar(const Opcoes& o, Servicos& s,
   // No installed copy at all: a failed copy still leaves a working program, registered and run
   // from where it started.
   logf("aviso: não consegui copiar o programa para o perfil (segue de %s): %v", *exe, *erro);
-  s.registrar(*exe, registradoAqui ? Registro::OQueFalta : Registro::Completo);
+  if (registradoAqui)
+    completarRegistro(s, *exe);
+  else
+    s.registrar(*exe, Registro::Completo);
   // The Pronto scene once per installation that succeeded, not at every start of this file.
   return registradoAqui ? Instalacao::Segue : Instalacao::SegueInstalado;
 }
@@ -216,6 +238,18 @@ int iniciar(const std::vector<std::string>& args, Servicos& s) {
     }
     s.desfazerIntegracao();
     s.avisar("", "O Tocaviso foi removido deste computador.");
+    return 0;
+  }
+
+  // Started by the resident copy (completarRegistro), for its own file: no console, no
+  // configuration, no single instance. The jobs a person asks for come first.
+  if (o.integrar && o.testar.empty()) {
+    auto exe = s.caminhoExecutavel();
+    if (!exe) {
+      log("ERRO: o caminho deste executável não foi encontrado");
+      return 1;
+    }
+    s.registrar(*exe, Registro::OQueFalta);
     return 0;
   }
 

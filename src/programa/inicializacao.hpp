@@ -54,6 +54,11 @@ struct Servicos {
   std::function<std::pair<std::string, std::optional<Erro>>(const std::string& exe)> instalarCopia;
   // Registers that file with Windows (failures are logged).
   std::function<void(const std::string& exe, Registro modo)> registrar;
+  // The same as `registrar` with Registro::OQueFalta, in a process of its own started from
+  // `exe` (this executable) with "--integrar", waited for: the COM servers it needs stay loaded
+  // in a process under Wine, and the resident copy would keep them for its whole life. The error
+  // says why it did not run to the end; none: always in this process.
+  std::function<Status(const std::string& exe)> registrarAParte;
   // The file the Run value starts, when there is one.
   std::function<std::optional<std::string>()> exeDoRun;
   // Starts another copy with "--segundo-plano --pos-troca" and `extra`, without waiting for it.

@@ -32,6 +32,8 @@ const Definicao kDefinicoes[] = {
     {"ddd", Tipo::Texto, "DDD padrão para números recebidos sem DDD", &Opcoes::ddd},
     {"instalado", Tipo::Booleano, "acabou de instalar: mostra o Pronto", nullptr, nullptr,
      &Opcoes::instalado, true},
+    {"integrar", Tipo::Booleano, "completa o registro deste arquivo no Windows e sai", nullptr,
+     nullptr, &Opcoes::integrar, true},
     {"modelo", Tipo::Texto, "auto, toptron, icbox, modem ou generico", &Opcoes::modelo},
     {"oculto", Tipo::Booleano, "(sem efeito: mantido para instalações antigas)", nullptr, nullptr,
      &Opcoes::oculto, true},

@@ -21,6 +21,7 @@ struct Opcoes {
   bool instalado = false;
   bool versao = false;
   bool oculto = false;
+  bool integrar = false;  // the resident copy's registration, run apart from it
 };
 
 struct AnaliseOpcoes {

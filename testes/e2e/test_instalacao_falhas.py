@@ -2,6 +2,7 @@
 installed file, a start puts an interrupted update's complete file in place, an update that cannot
 replace the installed copy (or an older download) leaves the registration with the installed copy,
 and a deliberate start of the installed copy brings back what a "cleaner" removed."""
+import pathlib
 import random
 import subprocess
 import time
@@ -152,6 +153,10 @@ def test_subida_deliberada_do_instalado_repara_e_a_do_windows_nao(bancada):
     assert bancada.integracao() == {"run": True, "desinstalar": True, "tarefa": True,
                                     "atalhos": [True, True]}
     assert registradoEm(bancada, instalado)
+    # The Task Scheduler's COM server stays in a process that loaded it, under Wine: the copy
+    # that stays resident had the registration done by a process of its own.
+    [pid] = bancada.esperarPids(1)
+    assert "taskschd.dll" not in pathlib.Path(f"/proc/{pid}/maps").read_text().lower()
     prefixo.encerrar()
 
     # Nothing changed since: a start writes no registry line at all.

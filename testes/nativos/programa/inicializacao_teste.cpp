@@ -103,6 +103,7 @@ class Inicio : public ::testing::Test {
   std::optional<Versao> versaoInstalada;
   std::optional<std::string> noRun;
   Status resultadoRelancar;
+  Status resultadoAParte;
   bool copiaAlcancada = true;  // the running copy takes the request to show itself
   std::optional<OrigemDoTenant> origemDoPronto;
   Servicos s;
@@ -175,6 +176,10 @@ class Inicio : public ::testing::Test {
                         : modo == Registro::OQueFalta ? "reparar "
                                                       : "desinstalar ") +
                        e);
+    };
+    s.registrarAParte = [this](const std::string& e) {
+      passos.push_back("reparar à parte " + e);
+      return resultadoAParte;
     };
     s.exeDoRun = [this] { return noRun; };
     s.relancar = [this](const std::string& c, const std::vector<std::string>& extra) {
@@ -331,8 +336,8 @@ TEST_F(Inicio, ResidenteNaOrdemComAsSobreposicoesGravadas) {
   noArquivo.baud = 4800;
   EXPECT_EQ(rodar({"--tenant=MinhaLoja", "--ddd", "51", "--baud=0", "--porta="}), 0);
   EXPECT_EQ(passos, (std::vector<std::string>{"jaRodando(false)", "queda", "salvar",
-                                              "reparar C:\\Inst\\tocaviso.exe", "despachante",
-                                              "monitor", "rodar"}));
+                                              "reparar à parte C:\\Inst\\tocaviso.exe",
+                                              "despachante", "monitor", "rodar"}));
   ASSERT_EQ(salvas.size(), 1u);
   EXPECT_EQ(salvas[0].tenant, "minhaloja");
   EXPECT_EQ(salvas[0].ddd, "51");
@@ -689,7 +694,7 @@ TEST_F(Inicio, OutraCopiaRodando) {
        {true, false},
        true,
        {"jaRodando(false)", "avisarParaSair", "jaRodando(true)", "queda", "salvar",
-        "reparar C:\\Inst\\tocaviso.exe", "despachante", "monitor", "rodar"}},
+        "reparar à parte C:\\Inst\\tocaviso.exe", "despachante", "monitor", "rodar"}},
       {"outro arquivo: a antiga não sai",
        {},
        {true, true},
@@ -873,9 +878,9 @@ TEST_F(Inicio, RegistradoOndeEstaDepoisDeUmaCopiaQueFalhou) {
                                               "rodar"}));
   passos.clear();
   EXPECT_EQ(rodar({}), 0);
-  EXPECT_EQ(passos,
-            (std::vector<std::string>{"jaRodando(false)", "queda", "salvar", "instalar " + baixado,
-                                      "reparar " + baixado, "despachante", "monitor", "rodar"}));
+  EXPECT_EQ(passos, (std::vector<std::string>{"jaRodando(false)", "queda", "salvar",
+                                              "instalar " + baixado, "reparar à parte " + baixado,
+                                              "despachante", "monitor", "rodar"}));
 }
 
 TEST_F(Inicio, OInstaladoPeloWindowsSoAtualizaAEntradaEOAbertoPeloUsuarioRepara) {
@@ -884,7 +889,50 @@ TEST_F(Inicio, OInstaladoPeloWindowsSoAtualizaAEntradaEOAbertoPeloUsuarioRepara)
   EXPECT_EQ(passos[3], "desinstalar C:\\Inst\\tocaviso.exe");
   passos.clear();
   EXPECT_EQ(rodar({}), 0);
-  EXPECT_EQ(passos[3], "reparar C:\\Inst\\tocaviso.exe");
+  EXPECT_EQ(passos[3], "reparar à parte C:\\Inst\\tocaviso.exe");
+}
+
+// The process started for the registration does that alone, for its own file, and says nothing
+// on a console; without its own path it fails, so the resident copy does the work itself.
+TEST_F(Inicio, IntegrarRegistraOProprioArquivoESaiSemMaisNada) {
+  noArquivo.tenant = "loja";
+  EXPECT_EQ(rodar({"--integrar"}), 0);
+  EXPECT_EQ(passos, std::vector<std::string>{"reparar C:\\Inst\\tocaviso.exe"});
+  EXPECT_EQ(logAberto, pasta.caminho() + "/Tocaviso/tocaviso.log");
+  EXPECT_TRUE(salvas.empty());
+  EXPECT_TRUE(saida.empty());
+  EXPECT_EQ(textoDeUso().find("integrar"), std::string::npos);
+
+  passos.clear();
+  exe = std::nullopt;
+  EXPECT_EQ(rodar({"--integrar"}), 1);
+  EXPECT_TRUE(passos.empty());
+  EXPECT_EQ(log.linhas(),
+            std::vector<std::string>{"ERRO: o caminho deste executável não foi encontrado"});
+}
+
+// When the process apart fails the registration is still done, here; when it hung, doing it here
+// would hang the start as well.
+TEST_F(Inicio, RegistroAParteQueFalhaEFeitoAquiMasNaoOQueTravou) {
+  noArquivo.tenant = "loja";
+  resultadoAParte = Erro("tocaviso.exe --integrar saiu com o código 2");
+  EXPECT_EQ(rodar({}), 0);
+  EXPECT_EQ(passos[3], "reparar à parte C:\\Inst\\tocaviso.exe");
+  EXPECT_EQ(passos[4], "reparar C:\\Inst\\tocaviso.exe");
+  EXPECT_EQ(log.linhas().front(),
+            "aviso: o registro no Windows não rodou à parte (tocaviso.exe --integrar saiu com o "
+            "código 2): feito neste processo");
+
+  passos.clear();
+  resultadoAParte = Erro(TipoErro::TempoEsgotado, "tocaviso.exe não terminou em 60 s");
+  EXPECT_EQ(rodar({}), 0);
+  EXPECT_EQ(passos[3], "reparar à parte C:\\Inst\\tocaviso.exe");
+  EXPECT_EQ(passos[4], "despachante");
+  const auto linhas = log.linhas();
+  EXPECT_NE(
+      std::find(linhas.begin(), linhas.end(),
+                "aviso: o registro no Windows não terminou: tocaviso.exe não terminou em 60 s"),
+      linhas.end());
 }
 
 // The tray ends while the monitor, an alert and a scene still work with the App, the dispatcher and
