@@ -351,10 +351,9 @@ void rodarBandeja(App& app, const AreaDeTrabalho& area, const FonteLigacoes& lig
   // the menu's scenes are and as one of them (a scene already open goes first). No thread of its
   // own: under Wine a thread that ended keeps its 1 MiB until another one ends.
   if (pronto) {
-    auto voltas = std::make_shared<int>(0);
-    aCadaIntervalo(kPassoPronto, [pedidos, voltas, area, &app, origem = *pronto] {
-      const Descoberta d = descobertaAgora(app);
-      if ((d.vazia() && ++*voltas < kVoltasPronto) || pedidos->ocupado()) return false;
+    auto espera = std::make_shared<EsperaDaBusca>();
+    aCadaIntervalo(kPassoPronto, [pedidos, espera, area, &app, origem = *pronto] {
+      if (!espera->acabou(app) || pedidos->ocupado()) return false;
       PedidosDeCena::acao(pedidos, Pedido::Pronto, [area, &app, origem] {
         mostrarPronto(area, descobertaAgora(app), sistemaDoPronto(app, origem));
       })();

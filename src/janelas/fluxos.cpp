@@ -304,15 +304,6 @@ Descoberta descobertaAgora(const App& app) {
   return a;
 }
 
-Descoberta esperarDescoberta(const App& app, const Dormir& dormir) {
-  Descoberta a;
-  for (int i = 0; i < kVoltasPronto && a.vazia(); ++i) {
-    dormir(kPassoPronto);
-    a = descobertaAgora(app);
-  }
-  return a;
-}
-
 std::string sistemaDoPronto(const App& app, OrigemDoTenant origem) {
   const bool semPergunta =
       origem == OrigemDoTenant::NomeDoArquivo || origem == OrigemDoTenant::LinhaDeComando;
@@ -323,11 +314,6 @@ void mostrarPronto(const AreaDeTrabalho& area, const Descoberta& descoberta,
                    const std::string& sistema) {
   (void)mostrar(area, nullptr,
                 visual::cenaPronto(kVersao, descoberta.bina, descoberta.porta, sistema));
-}
-
-void fluxoPronto(const AreaDeTrabalho& area, const App& app, const Dormir& dormir,
-                 OrigemDoTenant origem) {
-  mostrarPronto(area, esperarDescoberta(app, dormir), sistemaDoPronto(app, origem));
 }
 
 }  // namespace tocaviso

@@ -100,8 +100,6 @@ void avisarFalha(const AreaDeTrabalho& area, const std::string& oQue, const Erro
 // keep the program. Whether it was removed.
 bool removerComConfirmacao(const AreaDeTrabalho& area, const std::function<void()>& remover);
 
-using Dormir = std::function<void(std::chrono::milliseconds)>;
-
 // What the Pronto scene tells: the identified device, else the port being tried.
 struct Descoberta {
   std::string bina;
@@ -113,16 +111,23 @@ inline constexpr int kVoltasPronto = 80;
 inline constexpr std::chrono::milliseconds kPassoPronto{100};
 // What the search has found by now; empty while neither.
 Descoberta descobertaAgora(const App& app);
-// Waits up to kVoltasPronto × kPassoPronto for the search to identify a device or to pick a port.
-Descoberta esperarDescoberta(const App& app, const Dormir& dormir);
+// The wait for the search before the Pronto scene, one step of kPassoPronto at a time.
+class EsperaDaBusca {
+ public:
+  // Called after each step: whether the wait is over (a device identified or a port picked, or
+  // kVoltasPronto steps gone by).
+  bool acabou(const App& app) {
+    return !descobertaAgora(app).vazia() || ++voltas_ >= kVoltasPronto;
+  }
+
+ private:
+  int voltas_ = 0;
+};
 // The system the Pronto scene names: where the alerts go when nobody typed the tenant (it came
 // from the executable's name or the command line), else none.
 std::string sistemaDoPronto(const App& app, OrigemDoTenant origem);
 // The result scene shown right after an installation, naming `sistema` when given.
 void mostrarPronto(const AreaDeTrabalho& area, const Descoberta& descoberta,
                    const std::string& sistema = {});
-// Right after an installation: waits for the search, then shows the result scene.
-void fluxoPronto(const AreaDeTrabalho& area, const App& app, const Dormir& dormir,
-                 OrigemDoTenant origem = OrigemDoTenant::Guardado);
 
 }  // namespace tocaviso

@@ -21,9 +21,9 @@ std::optional<std::string> mostrarCena(visual::MapaTexto& valores, const visual:
 AreaDeTrabalho areaDoWindows();
 
 // Runs the tray on the calling thread until its window is destroyed (Reiniciar, Remover or the
-// quit signal of another copy). With `pronto`, the Pronto scene (fluxoPronto, for a tenant of that
-// origin) once the device search had its chance. Without a desktop it never returns: the quit
-// signal ends the process.
+// quit signal of another copy). With `pronto`, the Pronto scene (mostrarPronto, for a tenant of
+// that origin) once the device search had its chance. Without a desktop it never returns: the
+// quit signal ends the process.
 void rodarBandeja(App& app, const AreaDeTrabalho& area, const FonteLigacoes& ligacoes = {},
                   std::optional<OrigemDoTenant> pronto = std::nullopt);
 

@@ -358,15 +358,23 @@ TEST_F(Fluxos, AvisoVaiParaORegistroTambemSemJanela) {
                                                     "Sem janela."}));
 }
 
-// The Pronto flow's wait, on a fake clock that lets the test change the App at a given time.
+// The Pronto flow as the tray runs it on its timer (a step, then a look, until the wait is over,
+// then the scene), on a fake clock that lets the test change the App at a given time.
 struct RelogioPronto {
   std::chrono::milliseconds agora{0};
   std::function<void(std::chrono::milliseconds)> aos;
-  Dormir dormir() {
-    return [this](std::chrono::milliseconds d) {
-      agora += d;
+
+  Descoberta esperar(const App& app) {
+    EsperaDaBusca espera;
+    do {
+      agora += kPassoPronto;
       if (aos) aos(agora);
-    };
+    } while (!espera.acabou(app));
+    return descobertaAgora(app);
+  }
+  void pronto(const AreaDeTrabalho& area, const App& app,
+              OrigemDoTenant origem = OrigemDoTenant::Guardado) {
+    mostrarPronto(area, esperar(app), sistemaDoPronto(app, origem));
   }
 };
 
@@ -376,7 +384,7 @@ TEST_F(Fluxos, ProntoEsperaABinaNoRelogioFalso) {
     if (t == std::chrono::milliseconds(1500))
       app.definirSituacao({Fase::Conectada, "COM7", Modelo::Toptron});
   };
-  Descoberta d = esperarDescoberta(app, r.dormir());
+  Descoberta d = r.esperar(app);
   EXPECT_EQ(r.agora, std::chrono::milliseconds(1500));
   EXPECT_EQ(d.bina, "COM7, Toptron");
   EXPECT_EQ(d.porta, "");
@@ -385,7 +393,7 @@ TEST_F(Fluxos, ProntoEsperaABinaNoRelogioFalso) {
 TEST_F(Fluxos, ProntoSemNadaDesisteEm8Segundos) {
   RelogioPronto r;
   u.roteiro = {{"ok", {}}};
-  fluxoPronto(u.area(), app, r.dormir());
+  r.pronto(u.area(), app);
   EXPECT_EQ(r.agora, std::chrono::milliseconds(8000));
   EXPECT_EQ(u.titulos, std::vector<std::string>{"Falta achar a bina"});
 }
@@ -398,7 +406,7 @@ TEST_F(Fluxos, ProntoComAPortaSendoEscutada) {
       app.definirSituacao({Fase::Escutando, "COM4", Modelo::Auto});
   };
   u.roteiro = {{"ok", {}}};
-  fluxoPronto(u.area(), app, r.dormir());
+  r.pronto(u.area(), app);
   EXPECT_EQ(r.agora, std::chrono::milliseconds(600));
   EXPECT_EQ(u.titulos, std::vector<std::string>{"Agora faça uma ligação de teste"});
 }
@@ -432,7 +440,7 @@ TEST_F(Fluxos, ProntoNomeiaOSistemaQuandoNinguemDigitouOTenant) {
       return "ok";
     };
     RelogioPronto r;
-    fluxoPronto(area, app, r.dormir(), c.origem);
+    r.pronto(area, app, c.origem);
     ASSERT_FALSE(itens.empty());
     EXPECT_EQ(itens.front().texto, c.primeiro) << static_cast<int>(c.origem);
     EXPECT_EQ(itens.size(), c.primeiro.starts_with("Avisando") ? 3u : 2u);
