@@ -20,9 +20,6 @@ class RelogioDoSistema final : public Relogio {
   std::tm horaLocal() const override { return sistema::horaLocal(); }
 };
 
-// Even with no change, a list with entries is looked at this often, so entries past the age limit
-// leave the file on a computer that runs for weeks without a call.
-constexpr std::chrono::hours kRevisaoIdade{1};
 // After a failed write (a full disk, a folder made read-only) the next try waits longer: the log
 // has said it once, and the list is still whole in memory.
 constexpr std::chrono::minutes kEsperaAposFalha{1};
@@ -112,8 +109,8 @@ uint64_t Historico::registrar(Ligacao ligacao) {
     std::lock_guard<std::mutex> trava(mu_);
     id = ligacao.id = proximoId_++;
     ligacoes_.push_back(std::move(ligacao));
-    // Only the count here, on the call's path; the age is the scheduled look's (and the list's
-    // readers never see an old entry).
+    // Only the count here, on the call's path; the age is the write's and conferirIdade's (and the
+    // list's readers never see an old entry).
     while (ligacoes_.size() > kMaximoLigacoes) ligacoes_.pop_front();
     marcarPendente();
     avisar = aoMudar_;
@@ -226,7 +223,6 @@ void Historico::pedirRevisao() {
     std::lock_guard<std::mutex> trava(mu_);
     if (!agendar_) return;
     std::optional<Relogio::Instante> q = devido();
-    if (!q && gravavel_ && !ligacoes_.empty()) q = relogio_.agora() + kRevisaoIdade;
     if (!q || (agendado_ && *agendado_ <= *q)) return;
     agendado_ = quando = *q;
     geracao = ++geracao_;
@@ -236,6 +232,15 @@ void Historico::pedirRevisao() {
     std::lock_guard<std::mutex> trava(vida->mu);
     if (vida->historico) vida->historico->revisar(geracao);
   });
+}
+
+void Historico::conferirIdade() {
+  {
+    std::lock_guard<std::mutex> trava(mu_);
+    if (!podar()) return;
+    marcarPendente();
+  }
+  pedirRevisao();
 }
 
 void Historico::revisar(uint64_t geracao) {

@@ -49,6 +49,8 @@ using Gravar = std::function<Status(const std::string& caminho, std::string_view
 // sooner; any thread may call it. Under Wine every thread keeps about 1 MiB resident while it
 // lives, so the history borrows one instead of keeping its own.
 using Agendar = std::function<void(Relogio::Instante quando, std::function<void()> tarefa)>;
+// How often conferirIdade is meant to run.
+inline constexpr std::chrono::hours kIntervaloIdade{1};
 
 class Historico {
  public:
@@ -78,11 +80,14 @@ class Historico {
   // follows the list this way).
   void definirAoMudar(std::function<void()> aoMudar);
 
-  // From now on the changes are written through `agendar`, at most once per kIntervaloGravacao;
-  // while the list holds entries it is looked at now and then even without a change, so entries
-  // past the age limit leave the file on a computer that runs for weeks without a call. Needs the
-  // clock that `agendar` waits on.
+  // From now on the changes are written through `agendar`, at most once per kIntervaloGravacao.
+  // Needs the clock that `agendar` waits on.
   void iniciarGravacao(Agendar agendar);
+  // Takes the entries past the age limit out of the list and has the file written without them
+  // (through `agendar`); nothing when none is. Called every kIntervaloIdade by a thread that has a
+  // timer anyway (the tray's), so they leave the file on a computer that runs for weeks without a
+  // call, with no thread kept waiting for that meanwhile. Any thread.
+  void conferirIdade();
   // Writes now if a change is pending, kAtrasoGravacao has passed since it came and the interval
   // since the last write too; when a change remains pending, the instant it becomes due. Entries
   // past the age limit go first, so calling this now and then also keeps them out of the file. What

@@ -360,6 +360,13 @@ void rodarBandeja(App& app, const AreaDeTrabalho& area, const FonteLigacoes& lig
       return true;
     });
   }
+  // The list's age rule on this thread's timer, with or without a tray: a thread waiting an hour
+  // for it would keep 1 MiB under Wine all that time.
+  if (ligacoes.conferirIdade)
+    aCadaIntervalo(ligacoes.intervaloIdade, [conferir = ligacoes.conferirIdade] {
+      conferir();
+      return false;
+    });
   // The tray's own hook holds it by address: it runs only while the tray does.
   bandeja->definirAoTique([mostrar, b = bandeja.get()] { mostrar(*b); });
   app.definirAoMudar([mostrar, bandeja] { mostrar(*bandeja); });

@@ -62,6 +62,9 @@ struct FonteLigacoes {
   std::function<std::tm()> hoje;
   // The list is no longer written from now on (the program is being removed, its file with it).
   std::function<void()> pararDeGravar;
+  // The list's age rule, to be run every `intervaloIdade` by a thread that has a timer anyway.
+  std::function<void()> conferirIdade;
+  std::chrono::milliseconds intervaloIdade{0};
 };
 
 struct Resposta {

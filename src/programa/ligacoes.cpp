@@ -66,6 +66,8 @@ FonteLigacoes RegistroLigacoes::fonte() {
     historico_.definirAoMudar(std::move(aoMudar));
   };
   f.pararDeGravar = [this] { historico_.pararDeGravar(); };
+  f.conferirIdade = [this] { historico_.conferirIdade(); };
+  f.intervaloIdade = historico::kIntervaloIdade;
   return f;
 }
 

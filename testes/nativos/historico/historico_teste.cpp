@@ -362,8 +362,9 @@ struct AgendaFalsa {
 };
 
 // The writes come through the scheduler the program lends: one request per pending change, no
-// earlier than the change's delay, and while the list holds entries a look now and then that takes
-// entries past the age limit out of the file even when no call comes.
+// earlier than the change's delay, and nothing asked for while nothing is pending (a thread kept
+// waiting costs memory). The age rule's look, run from outside, takes entries past the age limit
+// out of the file even when no call comes.
 TEST_F(HistoricoTeste, GravacaoPeloAgendadorEmprestado) {
   AgendaFalsa agenda;
   Historico h(caminho, relogio, gravacoes.funcao());
@@ -379,30 +380,51 @@ TEST_F(HistoricoTeste, GravacaoPeloAgendadorEmprestado) {
   agenda.rodarAte(relogio.agora());
   ASSERT_EQ(gravacoes.feitas.size(), 1u);
   EXPECT_EQ(gravacoes.ultima().front().aviso.etapa, EtapaAviso::Entregue);
+  EXPECT_TRUE(agenda.pedidos.empty()) << "nada pendente, nada pedido";
 
-  // Nothing pending, entries kept: the next look is a revision of their age, an hour on.
-  ASSERT_EQ(agenda.pedidos.size(), 1u);
-  EXPECT_EQ(agenda.pedidos[0].first, relogio.agora() + 1h);
-
-  // A change comes before it: an earlier request overtakes the revision, which then does nothing
-  // when its time comes (no second write, no second chain of revisions).
-  relogio.avancar(10min);
+  // A second call within the interval: its write waits for the interval since the first.
+  relogio.avancar(100ms);
   h.registrar(chamada(relogio, "5133335555"));
-  ASSERT_EQ(agenda.pedidos.size(), 2u);
-  relogio.avancar(1h);
+  ASSERT_EQ(agenda.pedidos.size(), 1u);
+  EXPECT_EQ(agenda.pedidos[0].first, t0 + kAtrasoGravacao + kIntervaloGravacao);
+  relogio.avancar(kIntervaloGravacao);
   agenda.rodarAte(relogio.agora());
   EXPECT_EQ(gravacoes.feitas.size(), 2u);
-  EXPECT_EQ(agenda.pedidos.size(), 1u) << "só a nova revisão fica pedida";
+  EXPECT_TRUE(agenda.pedidos.empty());
 
-  // Thirty days later, without a call: the revision takes both entries out of the file.
-  relogio.avancarDias(31);
-  relogio.avancar(1h);
-  agenda.rodarAte(relogio.agora());  // the entries go; their write is due a moment later
-  relogio.avancar(kAtrasoGravacao);
+  // Within the age: the look finds nothing to do.
+  relogio.avancarDias(29);
+  h.conferirIdade();
+  EXPECT_TRUE(agenda.pedidos.empty());
+
+  // Thirty days later, without a call: the look takes both entries out of the list, and the file
+  // is written without them.
+  relogio.avancarDias(2);
+  h.conferirIdade();
+  EXPECT_TRUE(h.ligacoes().empty());
+  ASSERT_EQ(agenda.pedidos.size(), 1u);
+  relogio.avancar(kIntervaloGravacao);  // the fake's days leave the monotonic clock alone
   agenda.rodarAte(relogio.agora());
   ASSERT_EQ(gravacoes.feitas.size(), 3u);
   EXPECT_TRUE(gravacoes.ultima().empty());
-  EXPECT_TRUE(agenda.pedidos.empty()) << "a lista vazia não pede mais revisões";
+  EXPECT_TRUE(agenda.pedidos.empty()) << "a lista vazia não pede mais nada";
+  h.conferirIdade();
+  EXPECT_TRUE(agenda.pedidos.empty());
+}
+
+// A list read with entries asks for nothing until something changes.
+TEST_F(HistoricoTeste, ListaLidaComEntradasNaoPedeNada) {
+  {
+    Historico h(caminho, relogio, gravacoes.funcao());
+    h.atualizar(h.registrar(chamada(relogio, "5133334444")), kEntregue);
+  }
+  ASSERT_EQ(gravacoes.feitas.size(), 1u);
+  teste::gravar(caminho, gravacoes.feitas.back().second);
+  AgendaFalsa agenda;
+  Historico h(caminho, relogio, gravacoes.funcao());
+  h.iniciarGravacao(agenda.funcao());
+  EXPECT_EQ(h.ligacoes().size(), 1u);
+  EXPECT_TRUE(agenda.pedidos.empty());
 }
 
 // A task the scheduler runs after the history went does nothing (the history said it is gone);
