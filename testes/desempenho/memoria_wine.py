@@ -3,8 +3,9 @@ empty resident program build/windows/piso_residente.exe (a window, a tray icon, 
 on the same Wine desktop of the same prefix. Reported: resident memory (VmRSS) of each, the program's
 own share (the difference), at rest with a silent device after a start by hand, in the same process
 after its status scene was shown and closed (twice, the time to the scene given each time), at rest
-after a logon start, and in a process that showed the Pronto scene of an installation; and where the difference lies, by kind of mapping
-(/proc/<pid>/smaps), at rest and after the status scene.
+after a logon start, in that process after one call was alerted, at the next logon start with that
+call in the list, and in a process that showed the Pronto scene of an installation; and where the
+difference lies, by kind of mapping (/proc/<pid>/smaps), at rest, after the status scene and after the call.
 
 Used by figuras_wine.py; alone: /usr/bin/python3 testes/desempenho/memoria_wine.py [exe]
 """
@@ -63,6 +64,16 @@ def parado(pid, segundos=8.0, passo=0.5):
         elif time.monotonic() - desde >= segundos:
             break
     return ultimo
+
+
+def esperarFios(pid, n, prazo=120.0):
+    """Waits until the process has at most `n` threads (Wine's own end on their own time: WinHTTP
+    keeps an idle connection for 30 s, and a thread that goes with it)."""
+    fim = time.monotonic() + prazo
+    while len(list(pathlib.Path(f"/proc/{pid}/task").iterdir())) > n:
+        if time.monotonic() > fim:
+            raise RuntimeError(f"o processo não voltou a {n} linhas de execução")
+        time.sleep(0.5)
 
 
 def porTipo(pid, exe):
@@ -157,6 +168,26 @@ def medir(exe=None):
         b.icone()
         pid = pidDe(b.prefixo, "tocaviso.exe")
         rssLogon = parado(pid)
+        # The same process after one call alerted: under Wine, WinHTTP's first request loads
+        # crypt32 and bcrypt, whose start loads GnuTLS, and the alerts' worker stays: three
+        # threads once the idle connection and its thread are gone.
+        bina.ligar("1133330001")
+        b.web.esperarPedidos(1)
+        esperarFios(pid, 3)
+        rssLigacao = parado(pid)
+        tiposLigacao = porTipo(pid, b.copiaInstalada())
+        # The next logon, with that call in the list: as a shop's program starts on every day
+        # after its first call.
+        b.prefixo.encerrar()
+        for d_ in b.dispositivos:
+            d_.remover()
+        b.dispositivos.clear()
+        bina = b.plugar(d.Toptron, "COM7")
+        b.iniciarNaMesa("--segundo-plano")
+        b.esperarEscuta(bina, prazo=60)
+        b.icone()
+        pid = pidDe(b.prefixo, "tocaviso.exe")
+        rssComLista = parado(pid)
         b.limpar()
 
         # As after an installation: the Pronto scene shows once the device is found; Enter closes it.
@@ -175,12 +206,14 @@ def medir(exe=None):
     linhas.append(("  depois da cena da situação", depoisDaSituacao[0]))
     linhas.append(("  depois dela outra vez", depoisDaSituacao[1]))
     linhas.append(("tocaviso subido no login, calado", rssLogon))
+    linhas.append(("  depois de uma ligação avisada", rssLigacao))
+    linhas.append(("  no login seguinte, com a lista", rssComLista))
     linhas.append(("tocaviso, depois do Pronto", rssPronto))
-    return linhas, tempos, (tiposPiso, tipos, tiposDepois), dlls(exe) == dlls(p)
+    return linhas, tempos, (tiposPiso, tipos, tiposDepois, tiposLigacao), dlls(exe) == dlls(p)
 
 
 def imprimir(exe=None):
-    linhas, tempos, (tiposPiso, tipos, tiposDepois), mesmas = medir(exe)
+    linhas, tempos, (tiposPiso, tipos, tiposDepois, tiposLigacao), mesmas = medir(exe)
     piso_ = linhas[0][1]
     print(f"{'memória residente (VmRSS)':<34}{'MiB':>8}{'própria':>10}")
     for rotulo, kib in linhas:
@@ -190,11 +223,12 @@ def imprimir(exe=None):
         print("  (o piso importa winhttp e dbghelp, que o programa carrega da System32 ao rodar)")
     print("a cena da situação abriu em " + ", ".join(f"{t:.1f} s" for t in tempos)
           + " (pedido de outra cópia até a cena na tela)")
-    print(f"{'onde está a diferença':<34}{'piso':>8}{'parado':>10}{'depois':>10}  (MiB)")
-    for nome in sorted(set(tiposPiso) | set(tipos) | set(tiposDepois)):
-        a, b_, c = (t.get(nome, 0) / 1024 for t in (tiposPiso, tipos, tiposDepois))
-        if max(a, b_, c) >= 0.05:
-            print(f"  {nome:<32}{a:>8.2f}{b_:>10.2f}{c:>10.2f}")
+    print(f"{'onde está a diferença':<34}{'piso':>8}{'parado':>10}{'depois':>10}{'ligação':>10}  (MiB)")
+    todos = (tiposPiso, tipos, tiposDepois, tiposLigacao)
+    for nome in sorted(set().union(*todos)):
+        valores = [t.get(nome, 0) / 1024 for t in todos]
+        if max(valores) >= 0.05:
+            print(f"  {nome:<32}" + "".join(f"{v:>{8 if i == 0 else 10}.2f}" for i, v in enumerate(valores)))
 
 
 if __name__ == "__main__":
