@@ -57,7 +57,7 @@ struct Servicos {
   // The same as `registrar` with Registro::OQueFalta, in a process of its own started from
   // `exe` (this executable) with "--integrar", waited for: the COM servers it needs stay loaded
   // in a process under Wine, and the resident copy would keep them for its whole life. The error
-  // says why it did not run to the end; none: always in this process.
+  // says why it did not run to the end. Unset: the registration runs in this process.
   std::function<Status(const std::string& exe)> registrarAParte;
   // The file the Run value starts, when there is one.
   std::function<std::optional<std::string>()> exeDoRun;
