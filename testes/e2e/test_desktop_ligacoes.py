@@ -231,8 +231,7 @@ def test_tres_ligacoes_a_segunda_recusada_reinicio_reenvio_e_copia(escritorio):
     despejos = []
     fim = time.monotonic() + 4
     while time.monotonic() < fim:
-        despejos.append(subprocess.run(["xwd", "-root", "-silent", "-display", b.tela.display], check=True,
-                                       stdout=subprocess.PIPE, timeout=30).stdout)
+        despejos.append(b.tela.despejar())
         time.sleep(0.05)
     telas = [lerXwd(d) for d in despejos[::2]]
     fim = time.monotonic() + 10

@@ -67,22 +67,37 @@ class Tela:
     def capturar(self):
         """The whole screen, decoded from xwd's dump."""
         from .imagem import lerXwd
+        return lerXwd(self.despejar())
+
+    def despejar(self):
+        """xwd's dump of the whole screen, as it came."""
         # xwd asks the attributes of every window on the screen; one that closes meanwhile (the
         # menu, a scene) fails the dump with an X error (BadWindow, BadDrawable, BadMatch), and a
         # later dump no longer meets it. A process that ends takes its windows down one by one,
         # and on a loaded machine that lasts: the dump is tried again until it works, for a while.
-        fim = time.monotonic() + 20
-        while True:
-            r = subprocess.run(["xwd", "-root", "-silent", "-display", self.display],
-                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
-            if r.returncode == 0:
-                return lerXwd(r.stdout)
-            erroX = any(e in r.stderr for e in (b"BadWindow", b"BadDrawable", b"BadMatch"))
-            if not erroX or time.monotonic() > fim:
-                raise RuntimeError(f"xwd falhou ({r.returncode}): {r.stderr.decode(errors='replace')[-500:]}")
+        return self._comTela(["xwd", "-root", "-silent", "-display", self.display],
+                             (b"BadWindow", b"BadDrawable", b"BadMatch")).stdout
 
     def xdotool(self, *args):
-        subprocess.run(["xdotool", *map(str, args)], env=self.ambiente(), check=True, timeout=30)
+        self._comTela(["xdotool", *map(str, args)])
+
+    # A client the server turns away at the door ("unable to open display", "Can't open display")
+    # met it busy for a moment: on a loaded machine the same display served the next tests of its
+    # module. That failure, and the X errors a caller names, are tried again until the tool works,
+    # for a while; the error says what the tool said.
+    _RECUSADA = (b"unable to open display", b"Can't open display")
+
+    def _comTela(self, comando, errosPassageiros=()):
+        fim = time.monotonic() + 20
+        while True:
+            r = subprocess.run(comando, env=self.ambiente(), stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, timeout=30)
+            if r.returncode == 0:
+                return r
+            passageiro = any(e in r.stderr for e in (*self._RECUSADA, *errosPassageiros))
+            if not passageiro or time.monotonic() > fim:
+                raise RuntimeError(f"{comando[0]} falhou ({r.returncode}): "
+                                   f"{r.stderr.decode(errors='replace')[-500:]}")
 
     def clicar(self, x, y, botao=1):
         self.xdotool("mousemove", x, y)
