@@ -20,12 +20,10 @@ clang-format --dry-run --Werror "${fontes[@]}"
 
 # Both builds must have been configured (their compile_commands.json); configuring is cheap.
 # TOCAVISO_CONFIGURADO=1: the caller has just configured them and may be building in them now.
-# The native files are read from the "estilo" folder, configured only, where the tests are not
-# compiled in batches, so the database names each file.
 if [ "${TOCAVISO_CONFIGURADO:-}" != 1 ]; then
+  cmake --preset nativo >/dev/null
   cmake --preset windows >/dev/null
 fi
-cmake --preset estilo >/dev/null
 
 # The cross compiler's own C++ headers, for clang-tidy parsing the Windows build as MinGW would.
 gcc_win="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")/include"
@@ -33,13 +31,19 @@ extras_win=(--extra-arg=--target=x86_64-w64-mingw32 --extra-arg=-Wno-unknown-war
   "--extra-arg=-isystem$gcc_win/c++" "--extra-arg=-isystem$gcc_win/c++/x86_64-w64-mingw32"
   "--extra-arg=-isystem$gcc_win/c++/backward")
 
-lista() {  # the project's own translation units of one build
+# The project's own translation units of one build. The native tests are read in the batches they
+# compile in (CMake's unity files, written when the build is configured): the findings name the
+# test files all the same (the header filter takes them), and GoogleTest's headers are parsed once
+# per batch instead of once per file, about a fifth of this check's processor time.
+lista() {
   /usr/bin/python3 - "$1" "$2" <<'EOF'
 import json, sys
 build, quais = sys.argv[1], sys.argv[2]
 for e in json.load(open(build + "/compile_commands.json")):
     f = e["file"]
-    if "/build/" in f or "/src/" not in f and "/testes/" not in f and "/ferramentas/" not in f:
+    lote = "/CMakeFiles/testes_nativos.dir/Unity/unity_" in f
+    if not lote and ("/build/" in f or "/src/" not in f and "/testes/" not in f
+                     and "/ferramentas/" not in f):
         continue
     if quais == "windows" and not (f.endswith("_windows.cpp") or "/testes/windows/" in f
                                    or f.endswith("/src/main.cpp")):
@@ -51,8 +55,8 @@ EOF
 saida="$(mktemp -d)"
 trap 'rm -rf "$saida"' EXIT
 echo "== clang-tidy (nativo)"
-lista build/estilo nativo | xargs -P "$jobs" -I{} sh -c \
-  'clang-tidy -quiet -p build/estilo "$1" > "$2/$(echo "$1" | md5sum | cut -c1-16).txt" 2>&1 || true' _ {} "$saida"
+lista build/nativo nativo | xargs -P "$jobs" -I{} sh -c \
+  'clang-tidy -quiet -p build/nativo "$1" > "$2/$(echo "$1" | md5sum | cut -c1-16).txt" 2>&1 || true' _ {} "$saida"
 echo "== clang-tidy (windows)"
 lista build/windows windows | xargs -P "$jobs" -I{} sh -c \
   'f="$1"; shift; o="$1"; shift; clang-tidy -quiet -p build/windows "$@" "$f" > "$o/w$(echo "$f" | md5sum | cut -c1-16).txt" 2>&1 || true' \
