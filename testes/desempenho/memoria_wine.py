@@ -118,6 +118,16 @@ def esperarCena(b, prazo=60.0):
     raise RuntimeError("a cena não apareceu")
 
 
+def calado(b, *args):
+    """Starts the program with a silent device plugged in; its pid once it listens and its tray
+    icon is there."""
+    bina = b.plugar(d.Toptron, "COM7")
+    b.iniciarNaMesa(*args)
+    b.esperarEscuta(bina, prazo=60)
+    b.icone()
+    return bina, pidDe(b.prefixo, "tocaviso.exe")
+
+
 def medir(exe=None):
     """Lines (label, KiB), the seconds from a show request to its scene (first and second time),
     and the breakdown of the difference, measured in one prefix."""
@@ -137,12 +147,8 @@ def medir(exe=None):
         tiposPiso = porTipo(pidPiso, p)
         b.limpar()
 
-        bina = b.plugar(d.Toptron, "COM7")
         b.configurar()
-        b.iniciarNaMesa()
-        b.esperarEscuta(bina, prazo=60)
-        b.icone()
-        pid = pidDe(b.prefixo, "tocaviso.exe")
+        _, pid = calado(b)
         rss = parado(pid)
         tipos = porTipo(pid, b.copiaInstalada())
         # The same process after its status scene was shown and closed, twice: the user opens the
@@ -161,12 +167,8 @@ def medir(exe=None):
         # As Windows starts it at logon, the way it rests in a shop most days: a start with
         # "--segundo-plano" does not look over the reopen task (the Task Scheduler's COM DLLs,
         # which Wine never unloads, stay out of the process).
-        bina = b.plugar(d.Toptron, "COM7")
         b.configurar()
-        b.iniciarNaMesa("--segundo-plano")
-        b.esperarEscuta(bina, prazo=60)
-        b.icone()
-        pid = pidDe(b.prefixo, "tocaviso.exe")
+        bina, pid = calado(b, "--segundo-plano")
         rssLogon = parado(pid)
         # The same process after one call alerted: under Wine, WinHTTP's first request loads
         # crypt32 and bcrypt, whose start loads GnuTLS, and the alerts' worker stays: three
@@ -178,15 +180,8 @@ def medir(exe=None):
         tiposLigacao = porTipo(pid, b.copiaInstalada())
         # The next logon, with that call in the list: as a shop's program starts on every day
         # after its first call.
-        b.prefixo.encerrar()
-        for d_ in b.dispositivos:
-            d_.remover()
-        b.dispositivos.clear()
-        bina = b.plugar(d.Toptron, "COM7")
-        b.iniciarNaMesa("--segundo-plano")
-        b.esperarEscuta(bina, prazo=60)
-        b.icone()
-        pid = pidDe(b.prefixo, "tocaviso.exe")
+        b.parar()
+        _, pid = calado(b, "--segundo-plano")
         rssComLista = parado(pid)
         b.limpar()
 

@@ -442,12 +442,17 @@ class Bancada:
             f.write(time.strftime("%Y-%m-%d %H:%M:%S ") + linha + "\n")
 
     # --- between tests --------------------------------------------------------------------------
-    def limpar(self):
+    def parar(self):
+        """Ends the program and pulls the devices out; the data folder and the registry stay, as
+        for a computer switched off and on again."""
         self.prefixo.encerrar()
         self.processo = None
         for d in self.dispositivos:
             d.remover()
         self.dispositivos.clear()
+
+    def limpar(self):
+        self.parar()
         self.web.limpar()
         # The data folder and the installed copy go, so each test starts as a first run.
         shutil.rmtree(self.prefixo.pastaDados, ignore_errors=True)
