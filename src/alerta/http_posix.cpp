@@ -15,7 +15,6 @@
 #include "alerta/http.hpp"
 #include "base/formatar.hpp"
 #include "base/produto.hpp"
-#include "configuracao/config.hpp"
 
 namespace tocaviso {
 

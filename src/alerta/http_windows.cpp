@@ -15,7 +15,6 @@
 #include "base/formatar.hpp"
 #include "base/produto.hpp"
 #include "base/utf.hpp"
-#include "configuracao/config.hpp"
 #include "sistema/raii_windows.hpp"
 #include "sistema/sistema.hpp"
 #include "sistema/winhttp_windows.hpp"

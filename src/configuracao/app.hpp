@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "configuracao/config.hpp"
-#include "configuracao/estado.hpp"
+#include "estado/estado.hpp"
 #include "portas/rastreio.hpp"
 
 namespace tocaviso {

@@ -1,5 +1,5 @@
-// The configuration record, its file "tocaviso.json", the data paths, normalisation and the alert
-// URL.
+// The configuration record, its file "tocaviso.json" (the data folder's paths are
+// sistema/pastas.hpp's), normalisation and the alert URL.
 #pragma once
 
 #include <functional>

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/resultado.hpp"
-#include "configuracao/estado.hpp"
+#include "estado/estado.hpp"
 
 namespace tocaviso::historico {
 

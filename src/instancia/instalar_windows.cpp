@@ -1,6 +1,5 @@
 // The Windows integration for the file the program runs from.
 #include "base/produto.hpp"
-#include "configuracao/config.hpp"
 #include "diagnostico/log.hpp"
 #include "instalacao/integracao.hpp"
 #include "instancia/instancia.hpp"

@@ -6,7 +6,7 @@
 #include <ctime>
 #include <string>
 
-#include "configuracao/estado.hpp"
+#include "estado/estado.hpp"
 
 namespace tocaviso {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "configuracao/app.hpp"
-#include "configuracao/estado.hpp"
+#include "estado/estado.hpp"
 
 namespace tocaviso {
 

@@ -2,8 +2,9 @@
 """Figures of the resident program under Wine, each beside a reference measured in the same run:
 CPU while idle with no device and with a silent device connected (next to an idle Wine program,
 cmd.exe waiting for input, in the same prefix), and the latency from a call's last byte to the GET
-(testes/e2e/latencia.py) with the call list full, beside the same program built without the call
-list (build/windows/tocaviso_sem_historico.exe). And the resident memory at rest, before and after
+(testes/e2e/latencia.py; median, p99 and maximum) with the call list full, beside the same program
+built without the call list (build/windows/tocaviso_sem_historico.exe) and, for the modem, the
+floor reader below. And the resident memory at rest, before and after
 a scene, beside the empty resident program build/windows/piso_residente.exe on the same desktop
 (memoria_wine.py).
 
@@ -15,7 +16,7 @@ FTDI ports ranked before it, beside the device alone ("rastreio"); the CPU while
 silent ports ("procura"); RSS over 10 000 calls from distinct numbers ("memoria").
 
 Not a test: it reports figures. Usage:
-    /usr/bin/python3 testes/desempenho/figuras_wine.py [--segundos 60] [--ligacoes 30]
+    /usr/bin/python3 testes/desempenho/figuras_wine.py [--segundos 60] [--ligacoes 200]
         [--partes ocioso,latencia,repouso,carga,primeira,rastreio,procura,memoria] [exe ...]
 With several executables (an older build, say) each is measured in turn in the same prefix.
 """
@@ -134,6 +135,27 @@ def historicoCheio(bancada):
 PISO = RAIZ / "build" / "windows" / "leitor_piso.exe"
 
 
+def medirLatencia(bancada, exe, n):
+    """(label, sorted latencies in ms) of n calls each: the program with the call list full, the same
+    program without the call list (what recording the call costs on the way to the request), and,
+    for the modem, the floor reader (the least a program does between the port and the GET). Each
+    figure with a list full from the start, so every call also pushes the oldest entry out and each
+    write is of the whole list."""
+    linhas = []
+    for rotulo, classe, nome in (("Toptron (quadro A)", d.Toptron, "COM7"),
+                                 ("modem (bloco NMBR)", d.Modem, "COM9")):
+        for sufixo, executavel_ in (("", exe), (", sem últimas ligações", SEM_HISTORICO)):
+            bancada.exe = executavel_.resolve()
+            linhas.append((rotulo + sufixo, sorted(latencia.medir(bancada, classe, nome, n,
+                                                                  antes=historicoCheio))))
+        bancada.exe = exe.resolve()
+        if classe is d.Modem:
+            piso, _ = iniciadores(bancada, bancada.web)
+            linhas.append((rotulo + ", leitor piso",
+                           sorted(latencia.medir(bancada, classe, nome, n, iniciar=piso))))
+    return linhas
+
+
 class WebDeCarga:
     """The shop's web system for the load figures: keeps connections alive and writes each answer
     in one piece with TCP_NODELAY, so neither side waits on the other's delayed ACK (the bench's
@@ -239,7 +261,8 @@ def rodadaDeLigacoes(bancada, bina, numeros, intervalo):
 
 
 def medirCargaDe(bancada, rotulo, iniciar, marca, base):
-    """(rotulo, latency median, p90, CPU ms per call in the program and in wineserver, burst max)."""
+    """(rotulo, latency median, p99 and maximum, CPU ms per call in the program and in wineserver,
+    burst maximum)."""
     bina = bancada.plugar(d.Modem, "COM9")
     processo = iniciar(bina)
     try:
@@ -257,8 +280,8 @@ def medirCargaDe(bancada, rotulo, iniciar, marca, base):
         bancada.limpar()
     t = sorted(tempos)
     ms = 1000.0 / TIQUES / n
-    return (rotulo, statistics.median(t), t[int(0.9 * (len(t) - 1))], (p1 - p0) * ms, (s1 - s0) * ms,
-            max(rajada))
+    return (rotulo, statistics.median(t), latencia.percentil(t, 99), t[-1], (p1 - p0) * ms,
+            (s1 - s0) * ms, max(rajada))
 
 
 def iniciadores(bancada, web, folga=0):
@@ -414,7 +437,8 @@ def medirMemoria(bancada, total=10000, passo=1000):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--segundos", type=float, default=60.0)
-    ap.add_argument("--ligacoes", type=int, default=30)
+    # Enough for the p99 of the latency to say something.
+    ap.add_argument("--ligacoes", type=int, default=200)
     ap.add_argument("--partes", default="ocioso,latencia,repouso",
                     help="entre ocioso, latencia, repouso, carga, primeira, rastreio, procura, memoria "
                          "(separadas por vírgula)")
@@ -427,7 +451,7 @@ def main():
             raise SystemExit(f"{exe} não existe: compile o build windows primeiro")
     if "latencia" in partes and not SEM_HISTORICO.exists():
         raise SystemExit(f"{SEM_HISTORICO} não existe: compile o build windows primeiro")
-    if "carga" in partes and not PISO.exists():
+    if ("carga" in partes or "latencia" in partes) and not PISO.exists():
         raise SystemExit(f"{PISO} não existe: compile o build windows primeiro")
 
     prefixo = PrefixoWine().criar()
@@ -442,26 +466,16 @@ def main():
                 for rotulo, programa, servidor in medirOcioso(bancada, args.segundos):
                     print(f"{rotulo:<30}{programa:>10.3f}{servidor:>12.3f}", flush=True)
             if "latencia" in partes:
-                print(f"{'latência ligação → GET':<42}{'ligações':>10}{'mediana':>10}{'p90':>8}{'máximo':>8}  (ms)")
-                for rotulo, classe, nome in (("Toptron (quadro A)", d.Toptron, "COM7"),
-                                             ("modem (bloco NMBR)", d.Modem, "COM9")):
-                    # Beside each, the same program without the call list: what recording the
-                    # call costs it on the way to the request. Each figure with a history that
-                    # is full from the start, so every call also pushes the oldest entry out
-                    # and each write is of the whole list.
-                    for sufixo, executavel_ in (("", exe), (", sem últimas ligações", SEM_HISTORICO)):
-                        bancada.exe = executavel_.resolve()
-                        t = sorted(latencia.medir(bancada, classe, nome, args.ligacoes,
-                                                  antes=historicoCheio))
-                        p90 = t[min(len(t) - 1, int(round(0.9 * (len(t) - 1))))]
-                        print(f"{rotulo + sufixo:<42}{len(t):>10}{statistics.median(t):>10.1f}{p90:>8.1f}"
-                              f"{t[-1]:>8.1f}", flush=True)
-                    bancada.exe = exe.resolve()
+                print(f"{'latência ligação → GET':<42}{'ligações':>10}{'mediana':>10}{'p99':>8}{'máximo':>8}  (ms)")
+                for rotulo, medida in medirLatencia(bancada, exe, args.ligacoes):
+                    print(f"{rotulo:<42}{len(medida):>10}{statistics.median(medida):>10.1f}"
+                          f"{latencia.percentil(medida, 99):>8.1f}{medida[-1]:>8.1f}", flush=True)
             if "carga" in partes:
-                print(f"{'50 ligações/s e rajada de 50':<22}{'mediana':>9}{'p90':>8}{'CPU/lig':>9}"
+                print(f"{'50 ligações/s e rajada de 50':<22}{'mediana':>9}{'p99':>8}{'máximo':>8}{'CPU/lig':>9}"
                       f"{'wineserver':>11}{'rajada máx':>12}  (ms)")
-                for rotulo, med, p90, cp, cs, rj in medirCarga(bancada, exe):
-                    print(f"{rotulo:<22}{med:>9.2f}{p90:>8.2f}{cp:>9.3f}{cs:>11.3f}{rj:>12.1f}", flush=True)
+                for rotulo, med, p99, mx, cp, cs, rj in medirCarga(bancada, exe):
+                    print(f"{rotulo:<22}{med:>9.2f}{p99:>8.2f}{mx:>8.1f}{cp:>9.3f}{cs:>11.3f}{rj:>12.1f}",
+                          flush=True)
             if "primeira" in partes:
                 print(f"{'primeira ligação e depois de 8 s parado (http)':<48}(ms, cada uma)")
                 for rotulo, primeiras, depois in medirPrimeira(bancada):
