@@ -16,7 +16,7 @@
 #include "apoio/catalogo.hpp"
 #include "cenas/desenho.hpp"
 #include "cenas/prontas.hpp"
-#include "janelas/cena_janela.hpp"
+#include "janelas/cena_disposicao.hpp"
 
 using namespace tocaviso::visual;
 

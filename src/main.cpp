@@ -5,7 +5,8 @@
 #include <memory>
 #include <thread>
 
-#include "alerta/notificar.hpp"
+#include "alerta/aviso.hpp"
+#include "alerta/despachante.hpp"
 #include "base/produto.hpp"
 #include "base/utf.hpp"
 #include "configuracao/config.hpp"
@@ -96,6 +97,7 @@ int wmain(int argc, wchar_t** argv) {
 #ifndef TOCAVISO_SEM_HISTORICO
   s.abrirHistorico = [] { return std::make_unique<historico::Historico>(caminhoHistorico()); };
 #endif  // else the reference build of the latency figure: the same program without the call list
+  s.agendar = agendarNaTela;
   s.rodar = [pronto](App& app, const FonteLigacoes& ligacoes) {
     rodarBandeja(app, areaDoWindows(), ligacoes, *pronto);
   };

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/resultado.hpp"
+#include "estado/estado.hpp"
 
 namespace tocaviso {
 
@@ -21,13 +22,20 @@ struct RespostaHttp {
   std::string inicio;  // the first bytes of the body, at most kLimiteCorpoGuardado, as received
 };
 
-// One GET with the program's User-Agent, redirects followed and a total time-out. An error means no
-// status line arrived (bad URL, name resolution, connection, TLS, time-out, too many redirects).
-// Safe for concurrent use from several alert threads.
+// Why no status line arrived (bad URL, name resolution, connection, TLS, time-out, too many
+// redirects): what the user is told of the alert, and the text for the log.
+struct FalhaHttp {
+  FalhaAviso tipo = FalhaAviso::Outra;
+  std::string mensagem;
+};
+using ResultadoHttp = Resultado<RespostaHttp, FalhaHttp>;
+
+// One GET with the program's User-Agent, redirects followed and a total time-out. Safe for
+// concurrent use from several alert threads.
 class ClienteHttp {
  public:
   virtual ~ClienteHttp() = default;
-  virtual Resultado<RespostaHttp> obter(const std::string& url) = 0;
+  virtual ResultadoHttp obter(const std::string& url) = 0;
 };
 
 // The program's one client, made on first use and kept for the whole run.

@@ -20,7 +20,7 @@ namespace tocaviso {
 
 namespace {
 
-using Relogio = std::chrono::steady_clock;
+using Tempo = std::chrono::steady_clock;
 constexpr std::chrono::seconds kPrazoTotal{10};
 constexpr int kMaximoRedirecionamentos = 10;
 constexpr size_t kLimiteCabecalho = 65536;
@@ -48,12 +48,12 @@ struct Endereco {
   std::string host, porta, caminho;
 };
 
-Resultado<Endereco> partir(const std::string& url) {
+Resultado<Endereco, FalhaHttp> partir(const std::string& url) {
   const std::string prefixo = "http://";
   if (url.rfind("https://", 0) == 0)
-    return Erro(TipoErro::EnderecoInvalido, "https não é suportado neste build");
+    return FalhaHttp{FalhaAviso::EnderecoInvalido, "https não é suportado neste build"};
   if (url.rfind(prefixo, 0) != 0)
-    return Erro(TipoErro::EnderecoInvalido, "endereço inválido: só http");
+    return FalhaHttp{FalhaAviso::EnderecoInvalido, "endereço inválido: só http"};
   std::string resto = url.substr(prefixo.size());
   size_t barra = resto.find_first_of("/?");
   Endereco e;
@@ -70,17 +70,18 @@ Resultado<Endereco> partir(const std::string& url) {
   }
   if (e.host.size() > 2 && e.host.front() == '[' && e.host.back() == ']')
     e.host = e.host.substr(1, e.host.size() - 2);
-  if (e.host.empty()) return Erro(TipoErro::EnderecoInvalido, "endereço inválido: sem servidor");
+  if (e.host.empty())
+    return FalhaHttp{FalhaAviso::EnderecoInvalido, "endereço inválido: sem servidor"};
   return e;
 }
 
-int restanteMs(Relogio::time_point limite) {
-  auto r = std::chrono::duration_cast<std::chrono::milliseconds>(limite - Relogio::now()).count();
+int restanteMs(Tempo::time_point limite) {
+  auto r = std::chrono::duration_cast<std::chrono::milliseconds>(limite - Tempo::now()).count();
   return r < 0 ? 0 : static_cast<int>(r);
 }
 
 // Waits until fd is ready for `eventos` or the deadline passes.
-bool esperar(int fd, short eventos, Relogio::time_point limite) {
+bool esperar(int fd, short eventos, Tempo::time_point limite) {
   pollfd p{fd, eventos, 0};
   for (;;) {
     int n = poll(&p, 1, restanteMs(limite));
@@ -90,12 +91,12 @@ bool esperar(int fd, short eventos, Relogio::time_point limite) {
   }
 }
 
-Resultado<Soquete> conectar(const Endereco& e, Relogio::time_point limite) {
+Resultado<Soquete, FalhaHttp> conectar(const Endereco& e, Tempo::time_point limite) {
   addrinfo dica{};
   dica.ai_socktype = SOCK_STREAM;
   addrinfo* lista = nullptr;
   if (int r = getaddrinfo(e.host.c_str(), e.porta.c_str(), &dica, &lista); r != 0)
-    return Erro(TipoErro::SemConexao, formatar("nome não encontrado: %s", gai_strerror(r)));
+    return FalhaHttp{FalhaAviso::SemConexao, formatar("nome não encontrado: %s", gai_strerror(r))};
   std::string ultimo = "sem endereço";
   for (addrinfo* a = lista; a; a = a->ai_next) {
     Soquete s(socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol));
@@ -119,12 +120,12 @@ Resultado<Soquete> conectar(const Endereco& e, Relogio::time_point limite) {
     return s;
   }
   freeaddrinfo(lista);
-  return Erro(TipoErro::SemConexao, formatar("conexão: %s", ultimo));
+  return FalhaHttp{FalhaAviso::SemConexao, formatar("conexão: %s", ultimo)};
 }
 
 // Reads what is there, waiting up to the deadline; 0 at the end of the stream, -1 on
 // error/time-out.
-ssize_t receber(int fd, char* buf, size_t n, Relogio::time_point limite) {
+ssize_t receber(int fd, char* buf, size_t n, Tempo::time_point limite) {
   for (;;) {
     ssize_t r = recv(fd, buf, n, 0);
     if (r >= 0) return r;
@@ -139,7 +140,7 @@ struct Resposta {
   std::string local;  // Location of a redirect
 };
 
-Resultado<Resposta> umPedido(const Endereco& e, Relogio::time_point limite) {
+Resultado<Resposta, FalhaHttp> umPedido(const Endereco& e, Tempo::time_point limite) {
   auto s = conectar(e, limite);
   if (!s) return s.erro();
   const int fd = s.valor().fd();
@@ -152,30 +153,35 @@ Resultado<Resposta> umPedido(const Endereco& e, Relogio::time_point limite) {
     ssize_t n = send(fd, pedido.data() + enviado, pedido.size() - enviado, MSG_NOSIGNAL);
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
       if (!esperar(fd, POLLOUT, limite))
-        return Erro(TipoErro::TempoEsgotado, "envio: tempo esgotado");
+        return FalhaHttp{FalhaAviso::TempoEsgotado, "envio: tempo esgotado"};
       continue;
     }
-    if (n < 0) return Erro(TipoErro::SemConexao, formatar("envio: %s", std::strerror(errno)));
+    if (n < 0)
+      return FalhaHttp{FalhaAviso::SemConexao, formatar("envio: %s", std::strerror(errno))};
     enviado += static_cast<size_t>(n);
   }
   std::string dados;
   char buf[4096];
   size_t fim;
   while ((fim = dados.find("\r\n\r\n")) == std::string::npos) {
-    if (dados.size() > kLimiteCabecalho) return Erro("resposta: cabeçalho grande demais");
+    if (dados.size() > kLimiteCabecalho)
+      return FalhaHttp{FalhaAviso::Outra, "resposta: cabeçalho grande demais"};
     ssize_t n = receber(fd, buf, sizeof(buf), limite);
     if (n < 0)
-      return restanteMs(limite) == 0 ? Erro(TipoErro::TempoEsgotado, "resposta: tempo esgotado")
-                                     : Erro(TipoErro::SemConexao, "resposta: erro de leitura");
-    if (n == 0) return Erro(TipoErro::SemConexao, "resposta: conexão encerrada antes do cabeçalho");
+      return restanteMs(limite) == 0
+                 ? FalhaHttp{FalhaAviso::TempoEsgotado, "resposta: tempo esgotado"}
+                 : FalhaHttp{FalhaAviso::SemConexao, "resposta: erro de leitura"};
+    if (n == 0)
+      return FalhaHttp{FalhaAviso::SemConexao, "resposta: conexão encerrada antes do cabeçalho"};
     dados.append(buf, static_cast<size_t>(n));
   }
   Resposta r;
   // "HTTP/1.1 200 OK"
   if (dados.rfind("HTTP/", 0) != 0 || dados.find(' ') == std::string::npos)
-    return Erro("resposta: não é HTTP");
+    return FalhaHttp{FalhaAviso::Outra, "resposta: não é HTTP"};
   r.r.status = std::atoi(dados.c_str() + dados.find(' ') + 1);
-  if (r.r.status < 100 || r.r.status > 999) return Erro("resposta: status inválido");
+  if (r.r.status < 100 || r.r.status > 999)
+    return FalhaHttp{FalhaAviso::Outra, "resposta: status inválido"};
   for (size_t i = dados.find("\r\n"); i < fim;) {
     size_t j = dados.find("\r\n", i + 2);
     std::string linha = dados.substr(i + 2, j - i - 2);
@@ -201,26 +207,27 @@ Resultado<Resposta> umPedido(const Endereco& e, Relogio::time_point limite) {
 
 class ClientePosix final : public ClienteHttp {
  public:
-  Resultado<RespostaHttp> obter(const std::string& url) override {
-    const auto limite = Relogio::now() + kPrazoTotal;
+  ResultadoHttp obter(const std::string& url) override {
+    const auto limite = Tempo::now() + kPrazoTotal;
     std::string atual = url;
     for (int saltos = 0;; ++saltos) {
       auto e = partir(atual);
-      if (!e) return Erro(formatar("GET %s: %v", url, e.erro()), e.erro());
+      if (!e) return FalhaHttp{e.erro().tipo, formatar("GET %s: %s", url, e.erro().mensagem)};
       auto r = umPedido(e.valor(), limite);
-      if (!r) return Erro(formatar("GET %s: %v", url, r.erro()), r.erro());
+      if (!r) return FalhaHttp{r.erro().tipo, formatar("GET %s: %s", url, r.erro().mensagem)};
       const int st = r.valor().r.status;
       const bool redireciona = st == 301 || st == 302 || st == 303 || st == 307 || st == 308;
       if (!redireciona || r.valor().local.empty()) return std::move(r.valor().r);
       if (saltos >= kMaximoRedirecionamentos)
-        return Erro(formatar("GET %s: redirecionamentos demais", url));
+        return FalhaHttp{FalhaAviso::Outra, formatar("GET %s: redirecionamentos demais", url)};
       const std::string& local = r.valor().local;
       if (local.rfind("http://", 0) == 0 || local.rfind("https://", 0) == 0) {
         atual = local;
       } else if (!local.empty() && local[0] == '/') {
         atual = "http://" + e.valor().host + ":" + e.valor().porta + local;
       } else {
-        return Erro(formatar("GET %s: redirecionamento sem endereço absoluto", url));
+        return FalhaHttp{FalhaAviso::Outra,
+                         formatar("GET %s: redirecionamento sem endereço absoluto", url)};
       }
     }
   }

@@ -23,7 +23,7 @@ namespace tocaviso {
 
 namespace {
 
-using Relogio = std::chrono::steady_clock;
+using Tempo = std::chrono::steady_clock;
 
 // Only called once the client found the library loaded.
 const sistema::WinHttp& api() { return sistema::winHttp().valor(); }
@@ -74,17 +74,17 @@ const char* textoConhecido(DWORD codigo) {
 }
 
 // What the user is told of a failed request, from WinHTTP's code.
-TipoErro tipoDe(DWORD codigo) {
+FalhaAviso tipoDe(DWORD codigo) {
   switch (codigo) {
     case ERROR_WINHTTP_TIMEOUT:
-      return TipoErro::TempoEsgotado;
+      return FalhaAviso::TempoEsgotado;
     case ERROR_WINHTTP_INVALID_URL:
     case ERROR_WINHTTP_UNRECOGNIZED_SCHEME:
-      return TipoErro::EnderecoInvalido;
+      return FalhaAviso::EnderecoInvalido;
     case ERROR_WINHTTP_NAME_NOT_RESOLVED:
     case ERROR_WINHTTP_CANNOT_CONNECT:
     case ERROR_WINHTTP_CONNECTION_ERROR:
-      return TipoErro::SemConexao;
+      return FalhaAviso::SemConexao;
     // Wine reports a refused certificate as a channel error (12157).
     case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
     case ERROR_WINHTTP_SECURE_FAILURE:
@@ -95,9 +95,9 @@ TipoErro tipoDe(DWORD codigo) {
     case ERROR_WINHTTP_SECURE_CERT_REVOKED:
     case ERROR_WINHTTP_SECURE_CERT_WRONG_USAGE:
     case ERROR_WINHTTP_SECURE_CERT_REV_FAILED:
-      return TipoErro::Certificado;
+      return FalhaAviso::Certificado;
     default:
-      return TipoErro::Outro;
+      return FalhaAviso::Outra;
   }
 }
 
@@ -110,9 +110,8 @@ std::string textoErro(DWORD codigo) {
   return formatar("%s (%d)", texto, static_cast<int>(codigo));
 }
 
-DWORD restanteMs(Relogio::time_point limite) {
-  auto resta =
-      std::chrono::duration_cast<std::chrono::milliseconds>(limite - Relogio::now()).count();
+DWORD restanteMs(Tempo::time_point limite) {
+  auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(limite - Tempo::now()).count();
   return resta < 1 ? 1 : static_cast<DWORD>(resta);
 }
 
@@ -173,7 +172,7 @@ void CALLBACK aoMudarEstado(HINTERNET, DWORD_PTR contexto, DWORD estado, LPVOID 
   reinterpret_cast<Trabalho*>(contexto)->falhasCertificado |= *static_cast<DWORD*>(informacao);
 }
 
-Erro falha(const char* etapa, const std::string& url, Trabalho& trabalho) {
+FalhaHttp falha(const char* etapa, const std::string& url, Trabalho& trabalho) {
   const DWORD codigo = GetLastError();
   if (trabalho.seNaoAbandonado([] {})) {
     // WinHTTP's own code for a refused certificate is often just "secure failure"; the callback's
@@ -181,18 +180,18 @@ Erro falha(const char* etapa, const std::string& url, Trabalho& trabalho) {
     // reason (its trace shows "cert verify failed: 12045") but reports 12157 and calls no
     // callback, so there the line stays general.
     if (const DWORD bandeiras = trabalho.falhasCertificado; bandeiras != 0)
-      return Erro(TipoErro::Certificado,
-                  formatar("GET %s: %s: %s", url, etapa, razoesCertificado(bandeiras)));
-    return Erro(tipoDe(codigo), formatar("GET %s: %s: %s", url, etapa, textoErro(codigo)));
+      return {FalhaAviso::Certificado,
+              formatar("GET %s: %s: %s", url, etapa, razoesCertificado(bandeiras))};
+    return {tipoDe(codigo), formatar("GET %s: %s: %s", url, etapa, textoErro(codigo))};
   }
-  return Erro(TipoErro::TempoEsgotado, formatar("GET %s: tempo esgotado (%d s)", url,
-                                                static_cast<int>(kPrazoTotal.count())));
+  return {FalhaAviso::TempoEsgotado,
+          formatar("GET %s: tempo esgotado (%d s)", url, static_cast<int>(kPrazoTotal.count()))};
 }
 
 // One request, synchronous, on the calling thread. Per-phase time-outs are WinHTTP's only knob;
 // they are set to what is left, and the caller enforces the total whatever WinHTTP does.
-Status executar(HINTERNET sessao, const std::string& url, Relogio::time_point limite,
-                Trabalho& trabalho) {
+Resultado<void, FalhaHttp> executar(HINTERNET sessao, const std::string& url,
+                                    Tempo::time_point limite, Trabalho& trabalho) {
   std::wstring urlLarga = largo(url);
   URL_COMPONENTS partes{};
   partes.dwStructSize = sizeof(partes);
@@ -201,14 +200,14 @@ Status executar(HINTERNET sessao, const std::string& url, Relogio::time_point li
   partes.dwUrlPathLength = static_cast<DWORD>(-1);
   partes.dwExtraInfoLength = static_cast<DWORD>(-1);
   if (!api().separarUrl(urlLarga.c_str(), static_cast<DWORD>(urlLarga.size()), 0, &partes))
-    return Erro(TipoErro::EnderecoInvalido,
-                formatar("GET %s: endereço inválido: %s", url, textoErro(GetLastError())));
+    return FalhaHttp{FalhaAviso::EnderecoInvalido,
+                     formatar("GET %s: endereço inválido: %s", url, textoErro(GetLastError()))};
   if (partes.nScheme != INTERNET_SCHEME_HTTP && partes.nScheme != INTERNET_SCHEME_HTTPS)
-    return Erro(TipoErro::EnderecoInvalido,
-                formatar("GET %s: endereço inválido: só http e https", url));
+    return FalhaHttp{FalhaAviso::EnderecoInvalido,
+                     formatar("GET %s: endereço inválido: só http e https", url)};
   if (partes.dwHostNameLength == 0)
-    return Erro(TipoErro::EnderecoInvalido,
-                formatar("GET %s: endereço inválido: sem servidor", url));
+    return FalhaHttp{FalhaAviso::EnderecoInvalido,
+                     formatar("GET %s: endereço inválido: sem servidor", url)};
   const std::wstring host(partes.lpszHostName, partes.dwHostNameLength);
   std::wstring caminho(partes.lpszUrlPath ? partes.lpszUrlPath : L"", partes.dwUrlPathLength);
   if (partes.lpszExtraInfo) caminho.append(partes.lpszExtraInfo, partes.dwExtraInfoLength);
@@ -271,7 +270,7 @@ Status executar(HINTERNET sessao, const std::string& url, Relogio::time_point li
   char buf[4096];
   size_t guardado = 0, descartado = 0;
   while (guardado < kLimiteCorpoGuardado || descartado < kLimiteCorpoDescartado) {
-    if (Relogio::now() >= limite) break;
+    if (Tempo::now() >= limite) break;
     if (!trabalho.seNaoAbandonado([&] {
           DWORD receber = restanteMs(limite);
           api().definirOpcao(pedido, WINHTTP_OPTION_RECEIVE_TIMEOUT, &receber, sizeof(receber));
@@ -293,7 +292,7 @@ Status executar(HINTERNET sessao, const std::string& url, Relogio::time_point li
       descartado += lidos;
     }
   }
-  return sucesso();
+  return {};
 }
 
 // Where the watchdogs' callbacks run: a pool of its own with one thread at most. Their work is a
@@ -328,11 +327,11 @@ PTP_CALLBACK_ENVIRON ambienteVigias() {
 // with it, and the program rests most of the day.
 class Vigia {
  public:
-  Vigia(Trabalho& t, Relogio::time_point limite)
+  Vigia(Trabalho& t, Tempo::time_point limite)
       : t_(t), timer_(CreateThreadpoolTimer(disparar, this, ambienteVigias())) {
     // Without a timer (no memory for it) the attempt still goes, bounded by WinHTTP's own
     // time-outs alone.
-    if (timer_) armar(limite - Relogio::now());
+    if (timer_) armar(limite - Tempo::now());
   }
   // Stops the timer and waits for a callback already running: after that the attempt alone
   // touches its handles.
@@ -347,7 +346,7 @@ class Vigia {
   Vigia& operator=(const Vigia&) = delete;
 
  private:
-  void armar(Relogio::duration daqui) {
+  void armar(Tempo::duration daqui) {
     // A negative due time is relative, in 100 ns units.
     const auto unidades = std::max<std::int64_t>(
         1, std::chrono::duration_cast<std::chrono::microseconds>(daqui).count() * 10);
@@ -404,11 +403,13 @@ class ClienteWinHttp final : public ClienteHttp {
   // On the caller's thread, which is the dispatcher's worker: handing the request to another
   // thread and waiting for it cost two wake-ups per alert, each a round trip to the wineserver
   // under Wine.
-  Resultado<RespostaHttp> obter(const std::string& url) override {
-    if (!sessao_) return Erro(formatar("GET %s: WinHTTP indisponível: %s", url, erroAbertura_));
-    const auto limite = Relogio::now() + kPrazoTotal;
+  ResultadoHttp obter(const std::string& url) override {
+    if (!sessao_)
+      return FalhaHttp{FalhaAviso::Outra,
+                       formatar("GET %s: WinHTTP indisponível: %s", url, erroAbertura_)};
+    const auto limite = Tempo::now() + kPrazoTotal;
     Trabalho trabalho;
-    Status s = sucesso();
+    Resultado<void, FalhaHttp> s;
     {
       Vigia vigia(trabalho, limite);
       s = executar(sessao_.get(), url, limite, trabalho);

@@ -15,16 +15,11 @@ namespace tocaviso {
 // What went wrong, for callers that act on it rather than just report it.
 enum class TipoErro {
   Outro,
-  NaoExiste,    // the file, key, task or port is not there
-  Ocupado,      // held by another program, or access refused
-  Sumiu,        // was there and went away (a device pulled out)
-  FimDeSessao,  // not a failure: the serial session ends so the loop starts over at once
-  // Why a web request failed; codigo() holds the HTTP status for RespostaHttp.
-  SemConexao,        // no route, name not found, connection refused or dropped
-  TempoEsgotado,     // no answer in time
-  RespostaHttp,      // the server answered with an error status
-  Certificado,       // the server's certificate was refused
-  EnderecoInvalido,  // the address cannot be used
+  NaoExiste,      // the file, key, task or port is not there
+  Ocupado,        // held by another program, or access refused
+  Sumiu,          // was there and went away (a device pulled out)
+  FimDeSessao,    // not a failure: the serial session ends so the loop starts over at once
+  TempoEsgotado,  // no answer in time (a helper process, a system service)
 };
 
 class Erro {
@@ -36,19 +31,12 @@ class Erro {
   Erro(std::string mensagem, Erro causa)
       : mensagem_(std::move(mensagem)),
         tipo_(causa.tipo()),
-        codigo_(causa.codigo()),
         causa_(std::make_shared<const Erro>(std::move(causa))) {}
 
   const std::string& mensagem() const { return mensagem_; }
   const Erro* causa() const { return causa_.get(); }
   TipoErro tipo() const { return tipo_; }
   bool eh(TipoErro t) const { return tipo_ == t; }
-  // A number that goes with the kind (an HTTP status), 0 when none; carried over like the kind.
-  int codigo() const { return codigo_; }
-  Erro&& comCodigo(int codigo) && {
-    codigo_ = codigo;
-    return std::move(*this);
-  }
 
   // The text shown to the user, when it differs from the technical one.
   const std::string& amigavel() const { return amigavel_.empty() ? mensagem_ : amigavel_; }
@@ -61,16 +49,16 @@ class Erro {
   std::string mensagem_;
   std::string amigavel_;
   TipoErro tipo_ = TipoErro::Outro;
-  int codigo_ = 0;
   std::shared_ptr<const Erro> causa_;
 };
 
-// A value or an error. Resultado<void> is the plain success-or-error status.
-template <class T>
+// A value or an error. Resultado<void> is the plain success-or-error status. A unit whose callers
+// act on a failure of its own kind (the web client's) returns that instead of an Erro.
+template <class T, class E = Erro>
 class [[nodiscard]] Resultado {
  public:
-  Resultado(T valor) : v_(std::move(valor)) {}   // NOLINT: implicit on purpose, like a return value
-  Resultado(Erro erro) : v_(std::move(erro)) {}  // NOLINT
+  Resultado(T valor) : v_(std::move(valor)) {}  // NOLINT: implicit on purpose, like a return value
+  Resultado(E erro) : v_(std::move(erro)) {}    // NOLINT
 
   bool ok() const { return v_.index() == 0; }
   explicit operator bool() const { return ok(); }
@@ -78,26 +66,26 @@ class [[nodiscard]] Resultado {
   T& valor() & { return std::get<0>(v_); }
   const T& valor() const& { return std::get<0>(v_); }
   T&& valor() && { return std::get<0>(std::move(v_)); }
-  const Erro& erro() const { return std::get<1>(v_); }
+  const E& erro() const { return std::get<1>(v_); }
 
   T valorOu(T alternativa) const { return ok() ? std::get<0>(v_) : std::move(alternativa); }
 
  private:
-  std::variant<T, Erro> v_;
+  std::variant<T, E> v_;
 };
 
-template <>
-class [[nodiscard]] Resultado<void> {
+template <class E>
+class [[nodiscard]] Resultado<void, E> {
  public:
   Resultado() = default;
-  Resultado(Erro erro) : e_(std::move(erro)) {}  // NOLINT
+  Resultado(E erro) : e_(std::move(erro)) {}  // NOLINT
 
   bool ok() const { return !e_.has_value(); }
   explicit operator bool() const { return ok(); }
-  const Erro& erro() const { return *e_; }
+  const E& erro() const { return *e_; }
 
  private:
-  std::optional<Erro> e_;
+  std::optional<E> e_;
 };
 
 using Status = Resultado<void>;

@@ -66,21 +66,31 @@ std::string_view primeirosCodigos(std::string_view s, size_t n) {
   return s.substr(0, pos);
 }
 
-std::wstring largo(std::string_view s) {
-  std::wstring r;
+namespace {
+
+// UTF-8 to UTF-16 (or, where wchar_t is 32 bits wide, UTF-32), read by proximoPonto: every bad byte
+// becomes one U+FFFD.
+template <class C>
+std::basic_string<C> deUtf8(std::string_view s) {
+  std::basic_string<C> r;
   r.reserve(s.size());
   for (size_t i = 0; i < s.size();) {
     auto cp = static_cast<uint32_t>(proximoPonto(s, i));
-    if (cp >= 0x10000 && sizeof(wchar_t) == 2) {
+    if (cp >= 0x10000 && sizeof(C) == 2) {
       cp -= 0x10000;
-      r += static_cast<wchar_t>(0xD800 + (cp >> 10));
-      r += static_cast<wchar_t>(0xDC00 + (cp & 0x3FF));
+      r += static_cast<C>(0xD800 + (cp >> 10));
+      r += static_cast<C>(0xDC00 + (cp & 0x3FF));
     } else {
-      r += static_cast<wchar_t>(cp);
+      r += static_cast<C>(cp);
     }
   }
   return r;
 }
+
+}  // namespace
+
+std::wstring largo(std::string_view s) { return deUtf8<wchar_t>(s); }
+std::u16string paraUtf16(std::string_view s) { return deUtf8<char16_t>(s); }
 
 namespace {
 

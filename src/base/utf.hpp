@@ -39,7 +39,9 @@ size_t tamanhoUltimo(std::string_view s);
 
 std::wstring largo(std::string_view utf8);
 std::string estreito(std::wstring_view utf16);
-// The same for UTF-16 held in char16_t, whatever the width of wchar_t (window text, the clipboard).
+// The same for UTF-16 held in char16_t, whatever the width of wchar_t (window text, the clipboard,
+// the fixed fields of the tray's record).
+std::u16string paraUtf16(std::string_view utf8);
 std::string deUtf16(std::u16string_view utf16);
 
 // The text with every byte that starts no valid UTF-8 sequence replaced by U+FFFD: what comes from

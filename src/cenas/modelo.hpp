@@ -42,6 +42,8 @@ inline constexpr char kIdFechar[] = "fechar";
 struct Botao {
   std::string id;  // answer returned when the button is chosen
   std::string rotulo;
+
+  bool operator==(const Botao&) const = default;
 };
 
 struct Item {
@@ -87,6 +89,8 @@ struct LinhaLista {
   std::string lateral;  // first line, at its right end (before the action)
   std::string detalhe;  // under the first line, up to two lines
   std::string acao;     // the action's label; empty: no action
+
+  bool operator==(const LinhaLista&) const = default;
 };
 
 // Area ids of a row and of its action.
@@ -142,7 +146,7 @@ struct Cena {
   // The field before `id` (Shift+Tab), wrapping; the last when `id` is unknown.
   std::string campoAnterior(const std::string& id) const;
   // The answer of Esc and of the close command.
-  std::string respostaDeCancelar() const { return cancelar.empty() ? "fechar" : cancelar; }
+  std::string respostaDeCancelar() const { return cancelar.empty() ? kIdFechar : cancelar; }
   // Dark tint (badge and bullet discs) and light accent (bullet icons) of the scene's style.
   std::pair<Cor, Cor> cores() const;
 };

@@ -195,7 +195,7 @@ Cena cenaRemover(const std::string& versao) {
   c.titulo = "Remover o Tocaviso deste computador?";
   c.texto = "Ele para de avisar as ligações e apaga a configuração.";
   // The safe answer first: Enter, like Esc and the close button, keeps the program.
-  c.botoes = {{"cancelar", "Cancelar"}, {"remover", "Remover"}};
+  c.botoes = {{"cancelar", "Cancelar"}, {kBotaoRemover, "Remover"}};
   return c;
 }
 

@@ -15,6 +15,7 @@ inline constexpr char kBotaoAgoraNao[] = "nao";
 inline constexpr char kBotaoOk[] = "ok";
 inline constexpr char kBotaoTrocar[] = "trocar";
 inline constexpr char kBotaoSite[] = "site";
+inline constexpr char kBotaoRemover[] = "remover";
 inline constexpr char kLinkLigacoes[] = "ligacoes";
 inline constexpr char kLinkMaisRecentes[] = "recentes";
 inline constexpr char kLinkMaisAntigas[] = "antigas";

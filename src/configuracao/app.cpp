@@ -1,30 +1,12 @@
-// The shared application state. The lock is held only while copying: the change callback, the
-// file save and the restart signal always run after it is released, so it never nests.
+// The shared application state. The lock is held only while copying: the call list, the screen's
+// signal, the file save and the restart signal always run after it is released, so it never nests.
 #include "configuracao/app.hpp"
 
+#include "diagnostico/log.hpp"
+#include "sistema/pastas.hpp"
 #include "sistema/sistema.hpp"
 
 namespace tocaviso {
-void SinalReinicio::postar() {
-  {
-    std::lock_guard<std::mutex> t(mu_);
-    pendente_ = true;
-  }
-  cv_.notify_all();
-}
-
-bool SinalReinicio::tomar() {
-  std::lock_guard<std::mutex> t(mu_);
-  return std::exchange(pendente_, false);
-}
-
-bool SinalReinicio::esperar(std::chrono::milliseconds prazo) {
-  std::unique_lock<std::mutex> t(mu_);
-  if (!cv_.wait_for(t, prazo, [this] { return pendente_; })) return false;
-  pendente_ = false;
-  return true;
-}
-
 void Parada::pedir() {
   std::lock_guard<std::mutex> t(mu_);
   pedida_ = true;
@@ -81,22 +63,32 @@ void App::definirSituacao(SituacaoBina situacao) {
   if (avisar) avisar();
 }
 
+void App::avisarMudanca() {
+  std::function<void()> avisar;
+  {
+    std::lock_guard<std::mutex> t(mu_);
+    avisar = aoMudar_;
+  }
+  if (avisar) avisar();
+}
+
 std::uint64_t App::registrarLigacao(const std::string& numero, const std::string& recebido) {
   Ligacao l;
   l.numero = numero;
   l.recebido = recebido.empty() ? numero : recebido;
   l.hora = sistema::horaLocal();
   l.aviso.etapa = numero.empty() ? EtapaAviso::NaoEnviado : EtapaAviso::Enviando;
-  std::function<void(const Ligacao&)> ouvinte;
+  historico::Historico* lista;
   {
     std::lock_guard<std::mutex> t(mu_);
     l.id = ++ligacoes_;
     l.porta = situacao_.porta;
     l.modelo = situacao_.modelo;
     ultima_ = l;
-    ouvinte = aoRegistrar_;
+    lista = lista_;
   }
-  if (ouvinte) ouvinte(l);
+  if (lista) lista->registrar(l);
+  avisarMudanca();
   return l.id;
 }
 
@@ -104,32 +96,52 @@ void App::anotarSemNumero(const std::string& recebido) {
   Ligacao l;
   l.recebido = recebido;
   l.hora = sistema::horaLocal();
-  std::function<void(const Ligacao&)> ouvinte;
+  historico::Historico* lista;
   {
     std::lock_guard<std::mutex> t(mu_);
     l.id = ++ligacoes_;
     l.porta = situacao_.porta;
     l.modelo = situacao_.modelo;
-    ouvinte = aoRegistrar_;
+    lista = lista_;
   }
-  if (ouvinte) ouvinte(l);
+  if (!lista) return;  // shown nowhere else
+  lista->registrar(std::move(l));
+  avisarMudanca();
 }
 
 void App::definirAviso(std::uint64_t id, DestinoAviso aviso) {
-  std::function<void()> avisar;
-  std::function<void(std::uint64_t, DestinoAviso)> ouvinte;
+  historico::Historico* lista;
   {
     std::lock_guard<std::mutex> t(mu_);
-    ouvinte = aoAvisar_;
     if (aviso.etapa == EtapaAviso::Falhou)
       avisoFalho_ = aviso;
     else if (aviso.etapa == EtapaAviso::Entregue)
       avisoFalho_.reset();
     if (ultima_ && ultima_->id == id) ultima_->aviso = aviso;
-    avisar = aoMudar_;
+    lista = lista_;
   }
-  if (ouvinte) ouvinte(id, aviso);
-  if (avisar) avisar();
+  if (lista) lista->atualizar(id, aviso);
+  avisarMudanca();
+}
+
+std::optional<std::string> App::reenviar(std::uint64_t id) {
+  std::optional<Ligacao> l;
+  historico::Historico* lista;
+  {
+    std::lock_guard<std::mutex> t(mu_);
+    lista = lista_;
+    if (!lista && ultima_ && ultima_->id == id) l = ultima_;
+  }
+  // The list is what the user saw failed: its entry took the outcome last.
+  if (lista) l = lista->ligacao(id);
+  if (!l || l->numero.empty() || l->aviso.etapa != EtapaAviso::Falhou) return std::nullopt;
+  definirAviso(id, DestinoAviso{EtapaAviso::Enviando, FalhaAviso::Nenhuma, 0});
+  return l->numero;
+}
+
+void App::definirLista(historico::Historico* lista) {
+  std::lock_guard<std::mutex> t(mu_);
+  lista_ = lista;
 }
 
 void App::definirCandidatas(std::optional<std::vector<Candidata>> lista,
@@ -154,19 +166,15 @@ void App::lembrarPorta(const std::string& porta, int baud) {
     cfg_.ultimoBaud = baud;
     copia = cfg_;
   }
-  if (mudou && gravar_) (void)gravar_(copia);
+  if (!mudou || !gravar_) return;
+  // The port is in use meanwhile; the next start just searches for it again.
+  if (Status s = gravar_(copia); !s)
+    logf("aviso: não foi possível gravar %s: %v", caminhoConfig(), s.erro());
 }
 
 void App::definirAoMudar(std::function<void()> aoMudar) {
   std::lock_guard<std::mutex> t(mu_);
   aoMudar_ = std::move(aoMudar);
-}
-
-void App::definirOuvinte(std::function<void(const Ligacao&)> aoRegistrar,
-                         std::function<void(std::uint64_t, DestinoAviso)> aoAvisar) {
-  std::lock_guard<std::mutex> t(mu_);
-  aoRegistrar_ = std::move(aoRegistrar);
-  aoAvisar_ = std::move(aoAvisar);
 }
 
 }  // namespace tocaviso

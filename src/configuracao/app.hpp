@@ -1,5 +1,6 @@
-// The one shared application state: configuration, status, last call, port list, restart signal.
-// Every method holds the lock only while copying; callbacks and saves run after it is released.
+// The one shared application state: configuration, status, the record of the calls (the last one
+// and, through the call list, every one kept), port list, restart signal. Every method holds the
+// lock only while copying; the list, the screen's signal and the saves run after it is released.
 #pragma once
 
 #include <chrono>
@@ -14,25 +15,11 @@
 
 #include "configuracao/config.hpp"
 #include "estado/estado.hpp"
+#include "historico/historico.hpp"
 #include "portas/rastreio.hpp"
+#include "sistema/relogio.hpp"
 
 namespace tocaviso {
-
-// A one-slot queue without data: posting never blocks, a second post before the first is taken is
-// absorbed, and the taker can poll it or wait for it with a time-out.
-class SinalReinicio {
- public:
-  void postar();
-  // Takes a pending signal; false when none was pending.
-  bool tomar();
-  // Waits up to `prazo` for a signal and takes it; false on time-out.
-  bool esperar(std::chrono::milliseconds prazo);
-
- private:
-  std::mutex mu_;
-  std::condition_variable cv_;
-  bool pendente_ = false;
-};
 
 // The end of the program: the tray's end asks the monitor to stop, the monitor confirms once its
 // port is closed, and the process ends after that (or after a bounded wait), with every object the
@@ -73,29 +60,39 @@ class App {
   Status trocarConfig(const std::function<void(Config&)>& mudanca);
   EstadoApp estado() const;
   void definirSituacao(SituacaoBina situacao);
+
+  // The record of the calls. Each call of this run gets its id here, and the call list keeps it
+  // under that id; the calls the list read from its file have ids of their own (kPrimeiroIdLido on).
   // Records a call as the last one, with the time, the port and the model in use; its alert is
-  // being sent when it has a number. The id names it to definirAviso.
+  // being sent when it has a number.
   std::uint64_t registrarLigacao(const std::string& numero, const std::string& recebido = {});
   // A call the device gave without a usable number: no alert and not the last call (that one
   // says whom the shop's system was told about), but the call list shows that the phone rang.
   void anotarSemNumero(const std::string& recebido);
-  // What became of the alert of call `id`; the last call keeps it only when it is that call, the
-  // failure state follows every alert that ends.
+  // What became of the alert of call `id`, this run's or a listed one's: the last call and the list
+  // follow it, and the failure state follows every alert that ends.
   void definirAviso(std::uint64_t id, DestinoAviso aviso);
+  // A resend of call `id`: when its alert failed and it has a number, it is being sent again from
+  // now on, and this is its number; nothing otherwise.
+  std::optional<std::string> reenviar(std::uint64_t id);
+  // The list that keeps the calls across runs. Set once at the start, before the monitor runs;
+  // without one only the last call is kept.
+  void definirLista(historico::Historico* lista);
+
   void definirCandidatas(std::optional<std::vector<Candidata>> lista, const std::string& escutando);
   std::pair<std::vector<Candidata>, std::string> portas() const;
   void lembrarPorta(const std::string& porta, int baud);
-  // Set once by the tray, before it starts reading the status.
+  // Called after every change of the status, of a call or of an alert, outside the lock, on the
+  // thread that made it: the screen's signal, which only posts (the screen reads the state on its
+  // own thread). Set by the tray before it starts reading the status.
   void definirAoMudar(std::function<void()> aoMudar);
-  // Every call recorded and every outcome, also of calls no longer the last one (the call list
-  // keeps them all). Set once at the start, before the monitor runs; called outside the lock.
-  void definirOuvinte(std::function<void(const Ligacao&)> aoRegistrar,
-                      std::function<void(std::uint64_t id, DestinoAviso aviso)> aoAvisar);
 
   SinalReinicio& reiniciar() { return reiniciar_; }
   Parada& parada() { return parada_; }
 
  private:
+  void avisarMudanca();
+
   mutable std::mutex mu_;
   Config cfg_;
   SituacaoBina situacao_;
@@ -107,8 +104,7 @@ class App {
   SinalReinicio reiniciar_;
   Parada parada_;
   std::function<void()> aoMudar_;
-  std::function<void(const Ligacao&)> aoRegistrar_;
-  std::function<void(std::uint64_t, DestinoAviso)> aoAvisar_;
+  historico::Historico* lista_ = nullptr;
   GravadorConfig gravar_;
 };
 

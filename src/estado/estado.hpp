@@ -1,5 +1,6 @@
 // What the program knows about the device and the calls, as values: the monitor and the dispatcher
-// write them into the App, the tray, the scenes and the log make their texts from them.
+// write them into the App (the call list keeps the calls), the tray, the scenes and the log make
+// their texts from them.
 #pragma once
 
 #include <cstdint>
@@ -63,9 +64,13 @@ struct DestinoAviso {
   bool operator==(const DestinoAviso&) const = default;
 };
 
+// The ids of the calls the call list read from its file, apart from those the App gives this run's
+// calls (1 on, one a call): a call keeps one id from the device to the screen.
+inline constexpr std::uint64_t kPrimeiroIdLido = std::uint64_t{1} << 62;
+
 // One call as the program saw it.
 struct Ligacao {
-  std::uint64_t id = 0;  // increases with each call the App records
+  std::uint64_t id = 0;  // the App's for this run's calls, kPrimeiroIdLido on for calls read
   std::string numero;    // normalised; empty when the device's number is no phone number
   std::string recebido;  // the number as the device gave it
   std::tm hora{};        // local time of arrival

@@ -14,24 +14,13 @@
 namespace tocaviso::historico {
 namespace {
 
-class RelogioDoSistema final : public Relogio {
- public:
-  Instante agora() const override { return std::chrono::steady_clock::now(); }
-  std::tm horaLocal() const override { return sistema::horaLocal(); }
-};
-
 // After a failed write (a full disk, a folder made read-only) the next try waits longer: the log
 // has said it once, and the list is still whole in memory.
 constexpr std::chrono::minutes kEsperaAposFalha{1};
 
 }  // namespace
 
-const Relogio& relogioDoSistema() {
-  static const RelogioDoSistema r;
-  return r;
-}
-
-Historico::Historico(std::string caminho, const Relogio& relogio, Gravar gravar)
+Historico::Historico(std::string caminho, Relogio& relogio, Gravar gravar)
     : caminho_(std::move(caminho)),
       relogio_(relogio),
       gravar_(gravar ? std::move(gravar) : Gravar(sistema::gravarSubstituindo)),
@@ -76,8 +65,9 @@ void Historico::carregar() {
   }
   std::vector<Ligacao>& l = lidas.valor();
   std::reverse(l.begin(), l.end());  // the file is newest first, memory oldest first
+  uint64_t id = kPrimeiroIdLido;
   for (Ligacao& ligacao : l) {
-    ligacao.id = proximoId_++;
+    ligacao.id = id++;
     // Its alert was in flight when the program ended, and alerts in flight are lost.
     if (ligacao.aviso.etapa == EtapaAviso::Enviando) {
       ligacao.aviso = DestinoAviso{EtapaAviso::Falhou, FalhaAviso::Interrompido, 0};
@@ -102,26 +92,19 @@ bool Historico::podar() {
   return ligacoes_.size() != antes;
 }
 
-uint64_t Historico::registrar(Ligacao ligacao) {
-  std::function<void()> avisar;
-  uint64_t id;
+void Historico::registrar(Ligacao ligacao) {
   {
     std::lock_guard<std::mutex> trava(mu_);
-    id = ligacao.id = proximoId_++;
     ligacoes_.push_back(std::move(ligacao));
     // Only the count here, on the call's path; the age is the write's and conferirIdade's (and the
     // list's readers never see an old entry).
     while (ligacoes_.size() > kMaximoLigacoes) ligacoes_.pop_front();
     marcarPendente();
-    avisar = aoMudar_;
   }
   pedirRevisao();
-  if (avisar) avisar();
-  return id;
 }
 
 void Historico::atualizar(uint64_t id, DestinoAviso aviso) {
-  std::function<void()> avisar;
   {
     std::lock_guard<std::mutex> trava(mu_);
     // Outcomes come for recent calls: looked for from the newest.
@@ -132,10 +115,8 @@ void Historico::atualizar(uint64_t id, DestinoAviso aviso) {
       return;
     it->aviso = aviso;
     marcarPendente();
-    avisar = aoMudar_;
   }
   pedirRevisao();
-  if (avisar) avisar();
 }
 
 std::vector<Ligacao> Historico::ligacoes() const {
@@ -148,14 +129,17 @@ std::vector<Ligacao> Historico::ligacoes() const {
   return r;
 }
 
+std::optional<Ligacao> Historico::ligacao(uint64_t id) const {
+  std::lock_guard<std::mutex> trava(mu_);
+  auto it = std::find_if(ligacoes_.rbegin(), ligacoes_.rend(),
+                         [id](const Ligacao& l) { return l.id == id; });
+  if (it == ligacoes_.rend()) return std::nullopt;
+  return *it;
+}
+
 bool Historico::gravavel() const {
   std::lock_guard<std::mutex> trava(mu_);
   return gravavel_;
-}
-
-void Historico::definirAoMudar(std::function<void()> aoMudar) {
-  std::lock_guard<std::mutex> trava(mu_);
-  aoMudar_ = std::move(aoMudar);
 }
 
 void Historico::gravar(std::unique_lock<std::mutex>& trava) {
@@ -234,13 +218,14 @@ void Historico::pedirRevisao() {
   });
 }
 
-void Historico::conferirIdade() {
+bool Historico::conferirIdade() {
   {
     std::lock_guard<std::mutex> trava(mu_);
-    if (!podar()) return;
+    if (!podar()) return false;
     marcarPendente();
   }
   pedirRevisao();
+  return true;
 }
 
 void Historico::revisar(uint64_t geracao) {

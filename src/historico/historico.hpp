@@ -1,7 +1,8 @@
 // The call history: every call that led to an alert (or that the device reported without a usable
-// number), with what became of its alert, kept in "ligacoes.json" across restarts. Recording takes
-// a lock for a moment and nothing more: the file is written later, coalesced, on a thread the
-// program already has (the one given to iniciarGravacao).
+// number), with what became of its alert, kept in "ligacoes.json" across restarts. The App records
+// each call and outcome here. Recording takes a lock for a moment and nothing more: the file is
+// written later, coalesced, on a thread the program already has (the one given to
+// iniciarGravacao), never on the alerts' way.
 #pragma once
 
 #include <chrono>
@@ -18,6 +19,7 @@
 
 #include "base/resultado.hpp"
 #include "estado/estado.hpp"
+#include "sistema/relogio.hpp"
 
 namespace tocaviso::historico {
 
@@ -31,24 +33,8 @@ inline constexpr std::chrono::milliseconds kIntervaloGravacao{1000};
 // write.
 inline constexpr std::chrono::milliseconds kAtrasoGravacao{300};
 
-// The history's view of time: a monotonic clock for spacing the writes, the local time for how old
-// a call is (calls carry the local time they came at). Tests bring a fake, so nothing in them
-// sleeps.
-class Relogio {
- public:
-  using Instante = std::chrono::steady_clock::time_point;
-  virtual ~Relogio() = default;
-  virtual Instante agora() const = 0;
-  virtual std::tm horaLocal() const = 0;
-};
-const Relogio& relogioDoSistema();
-
 // Writes the whole file anew (a new file renamed over the old one).
 using Gravar = std::function<Status(const std::string& caminho, std::string_view dados)>;
-// Runs `tarefa` on another thread once `quando` (the monotonic clock) has come, later rather than
-// sooner; any thread may call it. Under Wine every thread keeps about 1 MiB resident while it
-// lives, so the history borrows one instead of keeping its own.
-using Agendar = std::function<void(Relogio::Instante quando, std::function<void()> tarefa)>;
 // How often conferirIdade is meant to run.
 inline constexpr std::chrono::hours kIntervaloIdade{1};
 
@@ -56,7 +42,7 @@ class Historico {
  public:
   // `caminho` is the history file; it is read here. A file that cannot be decoded is set aside as
   // caminho + ".invalido" and the history starts empty.
-  explicit Historico(std::string caminho, const Relogio& relogio = relogioDoSistema(),
+  explicit Historico(std::string caminho, Relogio& relogio = relogioReal(),
                      Gravar gravar = {});
   // Writes what is still pending. A write that `agendar` runs meanwhile is waited for; one that it
   // runs later does nothing.
@@ -64,30 +50,28 @@ class Historico {
   Historico(const Historico&) = delete;
   Historico& operator=(const Historico&) = delete;
 
-  // A call as the App recorded it (its time, port, model; a call without a usable number has the
-  // device's text in `recebido` and no alert). The history gives it an id of its own, returned for
-  // the outcome updates. Any thread.
-  uint64_t registrar(Ligacao ligacao);
+  // A call as the App recorded it, under the App's id (its time, port, model; a call without a
+  // usable number has the device's text in `recebido` and no alert). Any thread.
+  void registrar(Ligacao ligacao);
   // The alert's outcome became known (or a resend began). An entry no longer kept, or one for
   // which no alert is sent, is left as it is.
   void atualizar(uint64_t id, DestinoAviso aviso);
   // Newest first, none older than the age limit.
   std::vector<Ligacao> ligacoes() const;
+  // The entry of that id, if it is still kept.
+  std::optional<Ligacao> ligacao(uint64_t id) const;
   // Whether the file is written at all: not when a damaged file could not be set aside, so that it
   // is not replaced.
   bool gravavel() const;
-  // Called after every change, outside the lock, on the thread that made it (the open scene
-  // follows the list this way).
-  void definirAoMudar(std::function<void()> aoMudar);
 
   // From now on the changes are written through `agendar`, at most once per kIntervaloGravacao.
   // Needs the clock that `agendar` waits on.
   void iniciarGravacao(Agendar agendar);
   // Takes the entries past the age limit out of the list and has the file written without them
-  // (through `agendar`); nothing when none is. Called every kIntervaloIdade by a thread that has a
+  // (through `agendar`); whether any went. Called every kIntervaloIdade by a thread that has a
   // timer anyway (the tray's), so they leave the file on a computer that runs for weeks without a
   // call, with no thread kept waiting for that meanwhile. Any thread.
-  void conferirIdade();
+  bool conferirIdade();
   // Writes now if a change is pending, kAtrasoGravacao has passed since it came and the interval
   // since the last write too; when a change remains pending, the instant it becomes due. Entries
   // past the age limit go first, so calling this now and then also keeps them out of the file. What
@@ -119,7 +103,7 @@ class Historico {
   };
 
   const std::string caminho_;
-  const Relogio& relogio_;
+  Relogio& relogio_;
   Gravar gravar_;
 
   // Held while a copy is written, taken before mu_: copies reach the file in the order they were
@@ -127,8 +111,6 @@ class Historico {
   std::mutex muArquivo_;
   mutable std::mutex mu_;
   std::deque<Ligacao> ligacoes_;  // oldest first
-  uint64_t proximoId_ = 1;
-  std::function<void()> aoMudar_;
   bool pendente_ = false;
   Relogio::Instante pendenteDesde_{};  // when the oldest change not yet written came
   std::optional<Relogio::Instante> ultimaGravacao_;

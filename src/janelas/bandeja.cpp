@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/cadeias.hpp"
+#include "base/utf.hpp"
 #include "janelas/situacao.hpp"
 
 namespace tocaviso {
@@ -91,59 +92,15 @@ std::string textoDaDica(const EstadoApp& estado) {
   return "Tocaviso — procurando a bina";
 }
 
-CampoDica textoDica(std::string_view texto) {
+CampoDica campoDaDica(std::string_view texto) {
   CampoDica campo{};
-  const std::u16string u = utf16(texto);
+  const std::u16string u = paraUtf16(texto);
   // The shell's field holds 128 units; one more is kept free than the terminator needs.
   size_t n = std::min<size_t>(u.size(), 126);
   // Half a surrogate pair at the cut would show as a stray box: the whole character goes.
   if (n < u.size() && n > 0 && u[n - 1] >= 0xD800 && u[n - 1] <= 0xDBFF) --n;
   std::copy_n(u.begin(), n, campo.begin());
   return campo;
-}
-
-std::u16string utf16(std::string_view s) {
-  std::u16string r;
-  r.reserve(s.size());
-  for (size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    uint32_t cp = 0;
-    size_t n = 0;
-    if (c < 0x80) {
-      cp = c;
-      n = 1;
-    } else if ((c & 0xE0) == 0xC0) {
-      cp = c & 0x1F;
-      n = 2;
-    } else if ((c & 0xF0) == 0xE0) {
-      cp = c & 0x0F;
-      n = 3;
-    } else if ((c & 0xF8) == 0xF0) {
-      cp = c & 0x07;
-      n = 4;
-    }
-    bool valido = n > 0 && i + n <= s.size();
-    for (size_t k = 1; valido && k < n; ++k) {
-      const auto d = static_cast<unsigned char>(s[i + k]);
-      valido = (d & 0xC0) == 0x80;
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    static constexpr uint32_t kMinimo[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (!valido || cp < kMinimo[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      r += u'\uFFFD';
-      ++i;
-      continue;
-    }
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      r += static_cast<char16_t>(0xD800 + (cp >> 10));
-      r += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-    } else {
-      r += static_cast<char16_t>(cp);
-    }
-    i += n;
-  }
-  return r;
 }
 
 }  // namespace tocaviso

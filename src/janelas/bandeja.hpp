@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "base/utf.hpp"  // deUtf16, for the callers of utf16
 #include "configuracao/app.hpp"
 
 namespace tocaviso {
@@ -64,9 +63,6 @@ std::string textoDaDica(const EstadoApp& estado);
 
 // The tooltip field of the notification icon: at most 126 UTF-16 units of text, zero-filled.
 using CampoDica = std::array<char16_t, 128>;
-CampoDica textoDica(std::string_view texto);
-
-// UTF-8 to UTF-16 for fields of a fixed width (the host's wchar_t may be 32 bits wide).
-std::u16string utf16(std::string_view utf8);
+CampoDica campoDaDica(std::string_view texto);
 
 }  // namespace tocaviso

@@ -1,7 +1,6 @@
 // The tray: a hidden top-level window that owns the notification icon, its context menu, and the
-// menu's actions, run on the tray's thread.
+// menu's actions, run on the tray's thread; the state is shown there too, told by a posted message.
 #include "janelas/bandeja_windows.hpp"
-#include "janelas/cena_janela_windows.hpp"
 
 #include <windows.h>
 
@@ -18,6 +17,8 @@
 #include "configuracao/config.hpp"
 #include "diagnostico/log.hpp"
 #include "instancia/instancia.hpp"
+#include "janelas/cena_janela_windows.hpp"
+#include "janelas/estado_windows.hpp"
 #include "janelas/situacao.hpp"
 #include "janelas/telas.hpp"
 #include "janelas/win.hpp"
@@ -34,13 +35,25 @@ constexpr wchar_t kClasse[] = L"TocavisoBandeja";
 // a while, with nothing changing in between).
 constexpr UINT kTiqueMs = 5000;
 constexpr UINT_PTR kTimerTique = 1;
+// While the menu is open its modal loop waits for messages only: this timer looks at the quit
+// event meanwhile, often enough that the end still comes within the usual half second.
+constexpr UINT kVigiaMenuMs = 50;
+constexpr UINT_PTR kTimerVigiaMenu = 2;
 // How long a balloon stays up; Windows 10 and later use the accessibility setting instead.
 constexpr UINT kTempoBalaoMs = 15000;
 
 void copiarDica(NOTIFYICONDATAW& d, const std::string& dica) {
-  const CampoDica campo = textoDica(dica);
+  const CampoDica campo = campoDaDica(dica);
   static_assert(sizeof d.szTip / sizeof d.szTip[0] == campo.size());
   std::copy(campo.begin(), campo.end(), d.szTip);
+}
+
+// A text into a fixed field of the record, cut to fit with its terminator, the rest zeroed.
+template <size_t N>
+void copiarCampo(wchar_t (&campo)[N], const std::string& texto) {
+  const std::u16string u = paraUtf16(texto);
+  std::fill(std::begin(campo), std::end(campo), L'\0');
+  std::copy_n(u.begin(), std::min(u.size(), N - 1), campo);
 }
 
 }  // namespace
@@ -49,14 +62,13 @@ Bandeja::Bandeja(std::function<std::vector<ItemMenu>()> menu, ChamadaShell shell
     : menu_(std::move(menu)), shell_(std::move(shell)) {}
 
 void Bandeja::adicionarIcone() {
-  std::lock_guard<std::mutex> t(mu_);
   // NIM_SETVERSION is never sent: the callback's lParam is then the mouse message itself.
   emDia_ = shell_(NIM_ADD, &dados_);
   if (!emDia_) log("aviso: o ícone não entrou na área de notificação");
   presente_ = true;
 }
 
-void Bandeja::mostrarMenu() {
+void Bandeja::mostrarMenu(HWND janela) {
   const std::vector<ItemMenu> itens = menu_();
   MenuProprio menu(CreatePopupMenu());
   if (!menu) return;
@@ -81,14 +93,19 @@ void Bandeja::mostrarMenu() {
   }
   POINT p{};
   GetCursorPos(&p);
-  const HWND janela = janela_.get();
-  // Without the foreground the menu would not close when the user clicks elsewhere.
+  // Windows documents this for a notification icon's menu: its owner must be the foreground
+  // window, or the menu does not close when the user clicks elsewhere.
   SetForegroundWindow(janela);
+  const bool vigiando = SetTimer(janela, kTimerVigiaMenu, kVigiaMenuMs, nullptr) != 0;
   const auto escolha = static_cast<size_t>(
       TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON, p.x, p.y, 0, janela, nullptr));
-  // A message after the menu lets the next click on the icon open it again at once.
+  if (vigiando) KillTimer(janela, kTimerVigiaMenu);
+  // Documented too: a message after the menu, so that the next click on the icon opens it again
+  // at once instead of closing it.
   PostMessageW(janela, WM_NULL, 0, 0);
   (void)menu.fechar();
+  // The program is ending: nothing chosen runs.
+  if (atenderAvisoDeSair()) return;
   // On this thread: a scene it shows serves the tray's messages while open, and takes the keyboard
   // at once, this thread having just had the user's click.
   if (const std::function<void()>* acao = acaoEscolhida(itens, escolha)) (*acao)();
@@ -121,14 +138,21 @@ LRESULT Bandeja::tratar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       for (const auto& pedido : fila) pedido();
       return 0;
     }
+    case kMensagemMudanca:
+      // Taken before the state is read: a change from now on posts again.
+      mudancaPendente_.store(false);
+      if (aoMudar_) aoMudar_();
+      return 0;
     case kMensagemIcone: {
       const UINT mouse = LOWORD(lParam);
-      if ((mouse == WM_LBUTTONUP || mouse == WM_RBUTTONUP) && menu_) mostrarMenu();
+      if ((mouse == WM_LBUTTONUP || mouse == WM_RBUTTONUP) && menu_) mostrarMenu(hwnd);
       if (mouse == NIN_BALLOONUSERCLICK && aoPedirSituacao_) aoPedirSituacao_();
       return 0;
     }
     case WM_TIMER:
-      if (wParam == kTimerTique && aoTique_) aoTique_();
+      if (wParam == kTimerTique && aoMudar_) aoMudar_();
+      // Dispatched by the menu's own loop: the menu ends, and with it TrackPopupMenu.
+      if (wParam == kTimerVigiaMenu && atenderAvisoDeSair()) EndMenu();
       return 0;
     default:
       break;
@@ -152,83 +176,76 @@ bool Bandeja::rodar(const std::string& dica) {
 
   // A top-level window that is never shown, not a message-only one: only top-level windows
   // receive the shell's "TaskbarCreated" broadcast.
-  janela_ = JanelaPropria(
+  JanelaPropria janela(
       CreateWindowExW(0, kClasse, L"Tocaviso", 0, 0, 0, 0, 0, nullptr, nullptr, instancia, this));
-  if (!janela_) {
+  if (!janela) {
     logf("ERRO: não foi possível criar a janela da bandeja: %s", motivoDaJanela(GetLastError()));
     return false;
   }
-  definirJanelaBandeja(janela_.get());
-  {
-    std::lock_guard<std::mutex> t(mu_);
-    dados_ = NOTIFYICONDATAW{};
-    dados_.cbSize = sizeof dados_;
-    dados_.hWnd = janela_.get();
-    dados_.uID = 1;
-    dados_.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-    dados_.uCallbackMessage = kMensagemIcone;
-    dados_.hIcon = iconeDoExe();
-    copiarDica(dados_, dica);
-  }
+  dados_ = NOTIFYICONDATAW{};
+  dados_.cbSize = sizeof dados_;
+  dados_.hWnd = janela.get();
+  dados_.uID = 1;
+  dados_.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+  dados_.uCallbackMessage = kMensagemIcone;
+  dados_.hIcon = iconeDoExe();
+  copiarDica(dados_, dica);
   adicionarIcone();
-  if (aoTique_) aoTique_();  // the icon that fits the state from the start
-  if (aoTique_ && !SetTimer(janela_.get(), kTimerTique, kTiqueMs, nullptr))
+  estadoWindows().bandeja.store(janela.get());
+  if (aoMudar_) aoMudar_();  // the icon that fits the state from the start
+  if (aoMudar_ && !SetTimer(janela.get(), kTimerTique, kTiqueMs, nullptr))
     logf("aviso: a bandeja não terá o relógio de conferência: %s",
          sistema::mensagemDoSistema(GetLastError()));
   laco();
-  {
-    std::lock_guard<std::mutex> t(mu_);
-    (void)shell_(NIM_DELETE, &dados_);
-    presente_ = false;
-  }
-  definirJanelaBandeja(nullptr);
+  estadoWindows().bandeja.store(nullptr);
+  (void)shell_(NIM_DELETE, &dados_);
+  presente_ = false;
   // WM_CLOSE destroyed the window already; only a failed message loop leaves it to us.
-  if (!IsWindow(janela_.get())) (void)janela_.soltar();
+  if (!IsWindow(janela.get())) (void)janela.soltar();
   return true;
 }
 
+void Bandeja::avisarMudanca() {
+  const HWND janela = janelaBandeja();
+  if (!janela || mudancaPendente_.exchange(true)) return;
+  if (!PostMessageW(janela, kMensagemMudanca, 0, 0)) mudancaPendente_.store(false);
+}
+
 bool Bandeja::executar(std::function<void()> pedido) {
-  std::lock_guard<std::mutex> t(mu_);
-  if (!presente_) return false;
-  pedidos_.push_back(std::move(pedido));
-  return PostMessageW(dados_.hWnd, kMensagemPedido, 0, 0) != FALSE;
+  const HWND janela = janelaBandeja();
+  if (!janela) return false;
+  {
+    std::lock_guard<std::mutex> t(mu_);
+    pedidos_.push_back(std::move(pedido));
+  }
+  return PostMessageW(janela, kMensagemPedido, 0, 0) != FALSE;
 }
 
-void Bandeja::atualizarDica(const std::string& dica) {
-  std::lock_guard<std::mutex> t(mu_);
+void Bandeja::mostrar(const std::string& dica, bool atencao, const std::optional<Balao>& balao) {
   if (!presente_) return;
-  copiarDica(dados_, dica);
-  emDia_ = shell_(NIM_MODIFY, &dados_);
-}
-
-void Bandeja::atualizar(const std::string& dica, bool atencao, const std::string& balao) {
-  std::lock_guard<std::mutex> t(mu_);
-  if (!presente_) return;
-  // Every alert's outcome and every tick come here, nearly always with nothing new; telling the
-  // shell anyway is a synchronous call into its process, which redraws the icon (Explorer; under
-  // Wine its explorer.exe), and it held up the next alert of a burst.
-  const CampoDica campo = textoDica(dica);
+  // Every change and every tick come here, nearly always with nothing new; telling the shell
+  // anyway is a synchronous call into its process, which redraws the icon (Explorer; under Wine
+  // its explorer.exe).
+  const CampoDica campo = campoDaDica(dica);
   const HICON icone = atencao ? iconeDeAtencao() : iconeDoExe();
-  if (emDia_ && balao.empty() && icone == dados_.hIcon &&
+  if (emDia_ && !balao && icone == dados_.hIcon &&
       std::equal(campo.begin(), campo.end(), dados_.szTip))
     return;
   copiarDica(dados_, dica);
   dados_.hIcon = icone;
-  if (!balao.empty()) {
+  if (balao) {
     // The balloon goes with this one modification only: a later NIM_MODIFY without NIF_INFO
-    // leaves it alone.
+    // leaves it alone. Without a text the shell takes down the one that is up.
+    const bool novo = balao->acao == Balao::Acao::Mostrar;
     dados_.uFlags |= NIF_INFO;
-    const std::u16string texto = utf16(balao), titulo = utf16("Tocaviso");
-    const size_t n = std::min(texto.size(), std::size(dados_.szInfo) - 1);
-    std::fill(std::begin(dados_.szInfo), std::end(dados_.szInfo), L'\0');
-    std::copy_n(texto.begin(), n, dados_.szInfo);
-    std::fill(std::begin(dados_.szInfoTitle), std::end(dados_.szInfoTitle), L'\0');
-    std::copy(titulo.begin(), titulo.end(), dados_.szInfoTitle);
-    dados_.dwInfoFlags = NIIF_WARNING;
+    copiarCampo(dados_.szInfo, novo ? balao->texto : std::string());
+    copiarCampo(dados_.szInfoTitle, novo ? std::string("Tocaviso") : std::string());
+    dados_.dwInfoFlags = novo ? NIIF_WARNING : NIIF_NONE;
     dados_.uTimeout = kTempoBalaoMs;
   }
   emDia_ = shell_(NIM_MODIFY, &dados_);
-  if (!emDia_ && !balao.empty()) logf("aviso: o balão da bandeja não apareceu: %s", balao);
+  if (!emDia_ && balao && balao->acao == Balao::Acao::Mostrar)
+    logf("aviso: o balão da bandeja não apareceu: %s", balao->texto);
   dados_.uFlags &= ~static_cast<UINT>(NIF_INFO);
 }
 
@@ -326,20 +343,17 @@ void rodarBandeja(App& app, const AreaDeTrabalho& area, const FonteLigacoes& lig
   // runs where the menu's do.
   auto bandeja =
       std::make_shared<Bandeja>([&app, acoes] { return montarMenu(opcoesDePorta(app), acoes); });
-  // Every change and every tick of the tray's timer show the state; the balloons come from the
-  // changes into trouble only.
-  auto baloes = std::make_shared<std::pair<std::mutex, Baloes>>();
-  auto mostrar = [&app, baloes](Bandeja& b) {
+  // The state is read and shown on this thread alone, at every change the App posts and every
+  // tick of the tray's timer: the tooltip, the icon, the balloons (from the changes into trouble
+  // only, and one taken down once it is no longer so) and the open scene that follows the state.
+  // The tray's own hook holds it by address: it runs only while the tray does.
+  bandeja->definirAoMudar([&app, b = bandeja.get(), baloes = Baloes()]() mutable {
     const EstadoApp e = app.estado();
-    std::optional<std::string> balao;
-    {
-      std::lock_guard<std::mutex> t(baloes->first);
-      balao = baloes->second.observar(e, std::chrono::steady_clock::now());
-    }
-    if (balao) log("aviso na bandeja: " + *balao);
-    b.atualizar(textoDaDica(e), atencaoDe(e) != Atencao::Nenhuma, balao.value_or(""));
-    renovarCenaAberta();  // the status scene, if open, follows
-  };
+    const std::optional<Balao> balao = baloes.observar(e, std::chrono::steady_clock::now());
+    if (balao && balao->acao == Balao::Acao::Mostrar) log("aviso na bandeja: " + balao->texto);
+    b->mostrar(textoDaDica(e), atencaoDe(e) != Atencao::Nenhuma, balao);
+    seguirCenaAberta();
+  });
   bandeja->definirAoPedirSituacao(acoes.mostrarSituacao);
   // Opened again from the Start menu or a shortcut: the other copy asks this one to show itself.
   // Without a tray (no desktop in this session) the scene is tried where the request came, and
@@ -363,13 +377,12 @@ void rodarBandeja(App& app, const AreaDeTrabalho& area, const FonteLigacoes& lig
   // The list's age rule on this thread's timer, with or without a tray: a thread waiting an hour
   // for it would keep 1 MiB under Wine all that time.
   if (ligacoes.conferirIdade)
-    aCadaIntervalo(ligacoes.intervaloIdade, [conferir = ligacoes.conferirIdade] {
-      conferir();
+    aCadaIntervalo(ligacoes.intervaloIdade, [conferir = ligacoes.conferirIdade, bandeja] {
+      if (conferir()) bandeja->avisarMudanca();  // the open list loses the entries too
       return false;
     });
-  // The tray's own hook holds it by address: it runs only while the tray does.
-  bandeja->definirAoTique([mostrar, b = bandeja.get()] { mostrar(*b); });
-  app.definirAoMudar([mostrar, bandeja] { mostrar(*bandeja); });
+  // From any thread (the monitor, an alert's worker): only a message posted to the tray.
+  app.definirAoMudar([bandeja] { bandeja->avisarMudanca(); });
   if (!bandeja->rodar(textoDaDica(app.estado()))) {
     // The monitor loop and the alerts go on without a tray; the quit signal still ends the
     // process, and this thread's loop still serves the show request and the Pronto scene.

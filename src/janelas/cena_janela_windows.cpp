@@ -1,5 +1,6 @@
 // The scene window on Win32: a borderless, topmost layered window whose every pixel comes from the
-// laid-out scene, repainted every 40 ms. Input goes to ControleCena; this file only presents.
+// laid-out scene, repainted every 40 ms. Input goes to ControleCena; this file only presents. What
+// it keeps between scenes is EstadoWindows::cenas.
 #include <windows.h>
 
 #include <shellscalingapi.h>
@@ -14,8 +15,10 @@
 #include "base/utf.hpp"
 #include "configuracao/config.hpp"
 #include "diagnostico/log.hpp"
-#include "janelas/cena_janela.hpp"
+#include "janelas/cena_controle.hpp"
+#include "janelas/cena_disposicao.hpp"
 #include "janelas/cena_janela_windows.hpp"
+#include "janelas/estado_windows.hpp"
 #include "janelas/telas.hpp"
 #include "janelas/win.hpp"
 #include "janelas/win_windows.hpp"
@@ -33,8 +36,6 @@ constexpr UINT_PTR kRelogio = 1;
 constexpr UINT kIntervaloMs = 40;  // 25 frames a second
 // Posted to the open scene window when the state it may follow changed.
 constexpr UINT kMensagemSeguir = WM_APP + 41;
-// Posted to the open scene window: close, answering kIdRenovar, so the flow shows what changed.
-constexpr UINT kMensagemRenovar = WM_APP + 40;
 
 std::string areaDeTransferencia(HWND janela) {
   // Another program may hold the clipboard: the paste then adds nothing.
@@ -105,16 +106,16 @@ std::optional<Retangulo> areaDoMonitor(HMONITOR monitor) {
 // The window procedure forwards every message to the object that made the window.
 class JanelaCena {
  public:
-  // `renovar`, when given, outlives the window: the scene follows what it gives.
+  // `acompanhar`, when given, outlives the window: the scene follows what it gives.
   JanelaCena(const visual::Cena& cena, const visual::MapaTexto& valores, double escala,
-             const Retangulo& area, const Renovar* renovar)
+             const Retangulo& area, const Acompanhamento* acompanhar)
       : escala_(escala),
         area_(area),
         desenho_(desenhoQueCabe(cena, escala, area.altura())),
         controle_(
             desenho_, valores, [this] { (void)janela_.fechar(); },
             [this](const std::string& campo) { dobrar(campo); }),
-        renovar_(renovar) {
+        acompanhar_(acompanhar) {
     std::tie(w_, h_) = desenho_.tamanho();
     std::tie(x_, y_) = centrar(area, w_, h_);
   }
@@ -127,7 +128,7 @@ class JanelaCena {
 
   HWND janela() const { return janela_.get(); }
   bool comCampos() const { return !desenho_.cena().campos.empty(); }
-  bool segue() const { return renovar_ && *renovar_; }
+  bool segue() const { return acompanhar_ && *acompanhar_; }
 
   // Makes the window and its DIB; false (logged) when either cannot be made.
   bool criar(HINSTANCE instancia) {
@@ -146,6 +147,13 @@ class JanelaCena {
   // the thread, so a scene shown on the tray's thread keeps the tray answering. The chosen id, or
   // nullopt when the first frame was refused.
   std::optional<std::string> mostrar() {
+    // The state as of now: what changed since the scene was made shows in its first frame.
+    if (segue()) {
+      if (std::optional<visual::Cena> nova = (*acompanhar_)()) {
+        redispor(*nova);
+        std::tie(x_, y_) = centrar(area_, w_, h_);
+      }
+    }
     inicio_ = std::chrono::steady_clock::now();
     if (!pintar(true)) {
       logf("ERRO: a janela da cena recusou o primeiro quadro: %s",
@@ -169,7 +177,7 @@ class JanelaCena {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }
-    return controle_.resultado().empty() ? std::string("fechar") : controle_.resultado();
+    return controle_.resultado().empty() ? std::string(visual::kIdFechar) : controle_.resultado();
   }
 
   const visual::MapaTexto& valores() const { return controle_.valores(); }
@@ -238,21 +246,11 @@ class JanelaCena {
     (void)pintar(true);  // a refused frame is tried again at the next tick, in place
   }
 
-  // A scene asked for from the tray's menu runs on a thread of its own, while the foreground
-  // (the user's click on the menu) is the tray's thread: Windows would refuse this window the
-  // foreground and the keys would go on to the tray. Sharing the tray thread's input state for
-  // the activation makes it the foreground and the focus at once. Only threads of this process:
-  // another program's hung thread would hang this one.
+  // Every scene runs on the thread that has just had the user's click (the tray's, on a menu
+  // entry or a balloon) or that the start that asked gave the right to come to the foreground.
   void tomarOTeclado() {
-    const HWND frente = GetForegroundWindow();
-    DWORD processo = 0;
-    const DWORD outra = frente ? GetWindowThreadProcessId(frente, &processo) : 0;
-    const DWORD esta = GetCurrentThreadId();
-    const bool ligadas = outra != 0 && outra != esta && processo == GetCurrentProcessId() &&
-                         AttachThreadInput(esta, outra, TRUE);
     SetForegroundWindow(janela_.get());
     SetFocus(janela_.get());
-    if (ligadas) AttachThreadInput(esta, outra, FALSE);
   }
 
  public:
@@ -267,24 +265,29 @@ class JanelaCena {
   }
 
  private:
-  // What the scene tells changed: the same window shows it laid out again where it stands,
-  // resized to the card's new height in the same update, so nothing closes or blinks; what was
-  // typed, the focus and the entrance's clock go on.
-  void renovar() {
-    if (!segue()) return;
-    std::optional<visual::Cena> nova = (*renovar_)();
-    if (!nova) return;
-    RECT r{};
-    GetWindowRect(janela_.get(), &r);
-    desenho_ = desenhoQueCabe(*nova, escala_, area_.altura(), abertas_);
-    controle_.renovar();
+  // What the scene tells changed: the same window lays it out again, its DIB resized to the card's
+  // new height; what was typed, the focus and the entrance's clock go on.
+  void redispor(const visual::Cena& nova) {
+    desenho_ = desenhoQueCabe(nova, escala_, area_.altura(), abertas_);
+    controle_.aposRedispor();
     const auto [w, h] = desenho_.tamanho();
     // A DIB that cannot be had at the new size leaves the frame cut to the old one's.
     if ((w != w_ || h != h_) && prepararQuadro(w, h)) {
       w_ = w;
       h_ = h;
     }
-    std::tie(x_, y_) = lugarRenovado(Retangulo{r.left, r.top, r.right, r.bottom}, w_, h_, area_);
+  }
+
+  // The state it follows may have changed: a scene that tells something new is shown where the
+  // window stands, resized in the same update, so nothing closes or blinks.
+  void acompanhar() {
+    if (!segue()) return;
+    std::optional<visual::Cena> nova = (*acompanhar_)();
+    if (!nova) return;
+    RECT r{};
+    GetWindowRect(janela_.get(), &r);
+    redispor(*nova);
+    std::tie(x_, y_) = lugarRedisposto(Retangulo{r.left, r.top, r.right, r.bottom}, w_, h_, area_);
     if (!pintar(true))
       logf("aviso: a janela da cena recusou o quadro renovado: %s",
            sistema::mensagemDoSistema(GetLastError()));
@@ -321,10 +324,7 @@ class JanelaCena {
         c.fechar();
         return 0;
       case kMensagemSeguir:
-        renovar();
-        return 0;
-      case kMensagemRenovar:
-        c.escolher(std::string(kIdRenovar) + ":" + c.foco());
+        acompanhar();
         return 0;
       case WM_SETCURSOR:
         if (LOWORD(lParam) == HTCLIENT) {
@@ -354,7 +354,16 @@ class JanelaCena {
       case WM_CHAR:
         c.caractere(static_cast<uint16_t>(wParam), [hwnd] { return areaDeTransferencia(hwnd); });
         return 0;
+      case WM_ENTERSIZEMOVE:
+        movendo_ = true;
+        break;
+      case WM_EXITSIZEMOVE:
+        movendo_ = false;
+        break;
       case WM_TIMER:
+        // Dragged, the window is in Windows' own loop, which watches nothing of ours: the quit
+        // signal is looked at from here meanwhile (the tray's close then ends that loop too).
+        if (movendo_) (void)atenderAvisoDeSair();
         (void)pintar(false);  // a refused frame is tried again at the next tick
         if (++tiques_ == 3 && GetForegroundWindow() == hwnd && GetFocus() == hwnd) {
           // Under Wine, a scene that follows one closed by a click is active but gets no keys:
@@ -413,86 +422,29 @@ class JanelaCena {
   int w_ = 0, h_ = 0, x_ = 0, y_ = 0;
   std::chrono::steady_clock::time_point inicio_;
   bool terminou_ = false;  // the window was destroyed while its loop ran
+  bool movendo_ = false;   // in the loop of a drag
   int tiques_ = 0;
   DcMemoria dc_;
   ObjetoGdi dib_;
   uint8_t* pixels_ = nullptr;
-  const Renovar* renovar_;
+  const Acompanhamento* acompanhar_;
   std::optional<Selecao> selecao_;  // the DIB in the memory DC, until the DIB goes
   JanelaPropria janela_;            // destroyed first, while the rest still stands
 };
 
 // The process's scene windows: one at a time, the lock held for the whole life of the window, so
 // a second flow waits until the first scene has closed.
-class Palco {
- public:
-  std::optional<std::string> mostrar(visual::MapaTexto& valores, const visual::Cena& cena,
-                                     const Renovar* renovar = nullptr) {
-    std::lock_guard<std::mutex> trava(trava_);
-    // The manifest makes the process per-monitor aware; this only matters where it is not read.
-    SetProcessDPIAware();
-    POINT ponteiro{};
-    const LugarDaCena lugar = lugarDaCena(GetCursorPos(&ponteiro) ? &ponteiro : nullptr);
+std::optional<std::string> mostrarNoPalco(visual::MapaTexto& valores, const visual::Cena& cena,
+                                          const Acompanhamento* acompanhar) {
+  EstadoWindows::Cenas& e = estadoWindows().cenas;
+  std::lock_guard<std::mutex> trava(e.trava);
+  // The manifest makes the process per-monitor aware; this only matters where it is not read.
+  SetProcessDPIAware();
+  POINT ponteiro{};
+  const LugarDaCena lugar = lugarDaCena(GetCursorPos(&ponteiro) ? &ponteiro : nullptr);
 
-    const HINSTANCE instancia = GetModuleHandleW(nullptr);
-    registrarClasse(instancia);
-    std::optional<std::string> id =
-        mostrarJanela(valores, cena, lugar.escala, lugar.area, renovar, instancia);
-    // The window, its frames and its layout are gone; what drawing keeps for the next frames goes
-    // too (a resident program shows a scene now and then), and the heap's pages they took go back
-    // to the system. The next scene makes it all again in a few milliseconds.
-    visual::liberarCaches();
-    sistema::devolverMemoriaLivre();
-    return id;
-  }
-
-  std::optional<CenaAberta> aberta() {
-    std::lock_guard<std::mutex> t(muAberta_);
-    return aberta_;
-  }
-
-  void renovar(const visual::Cena& cena) {
-    std::lock_guard<std::mutex> t(muAberta_);
-    if (aberta_ && cenaAberta_ == &cena) PostMessageW(aberta_->janela, kMensagemRenovar, 0, 0);
-  }
-
-  // In the scenes' logical units, on the monitor where the next scene would open.
-  static double alturaUtil() {
-    SetProcessDPIAware();
-    POINT ponteiro{};
-    const LugarDaCena lugar = lugarDaCena(GetCursorPos(&ponteiro) ? &ponteiro : nullptr);
-    return lugar.area.altura() / lugar.escala;
-  }
-
-  void seguir() {
-    std::lock_guard<std::mutex> t(muAberta_);
-    if (aberta_ && segue_) PostMessageW(aberta_->janela, kMensagemSeguir, 0, 0);
-  }
-
- private:
-  std::optional<std::string> mostrarJanela(visual::MapaTexto& valores, const visual::Cena& cena,
-                                           double escala, const Retangulo& area,
-                                           const Renovar* renovar, HINSTANCE instancia) {
-    JanelaCena janela(cena, valores, escala, area, renovar);
-    if (!janela.criar(instancia)) return std::nullopt;
-    {
-      std::lock_guard<std::mutex> t(muAberta_);
-      aberta_ = CenaAberta{janela.janela(), janela.comCampos()};
-      segue_ = janela.segue();
-      cenaAberta_ = &cena;
-    }
-    std::optional<std::string> id = janela.mostrar();
-    {
-      std::lock_guard<std::mutex> t(muAberta_);
-      aberta_.reset();
-      cenaAberta_ = nullptr;
-    }
-    if (id) valores = janela.valores();
-    return id;
-  }
-
-  void registrarClasse(HINSTANCE instancia) {
-    if (classe_) return;
+  const HINSTANCE instancia = GetModuleHandleW(nullptr);
+  if (!e.classe) {
     WNDCLASSEXW classe{};
     classe.cbSize = sizeof classe;
     classe.lpfnWndProc = JanelaCena::procedimento;
@@ -500,17 +452,42 @@ class Palco {
     classe.hIcon = classe.hIconSm = iconeDoExe();
     classe.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     classe.lpszClassName = kClasse;
-    classe_ = RegisterClassExW(&classe) != 0;
+    e.classe = RegisterClassExW(&classe) != 0;
   }
+  std::optional<std::string> id;
+  {
+    JanelaCena janela(cena, valores, lugar.escala, lugar.area, acompanhar);
+    if (janela.criar(instancia)) {
+      // Open from before its first look at the state: a change from now on reaches it.
+      {
+        std::lock_guard<std::mutex> t(e.muAberta);
+        e.aberta = CenaAberta{janela.janela(), janela.comCampos()};
+        e.segue = janela.segue();
+      }
+      id = janela.mostrar();
+      {
+        std::lock_guard<std::mutex> t(e.muAberta);
+        e.aberta.reset();
+        e.segue = false;
+      }
+      if (id) valores = janela.valores();
+    }
+  }
+  // The window, its frames and its layout are gone; what drawing keeps for the next frames goes
+  // too (a resident program shows a scene now and then), and the heap's pages they took go back
+  // to the system. The next scene makes it all again in a few milliseconds.
+  visual::liberarCaches();
+  sistema::devolverMemoriaLivre();
+  return id;
+}
 
-  std::mutex trava_;
-  bool classe_ = false;  // under the lock
-  // The window shown and its scene, for the tray and for renovar from other threads.
-  std::mutex muAberta_;
-  std::optional<CenaAberta> aberta_;
-  bool segue_ = false;  // the open scene follows a state
-  const visual::Cena* cenaAberta_ = nullptr;
-};
+// In the scenes' logical units, on the monitor where the next scene would open.
+double alturaUtilDaTela() {
+  SetProcessDPIAware();
+  POINT ponteiro{};
+  const LugarDaCena lugar = lugarDaCena(GetCursorPos(&ponteiro) ? &ponteiro : nullptr);
+  return lugar.area.altura() / lugar.escala;
+}
 
 // The tray's window owns what is put on the clipboard: with no owner, the system refuses the data.
 bool copiarTexto(const std::string& texto) {
@@ -540,11 +517,6 @@ bool copiarTexto(const std::string& texto) {
   return true;
 }
 
-Palco& palco() {
-  static Palco p;
-  return p;
-}
-
 }  // namespace
 
 LugarDaCena lugarDaCena(const POINT* ponto) {
@@ -561,12 +533,20 @@ LugarDaCena lugarDaCena(const POINT* ponto) {
 }
 
 std::optional<std::string> mostrarCena(visual::MapaTexto& valores, const visual::Cena& cena) {
-  return palco().mostrar(valores, cena);
+  return mostrarNoPalco(valores, cena, nullptr);
 }
 
-std::optional<CenaAberta> cenaAberta() { return palco().aberta(); }
+std::optional<CenaAberta> cenaAberta() {
+  EstadoWindows::Cenas& e = estadoWindows().cenas;
+  std::lock_guard<std::mutex> t(e.muAberta);
+  return e.aberta;
+}
 
-void renovarCenaAberta() { palco().seguir(); }
+void seguirCenaAberta() {
+  EstadoWindows::Cenas& e = estadoWindows().cenas;
+  std::lock_guard<std::mutex> t(e.muAberta);
+  if (e.aberta && e.segue) PostMessageW(e.aberta->janela, kMensagemSeguir, 0, 0);
+}
 
 void trazerParaFrente(HWND janela) {
   // Windows gives the foreground only to a process the user just used (the tray's menu); where it
@@ -580,16 +560,15 @@ AreaDeTrabalho areaDoWindows() {
   AreaDeTrabalho a;
   a.mostrarCena = mostrarCena;
   a.mostrarCenaQueSegue = [](visual::MapaTexto& valores, const visual::Cena& cena,
-                             const Renovar& renovar) {
-    return palco().mostrar(valores, cena, &renovar);
+                             const Acompanhamento& acompanhar) {
+    return mostrarNoPalco(valores, cena, &acompanhar);
   };
   a.abrirArquivo = [](const std::string& caminho) {
     if (Status s = abrirArquivo(caminho); !s)
       logf("aviso: não consegui abrir %s: %v", caminho, s.erro());
   };
   a.copiar = copiarTexto;
-  a.alturaUtil = Palco::alturaUtil;
-  a.renovar = [](const visual::Cena& cena) { palco().renovar(cena); };
+  a.alturaUtil = alturaUtilDaTela;
   a.perguntarConsole = [](Config& cfg) {
     return perguntarConfig(
         cfg,

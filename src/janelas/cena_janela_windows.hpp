@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "janelas/cena_janela.hpp"
+#include "janelas/cena_disposicao.hpp"
 
 namespace tocaviso {
 
@@ -18,14 +18,14 @@ struct LugarDaCena {
 };
 LugarDaCena lugarDaCena(const POINT* ponto);
 
-// The scene window being shown, on whichever thread shows it.
+// The scene window being shown.
 struct CenaAberta {
   HWND janela = nullptr;
   bool comCampos = false;  // closing it would lose what was typed
 };
 std::optional<CenaAberta> cenaAberta();
-// The open scene, when it follows a state, looks at it again; any thread.
-void renovarCenaAberta();
+// The open scene, when it follows a state, looks at it again (soon after, from its loop).
+void seguirCenaAberta();
 
 // Brings the window to the front, or flashes its taskbar button where Windows refuses.
 void trazerParaFrente(HWND janela);

@@ -6,14 +6,13 @@
 #include "cenas/desenho.hpp"
 #include "cenas/prontas.hpp"
 #include "diagnostico/log.hpp"
-#include "janelas/cena_janela.hpp"
+#include "janelas/cena_disposicao.hpp"
 #include "janelas/linhas_ligacoes.hpp"
 #include "janelas/situacao.hpp"
 #include "sistema/sistema.hpp"
 
 #include <algorithm>
-#include <memory>
-#include <mutex>
+#include <utility>
 
 namespace tocaviso {
 namespace {
@@ -25,24 +24,24 @@ std::string dominio() { return "." + std::string(kDominioServico); }
 }  // namespace
 
 Resposta mostrar(const AreaDeTrabalho& area, visual::MapaTexto* valores, const visual::Cena& cena,
-                 const Renovar& renovar) {
+                 const Acompanhamento& acompanhar) {
   visual::MapaTexto proprios;
   visual::MapaTexto& v = valores ? *valores : proprios;
-  const bool segue = renovar && area.mostrarCenaQueSegue;
+  const bool segue = acompanhar && area.mostrarCenaQueSegue;
   // The scene as the window last laid it out, for the way back from the help; the window runs on
-  // this thread, so `renovar` is asked here too.
+  // this thread, so `acompanhar` is asked here too.
   std::optional<visual::Cena> atual;
-  const Renovar acompanhar = [&renovar, &atual]() -> std::optional<visual::Cena> {
-    std::optional<visual::Cena> nova = renovar();
+  const Acompanhamento seguir = [&acompanhar, &atual]() -> std::optional<visual::Cena> {
+    std::optional<visual::Cena> nova = acompanhar();
     if (nova) atual = *nova;
     return nova;
   };
   for (;;) {
     std::optional<std::string> id;
     if (segue) {
-      (void)acompanhar();
+      (void)seguir();
       const visual::Cena mostrada = atual ? *atual : cena;
-      id = area.mostrarCenaQueSegue(v, mostrada, acompanhar);
+      id = area.mostrarCenaQueSegue(v, mostrada, seguir);
     } else {
       id = area.mostrarCena(v, cena);
     }
@@ -117,7 +116,7 @@ TextosSituacao textosSituacao(const EstadoApp& e) {
 
 }  // namespace
 
-Renovar seguirSituacao(const App& app, bool comLista) {
+Acompanhamento seguirSituacao(const App& app, bool comLista) {
   return [&app, comLista,
           dada = std::optional<TextosSituacao>()]() mutable -> std::optional<visual::Cena> {
     TextosSituacao t = textosSituacao(app.estado());
@@ -129,8 +128,8 @@ Renovar seguirSituacao(const App& app, bool comLista) {
 }
 
 void mostrarSituacao(const AreaDeTrabalho& area, App& app, const FonteLigacoes& ligacoes) {
-  const Renovar renovar = seguirSituacao(app, static_cast<bool>(ligacoes.listar));
-  Resposta r = mostrar(area, nullptr, *renovar(), renovar);
+  const Acompanhamento acompanhar = seguirSituacao(app, static_cast<bool>(ligacoes.listar));
+  Resposta r = mostrar(area, nullptr, *acompanhar(), acompanhar);
   if (r.ok && r.id == visual::kBotaoTrocar) (void)configurar(area, app);
   if (r.ok && r.id == visual::kLinkLigacoes) mostrarLigacoes(area, ligacoes);
 }
@@ -148,88 +147,55 @@ size_t linhasPorPagina(double alturaUtil) {
 
 namespace {
 
-std::string iconeDoAviso(const DestinoAviso& a) {
-  switch (a.etapa) {
-    case EtapaAviso::Entregue:
-      return "check";
-    case EtapaAviso::Falhou:
-      return "aviso";
-    case EtapaAviso::Enviando:
-      return "telefone";
-    case EtapaAviso::NaoEnviado:
-      break;
-  }
-  return "telefone";
-}
-
-visual::LinhaLista linhaDaLista(const Ligacao& l, const std::tm& hoje) {
-  const TextosLinha t = textosDaLinha(l, hoje);
-  visual::LinhaLista r;
-  r.id = std::to_string(l.id);
-  r.icone = iconeDoAviso(l.aviso);
-  r.titulo = t.numero;
-  // What a device sent instead of a number can be a whole line of noise: its start tells enough.
-  constexpr size_t kMaximoTitulo = 48;
-  if (r.titulo.size() > kMaximoTitulo) {
-    size_t corte = kMaximoTitulo;
-    while (corte > 0 && (static_cast<unsigned char>(r.titulo[corte]) & 0xC0) == 0x80) --corte;
-    r.titulo = r.titulo.substr(0, corte) + "…";
-  }
-  r.lateral = t.quando;
-  r.detalhe = t.aviso;
-  if (l.aviso.etapa == EtapaAviso::Falhou && !l.numero.empty()) r.acao = "Reenviar";
-  return r;
-}
-
-// The scene now shown by a list flow, for the list's change hook (another thread).
-struct Vigia {
-  std::mutex mu;
-  const visual::Cena* cena = nullptr;
+// One page of the list as it stands: the scene, and the calls it was made from.
+struct Pagina {
+  visual::Cena cena;
+  std::vector<Ligacao> lista;
 };
 
 }  // namespace
 
 void mostrarLigacoes(const AreaDeTrabalho& area, const FonteLigacoes& ligacoes) {
   if (!ligacoes.listar) return;
-  auto vigia = std::make_shared<Vigia>();
-  if (ligacoes.aoMudar && area.renovar)
-    ligacoes.aoMudar([vigia, renovar = area.renovar] {
-      std::lock_guard<std::mutex> trava(vigia->mu);
-      if (vigia->cena) renovar(*vigia->cena);
-    });
   size_t inicio = 0;
   std::string nota, foco;
   for (;;) {
-    const std::vector<Ligacao> lista = ligacoes.listar();
-    const std::tm hoje = ligacoes.hoje ? ligacoes.hoje() : sistema::horaLocal();
     const size_t porPagina = linhasPorPagina(area.alturaUtil ? area.alturaUtil() : 720);
-    // The list may have shrunk (entries past the age limit) since the page was chosen.
-    if (inicio >= lista.size())
-      inicio = lista.empty() ? 0 : (lista.size() - 1) / porPagina * porPagina;
-    std::vector<visual::LinhaLista> linhas;
-    for (size_t i = inicio; i < std::min(lista.size(), inicio + porPagina); ++i)
-      linhas.push_back(linhaDaLista(lista[i], hoje));
-    const visual::Cena cena =
-        visual::cenaLigacoes(kVersao, std::move(linhas), inicio + porPagina<lista.size(), inicio> 0,
-                             nota, visual::linhaDe(foco));
-    nota.clear();
+    // The confirmation goes with this window only, also when the list changes under it.
+    const std::string notaDaPagina = std::exchange(nota, {});
+    // The page as the list stands now. The shown one's rows are what an answer refers to.
+    std::optional<Pagina> mostrada;
+    auto montar = [&]() -> Pagina {
+      std::vector<Ligacao> lista = ligacoes.listar();
+      const std::tm hoje = ligacoes.hoje ? ligacoes.hoje() : sistema::horaLocal();
+      // The list may have shrunk (entries past the age limit) since the page was chosen.
+      if (inicio >= lista.size())
+        inicio = lista.empty() ? 0 : (lista.size() - 1) / porPagina * porPagina;
+      std::vector<visual::LinhaLista> linhas;
+      for (size_t i = inicio; i < std::min(lista.size(), inicio + porPagina); ++i)
+        linhas.push_back(linhaDaLista(lista[i], hoje));
+      const bool maisAntigas = inicio + porPagina < lista.size();
+      return {visual::cenaLigacoes(kVersao, std::move(linhas), maisAntigas, inicio > 0,
+                                   notaDaPagina, visual::linhaDe(foco)),
+              std::move(lista)};
+    };
+    // Asked by the window once it is up and at every change while it is open: an outcome, a call
+    // or an entry gone since the page was made shows in the same window.
+    const Acompanhamento acompanhar = [&]() -> std::optional<visual::Cena> {
+      Pagina agora = montar();
+      if (mostrada && agora.cena.linhas == mostrada->cena.linhas &&
+          agora.cena.links == mostrada->cena.links)
+        return std::nullopt;
+      mostrada = std::move(agora);
+      return mostrada->cena;
+    };
     visual::MapaTexto valores;
-    {
-      std::lock_guard<std::mutex> trava(vigia->mu);
-      vigia->cena = &cena;
-    }
-    const std::optional<std::string> resposta = area.mostrarCena(valores, cena);
-    {
-      std::lock_guard<std::mutex> trava(vigia->mu);
-      vigia->cena = nullptr;
-    }
+    const visual::Cena primeira = *acompanhar();
+    const std::optional<std::string> resposta =
+        area.mostrarCenaQueSegue ? area.mostrarCenaQueSegue(valores, primeira, acompanhar)
+                                 : area.mostrarCena(valores, primeira);
     if (!resposta) break;
     const std::string& id = *resposta;
-    const std::string prefixoRenovar = std::string(kIdRenovar) + ":";
-    if (id.rfind(prefixoRenovar, 0) == 0) {
-      foco = id.substr(prefixoRenovar.size());
-      continue;
-    }
     if (id == visual::kIdAjuda) {
       mostrarAjuda(area);
       continue;
@@ -244,8 +210,8 @@ void mostrarLigacoes(const AreaDeTrabalho& area, const FonteLigacoes& ligacoes) 
       foco.clear();
       continue;
     }
-    auto daLista = [&lista](const std::string& linha) -> const Ligacao* {
-      for (const Ligacao& l : lista)
+    auto daLista = [&mostrada](const std::string& linha) -> const Ligacao* {
+      for (const Ligacao& l : mostrada->lista)
         if (std::to_string(l.id) == linha) return &l;
       return nullptr;
     };
@@ -265,7 +231,6 @@ void mostrarLigacoes(const AreaDeTrabalho& area, const FonteLigacoes& ligacoes) 
     }
     break;  // "Fechar", the cross or Esc
   }
-  if (ligacoes.aoMudar) ligacoes.aoMudar(nullptr);
 }
 
 void mostrarAjuda(const AreaDeTrabalho& area) {
@@ -286,11 +251,10 @@ void avisarFalha(const AreaDeTrabalho& area, const std::string& oQue, const Erro
 
 bool removerComConfirmacao(const AreaDeTrabalho& area, const std::function<void()>& remover) {
   const Resposta r = mostrar(area, nullptr, visual::cenaRemover(kVersao));
-  if (!r.ok || r.id != "remover") return false;
+  if (!r.ok || r.id != visual::kBotaoRemover) return false;
   remover();
-  const std::string adeus = "O Tocaviso foi removido deste computador.";
-  log(adeus);
-  visual::Cena despedida = visual::cenaInfo("", adeus, kVersao);
+  log(kAdeus);
+  visual::Cena despedida = visual::cenaInfo("", kAdeus, kVersao);
   despedida.ajuda = false;
   (void)mostrar(area, nullptr, despedida);
   return true;

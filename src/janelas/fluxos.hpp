@@ -20,7 +20,7 @@ namespace tocaviso {
 
 // What a scene that follows a state asks for while it is shown: the scene for the state now, when
 // it tells something else than the last one given; nullopt when nothing it tells changed.
-using Renovar = std::function<std::optional<visual::Cena>()>;
+using Acompanhamento = std::function<std::optional<visual::Cena>()>;
 
 // What the flows need of the desktop.
 struct AreaDeTrabalho {
@@ -32,38 +32,32 @@ struct AreaDeTrabalho {
   std::function<void(const std::string& caminho)> abrirArquivo;
   // The configuration questions on the console, when no window can be shown.
   std::function<Status(Config& cfg)> perguntarConsole;
-  // As mostrarCena, for a scene that follows a state: while it is open, `renovar` is asked on the
-  // window's thread whenever the state may have changed, and what it gives is laid out in the same
-  // window. Empty: such scenes are shown as they opened.
+  // As mostrarCena, for a scene that follows a state: `acompanhar` is asked on the window's thread
+  // once the window is up (what changed while it was being made is shown at once) and again
+  // whenever the state may have changed while it is open, and what it gives is laid out in the
+  // same window. Empty: such scenes are shown as they opened.
   std::function<std::optional<std::string>(visual::MapaTexto& valores, const visual::Cena& cena,
-                                           const Renovar& renovar)>
+                                           const Acompanhamento& acompanhar)>
       mostrarCenaQueSegue;
   // Puts a text on the clipboard; false when the clipboard could not be had.
   std::function<bool(const std::string& texto)> copiar;
   // The work area's height in the scenes' logical units (what a scene may take without being
   // laid out smaller).
   std::function<double()> alturaUtil;
-  // Closes the window of `cena` if it is the one shown, answering kIdRenovar (":" and the area
-  // with the keyboard's focus after it): its flow shows it again with what changed. Any thread.
-  std::function<void(const visual::Cena& cena)> renovar;
 };
-
-// The answer of a scene closed by `renovar`: kIdRenovar + ":" + the focused area.
-inline constexpr char kIdRenovar[] = "renovar";
 
 // The call list as the scenes see it; empty functions when the program keeps no list.
 struct FonteLigacoes {
   std::function<std::vector<Ligacao>()> listar;  // newest first
-  // Sends a failed call's alert again (by the list's id); the list then follows its outcome.
+  // Sends a failed call's alert again (by the call's id); the list then follows its outcome.
   std::function<void(std::uint64_t id)> reenviar;
-  // Called after every change of the list, on the thread that made it; nullptr stops it.
-  std::function<void(std::function<void()>)> aoMudar;
   // Today, for "hoje" and "ontem"; the system's local time when empty.
   std::function<std::tm()> hoje;
   // The list is no longer written from now on (the program is being removed, its file with it).
   std::function<void()> pararDeGravar;
-  // The list's age rule, to be run every `intervaloIdade` by a thread that has a timer anyway.
-  std::function<void()> conferirIdade;
+  // The list's age rule, to be run every `intervaloIdade` by a thread that has a timer anyway;
+  // whether entries went (the open list then shows it).
+  std::function<bool()> conferirIdade;
   std::chrono::milliseconds intervaloIdade{0};
 };
 
@@ -73,9 +67,9 @@ struct Resposta {
 };
 
 // Shows the scene; "?" opens the help and comes back to the same scene with the same values. With
-// `renovar` the scene follows the state while open, and comes back from the help as it is then.
+// `acompanhar` the scene follows the state while open, and comes back from the help as it is then.
 Resposta mostrar(const AreaDeTrabalho& area, visual::MapaTexto* valores, const visual::Cena& cena,
-                 const Renovar& renovar = {});
+                 const Acompanhamento& acompanhar = {});
 // Asks for the tenant and the DDD and stores them; true when a tenant was stored. A save that fails
 // brings the scene back with the reason, until one succeeds or the user gives up. `aviso`, when
 // given, is the scene's line the first time (why it asks again).
@@ -86,7 +80,7 @@ void mostrarSituacao(const AreaDeTrabalho& area, App& app, const FonteLigacoes& 
 // The status scene for the App's state: the first call gives it, later ones only when what it
 // tells (the device line, the last call and its alert, the address) changed since the last given.
 // `comLista`: the scene links to the call list.
-Renovar seguirSituacao(const App& app, bool comLista = false);
+Acompanhamento seguirSituacao(const App& app, bool comLista = false);
 // The call list ("Últimas ligações"), page by page, until it is closed: a row chosen copies its
 // number, a failed row's "Reenviar" sends its alert again, and the scene follows the list.
 void mostrarLigacoes(const AreaDeTrabalho& area, const FonteLigacoes& ligacoes);
@@ -98,6 +92,8 @@ void mostrarAjuda(const AreaDeTrabalho& area);
 Resposta avisar(const AreaDeTrabalho& area, const std::string& titulo, const std::string& texto);
 // A menu action that failed, already logged: a notice saying what could not be done and why.
 void avisarFalha(const AreaDeTrabalho& area, const std::string& oQue, const Erro& erro);
+// What the program says once it was removed, from the tray or with "--remover".
+inline constexpr char kAdeus[] = "O Tocaviso foi removido deste computador.";
 // Asks before removing: only the "Remover" answer runs `remover`, then the farewell notice (with no
 // help button: nothing is left to help with). Enter, Esc, closing the scene or no window at all
 // keep the program. Whether it was removed.

@@ -1,10 +1,11 @@
-// Row texts of the call list, in the words and the number format of the status scene.
+// Rows of the call list, in the words and the number format of the status scene.
 #include "janelas/linhas_ligacoes.hpp"
 
 #include <cstdio>
 
 #include "base/data.hpp"
 #include "base/formatar.hpp"
+#include "base/utf.hpp"
 #include "janelas/situacao.hpp"
 
 namespace tocaviso {
@@ -25,6 +26,37 @@ TextosLinha textosDaLinha(const Ligacao& l, const std::tm& hoje) {
   else
     r.numero = formatarTelefone(l.numero);
   r.aviso = textoDoAviso(l.aviso);
+  return r;
+}
+
+namespace {
+
+std::string iconeDoAviso(const DestinoAviso& a) {
+  switch (a.etapa) {
+    case EtapaAviso::Entregue:
+      return "check";
+    case EtapaAviso::Falhou:
+      return "aviso";
+    case EtapaAviso::Enviando:
+    case EtapaAviso::NaoEnviado:
+      break;
+  }
+  return "telefone";
+}
+
+}  // namespace
+
+visual::LinhaLista linhaDaLista(const Ligacao& l, const std::tm& hoje) {
+  const TextosLinha t = textosDaLinha(l, hoje);
+  visual::LinhaLista r;
+  r.id = std::to_string(l.id);
+  r.icone = iconeDoAviso(l.aviso);
+  r.titulo = t.numero;
+  if (contarCodigos(r.titulo) > kMaximoTituloLinha)
+    r.titulo = std::string(primeirosCodigos(r.titulo, kMaximoTituloLinha)) + "…";
+  r.lateral = t.quando;
+  r.detalhe = t.aviso;
+  if (l.aviso.etapa == EtapaAviso::Falhou && !l.numero.empty()) r.acao = "Reenviar";
   return r;
 }
 

@@ -1,11 +1,12 @@
-// The texts of one row of the call list ("Últimas ligações"): when, who, and what became of the
-// alert. Pure: the call carries its local time and the caller gives today's, so every combination
-// is tested as a table.
+// One row of the call list ("Últimas ligações"): when, who, what became of the alert, its mark and
+// its action. Pure: the call carries its local time and the caller gives today's, so every
+// combination is tested as a table.
 #pragma once
 
 #include <ctime>
 #include <string>
 
+#include "cenas/modelo.hpp"
 #include "estado/estado.hpp"
 
 namespace tocaviso {
@@ -17,5 +18,13 @@ struct TextosLinha {
 };
 
 TextosLinha textosDaLinha(const Ligacao& ligacao, const std::tm& hoje);
+
+// What a device sent instead of a number can be a whole line of noise: a row's title shows this
+// many characters of it, and "…".
+inline constexpr size_t kMaximoTituloLinha = 48;
+
+// The row as the list scene shows it: the texts, the outcome's mark, and "Reenviar" on a failed
+// call that has a number.
+visual::LinhaLista linhaDaLista(const Ligacao& ligacao, const std::tm& hoje);
 
 }  // namespace tocaviso

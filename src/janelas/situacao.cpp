@@ -112,13 +112,19 @@ Atencao atencaoDe(const EstadoApp& e) {
   return Atencao::Nenhuma;
 }
 
-std::optional<std::string> Baloes::observar(const EstadoApp& e, Instante agora) {
-  std::optional<std::string> balao;
+std::optional<Balao> Baloes::observar(const EstadoApp& e, Instante agora) {
+  std::optional<Balao> balao;
   const bool falhou = e.avisoFalho.has_value();
   // Each alert retries on its own and calls in a row fail alike: only the change is news.
-  if (falhou && !falhou_)
-    balao = "O último aviso não chegou ao sistema: " + motivoDoAviso(*e.avisoFalho);
+  if (falhou && !falhou_) {
+    balao = Balao{Balao::Acao::Mostrar,
+                  "O último aviso não chegou ao sistema: " + motivoDoAviso(*e.avisoFalho)};
+  } else if (!falhou && falhou_ && falhaNoAr_) {
+    // A later alert reached the system: a balloon still saying otherwise would be wrong.
+    balao = Balao{Balao::Acao::Tirar, {}};
+  }
   falhou_ = falhou;
+  if (balao) falhaNoAr_ = balao->acao == Balao::Acao::Mostrar;
 
   const Fase fase = e.situacao.fase;
   if (fase == Fase::Conectada) {
@@ -130,8 +136,10 @@ std::optional<std::string> Baloes::observar(const EstadoApp& e, Instante agora) 
     portaSumida_ = e.situacao.porta;
   }
   // A cable pulled and pushed back within the time is no news.
-  if (!balao && sumiuEm_ && agora - *sumiuEm_ >= kTempoAusente) {
-    balao = "A bina foi desconectada da " + portaSumida_;
+  if ((!balao || balao->acao == Balao::Acao::Tirar) && sumiuEm_ &&
+      agora - *sumiuEm_ >= kTempoAusente) {
+    balao = Balao{Balao::Acao::Mostrar, "A bina foi desconectada da " + portaSumida_};
+    falhaNoAr_ = false;
     sumiuEm_.reset();
   }
   return balao;

@@ -37,18 +37,32 @@ enum class Atencao {
 };
 Atencao atencaoDe(const EstadoApp& estado);
 
+// What the tray's balloon does at a change of the state.
+struct Balao {
+  enum class Acao {
+    Mostrar,  // a new one, saying `texto`
+    Tirar     // the one up goes: what it said is no longer so
+  };
+  Acao acao = Acao::Mostrar;
+  std::string texto;
+
+  bool operator==(const Balao&) const = default;
+};
+
 // The tray's balloons: one for each change into trouble, never for the same trouble again. A failed
-// alert raises one at once; an unplugged device only when it stays away kTempoAusente.
+// alert raises one at once, and it is taken down when a later alert is delivered; an unplugged
+// device raises one only when it stays away kTempoAusente.
 class Baloes {
  public:
   using Instante = std::chrono::steady_clock::time_point;
   static constexpr std::chrono::seconds kTempoAusente{30};
-  // The text of the balloon this state calls for at `agora`, if any. Called on every change and
-  // now and then in between, so a device that stays away is told of.
-  std::optional<std::string> observar(const EstadoApp& estado, Instante agora);
+  // What this state calls for at `agora`, if anything. Called on every change and now and then in
+  // between, so a device that stays away is told of.
+  std::optional<Balao> observar(const EstadoApp& estado, Instante agora);
 
  private:
   bool falhou_ = false;
+  bool falhaNoAr_ = false;  // the last balloon raised is the failed alert's
   bool conectada_ = false;
   std::optional<Instante> sumiuEm_;
   std::string portaSumida_;

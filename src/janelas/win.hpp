@@ -9,24 +9,30 @@
 #include <string_view>
 
 #include "base/resultado.hpp"
+#include "sistema/relogio.hpp"
 
 namespace tocaviso {
 
 // The message loop of the calling thread; returns on WM_QUIT or when message retrieval fails.
 // Like every loop of the program's windows (proximaMensagem) it also takes the quit event once
-// vigiarAvisoDeSair was called, and the show request on the thread that watches it.
+// vigiarAvisoDeSair was called, and, on the screen's thread, the show request and the chores.
 void laco();
 
-// From now on the message loops of this process (the tray's, the scenes') watch the quit event
-// that another copy sets: the one that sees it asks the tray to close (the program then ends) and
-// ends the process half a second later in any case, as the thread that waited for it did.
+// From now on the message loops of this process (the tray's, the scenes', the tray menu's) watch
+// the quit event that another copy sets: the one that sees it asks the tray to close (the program
+// then ends) and ends the process half a second later in any case.
 void vigiarAvisoDeSair();
-// From now on the message loops of the calling thread (the tray's, and those of the scenes shown
-// on it) take another start's request to show the running copy: each request runs `aoPedir` there.
-// No thread waits for it: under Wine every thread keeps about 1 MiB resident.
+// The calling thread shows the screen from now on (the tray and every scene run on it): its
+// message loops take another start's request to show the running copy, each request running
+// `aoPedir` there, and run the chores of agendarNaTela and aCadaIntervalo. No thread waits for
+// them: under Wine every thread keeps about 1 MiB resident.
 void vigiarPedidoDeMostrar(std::function<void()> aoPedir);
-// Runs `passo` on the calling thread, from its message loops, every `intervalo` until it returns
-// true: a wait that keeps the thread answering its windows, and needs no thread of its own.
+// Runs `tarefa` on the screen's thread, from its message loops, once `quando` has come (later
+// rather than sooner: not while the tray menu is open, nor before the tray starts); any thread may
+// ask. The call list's writes go here, never on the alerts' way.
+void agendarNaTela(Relogio::Instante quando, std::function<void()> tarefa);
+// Runs `passo` on the screen's thread every `intervalo` until it returns true: a wait that keeps
+// the thread answering its windows, and needs no thread of its own.
 void aCadaIntervalo(std::chrono::milliseconds intervalo, std::function<bool()> passo);
 // For a process without a tray window: ends with status 0 on the quit event and runs the show
 // requests watched on this thread; never returns.

@@ -1,5 +1,6 @@
-// The message loop, the console output of a GUI-subsystem program, the icon, opening files and
-// closing the tray from any thread.
+// The message wait of every loop of the program's windows, with what it watches meanwhile (the
+// quit event, the show request, the chores), the console of a GUI-subsystem program, the icons,
+// opening files and closing the tray from any thread.
 #include "janelas/win_windows.hpp"
 
 #include <windows.h>
@@ -11,67 +12,28 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <utility>
 
 #include "base/utf.hpp"
 #include "diagnostico/log.hpp"
 #include "instancia/instancia.hpp"
+#include "janelas/estado_windows.hpp"
 #include "janelas/win.hpp"
 #include "sistema/console.hpp"
 #include "sistema/raii_windows.hpp"
 #include "sistema/sistema.hpp"
 
 namespace tocaviso {
+
+EstadoWindows& estadoWindows() {
+  static EstadoWindows e;
+  return e;
+}
+
 namespace {
 
-std::atomic<HWND>& bandeja() {
-  static std::atomic<HWND> h{nullptr};
-  return h;
-}
-
-std::atomic<HANDLE>& avisoDeSair() {
-  static std::atomic<HANDLE> h{nullptr};
-  return h;
-}
-
 constexpr DWORD kTempoParaSairMs = 500;  // time for the tray to take its icon away
-
-// GetTickCount() at which the process ends, once the quit event was seen; 0 until then. Shared by
-// every loop of the process: whichever saw the event, the innermost running one keeps the time.
-std::atomic<DWORD>& sairEm() {
-  static std::atomic<DWORD> t{0};
-  return t;
-}
-
-// Another start's request to show the running copy, taken only by the loops of the thread that
-// watches it: the event is manual-reset, and two threads woken by it would both act.
-struct PedidoDeMostrar {
-  HANDLE evento = nullptr;
-  std::function<void()> aoPedir;
-  std::atomic<DWORD> linha{0};  // set last: a loop that finds its own thread here reads the rest
-};
-PedidoDeMostrar& pedidoDeMostrar() {
-  static PedidoDeMostrar p;
-  return p;
-}
-
-// The steps of aCadaIntervalo, by timer; a timer belongs to the thread that set it.
-thread_local std::map<UINT_PTR, std::function<bool()>> passos;
-
-void CALLBACK darPasso(HWND, UINT, UINT_PTR relogio, DWORD) {
-  auto it = passos.find(relogio);
-  bool feito = it == passos.end();
-  if (!feito) {
-    // A copy: the step may run a scene whose loop delivers this timer again, and the entry may be
-    // gone when it returns.
-    const std::function<bool()> passo = it->second;
-    feito = passo();
-  }
-  if (feito) {
-    KillTimer(nullptr, relogio);
-    passos.erase(relogio);
-  }
-}
 
 void tratarAvisoDeSair() {
   // Without a tray nothing is left to take away first.
@@ -80,46 +42,102 @@ void tratarAvisoDeSair() {
   DWORD quando = GetTickCount() + kTempoParaSairMs;
   if (quando == 0) quando = 1;
   DWORD nenhum = 0;
-  sairEm().compare_exchange_strong(nenhum, quando);
+  estadoWindows().sairEm.compare_exchange_strong(nenhum, quando);
+}
+
+// The agenda's timer armed for its earliest chore; with `mu` held.
+void armarAgenda(EstadoWindows::Agenda& a) {
+  if (a.tarefas.empty() || !a.relogio) return;
+  const auto daqui = a.tarefas.begin()->first - std::chrono::steady_clock::now();
+  // A negative due time is relative, in 100 ns units; one already due is signalled at once.
+  const auto unidades = std::max<std::int64_t>(
+      1, std::chrono::duration_cast<std::chrono::microseconds>(daqui).count() * 10);
+  LARGE_INTEGER quando;
+  quando.QuadPart = -unidades;
+  if (!SetWaitableTimer(a.relogio.get(), &quando, 0, nullptr, nullptr, FALSE))
+    logf("aviso: não foi possível armar o relógio das tarefas: %s",
+         sistema::mensagemDoSistema(GetLastError()));
+}
+
+// The chores whose time has come, each run once, outside the lock: a chore may show a scene whose
+// loop runs the next ones.
+void rodarAgenda() {
+  EstadoWindows::Agenda& a = estadoWindows().agenda;
+  for (;;) {
+    std::function<void()> tarefa;
+    {
+      std::lock_guard<std::mutex> t(a.mu);
+      if (a.tarefas.empty() || a.tarefas.begin()->first > std::chrono::steady_clock::now()) {
+        armarAgenda(a);
+        return;
+      }
+      tarefa = std::move(a.tarefas.begin()->second);
+      a.tarefas.erase(a.tarefas.begin());
+    }
+    tarefa();
+  }
 }
 
 }  // namespace
 
-void vigiarAvisoDeSair() { avisoDeSair().store(static_cast<HANDLE>(criarAvisoDeSair())); }
+void vigiarAvisoDeSair() {
+  estadoWindows().avisoDeSair.store(static_cast<HANDLE>(criarAvisoDeSair()));
+}
 
 void vigiarPedidoDeMostrar(std::function<void()> aoPedir) {
-  PedidoDeMostrar& p = pedidoDeMostrar();
-  p.aoPedir = std::move(aoPedir);
-  p.evento = static_cast<HANDLE>(criarPedidoDeMostrar());
-  p.linha.store(GetCurrentThreadId());
+  EstadoWindows& e = estadoWindows();
+  e.pedidoDeMostrar.aoPedir = std::move(aoPedir);
+  e.pedidoDeMostrar.evento = static_cast<HANDLE>(criarPedidoDeMostrar());
+  e.linhaDaTela.store(GetCurrentThreadId());
+}
+
+void agendarNaTela(Relogio::Instante quando, std::function<void()> tarefa) {
+  EstadoWindows::Agenda& a = estadoWindows().agenda;
+  std::lock_guard<std::mutex> t(a.mu);
+  if (!a.relogio) {
+    // Auto-reset: the loop that sees it signalled takes it.
+    a.relogio = Handle(CreateWaitableTimerW(nullptr, FALSE, nullptr));
+    if (!a.relogio)
+      logf("aviso: não foi possível criar o relógio das tarefas: %s",
+           sistema::mensagemDoSistema(GetLastError()));
+  }
+  const bool primeira = a.tarefas.empty() || quando < a.tarefas.begin()->first;
+  a.tarefas.emplace(quando, std::move(tarefa));
+  if (primeira) armarAgenda(a);
 }
 
 void aCadaIntervalo(std::chrono::milliseconds intervalo, std::function<bool()> passo) {
-  const UINT_PTR relogio =
-      SetTimer(nullptr, 0, static_cast<UINT>(std::max<int64_t>(intervalo.count(), 1)), darPasso);
-  if (relogio == 0) {
-    logf("aviso: não foi possível criar um relógio: %s",
-         sistema::mensagemDoSistema(GetLastError()));
-    return;
-  }
-  passos[relogio] = std::move(passo);
+  // Each step is asked for again after it ran, not before: a step that shows a scene is not run
+  // a second time from that scene's loop.
+  auto dar = std::make_shared<std::function<void()>>();
+  *dar = [intervalo, passo = std::move(passo), eu = std::weak_ptr(dar)] {
+    if (passo()) return;
+    if (auto proximo = eu.lock())
+      agendarNaTela(std::chrono::steady_clock::now() + intervalo, [proximo] { (*proximo)(); });
+  };
+  agendarNaTela(std::chrono::steady_clock::now() + intervalo, [dar] { (*dar)(); });
 }
 
 Proxima proximaMensagem(MSG& msg) {
+  EstadoWindows& e = estadoWindows();
   for (;;) {
-    HANDLE eventos[2];
+    HANDLE eventos[3];
     DWORD n = 0;
     DWORD espera = INFINITE;
-    if (const DWORD sair = sairEm().load(); sair != 0) {
+    if (const DWORD sair = e.sairEm.load(); sair != 0) {
       const DWORD agora = GetTickCount();
       if (static_cast<LONG>(sair - agora) <= 0) ExitProcess(0);
       espera = sair - agora;
-    } else if (const HANDLE aviso = avisoDeSair().load()) {
+    } else if (const HANDLE aviso = e.avisoDeSair.load()) {
       eventos[n++] = aviso;
     }
-    PedidoDeMostrar& pedido = pedidoDeMostrar();
-    const bool comPedido = pedido.linha.load() == GetCurrentThreadId() && pedido.evento;
-    if (comPedido) eventos[n++] = pedido.evento;
+    const bool daTela = e.linhaDaTela.load() == GetCurrentThreadId();
+    HANDLE pedido = nullptr, agenda = nullptr;
+    if (daTela && e.pedidoDeMostrar.evento) eventos[n++] = pedido = e.pedidoDeMostrar.evento;
+    if (daTela) {
+      std::lock_guard<std::mutex> t(e.agenda.mu);
+      if (e.agenda.relogio) eventos[n++] = agenda = e.agenda.relogio.get();
+    }
     // The events come before the input: a thread busy with messages (a scene's frames) still sees
     // them.
     const DWORD r =
@@ -127,9 +145,11 @@ Proxima proximaMensagem(MSG& msg) {
     if (r == WAIT_FAILED) return Proxima::Falhou;
     if (r < WAIT_OBJECT_0 + n) {
       const HANDLE visto = eventos[r - WAIT_OBJECT_0];
-      if (comPedido && visto == pedido.evento) {
+      if (visto == pedido) {
         ResetEvent(visto);
-        if (pedido.aoPedir) pedido.aoPedir();
+        if (e.pedidoDeMostrar.aoPedir) e.pedidoDeMostrar.aoPedir();
+      } else if (visto == agenda) {
+        rodarAgenda();
       } else {
         tratarAvisoDeSair();
       }
@@ -138,6 +158,19 @@ Proxima proximaMensagem(MSG& msg) {
     if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
       return msg.message == WM_QUIT ? Proxima::Sair : Proxima::Mensagem;
   }
+}
+
+bool atenderAvisoDeSair() {
+  EstadoWindows& e = estadoWindows();
+  if (const DWORD sair = e.sairEm.load(); sair != 0) {
+    // Seen already: a modal loop that goes on past the half second does not hold the end.
+    if (static_cast<LONG>(sair - GetTickCount()) <= 0) ExitProcess(0);
+    return true;
+  }
+  const HANDLE aviso = e.avisoDeSair.load();
+  if (!aviso || WaitForSingleObject(aviso, 0) != WAIT_OBJECT_0) return false;
+  tratarAvisoDeSair();
+  return true;
 }
 
 namespace {
@@ -233,8 +266,7 @@ HICON iconeDeAtencao() {
   return icone;
 }
 
-HWND janelaBandeja() { return bandeja().load(); }
-void definirJanelaBandeja(HWND janela) { bandeja().store(janela); }
+HWND janelaBandeja() { return estadoWindows().bandeja.load(); }
 
 Status abrirArquivo(const std::string& caminho) {
   const std::wstring w = largo(caminho);

@@ -1,5 +1,5 @@
-// The Win32 side of the shared routines: the program's icon and the tray window's handle.
-// Windows-only header.
+// The Win32 side of the shared routines: the program's icons, the message wait every loop of the
+// program's windows uses, and the tray window's handle. Windows-only header.
 #pragma once
 
 #include <windows.h>
@@ -26,12 +26,17 @@ enum class Proxima {
   Falhou     // waiting failed: a loop that went on would spin
 };
 // Waits for the calling thread's next message as every loop of the program's windows does: the
-// quit event and this thread's show request (win.hpp) are handled meanwhile.
+// quit event, and on the screen's thread the show request and the chores (win.hpp), are handled
+// meanwhile.
 Proxima proximaMensagem(MSG& msg);
 
-// The tray's hidden window, null until the tray has made it and again once it has ended. Written
-// by the tray thread only.
+// For a modal loop of Windows' own (the tray menu's, a window's drag), which waits for nothing but
+// messages, called from a timer of its window: looks at the quit event without waiting and, when
+// it was set, handles it as the loops do (the tray is asked to close, the process ends half a
+// second later, here too once that time is over). Whether it was set.
+bool atenderAvisoDeSair();
+
+// The tray's hidden window, null until the tray has made it and again once it has ended.
 HWND janelaBandeja();
-void definirJanelaBandeja(HWND janela);
 
 }  // namespace tocaviso

@@ -8,13 +8,12 @@
 #include <cstdio>
 #include <optional>
 
-#include "alerta/notificar.hpp"
+#include "alerta/despachante.hpp"
 #include "base/formatar.hpp"
 #include "base/regras.hpp"
 #include "bina/numero.hpp"
 #include "diagnostico/log.hpp"
 #include "historico/historico.hpp"
-#include "programa/ligacoes.hpp"
 #include "programa/opcoes.hpp"
 
 namespace tocaviso {
@@ -199,6 +198,18 @@ Instalacao instalarOuAtualizar(const Opcoes& o, Servicos& s,
   return registradoAqui ? Instalacao::Segue : Instalacao::SegueInstalado;
 }
 
+// What the scenes read of the list and ask of it. A resend goes through the dispatcher, and its
+// outcome comes back the way every outcome does.
+FonteLigacoes fonteDasLigacoes(historico::Historico& historico, Despachante& despachante) {
+  FonteLigacoes f;
+  f.listar = [&historico] { return historico.ligacoes(); };
+  f.reenviar = [&despachante](std::uint64_t id) { (void)despachante.reenviar(id); };
+  f.pararDeGravar = [&historico] { historico.pararDeGravar(); };
+  f.conferirIdade = [&historico] { return historico.conferirIdade(); };
+  f.intervaloIdade = historico::kIntervaloIdade;
+  return f;
+}
+
 }  // namespace
 
 int iniciar(const std::vector<std::string>& args, Servicos& s) {
@@ -237,7 +248,7 @@ int iniciar(const std::vector<std::string>& args, Servicos& s) {
       return 1;
     }
     s.desfazerIntegracao();
-    s.avisar("", "O Tocaviso foi removido deste computador.");
+    s.avisar("", kAdeus);
     return 0;
   }
 
@@ -301,7 +312,12 @@ int iniciar(const std::vector<std::string>& args, Servicos& s) {
     const bool feito = s.configurarComAviso ? s.configurarComAviso(app, aviso) : s.configurar(app);
     if (!feito) return 0;
   } else {
-    if (!cfg.tenant.empty()) (void)s.salvar(cfg);
+    // Saved as it stands now (normalised, the options applied); a file that cannot be written
+    // keeps its old content until the next change, and the values are in use anyway.
+    if (!cfg.tenant.empty()) {
+      if (Status g = s.salvar(cfg); !g)
+        logf("aviso: não foi possível gravar %s: %v", caminhoConfig(), g.erro());
+    }
     if (cfg.tenant.empty()) {
       origem = OrigemDoTenant::Perguntado;
       if (o.segundoPlano || !s.configurar(app)) return 0;
@@ -331,13 +347,12 @@ int iniciar(const std::vector<std::string>& args, Servicos& s) {
 
   std::unique_ptr<historico::Historico> historico = s.abrirHistorico ? s.abrirHistorico() : nullptr;
   std::unique_ptr<Despachante> despachante = s.novoDespachante(app);
-  // Before the monitor: no call goes unrecorded.
-  std::optional<RegistroLigacoes> registro;
   FonteLigacoes fonte;
   if (historico) {
-    registro.emplace(*historico, app, *despachante);
-    fonte = registro->fonte();
-    historico->iniciarGravacao(despachante->agendador());
+    // Before the monitor: no call goes unrecorded.
+    app.definirLista(historico.get());
+    fonte = fonteDasLigacoes(*historico, *despachante);
+    if (s.agendar) historico->iniciarGravacao(s.agendar);
   }
   s.iniciarMonitor(app, *despachante);
   if (instalado && s.iniciarPronto) s.iniciarPronto(app, origem);

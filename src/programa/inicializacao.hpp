@@ -81,6 +81,9 @@ struct Servicos {
   std::function<void(App&, Despachante&)> iniciarMonitor;
   // The call list, read from its file; none keeps no list (the tests that do not look at it).
   std::function<std::unique_ptr<historico::Historico>()> abrirHistorico;
+  // Where the call list's writes run: on the thread that runs `rodar` (the tray's), between its
+  // messages; the alerts' workers do nothing else. None: written only at the end.
+  Agendar agendar;
   // Runs the main thread's message loop until the program is asked to end.
   std::function<void(App&, const FonteLigacoes&)> rodar;
   // After the tray: the monitor closes its port (waited for a bounded time), the single-instance

@@ -1,11 +1,8 @@
 // The small pieces shared by identification and the session: model names, speeds, the
-// unreadable-data test, timed reading, and the real clock.
+// unreadable-data test, timed reading.
 #include "serial/serial.hpp"
 
 #include <algorithm>
-#include <thread>
-
-#include "sistema/sistema.hpp"
 
 namespace tocaviso {
 
@@ -60,25 +57,6 @@ std::string lerPor(PortaSerial& porta, Relogio& relogio, std::chrono::millisecon
     r.append(b, n.valor());
   }
   (void)porta.definirTempoLeitura(kTempoLeitura);
-  return r;
-}
-
-namespace {
-
-class RelogioSistema final : public Relogio {
- public:
-  Instante agora() override { return std::chrono::steady_clock::now(); }
-  void dormir(std::chrono::milliseconds d) override { std::this_thread::sleep_for(d); }
-  std::tm horaLocal() override { return sistema::horaLocal(); }
-  bool esperarReinicio(SinalReinicio& sinal, std::chrono::milliseconds prazo) override {
-    return sinal.esperar(prazo);
-  }
-};
-
-}  // namespace
-
-Relogio& relogioReal() {
-  static RelogioSistema r;
   return r;
 }
 

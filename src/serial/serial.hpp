@@ -1,7 +1,7 @@
 // Talking to the caller-ID device: identification of the model and speed on one port, the search
 // over the scored ports, the serial session that reads the port into the parser, and the monitor
 // loop that runs session after session. The port and the port list come in through
-// portas/porta.hpp, the clock through Relogio below, so tests run these loops against scripted
+// portas/porta.hpp, the clock through sistema/relogio.hpp, so tests run these loops against scripted
 // devices.
 #pragma once
 
@@ -23,25 +23,9 @@
 #include "configuracao/config.hpp"
 #include "portas/porta.hpp"
 #include "portas/rastreio.hpp"
+#include "sistema/relogio.hpp"
 
 namespace tocaviso {
-
-// Time as the session sees it: `agora` is the steady instant that intervals and silences are
-// measured with, `horaLocal` the wall-clock time the Toptron clock command sends. Tests bring a
-// fake that jumps instead of sleeping.
-class Relogio {
- public:
-  using Instante = std::chrono::steady_clock::time_point;
-  virtual ~Relogio() = default;
-  virtual Instante agora() = 0;
-  virtual void dormir(std::chrono::milliseconds d) = 0;
-  virtual std::tm horaLocal() = 0;
-  // Waits for the restart signal at most `prazo`; true when it came, and then it is taken.
-  virtual bool esperarReinicio(SinalReinicio& sinal, std::chrono::milliseconds prazo) = 0;
-};
-
-// The real clock.
-Relogio& relogioReal();
 
 // Why the search or a session left no device to listen to: the error for the log, and the device
 // status the user is shown until the next attempt.

@@ -1,5 +1,5 @@
 // Test fixtures shared by the native suites: a scratch folder, an environment variable set for one
-// test, and a capture of the log lines.
+// test, a capture of the log lines, a console and a configuration for the tests.
 #pragma once
 
 #include <cstdlib>
@@ -92,6 +92,15 @@ inline Terminal terminalDeTexto(std::string entrada, std::string& saida) {
                     if (!std::getline(*resto, linha)) return std::nullopt;
                     return linha;
                   }};
+}
+
+// A configuration as the shop leaves it, with the alerts going to a local address.
+inline Config configTeste() {
+  Config c;
+  c.tenant = "loja";
+  c.ddd = "11";
+  c.url = "http://127.0.0.1:8080/alertas/ligacao/{numero}";
+  return c;
 }
 
 inline std::string ler(const std::string& caminho) {

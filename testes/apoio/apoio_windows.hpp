@@ -1,5 +1,5 @@
-// Fixtures of the Windows tests: a scratch folder whose path has accents, and small file helpers
-// that go through the W functions.
+// Fixtures of the Windows tests: a scratch folder whose path has accents, small file helpers that
+// go through the W functions, child processes, and what the screen shows of them.
 #pragma once
 
 #include <windows.h>
@@ -68,6 +68,35 @@ inline int64_t tamanho(const std::string& caminho) {
 inline Handle abrirComPartilha(const std::string& caminho, DWORD partilha) {
   return Handle(CreateFileW(largo(caminho).c_str(), GENERIC_READ, partilha, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+// Under Wine without an X display no window can be made.
+inline bool haJanelas() {
+  HWND h = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  if (!h) return false;
+  DestroyWindow(h);
+  return true;
+}
+
+// Whether a popup menu ("#32768", the system's class for them) of that process is on the screen.
+inline bool menuAbertoDe(DWORD pid) {
+  struct Busca {
+    DWORD pid;
+    bool achado = false;
+  } busca{pid};
+  EnumWindows(
+      [](HWND h, LPARAM p) -> BOOL {
+        auto* b = reinterpret_cast<Busca*>(p);
+        wchar_t classe[16] = {};
+        DWORD dono = 0;
+        GetWindowThreadProcessId(h, &dono);
+        if (dono == b->pid && IsWindowVisible(h) && GetClassNameW(h, classe, 16) &&
+            std::wstring(classe) == L"#32768")
+          b->achado = true;
+        return !b->achado;
+      },
+      reinterpret_cast<LPARAM>(&busca));
+  return busca.achado;
 }
 
 // Starts `exe` with these arguments (already quoted as needed) and no standard handles, so a

@@ -8,7 +8,8 @@
 
 #include "apoio/catalogo.hpp"
 #include "cenas/desenho.hpp"
-#include "janelas/cena_janela.hpp"
+#include "janelas/cena_controle.hpp"
+#include "janelas/cena_disposicao.hpp"
 
 namespace {
 

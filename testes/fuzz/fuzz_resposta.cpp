@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "alerta/http.hpp"
-#include "alerta/notificar.hpp"
+#include "alerta/aviso.hpp"
 #include "base/cadeias.hpp"
 #include "base/utf.hpp"
 #include "diagnostico/log.hpp"
@@ -29,7 +29,7 @@ using namespace tocaviso;
 class Roteiro final : public ClienteHttp {
  public:
   explicit Roteiro(RespostaHttp r) : r_(std::move(r)) {}
-  Resultado<RespostaHttp> obter(const std::string&) override {
+  ResultadoHttp obter(const std::string&) override {
     ++pedidos;
     return r_;
   }
@@ -149,10 +149,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
   static Servidor servidor;
   servidor.responder(resto);
   definirDestinoLog(nullptr);
-  Resultado<RespostaHttp> r =
+  ResultadoHttp r =
       clientePrograma().obter("http://127.0.0.1:" + std::to_string(servidor.porta()) + "/a");
   if (!r) {
-    if (!linhaLimpa(linhaDeLog(std::tm{}, formatar("ERRO: %v", r.erro())))) std::abort();
+    if (!linhaLimpa(linhaDeLog(std::tm{}, formatar("ERRO: %s", r.erro().mensagem)))) std::abort();
     return 0;
   }
   if (r.valor().status < 100 || r.valor().status > 999) std::abort();

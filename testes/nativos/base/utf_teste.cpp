@@ -106,5 +106,19 @@ TEST(Utf, IdaEVoltaComAcentosESubstituicaoDoInvalido) {
   EXPECT_EQ(largo("\xE2\x82z"), std::wstring(L"\uFFFD\uFFFDz"));
 }
 
+// UTF-16 held in char16_t, whatever the width of wchar_t: a pair for what is beyond the BMP, one
+// U+FFFD for each bad byte (the reading of proximoPonto), one for each lone surrogate on the way
+// back.
+TEST(Utf, Utf16IdaEVolta) {
+  const std::string s = "Usuário \xF0\x9F\x93\x9E ok";
+  EXPECT_EQ(paraUtf16(s), u"Usuário \U0001F4DE ok");
+  EXPECT_EQ(deUtf16(paraUtf16(s)), s);
+  EXPECT_EQ(paraUtf16("a\xFF\xE2\x82z"), u"a\uFFFD\uFFFD\uFFFDz");
+  EXPECT_EQ(deUtf16(u"\xD83D"), "\xEF\xBF\xBD");
+  EXPECT_EQ(deUtf16(std::u16string{u'a', 0xDE00, u'b'}),
+            "a\xEF\xBF\xBD"
+            "b");
+}
+
 }  // namespace
 }  // namespace tocaviso

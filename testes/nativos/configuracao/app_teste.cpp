@@ -72,8 +72,9 @@ TEST(AppSituacao, AoMudarDepoisDeSoltarATrava) {
   app.definirSituacao({Fase::Desconectada, "COM3", Modelo::Toptron});
   EXPECT_EQ(chamadas, 1);
   EXPECT_EQ(visto.fase, Fase::Desconectada);
+  // A new call changes what the screen shows too (the status scene's last call, the list).
   app.registrarLigacao("33334444");
-  EXPECT_EQ(chamadas, 1);
+  EXPECT_EQ(chamadas, 2);
 }
 
 TEST(AppPortas, CandidatasSemListaMantemAAnterior) {
@@ -85,6 +86,39 @@ TEST(AppPortas, CandidatasSemListaMantemAAnterior) {
   EXPECT_EQ(escutando, "COM3");
   app.definirCandidatas(std::vector<Candidata>{}, "");
   EXPECT_TRUE(app.portas().first.empty());
+}
+
+// The record of the calls: each one under the App's id in the last call and in the list alike,
+// every outcome to both by the same method, the failure state following every alert, and a resend
+// only of what the list shows failed with a number.
+TEST(AppLigacoes, UmIdPorLigacaoDoUltimoALista) {
+  App app(Config{}, nullptr);
+  historico::Historico lista("/nao/existe/ligacoes.json", relogioReal(),
+                             [](const std::string&, std::string_view) { return sucesso(); });
+  app.definirLista(&lista);
+  const uint64_t a = app.registrarLigacao("1133334444");
+  app.anotarSemNumero("P");
+  const uint64_t b = app.registrarLigacao("1155556666");
+  std::vector<Ligacao> l = lista.ligacoes();
+  ASSERT_EQ(l.size(), 3u);
+  EXPECT_EQ(l[0].id, b);
+  EXPECT_EQ(l[2].id, a);
+  EXPECT_EQ(app.estado().ultima->id, b);
+
+  const DestinoAviso falhou{EtapaAviso::Falhou, FalhaAviso::SemConexao, 0};
+  app.definirAviso(a, falhou);  // not the last call: the list follows, the failure state too
+  EXPECT_EQ(lista.ligacao(a)->aviso, falhou);
+  EXPECT_EQ(app.estado().ultima->aviso.etapa, EtapaAviso::Enviando);
+  EXPECT_TRUE(app.estado().avisoFalho);
+  EXPECT_FALSE(app.reenviar(b)) << "still being sent";
+  EXPECT_FALSE(app.reenviar(l[1].id)) << "no number";
+  EXPECT_EQ(app.reenviar(a), "1133334444");
+  EXPECT_EQ(lista.ligacao(a)->aviso.etapa, EtapaAviso::Enviando);
+  EXPECT_FALSE(app.reenviar(a)) << "already being sent again";
+  app.definirAviso(b, {EtapaAviso::Entregue, FalhaAviso::Nenhuma, 200});
+  EXPECT_FALSE(app.estado().avisoFalho) << "a later alert was delivered";
+  EXPECT_EQ(app.estado().ultima->aviso.etapa, EtapaAviso::Entregue);
+  app.definirLista(nullptr);
 }
 
 }  // namespace

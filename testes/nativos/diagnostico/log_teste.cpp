@@ -5,7 +5,7 @@
 #include <csignal>
 #include <thread>
 
-#include "alerta/notificar.hpp"
+#include "alerta/aviso.hpp"
 #include "apoio/apoio.hpp"
 #include "apoio/serial_falso.hpp"
 #include "configuracao/config.hpp"
@@ -112,7 +112,7 @@ TEST(RegistroLinha, TextoDeForaComControlesDaUmaLinhaLimpa) {
   class Cliente final : public ClienteHttp {
    public:
     explicit Cliente(std::string corpo) : corpo_(std::move(corpo)) {}
-    Resultado<RespostaHttp> obter(const std::string&) override { return RespostaHttp{200, corpo_}; }
+    ResultadoHttp obter(const std::string&) override { return RespostaHttp{200, corpo_}; }
 
    private:
     std::string corpo_;

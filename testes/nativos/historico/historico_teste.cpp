@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <random>
 
@@ -32,8 +33,12 @@ std::tm inicio() {
 // Both clocks move together; the local time is normalised the way the system gives it.
 class RelogioFalso final : public Relogio {
  public:
-  Instante agora() const override { return agora_; }
-  std::tm horaLocal() const override { return hora_; }
+  Instante agora() override { return agora_; }
+  std::tm horaLocal() override { return hora_; }
+  void dormir(std::chrono::milliseconds d) override { avancar(d); }
+  bool esperarReinicio(SinalReinicio& sinal, std::chrono::milliseconds) override {
+    return sinal.tomar();
+  }
   void avancar(std::chrono::milliseconds d) {
     agora_ += d;
     hora_.tm_sec += static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(d).count());
@@ -75,8 +80,10 @@ struct Gravacoes {
 };
 
 // A call as the App records it, at the clock's local time.
-Ligacao chamada(const Relogio& r, const std::string& numero) {
+Ligacao chamada(Relogio& r, const std::string& numero) {
+  static std::atomic<uint64_t> proximo{1};  // the App's ids
   Ligacao l;
+  l.id = proximo++;
   l.numero = numero;
   l.recebido = numero;
   l.hora = r.horaLocal();
@@ -84,6 +91,13 @@ Ligacao chamada(const Relogio& r, const std::string& numero) {
   l.modelo = Modelo::Toptron;
   l.aviso.etapa = EtapaAviso::Enviando;
   return l;
+}
+
+// Records the call as the App does; its id, for the outcomes.
+uint64_t registrar(Historico& h, Ligacao l) {
+  const uint64_t id = l.id;
+  h.registrar(std::move(l));
+  return id;
 }
 
 const DestinoAviso kEntregue{EtapaAviso::Entregue, FalhaAviso::Nenhuma, 200};
@@ -107,7 +121,7 @@ TEST_F(HistoricoTeste, NoMaximo200MaisNovasPrimeiroENenhumaComMaisDe30Dias) {
   Historico h(caminho, relogio, gravacoes.funcao());
   EXPECT_TRUE(h.ligacoes().empty());
   for (int i = 0; i < 205; ++i) {
-    h.registrar(chamada(relogio, std::to_string(5133330000 + i)));
+    registrar(h, chamada(relogio, std::to_string(5133330000 + i)));
     relogio.avancar(60s);
   }
   std::vector<Ligacao> ls = h.ligacoes();
@@ -120,7 +134,7 @@ TEST_F(HistoricoTeste, NoMaximo200MaisNovasPrimeiroENenhumaComMaisDe30Dias) {
 
   // Past 30 days a call leaves the list at once, and the file at the next write.
   relogio.avancarDias(29);
-  h.registrar(chamada(relogio, "5199990000"));
+  registrar(h, chamada(relogio, "5199990000"));
   relogio.avancarDias(1);
   ls = h.ligacoes();
   ASSERT_EQ(ls.size(), 1u) << "only the call of a day ago is within 30 days";
@@ -140,17 +154,14 @@ TEST_F(HistoricoTeste, NoMaximo200MaisNovasPrimeiroENenhumaComMaisDe30Dias) {
 
 TEST_F(HistoricoTeste, ODesfechoChegaDepoisEAtualizaAEntrada) {
   Historico h(caminho, relogio, gravacoes.funcao());
-  int mudancas = 0;  // what an open list follows
-  h.definirAoMudar([&] { ++mudancas; });
-  const uint64_t a = h.registrar(chamada(relogio, "5133334444"));
-  const uint64_t b = h.registrar(chamada(relogio, "5133335555"));
+  const uint64_t a = registrar(h, chamada(relogio, "5133334444"));
+  const uint64_t b = registrar(h, chamada(relogio, "5133335555"));
   EXPECT_EQ(h.ligacoes()[1].aviso.etapa, EtapaAviso::Enviando);
 
   const DestinoAviso erro500{EtapaAviso::Falhou, FalhaAviso::StatusHttp, 500};
   h.atualizar(a, kEntregue);
   h.atualizar(b, erro500);
   h.atualizar(999, kEntregue);  // not in the list: nothing happens
-  EXPECT_EQ(mudancas, 4);
   std::vector<Ligacao> ls = h.ligacoes();
   ASSERT_EQ(ls.size(), 2u);
   EXPECT_EQ(ls[1].aviso, kEntregue);
@@ -172,7 +183,8 @@ TEST_F(HistoricoTeste, LigacaoSemNumeroEntraComAMarcaESemAviso) {
   l.hora = relogio.horaLocal();
   l.porta = "COM4";
   l.modelo = Modelo::IcBox;
-  const uint64_t id = h.registrar(l);
+  l.id = 7;
+  const uint64_t id = registrar(h, l);
   h.atualizar(id, kEntregue);  // no alert exists to have an outcome
   h.gravarPendente();
   std::vector<Ligacao> lida = gravacoes.ultima();
@@ -193,7 +205,7 @@ TEST_F(HistoricoTeste, GravacaoAgrupadaNumaRajadaENoFim) {
     EXPECT_EQ(h.gravarSeDevido(), std::nullopt);  // nothing to write
     EXPECT_TRUE(gravacoes.feitas.empty());
 
-    const uint64_t id = h.registrar(chamada(relogio, "5133330001"));
+    const uint64_t id = registrar(h, chamada(relogio, "5133330001"));
     EXPECT_EQ(h.gravarSeDevido(), relogio.agora() + kAtrasoGravacao);
     EXPECT_TRUE(gravacoes.feitas.empty());
     relogio.avancar(kAtrasoGravacao);
@@ -204,7 +216,7 @@ TEST_F(HistoricoTeste, GravacaoAgrupadaNumaRajadaENoFim) {
 
     for (int i = 2; i <= 6; ++i) {
       relogio.avancar(150ms);
-      h.registrar(chamada(relogio, "513333000" + std::to_string(i)));
+      registrar(h, chamada(relogio, "513333000" + std::to_string(i)));
       h.atualizar(id, DestinoAviso{EtapaAviso::Entregue, FalhaAviso::Nenhuma, 200 + i});
       EXPECT_EQ(h.gravarSeDevido(), primeira + kIntervaloGravacao);
     }
@@ -216,7 +228,7 @@ TEST_F(HistoricoTeste, GravacaoAgrupadaNumaRajadaENoFim) {
     EXPECT_EQ(gravacoes.ultima().back().aviso.statusHttp, 206);
 
     relogio.avancar(100ms);
-    h.registrar(chamada(relogio, "5133330007"));
+    registrar(h, chamada(relogio, "5133330007"));
   }
   ASSERT_EQ(gravacoes.feitas.size(), 3u) << "the last call is written at the end";
   EXPECT_EQ(gravacoes.ultima().front().numero, "5133330007");
@@ -225,12 +237,12 @@ TEST_F(HistoricoTeste, GravacaoAgrupadaNumaRajadaENoFim) {
 TEST_F(HistoricoTeste, FalhaAoGravarVaiAoLogUmaVezEOTodoEGravadoDepois) {
   Historico h(caminho, relogio, gravacoes.funcao());
   gravacoes.falhas = 2;
-  h.registrar(chamada(relogio, "5133330001"));
+  registrar(h, chamada(relogio, "5133330001"));
   relogio.avancar(kAtrasoGravacao);
   auto deNovo = h.gravarSeDevido();
   ASSERT_TRUE(deNovo.has_value());
   relogio.avancar(1s);
-  h.registrar(chamada(relogio, "5133330002"));
+  registrar(h, chamada(relogio, "5133330002"));
   EXPECT_EQ(h.gravarSeDevido(), deNovo) << "after a failure the next try waits longer";
   relogio.avancar(60s);
   EXPECT_TRUE(h.gravarSeDevido().has_value());  // the second failure
@@ -249,11 +261,11 @@ TEST_F(HistoricoTeste, FalhaAoGravarVaiAoLogUmaVezEOTodoEGravadoDepois) {
 TEST_F(HistoricoTeste, AListaVoltaIgualDepoisDeReiniciar) {
   {
     Historico h(caminho, relogio);
-    h.atualizar(h.registrar(chamada(relogio, "5133330001")), kEntregue);
+    h.atualizar(registrar(h, chamada(relogio, "5133330001")), kEntregue);
     relogio.avancar(90s);
-    h.atualizar(h.registrar(chamada(relogio, "5133330002")),
+    h.atualizar(registrar(h, chamada(relogio, "5133330002")),
                 DestinoAviso{EtapaAviso::Falhou, FalhaAviso::TempoEsgotado, 0});
-    h.registrar(chamada(relogio, "5133330003"));
+    registrar(h, chamada(relogio, "5133330003"));
   }
   Historico h(caminho, relogio);
   std::vector<Ligacao> ls = h.ligacoes();
@@ -267,6 +279,17 @@ TEST_F(HistoricoTeste, AListaVoltaIgualDepoisDeReiniciar) {
   EXPECT_EQ(ls[2].porta, "COM3");
   EXPECT_EQ(ls[2].modelo, Modelo::Toptron);
   EXPECT_TRUE(log.linhas().empty());
+  // The calls read have ids of the list's own, apart from the App's: an outcome for one of them
+  // (a resend) finds it, and this run's calls keep theirs.
+  for (const Ligacao& l : ls) EXPECT_GE(l.id, kPrimeiroIdLido);
+  ASSERT_TRUE(h.ligacao(ls[1].id));
+  EXPECT_EQ(h.ligacao(ls[1].id)->numero, "5133330002");
+  h.atualizar(ls[1].id, kEntregue);
+  EXPECT_EQ(h.ligacoes()[1].aviso, kEntregue);
+  Ligacao nova = chamada(relogio, "5133330004");
+  const uint64_t id = registrar(h, nova);
+  EXPECT_EQ(h.ligacoes()[0].id, id);
+  EXPECT_FALSE(h.ligacao(12345));
 }
 
 TEST_F(HistoricoTeste, ArquivoDanificadoFicaAParteEAListaComecaVazia) {
@@ -325,7 +348,7 @@ TEST_F(HistoricoTeste, ArquivoQueNaoSePodeGuardarNaoESubstituido) {
   {
     Historico h(caminho, relogio, gravacoes.funcao());
     EXPECT_FALSE(h.gravavel());
-    h.registrar(chamada(relogio, "5133334444"));
+    registrar(h, chamada(relogio, "5133334444"));
     EXPECT_EQ(h.ligacoes().size(), 1u);  // still listed for this run
     EXPECT_EQ(h.gravarSeDevido(), std::nullopt);
   }
@@ -372,7 +395,7 @@ TEST_F(HistoricoTeste, GravacaoPeloAgendadorEmprestado) {
   EXPECT_TRUE(agenda.pedidos.empty()) << "a lista vazia não precisa de revisão";
 
   const Relogio::Instante t0 = relogio.agora();
-  const uint64_t id = h.registrar(chamada(relogio, "5133334444"));
+  const uint64_t id = registrar(h, chamada(relogio, "5133334444"));
   h.atualizar(id, kEntregue);
   ASSERT_EQ(agenda.pedidos.size(), 1u) << "um pedido só por gravação pendente";
   EXPECT_EQ(agenda.pedidos[0].first, t0 + kAtrasoGravacao);
@@ -384,7 +407,7 @@ TEST_F(HistoricoTeste, GravacaoPeloAgendadorEmprestado) {
 
   // A second call within the interval: its write waits for the interval since the first.
   relogio.avancar(100ms);
-  h.registrar(chamada(relogio, "5133335555"));
+  registrar(h, chamada(relogio, "5133335555"));
   ASSERT_EQ(agenda.pedidos.size(), 1u);
   EXPECT_EQ(agenda.pedidos[0].first, t0 + kAtrasoGravacao + kIntervaloGravacao);
   relogio.avancar(kIntervaloGravacao);
@@ -394,13 +417,13 @@ TEST_F(HistoricoTeste, GravacaoPeloAgendadorEmprestado) {
 
   // Within the age: the look finds nothing to do.
   relogio.avancarDias(29);
-  h.conferirIdade();
+  EXPECT_FALSE(h.conferirIdade());
   EXPECT_TRUE(agenda.pedidos.empty());
 
   // Thirty days later, without a call: the look takes both entries out of the list, and the file
   // is written without them.
   relogio.avancarDias(2);
-  h.conferirIdade();
+  EXPECT_TRUE(h.conferirIdade());  // the open list shows it
   EXPECT_TRUE(h.ligacoes().empty());
   ASSERT_EQ(agenda.pedidos.size(), 1u);
   relogio.avancar(kIntervaloGravacao);  // the fake's days leave the monotonic clock alone
@@ -416,7 +439,7 @@ TEST_F(HistoricoTeste, GravacaoPeloAgendadorEmprestado) {
 TEST_F(HistoricoTeste, ListaLidaComEntradasNaoPedeNada) {
   {
     Historico h(caminho, relogio, gravacoes.funcao());
-    h.atualizar(h.registrar(chamada(relogio, "5133334444")), kEntregue);
+    h.atualizar(registrar(h, chamada(relogio, "5133334444")), kEntregue);
   }
   ASSERT_EQ(gravacoes.feitas.size(), 1u);
   teste::gravar(caminho, gravacoes.feitas.back().second);
@@ -434,7 +457,7 @@ TEST_F(HistoricoTeste, TarefaQueChegaDepoisDoFimNaoFazNada) {
   {
     Historico h(caminho, relogio, gravacoes.funcao());
     h.iniciarGravacao(agenda.funcao());
-    h.registrar(chamada(relogio, "5133334444"));
+    registrar(h, chamada(relogio, "5133334444"));
   }
   ASSERT_EQ(gravacoes.feitas.size(), 1u);
   relogio.avancar(1h);
@@ -456,7 +479,7 @@ TEST_F(HistoricoTeste, MortoAQualquerMomentoDeixaUmArquivoQueDecodifica) {
       RelogioFalso r;
       Historico h(caminho, r);
       for (int i = 0;; ++i) {
-        const uint64_t id = h.registrar(chamada(r, std::to_string(5133330000 + i % 10000)));
+        const uint64_t id = registrar(h, chamada(r, std::to_string(5133330000 + i % 10000)));
         h.atualizar(id, kEntregue);
         r.avancar(1s);
         (void)h.gravarSeDevido();
@@ -491,14 +514,14 @@ namespace {
 TEST_F(HistoricoTeste, DepoisDePararDeGravarNadaMaisVaiAoArquivoNemNoFim) {
   {
     Historico h(caminho, relogio, gravacoes.funcao());
-    h.registrar(chamada(relogio, "5133334444"));
+    registrar(h, chamada(relogio, "5133334444"));
     relogio.avancar(kAtrasoGravacao);
     (void)h.gravarSeDevido();  // the first write is due
     const size_t antes = gravacoes.feitas.size();
     ASSERT_EQ(antes, 1u);
     // The program is being removed: the file goes, and nothing may make it again.
     h.pararDeGravar();
-    h.registrar(chamada(relogio, "5133335555"));
+    registrar(h, chamada(relogio, "5133335555"));
     relogio.avancar(5s);
     EXPECT_EQ(h.gravarSeDevido(), std::nullopt);
     h.gravarPendente();

@@ -190,22 +190,13 @@ TEST(DicaBandeja, CortadaEm126UnidadesUtf16) {
       {std::string(125, 'a') + emoji, 125},       // half a pair is not shown
   };
   for (const auto& c : casos) {
-    const CampoDica campo = textoDica(c.texto);
+    const CampoDica campo = campoDaDica(c.texto);
     EXPECT_EQ(mostrado(campo).size(), c.unidades) << c.texto;
     EXPECT_EQ(campo[126], 0);
     EXPECT_EQ(campo[127], 0);
   }
-  EXPECT_EQ(mostrado(textoDica("Tocaviso — ç")), u"Tocaviso — ç");
-  EXPECT_EQ(mostrado(textoDica("a\xFFz")), u"a\uFFFDz");
-}
-
-TEST(Utf16, IdaEVolta) {
-  const std::string s = "Usuário \xF0\x9F\x93\x9E ok";
-  EXPECT_EQ(deUtf16(utf16(s)), s);
-  EXPECT_EQ(deUtf16(u"\xD83D"), "\xEF\xBF\xBD");
-  EXPECT_EQ(deUtf16(std::u16string{u'a', 0xDE00, u'b'}),
-            "a\xEF\xBF\xBD"
-            "b");
+  EXPECT_EQ(mostrado(campoDaDica("Tocaviso — ç")), u"Tocaviso — ç");
+  EXPECT_EQ(mostrado(campoDaDica("a\xFFz")), u"a\uFFFDz");
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "base/produto.hpp"
 #include "cenas/desenho.hpp"
 #include "cenas/prontas.hpp"
-#include "janelas/cena_janela.hpp"
+#include "janelas/cena_disposicao.hpp"
 #include "janelas/fluxos.hpp"
 #include "sistema/pastas.hpp"
 
@@ -38,7 +38,8 @@ struct Usuario {
   std::vector<Config> perguntas;
   Status respostaConsole = Erro("tenant não configurado");
 
-  std::optional<std::string> mostrar(MapaTexto& v, const visual::Cena& c, const Renovar* renovar) {
+  std::optional<std::string> mostrar(MapaTexto& v, const visual::Cena& c,
+                                     const Acompanhamento* acompanhar) {
     titulos.push_back(c.titulo);
     comAjuda.push_back(c.ajuda);
     textos.push_back(c.texto);
@@ -48,11 +49,15 @@ struct Usuario {
     Passo p = roteiro.front();
     roteiro.pop_front();
     for (const auto& [k, t] : p.digitar) v[k] = t;
+    // The window asks once it is up (nothing changed since the scene was made, here)...
+    if (acompanhar) {
+      EXPECT_FALSE((*acompanhar)());
+    }
     if (p.mudar) {
       p.mudar();
-      // The window asks on every change of the state, also when what it shows did not change.
-      for (int vez = 0; vez < 2 && renovar; ++vez) {
-        std::optional<visual::Cena> nova = (*renovar)();
+      // ... and on every change of the state, also when what it shows did not change.
+      for (int vez = 0; vez < 2 && acompanhar; ++vez) {
+        std::optional<visual::Cena> nova = (*acompanhar)();
         renovadas.push_back(nova ? std::optional(nova->itens[0].texto) : std::nullopt);
       }
     }
@@ -62,8 +67,9 @@ struct Usuario {
   AreaDeTrabalho area() {
     AreaDeTrabalho a;
     a.mostrarCena = [this](MapaTexto& v, const visual::Cena& c) { return mostrar(v, c, nullptr); };
-    a.mostrarCenaQueSegue = [this](MapaTexto& v, const visual::Cena& c, const Renovar& r) {
-      return mostrar(v, c, &r);
+    a.mostrarCenaQueSegue = [this](MapaTexto& v, const visual::Cena& c,
+                                   const Acompanhamento& acompanhar) {
+      return mostrar(v, c, &acompanhar);
     };
     a.abrirArquivo = [this](const std::string& c) { abertosNoShell.push_back(c); };
     a.perguntarConsole = [this](Config& c) {
@@ -202,7 +208,7 @@ TEST_F(Fluxos, SituacaoComTrocarAbreAConfiguracaoPreenchida) {
 
 TEST_F(Fluxos, SituacaoSoDaCenaNovaQuandoOQueElaDizMuda) {
   app.trocarConfig([](Config& c) { c.tenant = "loja"; }).ok();
-  const Renovar renovar = seguirSituacao(app);
+  const Acompanhamento renovar = seguirSituacao(app);
   std::optional<visual::Cena> primeira = renovar();
   ASSERT_TRUE(primeira);
   EXPECT_EQ(primeira->itens[0].texto, "Procurando a bina…");
@@ -479,55 +485,67 @@ Ligacao ligacaoTeste(uint64_t id, const std::string& numero, EtapaAviso etapa, i
   return l;
 }
 
-// The list flow against a scripted user: each scene it opens is kept whole, and the list, the
-// clipboard and the resends are the test's.
+// The list flow against a scripted user: each scene it opens is kept whole as the window shows it
+// once up, and the list, the clipboard and the resends are the test's.
 struct Lista {
   std::deque<std::string> respostas;
   std::vector<visual::Cena> cenas;
   std::vector<Ligacao> ligacoes;
   std::vector<std::string> copiados;
   std::vector<uint64_t> reenviados;
-  std::function<void()> aoMudar;
-  std::function<void(Lista&)> aoAbrir;  // runs as a scene opens (a call arriving meanwhile)
-  std::vector<const visual::Cena*> renovadas;
+  std::function<void(Lista&)> depoisDeLer;  // runs right after the list is read (once)
+  std::function<void(Lista&)> aoAbrir;      // runs while a scene is open (a call arriving)
+  std::vector<visual::Cena> renovadas;      // what an open window was given to show instead
   double altura = 1000;
 
+  std::optional<std::string> responder() {
+    if (respostas.empty()) return std::nullopt;
+    std::string r = respostas.front();
+    respostas.pop_front();
+    return r;
+  }
   AreaDeTrabalho area() {
     AreaDeTrabalho a;
-    a.mostrarCena = [this](MapaTexto&, const visual::Cena& c) -> std::optional<std::string> {
+    a.mostrarCena = [this](MapaTexto&, const visual::Cena& c) {
       cenas.push_back(c);
-      if (aoAbrir) aoAbrir(*this);
-      if (respostas.empty()) return std::nullopt;
-      std::string r = respostas.front();
-      respostas.pop_front();
-      return r;
+      return responder();
+    };
+    a.mostrarCenaQueSegue = [this](MapaTexto&, const visual::Cena& c,
+                                   const Acompanhamento& acompanhar) {
+      // The window looks at the state once it is up: what changed while it was being made shows.
+      std::optional<visual::Cena> agora = acompanhar();
+      cenas.push_back(agora ? *agora : c);
+      if (aoAbrir) {
+        aoAbrir(*this);
+        if (std::optional<visual::Cena> nova = acompanhar()) renovadas.push_back(*nova);
+      }
+      return responder();
     };
     a.copiar = [this](const std::string& t) {
       copiados.push_back(t);
       return true;
     };
     a.alturaUtil = [this] { return altura; };
-    a.renovar = [this](const visual::Cena& c) {
-      renovadas.push_back(&c);
-      respostas.push_front(std::string(kIdRenovar) + ":linha:2");
-    };
     return a;
   }
   FonteLigacoes fonte() {
     FonteLigacoes f;
-    f.listar = [this] { return ligacoes; };
+    f.listar = [this] {
+      std::vector<Ligacao> lida = ligacoes;
+      if (depoisDeLer) std::exchange(depoisDeLer, nullptr)(*this);
+      return lida;
+    };
     f.reenviar = [this](uint64_t id) {
       reenviados.push_back(id);
       for (Ligacao& l : ligacoes)
         if (l.id == id) l.aviso = {EtapaAviso::Enviando, FalhaAviso::Nenhuma, 0};
     };
-    f.aoMudar = [this](std::function<void()> f) { aoMudar = std::move(f); };
     f.hoje = hojeTeste;
     return f;
   }
-  std::vector<std::string> titulosDasLinhas(size_t cena) const {
+  std::vector<std::string> titulosDasLinhas(const visual::Cena& cena) const {
     std::vector<std::string> r;
-    for (const auto& l : cenas.at(cena).linhas) r.push_back(l.titulo);
+    for (const auto& l : cena.linhas) r.push_back(l.titulo);
     return r;
   }
 };
@@ -541,7 +559,6 @@ TEST(FluxoLigacoes, VaziaDizQueNaoHaLigacoesEFechaComEsc) {
   EXPECT_EQ(l.cenas[0].texto, "Nenhuma ligação ainda.");
   EXPECT_TRUE(l.cenas[0].linhas.empty());
   EXPECT_TRUE(l.cenas[0].links.empty());
-  EXPECT_FALSE(l.aoMudar);  // the list is no longer followed once the scene closed
 }
 
 TEST(FluxoLigacoes, LinhasDaMaisNovaComOsTextosEReenviarSoNaFalha) {
@@ -633,31 +650,44 @@ TEST(FluxoLigacoes, PaginasPelaAlturaDaTelaSemEncolher) {
 TEST(FluxoLigacoes, ACenaAbertaSegueAsLigacoesNovas) {
   Lista l;
   l.ligacoes = {ligacaoTeste(1, "1133334444", EtapaAviso::Enviando)};
-  // The first scene is open when the outcome comes: it is shown again with it, the focus kept.
+  // The scene is open when the outcome and a new call come: the same window shows them.
   l.aoAbrir = [](Lista& x) {
-    if (x.cenas.size() != 1) return;
     x.ligacoes.insert(x.ligacoes.begin(), ligacaoTeste(2, "1155556666", EtapaAviso::Enviando));
     x.ligacoes[1].aviso = {EtapaAviso::Entregue, FalhaAviso::Nenhuma, 200};
-    x.aoMudar();
   };
   l.respostas = {visual::kIdFechar};
   mostrarLigacoes(l.area(), l.fonte());
-  ASSERT_EQ(l.cenas.size(), 2u);
-  EXPECT_EQ(l.renovadas.size(), 1u);
-  EXPECT_EQ(l.titulosDasLinhas(1), (std::vector<std::string>{"11 5555-6666", "11 3333-4444"}));
-  EXPECT_EQ(l.cenas[1].linhas[1].detalhe, "aviso entregue");
-  EXPECT_EQ(l.cenas[1].linhaInicial, "2");
+  ASSERT_EQ(l.cenas.size(), 1u);
+  ASSERT_EQ(l.renovadas.size(), 1u);
+  EXPECT_EQ(l.titulosDasLinhas(l.renovadas[0]),
+            (std::vector<std::string>{"11 5555-6666", "11 3333-4444"}));
+  EXPECT_EQ(l.renovadas[0].linhas[1].detalhe, "aviso entregue");
+}
+
+// Regression: an outcome that came while the window was being made (after the list was read, before
+// the window counted as open) was dropped, and the row said "enviando o aviso…" for good.
+TEST(FluxoLigacoes, ODesfechoQueChegaLogoDepoisDaLeituraApareceQuandoACenaSobe) {
+  Lista l;
+  l.ligacoes = {ligacaoTeste(2, "1155556666", EtapaAviso::Entregue),
+                ligacaoTeste(1, "1133334444", EtapaAviso::Enviando)};
+  l.depoisDeLer = [](Lista& x) {
+    x.ligacoes[1].aviso = {EtapaAviso::Entregue, FalhaAviso::Nenhuma, 200};
+  };
+  l.respostas = {visual::kIdFechar};
+  mostrarLigacoes(l.area(), l.fonte());
+  ASSERT_EQ(l.cenas.size(), 1u);
+  EXPECT_EQ(l.cenas[0].linhas.at(1).detalhe, "aviso entregue");
 }
 
 TEST(FluxoLigacoes, OTextoDeUmaBinaSemNumeroEhCortado) {
   Lista l;
   l.ligacoes = {ligacaoTeste(1, "", EtapaAviso::NaoEnviado)};
-  // The cut falls inside the "ç": the whole character goes.
+  // Characters, not bytes: the 48th is the "o" after the "çã".
   l.ligacoes[0].recebido = std::string(20, 'x') + "ção" + std::string(4000, 'y');
   l.respostas = {visual::kIdFechar};
   mostrarLigacoes(l.area(), l.fonte());
   const std::string& t = l.cenas.at(0).linhas.at(0).titulo;
-  EXPECT_EQ(t, "Número não identificado (" + std::string(20, 'x') + "…");
+  EXPECT_EQ(t, "Número não identificado (" + std::string(20, 'x') + "ção…");
 }
 
 TEST(FluxoLigacoes, ASituacaoLevaALista) {

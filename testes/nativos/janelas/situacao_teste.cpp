@@ -159,12 +159,15 @@ TEST(Baloes, UmPorMudancaParaOProblema) {
   EXPECT_EQ(b.observar(e, t0 + 1s), std::nullopt);
   e.avisoFalho = falhou(FalhaAviso::SemConexao);
   EXPECT_EQ(b.observar(e, t0 + 2s),
-            "O último aviso não chegou ao sistema: sem conexão com a "
-            "internet ou com o sistema");
+            (Balao{Balao::Acao::Mostrar,
+                   "O último aviso não chegou ao sistema: sem conexão com a "
+                   "internet ou com o sistema"}));
   e.avisoFalho = falhou(FalhaAviso::TempoEsgotado);  // the next call fails too
   EXPECT_EQ(b.observar(e, t0 + 3s), std::nullopt);
+  // A later alert delivered: the failure's balloon, if still up, goes; once.
   e.avisoFalho.reset();
-  EXPECT_EQ(b.observar(e, t0 + 4s), std::nullopt);  // back to normal: none
+  EXPECT_EQ(b.observar(e, t0 + 4s), (Balao{Balao::Acao::Tirar, {}}));
+  EXPECT_EQ(b.observar(e, t0 + 5s), std::nullopt);
 
   // Unplugged for less than 30 s: none; for 30 s: one.
   e.situacao = {Fase::Desconectada, "COM7", Modelo::Toptron};
@@ -176,8 +179,18 @@ TEST(Baloes, UmPorMudancaParaOProblema) {
   EXPECT_EQ(b.observar(e, t0 + 100s), std::nullopt);
   e.situacao = {};  // searching again
   EXPECT_EQ(b.observar(e, t0 + 129s), std::nullopt);
-  EXPECT_EQ(b.observar(e, t0 + 130s), "A bina foi desconectada da COM7");
+  EXPECT_EQ(b.observar(e, t0 + 130s), (Balao{Balao::Acao::Mostrar, "A bina foi desconectada da COM7"}));
   EXPECT_EQ(b.observar(e, t0 + 200s), std::nullopt);
+
+  // The device's balloon took the failure's place: a delivery later has nothing to take down.
+  e.situacao = {Fase::Conectada, "COM7", Modelo::Toptron};
+  e.avisoFalho = falhou(FalhaAviso::SemConexao);
+  ASSERT_TRUE(b.observar(e, t0 + 210s));
+  e.situacao = {Fase::Desconectada, "COM7", Modelo::Toptron};
+  EXPECT_EQ(b.observar(e, t0 + 220s), std::nullopt);
+  EXPECT_EQ(b.observar(e, t0 + 250s), (Balao{Balao::Acao::Mostrar, "A bina foi desconectada da COM7"}));
+  e.avisoFalho.reset();
+  EXPECT_EQ(b.observar(e, t0 + 260s), std::nullopt);
 }
 
 }  // namespace

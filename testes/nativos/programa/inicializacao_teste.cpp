@@ -7,7 +7,7 @@
 #include <sstream>
 #include <thread>
 
-#include "alerta/notificar.hpp"
+#include "alerta/despachante.hpp"
 #include "apoio/apoio.hpp"
 #include "bina/parser.hpp"
 #include "janelas/fluxos.hpp"
@@ -942,11 +942,9 @@ TEST_F(Inicio, FimDaBandejaComLinhasDeExecucaoTrabalhandoNaoDestroiNadaSobElas) 
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   noArquivo.tenant = "loja";
   s.novoDespachante = [](App& app) {
-    return std::make_unique<Despachante>(
-        app, [] { return std::chrono::steady_clock::now(); },
-        [](const std::string&) {
-          return Resultado<RespostaLimpa>(RespostaLimpa{200, "ok"});
-        });
+    return std::make_unique<Despachante>(app, relogioReal(), [](const std::string&) {
+      return ResultadoBusca(RespostaLimpa{200, "ok"});
+    });
   };
   auto trabalhar = [](App& app, Despachante& d, int i) {
     Chamada c;

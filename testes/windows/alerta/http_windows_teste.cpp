@@ -153,17 +153,17 @@ void tratarComum(SOCKET c, const PedidoRecebido& p) {
 TEST(ClienteWinHttp, UserAgentRedirecionamentosESemCookies) {
   ServidorLocal s(tratarComum);
   auto r = clientePrograma().obter(s.url("/eco"));
-  ASSERT_TRUE(r.ok()) << r.erro().mensagem();
+  ASSERT_TRUE(r.ok()) << r.erro().mensagem;
   EXPECT_EQ(r.valor().status, 200);
   EXPECT_EQ(r.valor().inicio, "ua=tocaviso/1.3.0 cookie=");
 
   // A cookie set on the way is not sent back after the redirect, nor on a later request.
   r = clientePrograma().obter(s.url("/biscoito"));
-  ASSERT_TRUE(r.ok()) << r.erro().mensagem();
+  ASSERT_TRUE(r.ok()) << r.erro().mensagem;
   EXPECT_EQ(r.valor().inicio, "ua=tocaviso/1.3.0 cookie=");
 
   r = clientePrograma().obter(s.url("/r/10"));
-  ASSERT_TRUE(r.ok()) << r.erro().mensagem();
+  ASSERT_TRUE(r.ok()) << r.erro().mensagem;
   EXPECT_EQ(r.valor().status, 200);
   EXPECT_EQ(r.valor().inicio, "fim");
 
@@ -182,16 +182,23 @@ TEST(ClienteWinHttp, UserAgentRedirecionamentosESemCookies) {
 TEST(ClienteWinHttp, CorpoLongoGuardaSo300Bytes) {
   ServidorLocal s(tratarComum);
   auto r = clientePrograma().obter(s.url("/grande"));
-  ASSERT_TRUE(r.ok()) << r.erro().mensagem();
+  ASSERT_TRUE(r.ok()) << r.erro().mensagem;
   EXPECT_EQ(r.valor().status, 200);
   EXPECT_EQ(r.valor().inicio, std::string(kLimiteCorpoGuardado, 'a'));
 }
 
+// The client says what the user is told of the alert, not only the log's text.
 TEST(ClienteWinHttp, EnderecosInvalidosEConexaoRecusada) {
-  for (const char* url : {"nem-url", "ftp://127.0.0.1/x", "http://127.0.0.1:1/x"}) {
+  const std::pair<const char*, FalhaAviso> casos[] = {
+      {"nem-url", FalhaAviso::EnderecoInvalido},
+      {"ftp://127.0.0.1/x", FalhaAviso::EnderecoInvalido},
+      {"http://127.0.0.1:1/x", FalhaAviso::SemConexao},
+  };
+  for (const auto& [url, tipo] : casos) {
     auto r = clientePrograma().obter(url);
     ASSERT_FALSE(r.ok()) << url;
-    EXPECT_NE(r.erro().mensagem().find(url), std::string::npos) << r.erro().mensagem();
+    EXPECT_NE(r.erro().mensagem.find(url), std::string::npos) << r.erro().mensagem;
+    EXPECT_EQ(r.erro().tipo, tipo) << r.erro().mensagem;
   }
 }
 
@@ -204,7 +211,7 @@ TEST(ClienteWinHttp, PrazoTotalValeTambemParaOCorpoGotejando) {
   const double segundos = std::chrono::duration<double>(Relogio::now() - t0).count();
   EXPECT_GE(segundos, 9.0);
   EXPECT_LE(segundos, 12.0);
-  ASSERT_TRUE(r.ok()) << r.erro().mensagem();
+  ASSERT_TRUE(r.ok()) << r.erro().mensagem;
   EXPECT_EQ(r.valor().status, 200);
   EXPECT_FALSE(r.valor().inicio.empty());
 }

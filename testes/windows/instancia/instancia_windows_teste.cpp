@@ -1,5 +1,5 @@
-// The single-instance protocol between real processes: the mutex, the 15 s wait, the quit event;
-// and path comparison as the system resolves it. The children are instancia_filho.exe, so this
+// The single-instance protocol between real processes: the mutex, the 15 s wait, the quit event
+// (taken by a copy's tray, its menu open or not); and path comparison as the system resolves it. The children are instancia_filho.exe, so this
 // process never holds the name itself.
 #include <gtest/gtest.h>
 
@@ -73,25 +73,33 @@ TEST(InstanciaWindows, EsperaACopiaAntigaSairOuDesisteEm15s) {
   EXPECT_LT(segundosDesde(t), 5.0);
 }
 
-TEST(InstanciaWindows, AvisoDeSairEncerraACopiaEmUso) {
+// The running copy's loops watch the quit signal, the tray menu's modal loop included: a newer
+// copy or a removal is not held up by a menu left open.
+TEST(InstanciaWindows, AvisoDeSairEncerraACopiaEmUsoTambemComOMenuAberto) {
   const auto t0 = Relogio::now();
   avisarParaSair();  // nobody to tell: nothing happens, at once
   EXPECT_LT(segundosDesde(t0), 1.0);
 
-  Handle copia = teste::iniciarProcesso(filho(), L"obedecer");
-  ASSERT_TRUE(copia);
-  // The event exists once the child armed its waiter.
-  for (int i = 0; i < 100; ++i) {
-    Handle e(OpenEventW(SYNCHRONIZE, FALSE, L"Local\\TocavisoSair"));
-    if (e) break;
-    Sleep(50);
+  for (const wchar_t* modo : {L"obedecer", L"menu"}) {
+    SCOPED_TRACE(estreito(modo));
+    Handle copia = teste::iniciarProcesso(filho(), modo);
+    ASSERT_TRUE(copia);
+    // The event exists once the child watches it; the menu is open once its window shows.
+    for (int i = 0; i < 200 && !Handle(OpenEventW(SYNCHRONIZE, FALSE, L"Local\\TocavisoSair"));
+         ++i)
+      Sleep(50);
+    if (std::wstring(modo) == L"menu") {
+      if (!teste::haJanelas()) GTEST_SKIP() << "sem tela: nenhum menu pode abrir";
+      const DWORD pid = GetProcessId(copia.get());
+      bool aberto = false;
+      for (int i = 0; i < 200 && !(aberto = teste::menuAbertoDe(pid)); ++i) Sleep(50);
+      ASSERT_TRUE(aberto) << "o menu da bandeja não abriu";
+    }
+    avisarParaSair();
+    EXPECT_EQ(status(copia, 5000), 0);
+    // The name is free again.
+    EXPECT_EQ(status(teste::iniciarProcesso(filho(), L"ver"), 5000), 0);
   }
-  const auto t = Relogio::now();
-  avisarParaSair();
-  EXPECT_EQ(status(copia, 5000), 0);
-  EXPECT_GT(segundosDesde(t), 0.4);  // the half second the tray gets to remove its icon
-  // The name is free again.
-  EXPECT_EQ(status(teste::iniciarProcesso(filho(), L"ver"), 5000), 0);
 }
 
 // Another kind of object under the mutex's name (made by this process, which never runs as a copy)
@@ -156,7 +164,7 @@ TEST(InstanciaWindows, SinalDeSairTomadoNaoDeixaDuasCopias) {
 
 // Opening it again: with nobody taking the request (no running copy, or the event made by someone
 // else) the start is told so and shows its own notice. The running copy's side is the message
-// loop's (JanelasWindows.LacoTomaOPedidoParaMostrar).
+// loop's (JanelasWindows.LacoTomaOPedidoParaMostrarEOsPassos).
 TEST(InstanciaWindows, PedidoParaMostrarSemNinguemQueOTomeFalha) {
   EXPECT_FALSE(pedirParaMostrar());
   Handle ninguem(CreateEventW(nullptr, TRUE, FALSE, L"Local\\TocavisoMostrar"));

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -9,7 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include "apoio/apoio_windows.hpp"
 #include "base/utf.hpp"
+#include "configuracao/app.hpp"
 #include "instancia/instancia.hpp"
 #include "janelas/bandeja_windows.hpp"
 #include "janelas/telas.hpp"
@@ -19,25 +22,21 @@
 namespace tocaviso {
 namespace {
 
-// What the shell was asked, by a stand-in for Shell_NotifyIconW that also notices two callers
-// inside it at once.
+// What the shell was asked and from which thread, by a stand-in for Shell_NotifyIconW.
 struct ShellGravado {
   std::mutex mu;
   std::vector<DWORD> mensagens;
   std::vector<std::wstring> dicas;
-  std::atomic<int> dentro{0};
-  std::atomic<bool> sobreposto{false};
+  std::vector<std::wstring> baloes;  // szInfo of each call that carried NIF_INFO
+  std::set<DWORD> linhas;            // the threads it was called on
 
   ChamadaShell chamada() {
     return [this](DWORD m, NOTIFYICONDATAW* d) {
-      if (dentro.fetch_add(1) != 0) sobreposto = true;
-      Sleep(0);  // widen the window in which a second caller would overlap
-      {
-        std::lock_guard<std::mutex> t(mu);
-        mensagens.push_back(m);
-        dicas.emplace_back(d->szTip);
-      }
-      dentro.fetch_sub(1);
+      std::lock_guard<std::mutex> t(mu);
+      mensagens.push_back(m);
+      dicas.emplace_back(d->szTip);
+      if (d->uFlags & NIF_INFO) baloes.emplace_back(d->szInfo);
+      linhas.insert(GetCurrentThreadId());
       return TRUE;
     };
   }
@@ -47,91 +46,126 @@ struct ShellGravado {
   }
 };
 
-bool haJanelas() {
-  // Under Wine without an X display no window can be made; the tray then blocks for ever.
-  HWND h = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-  if (!h) return false;
-  DestroyWindow(h);
-  return true;
+template <class Condicao>
+bool esperar(Condicao c) {
+  for (int i = 0; i < 1000; ++i) {
+    if (c()) return true;
+    Sleep(10);
+  }
+  return c();
 }
 
-TEST(BandejaWindows, ReadicionaOIconeQuandoOShellRecomecaESerializaAsDicas) {
-  if (!haJanelas()) GTEST_SKIP() << "sem tela: nenhuma janela pode ser criada";
+// The state changes on other threads (the monitor, the alerts' workers) reach the tray as one
+// posted message each time the tray takes them: the state is read and the shell told on the tray's
+// thread alone, with what changed last.
+TEST(BandejaWindows, MudancasDeOutrasThreadsChegamPorMensagemEOShellSoNaBandeja) {
+  if (!teste::haJanelas()) GTEST_SKIP() << "sem tela: nenhuma janela pode ser criada";
   ShellGravado shell;
+  App app(Config{}, nullptr);
   Bandeja icone(nullptr, shell.chamada());
-  std::thread bandeja([&] { icone.rodar("Tocaviso — procurando a bina"); });
-  for (int i = 0; i < 500 && shell.quantas(NIM_ADD) == 0; ++i) Sleep(10);
-  ASSERT_EQ(shell.quantas(NIM_ADD), 1u);
+  std::atomic<int> mostradas{0};
+  std::atomic<DWORD> linhaDaBandeja{0}, linhaMostrada{0};
+  icone.definirAoMudar([&] {
+    linhaMostrada = GetCurrentThreadId();
+    ++mostradas;
+    const EstadoApp e = app.estado();
+    icone.mostrar(textoDaDica(e), atencaoDe(e) != Atencao::Nenhuma);
+  });
+  app.definirAoMudar([&] { icone.avisarMudanca(); });
+  std::thread bandeja([&] {
+    linhaDaBandeja = GetCurrentThreadId();
+    icone.rodar("Tocaviso — procurando a bina");
+  });
+  ASSERT_TRUE(esperar([&] { return shell.quantas(NIM_ADD) == 1 && mostradas == 1; }));
   HWND janela = janelaBandeja();
   ASSERT_NE(janela, nullptr);
-  EXPECT_EQ(janela, icone.janela());
 
   // A restarted shell broadcasts "TaskbarCreated": the icon must come back.
   SendMessageW(janela, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
   EXPECT_EQ(shell.quantas(NIM_ADD), 2u);
 
-  const std::vector<std::string> textos = {"Tocaviso — procurando a bina",
-                                           "Tocaviso — bina conectada (COM7, Toptron)",
-                                           "Tocaviso — bina conectada (COM12, Modem)"};
+  // A burst from several threads: the last state shows, in far fewer modifications than changes.
+  const SituacaoBina portas[] = {{Fase::Conectada, "COM7", Modelo::Toptron},
+                                 {Fase::Conectada, "COM12", Modelo::Modem}};
   std::vector<std::thread> monitores;
   for (int t = 0; t < 6; ++t)
     monitores.emplace_back([&, t] {
-      for (int i = 0; i < 100; ++i) icone.atualizarDica(textos[(t + i) % textos.size()]);
+      for (int i = 0; i < 100; ++i) app.definirSituacao(portas[(t + i) % 2]);
     });
   for (auto& m : monitores) m.join();
-  EXPECT_FALSE(shell.sobreposto);
-  EXPECT_EQ(shell.quantas(NIM_MODIFY), 600u);
-  std::set<std::wstring> validas;
-  for (const auto& t : textos) validas.insert(largo(t));
-  for (const auto& d : shell.dicas) EXPECT_TRUE(validas.count(d)) << estreito(d);
+  app.definirSituacao({Fase::Conectada, "COM9", Modelo::Modem});
+  const std::wstring ultima = largo("Tocaviso — bina conectada (COM9, Modem)");
+  ASSERT_TRUE(esperar([&] {
+    std::lock_guard<std::mutex> t(shell.mu);
+    return !shell.dicas.empty() && shell.dicas.back() == ultima;
+  }));
+  EXPECT_LT(mostradas.load(), 300);
+  EXPECT_EQ(linhaMostrada.load(), linhaDaBandeja.load());
+  {
+    std::lock_guard<std::mutex> t(shell.mu);
+    EXPECT_EQ(shell.linhas, std::set<DWORD>{linhaDaBandeja.load()});
+  }
 
   // A request from another thread runs on the tray's own.
   std::atomic<DWORD> naThread{0};
   ASSERT_TRUE(icone.executar([&] { naThread = GetCurrentThreadId(); }));
-  for (int i = 0; i < 500 && naThread == 0; ++i) Sleep(10);
-  EXPECT_EQ(naThread.load(), GetWindowThreadProcessId(janela, nullptr));
+  ASSERT_TRUE(esperar([&] { return naThread != 0; }));
+  EXPECT_EQ(naThread.load(), linhaDaBandeja.load());
 
   encerrarIcone();
   bandeja.join();
   EXPECT_EQ(shell.quantas(NIM_DELETE), 1u);
   EXPECT_FALSE(icone.executar([] {}));
   EXPECT_EQ(janelaBandeja(), nullptr);
-  icone.atualizarDica("depois do fim");
-  EXPECT_EQ(shell.quantas(NIM_MODIFY), 600u);
+  const int antes = mostradas;
+  app.definirSituacao({Fase::Procurando, "", Modelo::Auto});  // after the end: nothing runs
+  Sleep(50);
+  EXPECT_EQ(mostradas.load(), antes);
+  app.definirAoMudar(nullptr);
 }
 
-// Every alert's outcome and every tick show the state; the shell is told only what changed (each
-// modification is a call into its process), and a balloon always goes.
-TEST(BandejaWindows, AtualizarSoChamaOShellQuandoAlgoMuda) {
-  if (!haJanelas()) GTEST_SKIP() << "sem tela: nenhuma janela pode ser criada";
+// Every change and every tick show the state; the shell is told only what changed (each
+// modification is a call into its process), and a balloon always goes, the one taken down too.
+TEST(BandejaWindows, MostrarSoChamaOShellQuandoAlgoMuda) {
+  if (!teste::haJanelas()) GTEST_SKIP() << "sem tela: nenhuma janela pode ser criada";
   ShellGravado shell;
   Bandeja icone(nullptr, shell.chamada());
   std::thread bandeja([&] { icone.rodar("Tocaviso — procurando a bina"); });
-  for (int i = 0; i < 500 && shell.quantas(NIM_ADD) == 0; ++i) Sleep(10);
-  ASSERT_EQ(shell.quantas(NIM_ADD), 1u);
+  ASSERT_TRUE(esperar([&] { return shell.quantas(NIM_ADD) == 1; }));
 
   const std::string conectada = "Tocaviso — bina conectada (COM9, Modem)";
+  const Balao falhou{Balao::Acao::Mostrar, "O aviso não chegou"};
+  const Balao tirar{Balao::Acao::Tirar, {}};
   struct Passo {
     std::string dica;
     bool atencao;
-    std::string balao;
+    std::optional<Balao> balao;
     size_t modificacoes;  // NIM_MODIFY so far
   };
   const Passo passos[] = {
-      {"Tocaviso — procurando a bina", false, "", 0},  // what the add already showed
-      {conectada, false, "", 1},
-      {conectada, false, "", 1},
-      {conectada, true, "", 2},  // the icon alone changes
-      {conectada, true, "", 2},
-      {conectada, true, "O aviso não chegou", 3},
-      {conectada, true, "O aviso não chegou", 4},
-      {conectada, true, "", 4},
+      {"Tocaviso — procurando a bina", false, {}, 0},  // what the add already showed
+      {conectada, false, {}, 1},
+      {conectada, false, {}, 1},
+      {conectada, true, {}, 2},  // the icon alone changes
+      {conectada, true, {}, 2},
+      {conectada, true, falhou, 3},
+      {conectada, true, falhou, 4},
+      {conectada, true, {}, 4},
+      {conectada, false, tirar, 5},
   };
   for (const Passo& p : passos) {
-    icone.atualizar(p.dica, p.atencao, p.balao);
+    std::atomic<bool> feito{false};
+    ASSERT_TRUE(icone.executar([&] {
+      icone.mostrar(p.dica, p.atencao, p.balao);
+      feito = true;
+    }));
+    ASSERT_TRUE(esperar([&] { return feito.load(); }));
     EXPECT_EQ(shell.quantas(NIM_MODIFY), p.modificacoes) << p.dica << " " << p.atencao;
   }
   EXPECT_EQ(shell.dicas.back(), largo(conectada));
+  // The balloon raised twice, and taken down with an empty text.
+  EXPECT_EQ(shell.baloes,
+            (std::vector<std::wstring>{largo(falhou.texto), largo(falhou.texto), L""}));
 
   encerrarIcone();
   bandeja.join();
@@ -140,8 +174,13 @@ TEST(BandejaWindows, AtualizarSoChamaOShellQuandoAlgoMuda) {
 TEST(BandejaWindows, EncerrarAntesDaBandejaNaoFazNada) {
   ShellGravado shell;
   Bandeja icone(nullptr, shell.chamada());
+  int mostradas = 0;
+  icone.definirAoMudar([&] { ++mostradas; });
   encerrarIcone();
-  icone.atualizarDica("nada");
+  icone.avisarMudanca();
+  icone.mostrar("nada", false);
+  Sleep(20);
+  EXPECT_EQ(mostradas, 0);
   EXPECT_EQ(shell.quantas(NIM_MODIFY), 0u);
 }
 

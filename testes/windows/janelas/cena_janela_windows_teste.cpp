@@ -6,7 +6,7 @@
 
 #include <shellscalingapi.h>
 
-#include "janelas/cena_janela.hpp"
+#include "janelas/cena_disposicao.hpp"
 #include "janelas/cena_janela_windows.hpp"
 
 namespace tocaviso {

@@ -1,6 +1,7 @@
-// The scene window's logic without a window: the size it gets on the screen, the input state
-// machine (hover, press, focus, typing, validation, the chosen answer), the clipboard's first line
-// and the copy of a frame into the DIB. cena_janela_windows.cpp feeds it the window's messages.
+// The interaction with a shown scene, without a window: the input state machine (hover, press,
+// focus, typing, validation, the chosen answer) and the small readings of the window's messages
+// (mouse coordinates, the clipboard's first line, a typed code unit). cena_janela_windows.cpp feeds
+// it the window's messages.
 #pragma once
 
 #include <cstddef>
@@ -14,51 +15,8 @@
 
 #include "cenas/desenho.hpp"
 #include "cenas/modelo.hpp"
-#include "visual/pintura.hpp"
 
 namespace tocaviso {
-
-struct Retangulo {
-  int esquerda = 0, topo = 0, direita = 0, base = 0;
-  int largura() const { return direita - esquerda; }
-  int altura() const { return base - topo; }
-};
-
-// The work area as read, or the whole primary screen when it could not be read or is empty.
-Retangulo areaUtil(const std::optional<Retangulo>& lida, int larguraTela, int alturaTela);
-
-// The share of the work area's height a scene may take before it is laid out smaller.
-inline constexpr double kFracaoAlturaUtil = 0.97;
-
-// The smallest body text a scene is drawn with when it has to be made smaller, in pixels of a
-// 96-DPI screen (times the screen's scale on a denser one).
-inline constexpr double kCorpoMinimoPx = 11;
-
-// The scene laid out at `escala`, the screen's. One taller than 97 % of the work area's height is
-// laid out compactly instead (with the hint boxes of `dicasAbertas` open), at the largest scale
-// where it fits with its body text at least kCorpoMinimoPx × `escala` high; where that would take
-// it below kCorpoMinimoPx / 15.5 of `escala`, also without the text under the title and the steps.
-// A fitted scale below 0.5 falls back to 1; the scene may then overflow.
-visual::Desenho desenhoQueCabe(const visual::Cena& cena, double escala, int alturaUtil,
-                               const std::vector<std::string>& dicasAbertas = {});
-
-// The scale of a scene on a monitor: that monitor's DPI when it is known (per-monitor aware),
-// else the system's.
-double escalaDoMonitor(std::optional<int> dpiDoMonitor, int dpiDoSistema);
-
-// Top-left corner of a w × h window centred in the area (division truncating towards zero).
-std::pair<int, int> centrar(const Retangulo& area, int w, int h);
-
-// Top-left corner of the window at `janela` once its scene is laid out again at w × h: it stays
-// where it is (where the user dragged it), moved only as far as a larger size would otherwise push
-// it out of the area further than it was.
-std::pair<int, int> lugarRenovado(const Retangulo& janela, int w, int h, const Retangulo& area);
-
-// Pixels per logical unit from the screen's vertical DPI; 1 when the DPI is unknown.
-double escalaDoDpi(int dpi);
-
-// Opacity of the fade-in: 0 at t = 0, 255 from 0.22 s on.
-uint8_t opacidadeEntrada(double t);
 
 // The signed low and high 16 bits of a mouse message's lParam.
 std::pair<int, int> coordenadas(intptr_t lParam);
@@ -69,14 +27,6 @@ std::string primeiraLinha(const char16_t* texto, size_t disponiveis);
 
 // What one WM_CHAR code unit types: the character, U+FFFD for half a surrogate pair.
 std::string caractereDe(uint16_t unidade);
-
-// Copies the frame into a 32-bit top-down DIB (B, G, R, A per pixel) of w × h pixels, as many
-// whole pixels as both hold; the colours stay premultiplied. Allocates nothing.
-void copiarQuadro(const visual::Imagem& quadro, uint8_t* dib, int w, int h);
-// The same, only over the rectangles (in the frame's pixels) of a DIB that already holds the
-// frame before: a frame that changed just there then costs just those pixels.
-void copiarQuadro(const visual::Imagem& quadro, uint8_t* dib, int w, int h,
-                  const std::vector<visual::RetanguloDispositivo>& partes);
 
 enum class Acerto { Nada, Cliente, Legenda };  // HTNOWHERE, HTCLIENT, HTCAPTION
 enum class Cursor { Padrao, Texto, Mao };
@@ -121,7 +71,7 @@ class ControleCena {
   void escolher(const std::string& id);
   // The scene was laid out again in the same Desenho: what was typed and the focus stay; an area
   // that went is neither pressed nor focused, and the hover follows the pointer where it was.
-  void renovar();
+  void aposRedispor();
 
   // Whether a mouse-leave notification must be asked for now (once per entry of the mouse).
   bool pedirRastreio();

@@ -1,17 +1,13 @@
-// The dispatcher (repeats by monotonic time, log lines, the App's last call, the configuration copy
-// of each alert), its workers (order, retries on a timer, a hung attempt, the end with alerts
-// pending) and the alert's retry schedule, with a fake clock, a scripted HTTP client and waits
-// that only record themselves.
-#include "alerta/notificar.hpp"
-#include "base/produto.hpp"
+// The dispatcher (repeats by monotonic time, log lines, the record of each call and of its outcome
+// in the App and the call list, a resend, the configuration copy of each alert) and its workers
+// (order, retries on a timer, a hung attempt, a call list that is slow to write, the end with
+// alerts pending), with a fake clock and a scripted HTTP client.
+#include "alerta/despachante.hpp"
 
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
 #include <unistd.h>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #endif
 
 #include <algorithm>
@@ -21,66 +17,66 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "apoio/apoio.hpp"
+#include "apoio/tarefas.hpp"
 #include "bina/parser.hpp"
-#include "diagnostico/log.hpp"
+#include "historico/historico.hpp"
 
 namespace tocaviso {
 namespace {
 
 using namespace std::chrono_literals;
+using teste::CapturaLog;
 
-class CapturaLog {
+// The repeat window's clock, moved by the test.
+class RelogioAjustavel final : public Relogio {
  public:
-  CapturaLog() {
-    definirDestinoLog([this](std::string_view l) {
-      std::lock_guard t(mu_);
-      std::string s(l);
-      // Drop the "YYYY/MM/DD HH:MM:SS " prefix and the newline: tests compare messages.
-      if (s.size() > 20) s = s.substr(20);
-      if (!s.empty() && s.back() == '\n') s.pop_back();
-      linhas_.push_back(std::move(s));
-    });
-  }
-  ~CapturaLog() { definirDestinoLog(nullptr); }
-  std::vector<std::string> linhas() {
+  Instante agora() override {
     std::lock_guard t(mu_);
-    return linhas_;
+    return agora_;
+  }
+  void dormir(std::chrono::milliseconds d) override { definir(agora() + d); }
+  std::tm horaLocal() override { return std::tm{}; }
+  bool esperarReinicio(SinalReinicio& sinal, std::chrono::milliseconds) override {
+    return sinal.tomar();
+  }
+  void definir(Instante t) {
+    std::lock_guard t_(mu_);
+    agora_ = t;
   }
 
  private:
   std::mutex mu_;
-  std::vector<std::string> linhas_;
+  Instante agora_ = Instante{} + 1000h;
 };
 
-Config configTeste() {
-  Config c;
-  c.tenant = "loja";
-  c.ddd = "11";
-  c.url = "http://127.0.0.1:8080/alertas/ligacao/{numero}";
-  return c;
-}
-
-// A dispatcher whose repeat clock the test moves and whose attempts are only recorded. `segurar`
-// keeps every attempt waiting until the test lets go.
+// A dispatcher whose repeat clock the test moves and whose attempts are only recorded; the App it
+// records the calls in keeps a call list that never touches the disk. `segurar` keeps every
+// attempt waiting until the test lets go.
 struct Bancada {
-  explicit Bancada(AjustesDespachante ajustes = {{1ms, 1ms}, 8}) : ajustes(ajustes) {}
+  explicit Bancada(AjustesDespachante ajustes = {{1ms, 1ms}, 8}) : ajustes(ajustes) {
+    app.definirLista(&lista);
+  }
 
-  App app{configTeste(), [](const Config&) { return sucesso(); }};
-  Despachante::Instante t0 = Despachante::Instante{} + 1000h;
-  Despachante::Instante agora = t0;
+  App app{teste::configTeste(), [](const Config&) { return sucesso(); }};
+  historico::Historico lista{"/nao/existe/ligacoes.json", relogioReal(),
+                             [](const std::string&, std::string_view) { return sucesso(); }};
+  RelogioAjustavel relogio;
+  const Relogio::Instante t0 = relogio.agora();
   AjustesDespachante ajustes;
   std::mutex mu;
   std::condition_variable cv;
   std::vector<std::string> urls;
   bool segurar = false;
-  std::function<Resultado<RespostaLimpa>(const std::string&)> responder = [](const std::string&) {
+  std::function<ResultadoBusca(const std::string&)> responder = [](const std::string&) {
     return RespostaLimpa{200, "ok"};
   };
-  Despachante d{app, [this] { return agora; },
+  Despachante d{app, relogio,
                 [this](const std::string& url) {
                   {
                     std::unique_lock t(mu);
@@ -94,7 +90,7 @@ struct Bancada {
 
   void em(std::chrono::milliseconds t, const std::string& numero, const std::string& linha = "",
           const std::string& origem = "modem") {
-    agora = t0 + t;
+    relogio.definir(t0 + t);
     d.chamada(tocaviso::Chamada{numero, linha, origem});
   }
   void soltar() {
@@ -228,7 +224,7 @@ TEST(Despachante, AvisoLevaCopiaDaConfigDoMomentoDaLigacao) {
 
 struct CasoDesfecho {
   const char* nome;
-  std::vector<Resultado<RespostaLimpa>> respostas;
+  std::vector<ResultadoBusca> respostas;
   size_t tentativas;
   const char* ultimaLinha;
 };
@@ -238,15 +234,16 @@ TEST(Despachante, TentativasEDesfechoNoLog) {
   const std::string e404 = "ERRO ao avisar ligação de 1133334444: HTTP 404 em " + url;
   const std::string e503 = "ERRO ao avisar ligação de 1133334444: HTTP 503 em " + url;
   const std::string ok = "ok 200 " + url + " — resposta do sistema: Fulano";
+  const FalhaHttp recusada{FalhaAviso::SemConexao, "GET x: recusada"};
   const std::vector<CasoDesfecho> casos = {
       {"404 falha sem repetir", {RespostaLimpa{404, ""}}, 1, e404.c_str()},
       {"503 três vezes",
        {RespostaLimpa{503, ""}, RespostaLimpa{503, ""}, RespostaLimpa{503, ""}},
        3,
        e503.c_str()},
-      {"rede e depois 200", {Erro("GET x: recusada"), RespostaLimpa{200, "Fulano"}}, 2, ok.c_str()},
+      {"rede e depois 200", {recusada, RespostaLimpa{200, "Fulano"}}, 2, ok.c_str()},
       {"rede três vezes",
-       {Erro("GET x: recusada"), Erro("GET x: recusada"), Erro("GET x: recusada")},
+       {recusada, recusada, recusada},
        3,
        "ERRO ao avisar ligação de 1133334444: GET x: recusada"},
   };
@@ -262,44 +259,162 @@ TEST(Despachante, TentativasEDesfechoNoLog) {
   }
 }
 
-TEST(Despachante, DesfechoDoAvisoChegaAoAppComOMotivo) {
+// What the client says of a failure is what the user is told, in the last call and in the call
+// list alike: the outcome reaches the record by one path, under the call's one id.
+TEST(Despachante, DesfechoDoAvisoChegaAoAppEALista) {
   struct Caso {
-    Resultado<RespostaLimpa> resposta;
+    ResultadoBusca resposta;
     DestinoAviso esperado;
   } casos[] = {
       {RespostaLimpa{200, "ok"}, {EtapaAviso::Entregue, FalhaAviso::Nenhuma, 200}},
-      {Erro(TipoErro::SemConexao, "GET x: nome não encontrado"),
+      {FalhaHttp{FalhaAviso::SemConexao, "GET x: nome não encontrado"},
        {EtapaAviso::Falhou, FalhaAviso::SemConexao, 0}},
-      {Erro("GET x: tempo esgotado", Erro(TipoErro::TempoEsgotado, "tempo esgotado")),
+      {FalhaHttp{FalhaAviso::TempoEsgotado, "GET x: tempo esgotado"},
        {EtapaAviso::Falhou, FalhaAviso::TempoEsgotado, 0}},
       {RespostaLimpa{503, ""}, {EtapaAviso::Falhou, FalhaAviso::StatusHttp, 503}},
       {RespostaLimpa{404, ""}, {EtapaAviso::Falhou, FalhaAviso::StatusHttp, 404}},
-      {Erro(TipoErro::Certificado, "GET x: certificado"),
+      {FalhaHttp{FalhaAviso::Certificado, "GET x: certificado"},
        {EtapaAviso::Falhou, FalhaAviso::Certificado, 0}},
-      {Erro(TipoErro::EnderecoInvalido, "GET x: endereço inválido"),
+      {FalhaHttp{FalhaAviso::EnderecoInvalido, "GET x: endereço inválido"},
        {EtapaAviso::Falhou, FalhaAviso::EnderecoInvalido, 0}},
-      {Erro("algo"), {EtapaAviso::Falhou, FalhaAviso::Outra, 0}},
+      {FalhaHttp{FalhaAviso::Outra, "algo"}, {EtapaAviso::Falhou, FalhaAviso::Outra, 0}},
   };
   for (const Caso& c : casos) {
+    SCOPED_TRACE(static_cast<int>(c.esperado.falha));
     CapturaLog log;
     Bancada b;
     b.responder = [&](const std::string&) { return c.resposta; };
     b.em(0s, "1133334444");
     ASSERT_TRUE(b.d.esperarSemPendencias(10s));
-    ASSERT_TRUE(b.app.estado().ultima);
-    EXPECT_EQ(b.app.estado().ultima->aviso, c.esperado) << static_cast<int>(c.esperado.falha);
+    const std::optional<Ligacao> ultima = b.app.estado().ultima;
+    ASSERT_TRUE(ultima);
+    EXPECT_EQ(ultima->aviso, c.esperado);
     EXPECT_EQ(b.app.estado().avisoFalho.has_value(), c.esperado.etapa == EtapaAviso::Falhou);
+    const std::vector<Ligacao> l = b.lista.ligacoes();
+    ASSERT_EQ(l.size(), 1u);
+    EXPECT_EQ(l[0].id, ultima->id);
+    EXPECT_EQ(l[0].aviso, c.esperado);
   }
 }
 
-TEST(Notificar, StatusDeErroDoSistemaLevaOCodigo) {
-  struct Http : ClienteHttp {
-    Resultado<RespostaHttp> obter(const std::string&) override { return RespostaHttp{404, ""}; }
-  } http;
-  Status s = notificarCom("1133334444", configTeste(), http, [](std::chrono::milliseconds) {});
-  ASSERT_FALSE(s);
-  EXPECT_TRUE(s.erro().eh(TipoErro::RespostaHttp));
-  EXPECT_EQ(s.erro().codigo(), 404);
+// Every call goes into the list with the port and model in use, the calls without a usable number
+// too (nothing sent for them), repeats never.
+TEST(Despachante, CadaLigacaoNaListaComPortaModeloEODesfecho) {
+  Bancada b;
+  b.app.definirSituacao({Fase::Conectada, "COM4", Modelo::Toptron, MotivoSemBina::Nenhum});
+  b.responder = [](const std::string& url) {
+    // A client error is not retried: it stays one.
+    return RespostaLimpa{url.ends_with("1133334444") ? 404 : 200, ""};
+  };
+  b.em(0s, "33334444");
+  b.em(1s, "1155556666");
+  b.em(2s, "1155556666");  // a repeat inside the window is no new entry
+  b.em(3s, "123");         // right after a call: that call's ring reported again
+  b.em(30s, "123");        // no phone number: listed, nothing sent
+  ASSERT_TRUE(b.d.esperarSemPendencias(10s));
+  const std::vector<Ligacao> l = b.lista.ligacoes();
+  ASSERT_EQ(l.size(), 3u);
+  EXPECT_EQ(l[0].numero, "");
+  EXPECT_EQ(l[0].recebido, "123");
+  EXPECT_EQ(l[0].aviso.etapa, EtapaAviso::NaoEnviado);
+  EXPECT_EQ(l[1].numero, "1155556666");
+  EXPECT_EQ(l[1].aviso, (DestinoAviso{EtapaAviso::Entregue, FalhaAviso::Nenhuma, 200}));
+  EXPECT_EQ(l[2].numero, "1133334444");
+  EXPECT_EQ(l[2].aviso, (DestinoAviso{EtapaAviso::Falhou, FalhaAviso::StatusHttp, 404}));
+  for (const Ligacao& x : l) {
+    EXPECT_EQ(x.porta, "COM4");
+    EXPECT_EQ(x.modelo, Modelo::Toptron);
+  }
+  // The App's ids: 1, 2, and the call without a number 3.
+  EXPECT_EQ((std::vector<uint64_t>{l[0].id, l[1].id, l[2].id}), (std::vector<uint64_t>{3, 2, 1}));
+  // The status scene's last call stays the last alerted one.
+  ASSERT_TRUE(b.app.estado().ultima);
+  EXPECT_EQ(b.app.estado().ultima->numero, "1155556666");
+}
+
+// A resend goes the way the first send went, whichever call it is: the newest (also the status
+// scene's last call), an older one of this run, or one the list read from its file. Only a failed
+// call with a number is sent again, past the repeat window.
+TEST(Despachante, ReenviarUmaFalhaSegueOMesmoCaminhoDoPrimeiroEnvio) {
+  teste::PastaTemporaria pasta;
+  teste::gravar(pasta.em("ligacoes.json"), R"({"ligacoes": [{"hora": "2099-01-01 10:00:00",
+      "numero": "1122223333", "porta": "COM7", "modelo": "toptron", "aviso": "falhou",
+      "falha": "http", "http": 500}]})");
+  Bancada b;
+  historico::Historico lista(pasta.em("ligacoes.json"), relogioReal(),
+                             [](const std::string&, std::string_view) { return sucesso(); });
+  b.app.definirLista(&lista);
+  std::atomic<bool> fora{true};
+  b.responder = [&](const std::string&) { return RespostaLimpa{fora ? 500 : 200, ""}; };
+  b.em(0s, "1133334444");
+  b.em(1s, "1155556666");
+  ASSERT_TRUE(b.d.esperarSemPendencias(10s));
+  std::vector<Ligacao> l = lista.ligacoes();
+  ASSERT_EQ(l.size(), 3u);
+  const uint64_t nova = l[0].id, antiga = l[1].id, lida = l[2].id;
+  EXPECT_GE(lida, kPrimeiroIdLido);
+  for (const Ligacao& x : l) ASSERT_EQ(x.aviso.etapa, EtapaAviso::Falhou) << x.numero;
+
+  fora = false;  // the system is back
+  for (uint64_t id : {antiga, lida, nova}) ASSERT_TRUE(b.d.reenviar(id)) << id;
+  ASSERT_TRUE(b.d.esperarSemPendencias(10s));
+  l = lista.ligacoes();
+  ASSERT_EQ(l.size(), 3u);  // the same entries, no new calls
+  for (const Ligacao& x : l)
+    EXPECT_EQ(x.aviso, (DestinoAviso{EtapaAviso::Entregue, FalhaAviso::Nenhuma, 200})) << x.numero;
+  // The newest was the App's last call: the status scene says so too, and no failure stands.
+  EXPECT_EQ(b.app.estado().ultima->aviso.etapa, EtapaAviso::Entregue);
+  EXPECT_FALSE(b.app.estado().avisoFalho);
+  {
+    std::lock_guard t(b.mu);
+    ASSERT_EQ(b.urls.size(), 2u * 3 + 3);
+    std::vector<std::string> reenvios(b.urls.begin() + 6, b.urls.end());
+    std::sort(reenvios.begin(), reenvios.end());
+    EXPECT_EQ(reenvios, (std::vector<std::string>{
+                            "http://127.0.0.1:8080/alertas/ligacao/1122223333",
+                            "http://127.0.0.1:8080/alertas/ligacao/1133334444",
+                            "http://127.0.0.1:8080/alertas/ligacao/1155556666"}));
+  }
+
+  // Delivered, unknown, or without a number: nothing to resend.
+  EXPECT_FALSE(b.d.reenviar(antiga));
+  EXPECT_FALSE(b.d.reenviar(9999));
+  b.em(30s, "12");
+  ASSERT_TRUE(b.d.esperarSemPendencias(10s));
+  EXPECT_FALSE(b.d.reenviar(lista.ligacoes().at(0).id));
+  ASSERT_TRUE(b.d.esperarSemPendencias(10s));
+  std::lock_guard t(b.mu);
+  EXPECT_EQ(b.urls.size(), 9u);
+  b.app.definirLista(&b.lista);
+}
+
+// The call list's writes never run on the alerts' way: with a write that hangs (a disk under
+// load), the calls that come meanwhile are sent all the same.
+TEST(Despachante, AvisoNaoEsperaAGravacaoDaLista) {
+  Bancada b;
+  std::promise<void> soltar;
+  std::shared_future<void> solto = soltar.get_future().share();
+  std::atomic<int> gravacoes{0};
+  teste::Tarefas tarefas;
+  {
+    historico::Historico lista("/nao/existe/ligacoes.json", relogioReal(),
+                               [&](const std::string&, std::string_view) {
+                                 ++gravacoes;
+                                 solto.wait();
+                                 return sucesso();
+                               });
+    lista.iniciarGravacao(tarefas.agendar());
+    b.app.definirLista(&lista);
+    b.em(0s, "1111110000");
+    for (int i = 0; i < 500 && gravacoes == 0; ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(gravacoes.load(), 1) << "a gravação devia estar presa";
+    b.em(1s, "1122220000");
+    b.em(2s, "1133330000");
+    EXPECT_TRUE(b.esperarTentativas(3));
+    soltar.set_value();
+    EXPECT_TRUE(b.d.esperarSemPendencias(10s));
+    b.app.definirLista(&b.lista);
+  }
 }
 
 TEST(Despachante, ChamadasSimultaneasDeVariasThreadsDaoUmAviso) {
@@ -339,24 +454,6 @@ TEST(Despachante, SemLigacaoNenhumTrabalhador) {
   EXPECT_EQ(b->enviados(), std::vector<std::string>{"1133334444"});
 }
 
-// An alert that comes while the worker runs a task (a write of the call list) waits for it, a
-// moment, instead of starting a helper that would come and go at every such meeting.
-TEST(Despachante, AvisoDuranteUmaTarefaNaoSobeOutroTrabalhador) {
-  Bancada b;
-  std::promise<void> comecou;
-  std::promise<void> soltar;
-  std::shared_future<void> solto = soltar.get_future().share();
-  b.d.agendador()(std::chrono::steady_clock::now(), [&] {
-    comecou.set_value();
-    solto.wait();
-  });
-  ASSERT_EQ(comecou.get_future().wait_for(10s), std::future_status::ready);
-  const size_t durante = threadsDoProcesso();
-  b.em(0s, "1133334444");
-  EXPECT_LE(threadsDoProcesso(), durante);
-  soltar.set_value();
-  EXPECT_EQ(b.enviados(), std::vector<std::string>{"1133334444"});
-}
 #endif
 
 // With one worker the alerts go out in the order the calls came.
@@ -402,43 +499,6 @@ TEST(Despachante, TentativaPresaNaoAtrasaAProximaLigacao) {
   EXPECT_EQ(b.enviados(), (std::vector<std::string>{"1111110000", "1122220000"}));
 }
 
-// The worker lends itself to other chores: a task runs once its time has come, after the alerts
-// that are ready, and one asked for later does not run early. Asking starts the worker when there
-// is none yet, and asking a dispatcher that is gone drops the task.
-TEST(Despachante, TarefaAgendadaDepoisDosAvisosProntosENaSuaHora) {
-  Despachante::Agendar agendar;
-  std::vector<std::string> ordem;
-  {
-    Bancada b({{1ms, 1ms}, 1});
-    agendar = b.d.agendador();
-    std::promise<void> primeira;
-    agendar(std::chrono::steady_clock::now(), [&] { primeira.set_value(); });
-    ASSERT_EQ(primeira.get_future().wait_for(10s), std::future_status::ready)
-        << "sem ligação nenhuma, a tarefa sobe o trabalhador";
-
-    b.segurar = true;
-    b.em(0s, "1111110000");
-    ASSERT_TRUE(b.esperarTentativas(1));
-    b.em(1s, "1122220000");
-    bool tardiaRodou = false;
-    agendar(std::chrono::steady_clock::now(), [&] {
-      std::lock_guard t(b.mu);
-      ordem.push_back("tarefa depois de " + std::to_string(b.urls.size()) + " avisos");
-    });
-    agendar(std::chrono::steady_clock::now() + 1h, [&] { tardiaRodou = true; });
-    b.soltar();
-    EXPECT_EQ(b.enviados(), (std::vector<std::string>{"1111110000", "1122220000"}));
-    std::promise<void> depois;
-    agendar(std::chrono::steady_clock::now(), [&] { depois.set_value(); });
-    ASSERT_EQ(depois.get_future().wait_for(10s), std::future_status::ready);
-    EXPECT_FALSE(tardiaRodou);
-  }
-  EXPECT_EQ(ordem, std::vector<std::string>{"tarefa depois de 2 avisos"});
-  bool rodou = false;
-  agendar(std::chrono::steady_clock::now(), [&] { rodou = true; });
-  EXPECT_FALSE(rodou);
-}
-
 // Ending the dispatcher drops what is queued or waiting for a retry, does not wait for the attempt
 // in flight, and that attempt's worker ends after it without sending anything more.
 TEST(Despachante, FimComAvisosPendentes) {
@@ -448,15 +508,16 @@ TEST(Despachante, FimComAvisosPendentes) {
   bool soltar = false;
   std::promise<void> fimDoTrabalhador;
   std::shared_ptr<void> marca(nullptr, [&](void*) { fimDoTrabalhador.set_value(); });
-  App app{configTeste(), [](const Config&) { return sucesso(); }};
+  App app{teste::configTeste(), [](const Config&) { return sucesso(); }};
+  RelogioAjustavel relogio;
   auto d = std::make_unique<Despachante>(
-      app, [] { return Despachante::Instante{}; },
+      app, relogio,
       [&, marca](const std::string& url) {
         std::unique_lock t(mu);
         urls.push_back(url);
         cv.notify_all();
         cv.wait(t, [&] { return soltar; });
-        return Resultado<RespostaLimpa>(RespostaLimpa{503, ""});
+        return ResultadoBusca(RespostaLimpa{503, ""});
       },
       AjustesDespachante{{1ms, 1ms}, 1});
   marca.reset();
@@ -475,152 +536,6 @@ TEST(Despachante, FimComAvisosPendentes) {
   }
   ASSERT_EQ(fimDoTrabalhador.get_future().wait_for(10s), std::future_status::ready);
   EXPECT_EQ(urls, (std::vector<std::string>{"http://127.0.0.1:8080/alertas/ligacao/1111110000"}));
-}
-
-// A client that answers from a script and records the URLs asked for.
-class ClienteRoteiro : public ClienteHttp {
- public:
-  explicit ClienteRoteiro(std::deque<Resultado<RespostaHttp>> r) : roteiro(std::move(r)) {}
-  Resultado<RespostaHttp> obter(const std::string& url) override {
-    pedidos.push_back(url);
-    if (roteiro.empty()) return Erro("roteiro acabou");
-    auto r = roteiro.front();
-    roteiro.pop_front();
-    return r;
-  }
-  std::deque<Resultado<RespostaHttp>> roteiro;
-  std::vector<std::string> pedidos;
-};
-
-Resultado<RespostaHttp> st(int s, std::string corpo = "") {
-  return RespostaHttp{s, std::move(corpo)};
-}
-Resultado<RespostaHttp> rede() { return Erro("GET x: conexão: recusada"); }
-
-struct CasoTentativas {
-  const char* nome;
-  std::deque<Resultado<RespostaHttp>> roteiro;
-  size_t pedidos;
-  std::vector<std::chrono::milliseconds> esperas;
-  const char* erro;  // nullptr: success
-};
-
-TEST(Notificar, AgendaDeTentativasEStatusFinais) {
-  const std::string url = "http://127.0.0.1:8080/alertas/ligacao/1133334444";
-  const std::string e404 = "HTTP 404 em " + url, e503 = "HTTP 503 em " + url,
-                    e301 = "HTTP 301 em " + url;
-  const std::vector<CasoTentativas> casos = {
-      {"200 de primeira", {st(200)}, 1, {}, nullptr},
-      {"204 também é sucesso", {st(204)}, 1, {}, nullptr},
-      {"404 falha sem repetir", {st(404)}, 1, {}, e404.c_str()},
-      {"redirecionamento não seguido falha sem repetir", {st(301)}, 1, {}, e301.c_str()},
-      {"503 e depois 200", {st(503), st(200)}, 2, {2s}, nullptr},
-      {"503 três vezes", {st(503), st(503), st(503)}, 3, {2s, 5s}, e503.c_str()},
-      {"erro de rede, erro de rede, 200", {rede(), rede(), st(200)}, 3, {2s, 5s}, nullptr},
-      {"rede três vezes: o último erro",
-       {rede(), rede(), rede()},
-       3,
-       {2s, 5s},
-       "GET x: conexão: recusada"},
-      {"500 e depois 404 para ali", {st(500), st(404), st(200)}, 2, {2s}, e404.c_str()},
-  };
-  for (const auto& c : casos) {
-    SCOPED_TRACE(c.nome);
-    ClienteRoteiro cli(c.roteiro);
-    std::vector<std::chrono::milliseconds> esperas;
-    Status s = notificarCom("1133334444", configTeste(), cli,
-                            [&](std::chrono::milliseconds d) { esperas.push_back(d); });
-    EXPECT_EQ(cli.pedidos.size(), c.pedidos);
-    for (const auto& p : cli.pedidos) EXPECT_EQ(p, url);
-    EXPECT_EQ(esperas, c.esperas);
-    if (c.erro) {
-      ASSERT_FALSE(s.ok());
-      EXPECT_EQ(s.erro().mensagem(), c.erro);
-    } else {
-      EXPECT_TRUE(s.ok());
-    }
-  }
-}
-
-TEST(Notificar, SucessoLogaStatusURLERespostaEmUmaLinha) {
-  CapturaLog log;
-  std::string corpo = "  <html>\n\t<body>\r\n    Cliente   Fulano\n  </body>\n";
-  corpo += std::string(2000, 'x');  // the client hands over at most 300 bytes; cleaning keeps them
-  corpo.resize(300);
-  ClienteRoteiro cli({st(200, corpo)});
-  Config c = configTeste();
-  c.url = "";  // the default address, from the tenant
-  ASSERT_TRUE(notificarCom("51999887766", c, cli, [](auto) {}));
-  ASSERT_EQ(cli.pedidos.size(), 1u);
-  EXPECT_EQ(cli.pedidos[0],
-            "https://loja." + std::string(kDominioServico) + "/alertas/ligacao/51999887766");
-  ASSERT_EQ(log.linhas().size(), 1u);
-  const std::string esperado = "ok 200 " + cli.pedidos[0] +
-                               " — resposta do sistema: <html> <body> Cliente Fulano </body> " +
-                               std::string(300 - corpo.find("xx"), 'x');
-  EXPECT_EQ(log.linhas()[0], esperado);
-}
-
-TEST(Notificar, JuntarEspacos) {
-  const std::vector<std::pair<std::string, std::string>> casos = {
-      {"", ""},           {" \t\r\n ", ""},  {"ok", "ok"}, {"  a  b\n\nc\t", "a b c"},
-      {"\vx\fy ", "x y"}, {"çã  é", "çã é"},
-  };
-  for (const auto& [de, para] : casos) EXPECT_EQ(juntarEspacos(de), para) << de;
-}
-
-// The native build's client against a real socket: redirect followed, the User-Agent sent, and only
-// the start of a long body kept.
-TEST(ClientePosix, SegueRedirecionamentoEGuardaSoOInicio) {
-  int escuta = socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_GE(escuta, 0);
-  sockaddr_in end{};
-  end.sin_family = AF_INET;
-  end.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(escuta, reinterpret_cast<sockaddr*>(&end), sizeof end), 0);
-  ASSERT_EQ(listen(escuta, 4), 0);
-  socklen_t n = sizeof end;
-  getsockname(escuta, reinterpret_cast<sockaddr*>(&end), &n);
-  const int porta = ntohs(end.sin_port);
-  std::vector<std::string> pedidos;
-  std::thread servidor([&] {
-    for (int i = 0; i < 2; ++i) {
-      int c = accept(escuta, nullptr, nullptr);
-      std::string pedido;
-      char buf[1024];
-      while (pedido.find("\r\n\r\n") == std::string::npos) {
-        ssize_t r = recv(c, buf, sizeof buf, 0);
-        if (r <= 0) break;
-        pedido.append(buf, static_cast<size_t>(r));
-      }
-      pedidos.push_back(pedido);
-      std::string resposta =
-          i == 0 ? "HTTP/1.1 302 Found\r\nLocation: /fim\r\nContent-Length: 0\r\n\r\n"
-                 : "HTTP/1.1 200 OK\r\n\r\n" + std::string(5000, 'a');
-      send(c, resposta.data(), resposta.size(), MSG_NOSIGNAL);
-      close(c);
-    }
-  });
-  auto r = clientePrograma().obter("http://127.0.0.1:" + std::to_string(porta) +
-                                   "/alertas/ligacao/1133334444");
-  servidor.join();
-  close(escuta);
-  ASSERT_TRUE(r.ok()) << r.erro().mensagem();
-  EXPECT_EQ(r.valor().status, 200);
-  EXPECT_EQ(r.valor().inicio, std::string(kLimiteCorpoGuardado, 'a'));
-  ASSERT_EQ(pedidos.size(), 2u);
-  EXPECT_EQ(pedidos[0].rfind("GET /alertas/ligacao/1133334444 HTTP/1.0\r\n", 0), 0u) << pedidos[0];
-  EXPECT_NE(pedidos[0].find("\r\nUser-Agent: tocaviso/1.3.0\r\n"), std::string::npos);
-  EXPECT_EQ(pedidos[1].rfind("GET /fim ", 0), 0u) << pedidos[1];
-}
-
-TEST(ClientePosix, EnderecoInvalidoEConexaoRecusadaSaoErros) {
-  EXPECT_FALSE(clientePrograma().obter("ftp://127.0.0.1/x").ok());
-  EXPECT_FALSE(clientePrograma().obter("http:///x").ok());
-  // Port 1 on loopback: nothing listens there on a test machine.
-  auto r = clientePrograma().obter("http://127.0.0.1:1/x");
-  ASSERT_FALSE(r.ok());
-  EXPECT_NE(r.erro().mensagem().find("http://127.0.0.1:1/x"), std::string::npos);
 }
 
 }  // namespace

@@ -6,13 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "janelas/bandeja.hpp"
-
+#include "base/utf.hpp"
 #include "cenas/campos.hpp"
 #include "cenas/desenho.hpp"
 #include "cenas/prontas.hpp"
-#include "configuracao/config.hpp"
-#include "janelas/cena_janela.hpp"
+#include "janelas/cena_controle.hpp"
 
 namespace tocaviso {
 namespace {
@@ -21,7 +19,7 @@ using visual::MapaTexto;
 
 // The UTF-16 code units a keyboard sends for a UTF-8 text, as WM_CHAR brings them.
 std::vector<uint16_t> largo16(const std::string& texto) {
-  const std::u16string u = utf16(texto);
+  const std::u16string u = paraUtf16(texto);
   return {u.begin(), u.end()};
 }
 
@@ -397,71 +395,12 @@ TEST(AreaDeTransferencia, SoAPrimeiraLinhaAte512Unidades) {
   EXPECT_EQ(primeiraLinha(nullptr, 10), "");
 }
 
-TEST(TamanhoDaJanela, AlturaCabeEm97PorCentoDaAreaUtil) {
-  const visual::Cena c = configuracao();
-  const int alta = visual::Desenho(c, 1.5).tamanho().second;
-  // A card that does not fit is laid out compactly first, at the screen's scale while that fits.
-  struct Caso {
-    int areaUtil;
-    double escala;  // expected; -1: smaller, fitted
-    bool compacta;
-  } casos[] = {{2000, 1.5, false},
-               {alta * 2, 1.5, false},
-               {alta, 1.5, true},
-               {alta * 2 / 3, -1, true},
-               {alta / 4, 1.0, true}};
-  for (const auto& caso : casos) {
-    visual::Desenho d = desenhoQueCabe(c, 1.5, caso.areaUtil);
-    EXPECT_EQ(d.disposicao().compacta, caso.compacta) << caso.areaUtil;
-    if (caso.escala > 0) {
-      EXPECT_DOUBLE_EQ(d.escala(), caso.escala) << caso.areaUtil;
-    } else {
-      EXPECT_LT(d.escala(), 1.5) << caso.areaUtil;
-      EXPECT_LE(d.tamanho().second, std::ceil(caso.areaUtil * 0.97) + 1) << caso.areaUtil;
-      EXPECT_GE(d.tamanho().second, caso.areaUtil * 0.97 - 2) << caso.areaUtil;
-    }
-  }
-}
-
-TEST(TamanhoDaJanela, AreaUtilPosicaoEscalaEOpacidade) {
-  EXPECT_EQ(areaUtil(std::nullopt, 1200, 760).base, 760);
-  EXPECT_EQ(areaUtil(Retangulo{0, 500, 1200, 500}, 1200, 760).altura(), 760);
-  EXPECT_EQ(areaUtil(Retangulo{0, 0, 1200, 730}, 1200, 760).altura(), 730);
-  EXPECT_EQ(centrar({0, 0, 1200, 730}, 810, 1001), (std::pair<int, int>{195, -135}));
-  EXPECT_EQ(centrar({100, 20, 201, 121}, 10, 10), (std::pair<int, int>{145, 65}));
-  EXPECT_DOUBLE_EQ(escalaDoDpi(144), 1.5);
-  EXPECT_DOUBLE_EQ(escalaDoDpi(0), 1.0);
-  EXPECT_EQ(opacidadeEntrada(0), 0);
-  EXPECT_EQ(opacidadeEntrada(0.11), 127);
-  EXPECT_EQ(opacidadeEntrada(0.2199), 254);
-  EXPECT_EQ(opacidadeEntrada(0.22), 255);
-  EXPECT_EQ(opacidadeEntrada(30), 255);
+TEST(ControleCena, CoordenadasDoMouseComSinal) {
   EXPECT_EQ(coordenadas(0x0032FFFF), (std::pair<int, int>{-1, 50}));
   EXPECT_EQ(coordenadas(0x80000010), (std::pair<int, int>{16, -32768}));
 }
 
-TEST(TamanhoDaJanela, CenaRenovadaFicaOndeEstaESoSobeOQueOTamanhoNovoPede) {
-  const Retangulo area{0, 0, 1200, 730};
-  struct Caso {
-    Retangulo janela;
-    int w, h;
-    std::pair<int, int> lugar;
-  } casos[] = {
-      {{330, 100, 870, 500}, 540, 400, {330, 100}},  // same size: where it is
-      {{330, 100, 870, 500}, 540, 300, {330, 100}},  // shorter: the top stays
-      {{330, 100, 870, 500}, 540, 600, {330, 100}},  // taller, still inside
-      {{330, 300, 870, 700}, 540, 500, {330, 230}},  // taller past the bottom: up as far as needed
-      {{330, 300, 870, 700}, 540, 900, {330, 0}},    // taller than the area: its top at the top
-      {{330, 500, 870, 900}, 540, 400, {330, 500}},  // dragged half out: left where the user put it
-      {{330, 500, 870, 900}, 540, 450, {330, 450}},  // ... and grows no further out
-      {{-100, -50, 440, 350}, 540, 400, {-100, -50}}, {{900, 100, 1440, 500}, 600, 400, {840, 100}},
-  };
-  for (const auto& c : casos)
-    EXPECT_EQ(lugarRenovado(c.janela, c.w, c.h, area), c.lugar)
-        << c.janela.esquerda << "," << c.janela.topo << " " << c.w << "x" << c.h;
-}
-
-TEST(ControleCena, CenaRenovadaGuardaODigitadoEOFocoESoEsqueceAreasQueSairam) {
+TEST(ControleCena, CenaRedispostaGuardaODigitadoEOFocoESoEsqueceAreasQueSairam) {
   // The status scene with and without the last call's line: its buttons move down.
   const visual::Cena curta = situacao();
   const visual::Cena longa = visual::cenaSobre(
@@ -473,7 +412,7 @@ TEST(ControleCena, CenaRenovadaGuardaODigitadoEOFocoESoEsqueceAreasQueSairam) {
   ASSERT_TRUE(j.c.pedirRastreio());
   j.c.apertar(x, y);
   j.d = visual::Desenho(longa, j.d.escala());
-  j.c.renovar();
+  j.c.aposRedispor();
   // The press goes on (the button is still there) and the hover is what is now under the pointer.
   EXPECT_EQ(j.c.pressionado(), "trocar");
   EXPECT_EQ(j.c.hover(), j.d.areaEm(x, y));
@@ -491,7 +430,7 @@ TEST(ControleCena, CenaRenovadaGuardaODigitadoEOFocoESoEsqueceAreasQueSairam) {
   visual::Cena semBotoes = longa;
   semBotoes.botoes.clear();
   k.d = visual::Desenho(semBotoes, k.d.escala());
-  k.c.renovar();
+  k.c.aposRedispor();
   EXPECT_EQ(k.c.pressionado(), "");
   EXPECT_EQ(k.c.hover(), "");
 
@@ -506,67 +445,15 @@ TEST(ControleCena, CenaRenovadaGuardaODigitadoEOFocoESoEsqueceAreasQueSairam) {
   visual::Cena outra = configuracao();
   outra.texto = "Não consegui guardar a configuração: disco cheio";
   f.d = visual::Desenho(outra, f.d.escala());
-  f.c.renovar();
+  f.c.aposRedispor();
   EXPECT_EQ(f.c.valores(), (MapaTexto{{"tenant", "loja5"}, {"ddd", "1"}}));
   EXPECT_EQ(f.c.foco(), "ddd");
   EXPECT_EQ(f.c.posicao(), 1u);
   std::erase_if(outra.campos, [](const visual::Campo& c) { return c.id == "ddd"; });
   f.d = visual::Desenho(outra, f.d.escala());
-  f.c.renovar();
+  f.c.aposRedispor();
   EXPECT_EQ(f.c.foco(), "tenant");
   EXPECT_EQ(f.c.posicao(), 5u);
-}
-
-TEST(CopiaDoQuadro, TrocaVermelhoEAzulNosPixelsQueOsDoisTem) {
-  visual::Imagem img = visual::novaImagem(3, 2);
-  for (int y = 0; y < 2; ++y)
-    for (int x = 0; x < 3; ++x) {
-      uint8_t* p = img.em(x, y);
-      p[0] = static_cast<uint8_t>(10 * x + y);  // R
-      p[1] = 100;
-      p[2] = 200;  // B
-      p[3] = 255;
-    }
-  std::vector<uint8_t> dib(2 * 3 * 4, 7);
-  copiarQuadro(img, dib.data(), 2, 3);  // narrower and taller than the frame
-  EXPECT_EQ(std::vector<uint8_t>(dib.begin(), dib.begin() + 8),
-            (std::vector<uint8_t>{200, 100, 0, 255, 200, 100, 10, 255}));
-  EXPECT_EQ(dib[8 + 2], 1);          // second row, first pixel
-  EXPECT_EQ(dib[16], 7);             // third row: the frame has none
-  copiarQuadro(img, nullptr, 2, 2);  // no DIB: nothing to do
-}
-
-// The window copies only what a frame changed into a DIB that holds the frame before: over a run
-// of ticks (the caret, the sheen, hover on and off, typing, an error) it must hold exactly what a
-// whole copy of each frame gives.
-TEST(CopiaDoQuadro, SoOQueMudouIgualAQuadroInteiro) {
-  visual::Desenho d(visual::cenaConfigurar("1.3.0", ".exemplo.com"), 1.5);
-  const auto [w, h] = d.tamanho();
-  std::vector<uint8_t> parcial(static_cast<size_t>(w) * h * 4), inteiro(parcial.size());
-  visual::Estado s;
-  s.foco = "tenant";
-  copiarQuadro(d.quadro(s), parcial.data(), w, h);
-  ASSERT_EQ(d.alterados().size(), 1u) << "the first frame changes the whole image";
-  for (int i = 1; i < 60; ++i) {
-    s.t = 0.11 * i;
-    if (i == 10) s.hover = d.principal();
-    if (i == 20) s.hover = "campo:ddd";
-    if (i == 25) s.valores["tenant"] = "loja";
-    if (i == 30)  // long enough to wrap: the field's region grows, then shrinks back
-      s.erros["tenant"] =
-          "Este endereço não parece o do seu sistema: use só o nome que vem antes do domínio, "
-          "sem espaços, acentos nem barras.";
-    if (i == 40) s.erros.clear();
-    if (i == 45) s.hover.clear();
-    const visual::Imagem& q = d.quadro(s);
-    copiarQuadro(q, parcial.data(), w, h, d.alterados());
-    copiarQuadro(q, inteiro.data(), w, h);
-    ASSERT_TRUE(parcial == inteiro) << "t=" << s.t;
-  }
-  // Rectangles outside the frame or the DIB copy nothing and touch nothing.
-  const std::vector<uint8_t> antes = parcial;
-  copiarQuadro(d.quadro(s), parcial.data(), w, h, {{-50, -50, -1, -1}, {w, 0, w + 9, h}});
-  EXPECT_TRUE(parcial == antes);
 }
 
 }  // namespace
