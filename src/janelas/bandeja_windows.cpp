@@ -94,9 +94,19 @@ void Bandeja::mostrarMenu(HWND janela) {
   POINT p{};
   GetCursorPos(&p);
   // Windows documents this for a notification icon's menu: its owner must be the foreground
-  // window, or the menu does not close when the user clicks elsewhere.
+  // window, or the menu does not close when the user clicks elsewhere. Keys then reach the menu's
+  // loop, which runs on this thread: Windows hands the keyboard to the foreground window's thread.
+  // Wine needs more: a key goes to the process whose window holds the X input focus, and the
+  // foreground given to this hidden window moves no X focus. Before any scene no window holds it,
+  // and keys go to the window under the pointer, the menu's; once a scene has had it and closed,
+  // the focus is on the taskbar (explorer.exe's) and the menu saw no key: Down, Return and Esc did
+  // nothing in 7 of 8 tries. So under Wine only, the menu's own window is given the focus once it
+  // is up (the timer below); Windows documents no such step, and the menu's window is not one to
+  // be focused there.
   SetForegroundWindow(janela);
   const bool vigiando = SetTimer(janela, kTimerVigiaMenu, kVigiaMenuMs, nullptr) != 0;
+  janelaDoMenu_ = nullptr;
+  focoNoMenu_ = false;
   const auto escolha = static_cast<size_t>(
       TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON, p.x, p.y, 0, janela, nullptr));
   if (vigiando) KillTimer(janela, kTimerVigiaMenu);
@@ -149,10 +159,23 @@ LRESULT Bandeja::tratar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (mouse == NIN_BALLOONUSERCLICK && aoPedirSituacao_) aoPedirSituacao_();
       return 0;
     }
+    case WM_ENTERIDLE:
+      // The menu's window, once it is up (Windows sends this with the menu's loop idle).
+      if (wParam == MSGF_MENU && lParam && !janelaDoMenu_)
+        janelaDoMenu_ = reinterpret_cast<HWND>(lParam);
+      return 0;
     case WM_TIMER:
       if (wParam == kTimerTique && aoMudar_) aoMudar_();
       // Dispatched by the menu's own loop: the menu ends, and with it TrackPopupMenu.
       if (wParam == kTimerVigiaMenu && atenderAvisoDeSair()) EndMenu();
+      // Wine only (see mostrarMenu): the X input focus for the menu's window, asked for from a
+      // message of the menu's own loop, once. The focus is let go first: asked for the window
+      // that has it already, SetFocus tells X nothing.
+      if (wParam == kTimerVigiaMenu && janelaDoMenu_ && !focoNoMenu_ && rodaNoWine()) {
+        focoNoMenu_ = true;
+        SetFocus(nullptr);
+        SetFocus(janelaDoMenu_);
+      }
       return 0;
     default:
       break;

@@ -78,6 +78,8 @@ class Bandeja {
   ChamadaShell shell_;
   bool presente_ = false;  // between the add and the delete
   bool emDia_ = false;     // the shell shows what dados_ holds: its last modification succeeded
+  HWND janelaDoMenu_ = nullptr;  // the open menu's window, once it is up
+  bool focoNoMenu_ = false;
 
   std::atomic<bool> mudancaPendente_{false};  // a kMensagemMudanca is on its way
   std::mutex mu_;                             // guards pedidos_

@@ -268,6 +268,14 @@ HICON iconeDeAtencao() {
 
 HWND janelaBandeja() { return estadoWindows().bandeja.load(); }
 
+bool rodaNoWine() {
+  static const bool wine = [] {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+  }();
+  return wine;
+}
+
 Status abrirArquivo(const std::string& caminho) {
   const std::wstring w = largo(caminho);
   // A value of 32 or less is the failure, with the reason in the last error.

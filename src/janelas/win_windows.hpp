@@ -39,4 +39,8 @@ bool atenderAvisoDeSair();
 // The tray's hidden window, null until the tray has made it and again once it has ended.
 HWND janelaBandeja();
 
+// Whether the program runs under Wine (its ntdll.dll exports wine_get_version): for the few places
+// where Wine needs a step that Windows does not, or would not take.
+bool rodaNoWine();
+
 }  // namespace tocaviso

@@ -206,3 +206,33 @@ def test_o_que_se_digita_logo_que_a_configuracao_abre_pelo_menu_fica_gravado(esc
     cfg = b.esperarConfig(lambda c: c.get("tenant") == "nova")
     assert cfg["ddd"] == "11"
     b.semCena()
+
+
+def menuAberto(b):
+    w, h = b.prefixo.MESA
+    return len(b._lerMenu(b.tela.capturar(), w, h)) >= 8
+
+
+def test_o_menu_toma_o_teclado_depois_de_uma_cena(escritorio):
+    """A scene shown and closed, then the menu: its keys still work (Esc closes it, Down and Return
+    choose its first entry), each time; no click on the menu."""
+    b = escritorio
+    iniciarSemPorta(b)
+    situacao = b.cenaEsperada("sobre", ALTURA, param=SITUACAO_SEM_PORTA)
+    b.escolherNoMenu(SITUACAO)
+    b.esperarCena(situacao, "sobre-antes-do-menu")
+    b.tela.teclas("Escape")
+    semOutraCena(b)
+    # The keys failed in most tries, not all: a few rounds, each after a scene.
+    for volta in range(3):
+        assert len(b.abrirMenu()) >= 8, volta
+        b.tela.teclas("Escape")
+        fim = time.monotonic() + 5
+        while menuAberto(b) and time.monotonic() < fim:
+            time.sleep(0.2)
+        assert not menuAberto(b), f"volta {volta}: o Esc não fechou o menu"
+        assert len(b.abrirMenu()) >= 8, volta
+        b.tela.teclas("Down", "Return")
+        b.esperarCena(situacao, f"sobre-pelo-teclado-{volta}")
+        b.tela.teclas("Escape")
+        semOutraCena(b)

@@ -327,9 +327,7 @@ class Bancada:
 
     def fecharMenu(self, prazo=10.0):
         """Closes the open tray menu with a click on an empty spot of the desktop, as a user does,
-        and waits until it is gone. Not with Escape: under Wine without a window manager the keys
-        reach the menu only while no window has held the X focus; once a scene has had it and
-        closed, the focus stays on the desktop's window and the menu never sees the key."""
+        and waits until it is gone (test_desktop_bandeja.py shows that Escape closes it too)."""
         w, h = PrefixoWine.MESA
         self.tela.clicar(w // 2, h // 3)
         fim = time.monotonic() + prazo

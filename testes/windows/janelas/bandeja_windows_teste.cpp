@@ -94,7 +94,7 @@ TEST(BandejaWindows, MudancasDeOutrasThreadsChegamPorMensagemEOShellSoNaBandeja)
     });
   for (auto& m : monitores) m.join();
   app.definirSituacao({Fase::Conectada, "COM9", Modelo::Modem});
-  const std::wstring ultima = largo("Tocaviso — bina conectada (COM9, Modem)");
+  const std::wstring ultima = largo("Tocaviso — bina conectada (COM9, modem)");
   ASSERT_TRUE(esperar([&] {
     std::lock_guard<std::mutex> t(shell.mu);
     return !shell.dicas.empty() && shell.dicas.back() == ultima;
