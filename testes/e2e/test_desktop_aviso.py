@@ -1,5 +1,6 @@
 """An alert that does not reach the web system, on Wine's desktop: the tray shows the attention icon
-and one balloon, the tooltip and the status scene say the alert failed and why."""
+and one balloon, the tooltip and the status scene say the alert failed and why; the balloon goes
+once a later alert is delivered."""
 import os
 import re
 import subprocess
@@ -31,6 +32,16 @@ def ler(caminho, *opcoes):
     r = subprocess.run(["tesseract", caminho, "stdout", "-l", "por", *opcoes], check=True, timeout=120,
                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     return " ".join(r.stdout.split())
+
+
+def lerBalao(b, nome):
+    """The text of the balloon area above the notification area, read now; the crop is saved."""
+    tela = b.tela.capturar()
+    recorte = tela.recorte(tela.w - 640, tela.h - 260, 640, 260)
+    recorte.gravarPng(os.path.join(pastaTelas(), f"{nome}.png"))
+    caminho = os.path.join(pastaTelas(), f"{nome}-ampliado.png")
+    ampliada(recorte).gravarPng(caminho)
+    return ler(caminho)
 
 
 def atencao(tela, x, y):
@@ -67,15 +78,10 @@ def test_aviso_que_nao_chega_aparece_como_falho(escritorio):
     b.esperarLog(lambda l: l.endswith(f"aviso na bandeja: O último aviso não chegou ao sistema: {MOTIVO}"))
 
     # The balloon, read off the screen.
-    w, h = b.tela.capturar().w, b.tela.capturar().h
     lido = ""
     fim = time.monotonic() + 20
     while time.monotonic() < fim and "chegou" not in lido:
-        recorte = b.tela.capturar().recorte(w - 640, h - 260, 640, 260)
-        recorte.gravarPng(os.path.join(pastaTelas(), "balao-aviso.png"))
-        caminho = os.path.join(pastaTelas(), "balao-aviso-ampliado.png")
-        ampliada(recorte).gravarPng(caminho)
-        lido = ler(caminho)
+        lido = lerBalao(b, "balao-aviso")
         time.sleep(0.5)
     assert "não chegou ao sistema" in lido, lido
 
@@ -112,3 +118,32 @@ def test_aviso_que_nao_chega_aparece_como_falho(escritorio):
     b.esperarLog(lambda l: l.startswith("ERRO ao avisar ligação de 1144447777:"), prazo=60)
     time.sleep(1)
     assert sum("aviso na bandeja:" in l for l in b.prefixo.log().splitlines()) == 1
+
+
+def test_balao_da_falha_some_quando_um_aviso_seguinte_chega(escritorio):
+    b = escritorio
+    bina = b.plugar(d.Toptron, "COM7")
+    b.configurar(ddd="11")
+    b.iniciarNaMesa()
+    b.esperarLog(lambda l: l.startswith("[COM7] monitorando:"), prazo=60)
+    b.icone()
+    with b.web._cv:
+        b.web.roteiro = [500, 500, 500]  # every attempt of the first call
+    bina.ligar("1133336666")
+    b.esperarLog(lambda l: l.endswith("aviso na bandeja: O último aviso não chegou ao sistema: "
+                                      "o sistema respondeu com erro 500"), prazo=60)
+    lido = ""
+    fim = time.monotonic() + 10
+    while time.monotonic() < fim and "chegou" not in lido:
+        lido = lerBalao(b, "balao-antes-da-entrega")
+    assert "não chegou" in lido, lido  # OCR reads "ao" as "zo" at times here
+    visto = time.monotonic()
+
+    # The next call reaches the system: the balloon saying otherwise goes, long before its own 15 s.
+    antes = len(b.linhas())
+    bina.ligar("1144447777")
+    b.esperarLog(lambda l: l.startswith("ok 200") and "1144447777" in l, desde=antes, prazo=20)
+    while "chegou" in lido and time.monotonic() < visto + 12:
+        lido = lerBalao(b, "balao-depois-da-entrega")
+    assert "chegou" not in lido, lido
+    assert time.monotonic() < visto + 15, "o balão podia ter sumido sozinho"

@@ -1,8 +1,10 @@
 """One running copy on the desktop: the restart from the menu, the removal from the menu and from
-another process, each ending the running copy and showing its notice."""
+another process, each ending the running copy and showing its notice; a newer copy and a removal
+that come while the tray menu is open."""
 import time
 
 from simuladores.bancada import registrarTempo
+from simuladores.processo import vivo
 
 ALTURA = 760
 REMOVIDO = "texto=O Tocaviso foi removido deste computador."
@@ -118,3 +120,38 @@ def test_abrir_de_novo_mostra_a_situacao_da_copia_em_uso(escritorio):
     ox, oy = b.area("sobre", ALTURA, "ok", param=["endereco=x"])
     b.tela.clicar(x + ox, y + oy)
     b.semCena()
+
+
+def test_com_o_menu_aberto_uma_copia_nova_assume_e_o_remover_remove(escritorio):
+    """The menu's own loop holds up neither another file taking over nor a removal: the running
+    copy ends at once, as with the menu closed (it used to outwait the newer copy's 15 s, and a
+    removal gave up with "remoção cancelada")."""
+    b = escritorio
+    iniciarResidente(b)
+    [antiga] = b.prefixo.pidsDasCopias()
+    assert len(b.abrirMenu()) >= 8
+    outro = b.prefixo.pasta / "drive_c" / "Loja Nova" / "tocaviso.exe"
+    outro.parent.mkdir(exist_ok=True)
+    outro.write_bytes(b.exe.read_bytes())
+    antes = len(b.linhas())
+    t0 = time.monotonic()
+    b.iniciarNaMesa(exe=outro)
+    while vivo(antiga) and time.monotonic() - t0 < 30:
+        time.sleep(0.05)
+    registrarTempo(f"cópia nova com o menu aberto → cópia em uso terminada: {(time.monotonic() - t0) * 1000:.0f} ms")
+    assert not vivo(antiga)
+    # The newer file hands over to the installed copy, which runs on.
+    b.esperarLog(lambda l: l.startswith("tocaviso 1.3.0 — "), desde=antes, prazo=60)
+    assert not any(l.startswith("Não consegui fechar") for l in b.linhas()[antes:])
+    b.esperarCopias(lambda c: len(c) == 1 and "--pos-troca" in c[0], prazo=30)
+
+    b.icone()
+    assert len(b.abrirMenu()) >= 8
+    remocao = b.iniciarNaMesa("--remover")
+    b.esperarCopias(lambda c: c and all("--remover" in x for x in c), prazo=60)
+    x, y = b.esperarCena(b.cenaEsperada("info", ALTURA, param=[REMOVIDO]), "info-removido-com-menu")
+    assert not (b.prefixo.pastaDados / "tocaviso.json").exists()
+    assert not any("remoção cancelada" in l for l in b.linhas())
+    ox, oy = b.area("info", ALTURA, "ok", param=[REMOVIDO])
+    b.tela.clicar(x + ox, y + oy)
+    assert b.esperarFim(remocao, prazo=20) == 0

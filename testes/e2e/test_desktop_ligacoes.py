@@ -1,7 +1,8 @@
 """The call list on Wine's desktop, read as a person reads it (tesseract with its Portuguese data):
 three calls with the web system refusing the second, the list from the tray menu, the same list
 after a restart, a resend once the system answers again, a number copied by choosing its row; a
-long list and a small screen; and a history file that decodes after kills at random moments."""
+resend with the list open in the same run; a long list and a small screen; and a history file that
+decodes after kills at random moments."""
 import datetime
 import json
 import random
@@ -248,6 +249,39 @@ def test_tres_ligacoes_a_segunda_recusada_reinicio_reenvio_e_copia(escritorio):
     else:
         gravarTela(telas[len(telas) // 3], "ligacoes-copiado-falhou")
         raise AssertionError(lidas)
+    fecharCena(b)
+
+
+def test_reenvio_com_a_lista_aberta_numa_linha_que_nao_eh_a_mais_nova(escritorio):
+    """A failed call, a later one delivered, the list open: "Reenviar" on the failed one turns its row
+    into "aviso entregue" once the system answers, in the list still open (it used to stay
+    "enviando o aviso…" until the list was opened again)."""
+    b = escritorio
+    bina = b.plugar(d.Toptron, "COM7")
+    b.configurar(ddd="11")
+    b.iniciarNaMesa()
+    b.esperarEscuta(bina, prazo=60)
+    with b.web._cv:
+        b.web.roteiro = [500, 500, 500]  # every attempt of the first call
+    ligarAteChegar(b, bina, "1133330004")
+    b.esperarLog(lambda l: l.startswith("ERRO ao avisar ligação de 1133330004"), prazo=30)
+    ligarAteChegar(b, bina, "1133330005")
+    b.esperarLog(lambda l: l.startswith("ok 200") and "1133330005" in l, prazo=15)
+
+    numeros = ["1133330005", "1133330004"]
+    abrirLista(b)
+    linhas, palavras = esperarLeitura(b, listaCom(numeros), "ligacoes-antes-do-reenvio")
+    assert "não chegou" in linhaDe(linhas, "1133330004"), linhas
+    pedidos = len(b.web.esperarPedidos(0))
+    x, y = palavra(palavras, "reenviar", perto=numeroNaTela(palavras, "1133330004"))
+    b.tela.clicar(x, y)
+    novos = b.web.esperarPedidos(pedidos + 1, prazo=20)
+    assert novos[-1].caminho == "/alertas/ligacao/1133330004", novos
+    b.tela.xdotool("mousemove", mesa(b)[0] // 2, 40)
+    linhas, _ = esperarLeitura(
+        b, lambda l: listaCom(numeros)(l) and "entregue" in linhaDe(l, "1133330004"),
+        "ligacoes-reenviado-aberta")
+    assert "não chegou" not in " ".join(linhas), linhas
     fecharCena(b)
 
 
