@@ -273,8 +273,10 @@ int main(int argc, char** argv) {
   if (o.pressionado) s.pressionado = *o.pressionado;
   if (o.foco) s.foco = *o.foco;
   for (const auto& [id, texto] : o.valores) {
+    // As typed into the empty field: filtered and limited like the window's input.
     s.valores[id].clear();
-    amostra->cena.editar(s.valores, id, texto);
+    size_t cursor = 0;
+    (void)amostra->cena.inserir(s.valores, id, texto, cursor);
   }
   if (o.validar && amostra->cena.validar) s.erros = amostra->cena.validar(s.valores);
   for (const auto& [id, msg] : o.erros) s.erros[id] = msg;

@@ -27,18 +27,6 @@ std::string escaparRegex(std::string_view s) {
 
 }  // namespace
 
-void Cena::editar(MapaTexto& valores, const std::string& id, std::string_view entrada) const {
-  for (const Campo& c : campos) {
-    if (c.id != id) continue;
-    std::string novo = valorDe(valores, id);
-    novo.append(entrada);
-    if (c.filtro) novo = c.filtro(novo);
-    if (c.max > 0 && contarCodigos(novo) > static_cast<size_t>(c.max))
-      novo = std::string(primeirosCodigos(novo, static_cast<size_t>(c.max)));
-    valores[id] = std::move(novo);
-  }
-}
-
 bool Cena::inserir(MapaTexto& valores, const std::string& id, std::string_view entrada,
                    size_t& cursor) const {
   for (const Campo& c : campos) {
@@ -86,26 +74,6 @@ bool Cena::cheio(const MapaTexto& valores, const std::string& id) const {
     if (c.id == id)
       return c.max > 0 && contarCodigos(valorDe(valores, id)) >= static_cast<size_t>(c.max);
   return false;
-}
-
-void Cena::apagar(MapaTexto& valores, const std::string& id) const {
-  auto it = valores.find(id);
-  if (it == valores.end() || it->second.empty()) return;
-  it->second.resize(it->second.size() - tamanhoUltimo(it->second));
-}
-
-std::string Cena::proximoCampo(const std::string& id) const {
-  if (campos.empty()) return {};
-  for (size_t i = 0; i < campos.size(); ++i)
-    if (campos[i].id == id) return campos[(i + 1) % campos.size()].id;
-  return campos.front().id;
-}
-
-std::string Cena::campoAnterior(const std::string& id) const {
-  if (campos.empty()) return {};
-  for (size_t i = 0; i < campos.size(); ++i)
-    if (campos[i].id == id) return campos[(i + campos.size() - 1) % campos.size()].id;
-  return campos.back().id;
 }
 
 std::string campoDe(std::string_view area) {

@@ -124,27 +124,18 @@ struct Cena {
   // What Esc and the window's close command answer: never an action, "fechar" when empty.
   std::string cancelar;
 
-  // Appends typed or pasted text to a field's value, then filters and limits it.
-  void editar(MapaTexto& valores, const std::string& id, std::string_view entrada) const;
   // Inserts text at the caret (a byte offset, kept on a code point), then filters and limits the
   // whole value; the caret ends after what was inserted. Whether the value changed.
   bool inserir(MapaTexto& valores, const std::string& id, std::string_view entrada,
                size_t& cursor) const;
-  // Removes the last code point of a field's value; no filter or limit runs.
-  void apagar(MapaTexto& valores, const std::string& id) const;
   // Backspace and Delete at the caret: the code point before or after it.
   void apagarAntes(MapaTexto& valores, const std::string& id, size_t& cursor) const;
   void apagarDepois(MapaTexto& valores, const std::string& id, size_t cursor) const;
   // Whether the field holds as many code points as it takes.
   bool cheio(const MapaTexto& valores, const std::string& id) const;
-  // The field after `id` in Tab order, wrapping; the first when `id` is unknown; empty without
-  // fields.
-  std::string proximoCampo(const std::string& id) const;
   // The area of the row `passo` rows away from the row whose area is `area` (Up is -1, Down +1),
   // kept within the list; the first row's area when `area` is no row. Empty without rows.
   std::string linhaVizinha(const std::string& area, int passo) const;
-  // The field before `id` (Shift+Tab), wrapping; the last when `id` is unknown.
-  std::string campoAnterior(const std::string& id) const;
   // The answer of Esc and of the close command.
   std::string respostaDeCancelar() const { return cancelar.empty() ? kIdFechar : cancelar; }
   // Dark tint (badge and bullet discs) and light accent (bullet icons) of the scene's style.

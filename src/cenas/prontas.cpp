@@ -1,6 +1,8 @@
 // The built-in scenes. The texts are the product's voice: short, plain Portuguese for shop staff.
 #include "cenas/prontas.hpp"
 
+#include "base/regras.hpp"
+
 #include "cenas/campos.hpp"
 
 namespace tocaviso::visual {
@@ -39,7 +41,7 @@ Cena cenaConfigurar(const std::string& versao, const std::string& dominio) {
   tenant.exemplo = "minhaloja";
   tenant.ajuda = "Digite só o nome. Se colar o endereço inteiro, eu separo.";
   tenant.recusa = "Use só letras sem acento, números e hífen";
-  tenant.max = 40;
+  tenant.max = static_cast<int>(kMaximoTenant);
   tenant.filtro = filtroSubdominio(dominio);
   tenant.dica = Dica{
       .titulo = "Onde eu acho esse nome?",

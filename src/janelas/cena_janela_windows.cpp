@@ -34,6 +34,8 @@ namespace {
 constexpr wchar_t kClasse[] = L"TocavisoJanela";
 constexpr UINT_PTR kRelogio = 1;
 constexpr UINT kIntervaloMs = 40;  // 25 frames a second
+// The first second of a scene, in ticks: long enough for the focus taken from it meanwhile.
+constexpr int kTiquesDaEntrada = 25;
 // Posted to the open scene window when the state it may follow changed.
 constexpr UINT kMensagemSeguir = WM_APP + 41;
 
@@ -369,6 +371,15 @@ class JanelaCena {
           // Under Wine, a scene that follows one closed by a click is active but gets no keys:
           // the X input focus, asked for with the time of that click, is refused as older than
           // the closed window's. Asked again once the window is up, it takes.
+          SetFocus(nullptr);
+          SetFocus(hwnd);
+        } else if (tiques_ > 3 && tiques_ <= kTiquesDaEntrada && GetForegroundWindow() != hwnd &&
+                   rodaNoWine()) {
+          // Under Wine, when the window that held the X focus goes (the tray menu's, a scene's),
+          // the focus falls to the desktop and explorer.exe hands it to its taskbar, a moment
+          // later on a loaded machine: after this scene took it, and its keys then went to the
+          // taskbar. Within its first second the scene takes it back when it finds it elsewhere.
+          tomarOTeclado();
           SetFocus(nullptr);
           SetFocus(hwnd);
         }

@@ -153,9 +153,6 @@ struct Traco {
     return comprimento(x - x1 - dx * t, y - y1 - dy * t) - meia;
   }
 };
-inline Traco traco(double x1, double y1, double x2, double y2, double largura) {
-  return Traco(x1, y1, x2, y2, largura);
-}
 
 // The minimum of the shapes' distances; +inf when there are none, so an empty union draws nothing.
 struct Uniao {

@@ -1,7 +1,8 @@
-// The configuration scene's fields on arbitrary typing and pasting: a sequence of edits, erasures
-// and validations, each chosen by one byte. Whatever comes in, the tenant field holds only
-// [a-z0-9-] and at most 40 characters, the DDD field only digits and at most 2, a field the scene
-// lacks is never created, and the validator's answer agrees with the configuration's own checks.
+// The configuration scene's fields on arbitrary typing and pasting: a sequence of insertions at a
+// caret, erasures before and after it and validations, each chosen by one byte. Whatever comes in,
+// the tenant field holds only [a-z0-9-] and at most what the tenant rule allows, the DDD field
+// only digits and at most 2, a field the scene lacks is never created, the caret stays within the
+// value, and the validator's answer agrees with the configuration's own checks.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -18,7 +19,7 @@ namespace {
 bool soTenant(const std::string& s) {
   for (char c : s)
     if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-')) return false;
-  return s.size() <= 40;
+  return s.size() <= tocaviso::kMaximoTenant;
 }
 
 bool soDigitos(const std::string& s) {
@@ -38,21 +39,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
   visual::MapaTexto valores;
   std::string_view resto(reinterpret_cast<const char*>(dados), tamanho);
   while (!resto.empty()) {
-    // One byte: the operation and the field; a second: how many bytes of text follow.
+    // One byte: the operation and the field; a second: where the caret is, and for an insertion
+    // how many bytes of text follow.
     const auto op = static_cast<unsigned char>(resto[0]);
     resto.remove_prefix(1);
     const std::string id = ids[op & 3];
-    switch ((op >> 2) % 3) {
+    const size_t byte = resto.empty() ? 0 : static_cast<unsigned char>(resto[0]);
+    if (!resto.empty()) resto.remove_prefix(1);
+    size_t cursor = byte % (visual::valorDe(valores, id).size() + 1);
+    switch ((op >> 2) % 4) {
       case 0: {
-        const size_t n = resto.empty() ? 0 : static_cast<unsigned char>(resto[0]);
-        if (!resto.empty()) resto.remove_prefix(1);
-        const std::string_view entrada = resto.substr(0, n);
+        const std::string_view entrada = resto.substr(0, byte);
         resto.remove_prefix(entrada.size());
-        cena.editar(valores, id, entrada);
+        (void)cena.inserir(valores, id, entrada, cursor);
         break;
       }
       case 1:
-        cena.apagar(valores, id);
+        cena.apagarAntes(valores, id, cursor);
+        break;
+      case 2:
+        cena.apagarDepois(valores, id, cursor);
         break;
       default: {
         const visual::MapaTexto erros = cena.validar(valores);
@@ -65,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
         if (erros.count("ddd") == dddAceito) std::abort();
       }
     }
+    if (cursor > visual::valorDe(valores, id).size()) std::abort();
     for (const auto& [campo, valor] : valores) {
       if (campo == "tenant" ? !soTenant(valor) : campo == "ddd" ? !soDigitos(valor) : true)
         std::abort();

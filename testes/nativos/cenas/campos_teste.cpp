@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/regras.hpp"
+#include "base/utf.hpp"
 #include "cenas/campos.hpp"
 #include "cenas/prontas.hpp"
 
@@ -13,12 +15,18 @@ namespace {
 
 const std::string kDominio = ".tocaviso.brevanta.com.br";
 
-// Types `texto` one code point at a time into `id`, as WM_CHAR would.
+// Pastes `texto` at the end of the field's value.
+void colar(const Cena& c, MapaTexto& v, const std::string& id, std::string_view texto) {
+  size_t cursor = std::string::npos;
+  (void)c.inserir(v, id, texto, cursor);
+}
+
+// Types `texto` one code point at a time into `id` at the end, as WM_CHAR would.
 void digitarTecla(const Cena& c, MapaTexto& v, const std::string& id, const std::string& texto) {
   std::string_view s = texto;
   while (!s.empty()) {
     const size_t n = tamanhoPrimeiro(s);
-    c.editar(v, id, s.substr(0, n));
+    colar(c, v, id, s.substr(0, n));
     s.remove_prefix(n);
   }
 }
@@ -46,7 +54,7 @@ TEST(CampoSubdominio, ColarEnderecoDeixaSoONome) {
   for (const auto& caso : casos) {
     MapaTexto v;
     if (!caso.antes.empty()) v["tenant"] = caso.antes;
-    c.editar(v, "tenant", caso.colado);
+    colar(c, v, "tenant", caso.colado);
     EXPECT_EQ(v["tenant"], caso.esperado) << caso.nome;
   }
 }
@@ -74,10 +82,11 @@ TEST(CampoSubdominio, SufixoComCaracteresEspeciaisELiteral) {
 }
 
 TEST(CampoLimite, MaxContaCaracteresNaoBytes) {
+  // The tenant field takes what the tenant rule allows.
   const Cena c = cenaConfigurar("1.3.0", kDominio);
   MapaTexto v;
-  c.editar(v, "tenant", std::string(41, 'a'));
-  EXPECT_EQ(v["tenant"], std::string(40, 'a'));
+  colar(c, v, "tenant", std::string(kMaximoTenant + 1, 'a'));
+  EXPECT_EQ(v["tenant"], std::string(kMaximoTenant, 'a'));
 
   Cena sem;
   Campo livre;
@@ -85,9 +94,9 @@ TEST(CampoLimite, MaxContaCaracteresNaoBytes) {
   livre.max = 3;
   sem.campos = {livre};
   MapaTexto w;
-  sem.editar(w, "x", "çãoé");
+  colar(sem, w, "x", "çãoé");
   EXPECT_EQ(w["x"], "ção");
-  sem.editar(w, "nada", "abc");
+  colar(sem, w, "nada", "abc");
   EXPECT_EQ(w.count("nada"), 0u) << "a field the scene lacks is not touched";
 }
 
@@ -97,27 +106,45 @@ TEST(CampoDDD, SoDigitosEDoisNoMaximo) {
   digitarTecla(c, v, "ddd", "519");
   EXPECT_EQ(v["ddd"], "51");
   MapaTexto w;
-  c.editar(w, "ddd", "(11) 3456-7890");
+  colar(c, w, "ddd", "(11) 3456-7890");
   EXPECT_EQ(w["ddd"], "11");
   EXPECT_EQ(filtroDigitos("a1b²2 ٣"), "12") << "only ASCII digits count";
 }
 
+// Backspace and Delete at the caret: one whole character before or after it.
 TEST(CampoApagar, RemoveUmCaractereInteiro) {
   const Cena c = cenaConfigurar("1.3.0", kDominio);
   MapaTexto v;
-  c.apagar(v, "tenant");
+  size_t cursor = 0;
+  c.apagarAntes(v, "tenant", cursor);
+  c.apagarDepois(v, "tenant", cursor);
   EXPECT_EQ(v.count("tenant"), 0u);
-  v["tenant"] = "a";
-  c.apagar(v, "tenant");
-  EXPECT_EQ(v["tenant"], "");
-  c.apagar(v, "tenant");
-  EXPECT_EQ(v["tenant"], "");
-  v["tenant"] = "açé";
-  c.apagar(v, "tenant");
-  EXPECT_EQ(v["tenant"], "aç");
-  v["tenant"] = "a\xE2\x82";  // a cut sequence goes one byte at a time
-  c.apagar(v, "tenant");
-  EXPECT_EQ(v["tenant"], "a\xE2");
+  struct Caso {
+    std::string antes;
+    size_t cursor;
+    bool antesDoCursor;  // Backspace, else Delete
+    std::string depois;
+    size_t cursorDepois;
+  } casos[] = {
+      {"a", 1, true, "", 0},
+      {"", 0, true, "", 0},
+      {"açé", 5, true, "aç", 3},
+      {"açé", 3, true, "aé", 1},
+      {"açé", 1, false, "aé", 1},
+      {"açé", 5, false, "açé", 5},
+      {"a\xE2\x82", 3, true, "a\xE2", 2},  // a cut sequence goes one byte at a time
+      {"abc", 99, true, "ab", 2},          // a caret past the end is at the end
+  };
+  for (const Caso& k : casos) {
+    MapaTexto w{{"tenant", k.antes}};
+    size_t cur = k.cursor;
+    if (k.antesDoCursor)
+      c.apagarAntes(w, "tenant", cur);
+    else
+      c.apagarDepois(w, "tenant", cur);
+    EXPECT_EQ(w["tenant"], k.depois) << k.antes << " " << k.cursor;
+    EXPECT_EQ(cur, k.cursorDepois) << k.antes << " " << k.cursor;
+  }
 }
 
 TEST(CampoValidar, Mensagens) {
@@ -155,21 +182,15 @@ TEST(CampoValidar, Mensagens) {
   }
   EXPECT_EQ(c.validar({}).size(), 2u) << "missing values read as empty";
 
-  // A 40-letter value ending in a hyphen passes the filter, the validator rejects it.
+  // A value as long as the field takes, ending in a hyphen, passes the filter; the validator
+  // rejects it.
   MapaTexto v;
-  c.editar(v, "tenant", std::string(39, 'b') + "-");
-  EXPECT_EQ(v["tenant"].size(), 40u);
+  colar(c, v, "tenant", std::string(kMaximoTenant - 1, 'b') + "-");
+  EXPECT_EQ(v["tenant"].size(), kMaximoTenant);
   EXPECT_EQ(valorDe(c.validar(v), "tenant"), errado);
 }
 
-TEST(CampoNavegar, ProximoCampoECampoDe) {
-  const Cena c = cenaConfigurar("1.3.0", kDominio);
-  EXPECT_EQ(c.proximoCampo("tenant"), "ddd");
-  EXPECT_EQ(c.proximoCampo("ddd"), "tenant");
-  EXPECT_EQ(c.proximoCampo(""), "tenant");
-  EXPECT_EQ(c.proximoCampo("outro"), "tenant");
-  EXPECT_EQ(cenaInfo("", "", "1").proximoCampo("tenant"), "");
-
+TEST(CampoNavegar, CampoDe) {
   EXPECT_EQ(campoDe("campo:ddd"), "ddd");
   EXPECT_EQ(campoDe("campo:"), "");
   EXPECT_EQ(campoDe("fechar"), "");

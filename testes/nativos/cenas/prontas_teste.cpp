@@ -2,6 +2,7 @@
 // and the colours of each style.
 #include <gtest/gtest.h>
 
+#include "base/regras.hpp"
 #include "cenas/prontas.hpp"
 
 namespace tocaviso::visual {
@@ -25,7 +26,7 @@ TEST(CenaConfigurar, CamposBotoesEEtapas) {
   ASSERT_EQ(c.campos.size(), 2u);
   EXPECT_EQ(c.campos[0].id, "tenant");
   EXPECT_EQ(c.campos[0].sufixo, ".exemplo.com");
-  EXPECT_EQ(c.campos[0].max, 40);
+  EXPECT_EQ(c.campos[0].max, static_cast<int>(kMaximoTenant));  // what the tenant rule allows
   ASSERT_TRUE(c.campos[0].dica.has_value());
   EXPECT_EQ(c.campos[0].dica->sufixo, ".exemplo.com/…");
   EXPECT_EQ(c.campos[1].id, "ddd");
