@@ -77,7 +77,9 @@ class Despachante {
   struct Estado;  // shared with the workers, which may outlive the dispatcher by one attempt
   App& app_;
   Relogio& relogio_;
-  std::mutex mu_;  // guards ultimo and ultimaLimpeza only; never held while logging or touching App
+  // Guards the repeat table (ultimo_, ultimaLimpeza_, ultimaLigacao_) only; never held while
+  // logging or touching the App.
+  std::mutex mu_;
   std::unordered_map<std::string, Relogio::Instante> ultimo_;
   Relogio::Instante ultimaLimpeza_{};
   std::optional<Relogio::Instante> ultimaLigacao_;  // the last call with a number

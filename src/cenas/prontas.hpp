@@ -20,7 +20,7 @@ inline constexpr char kLinkLigacoes[] = "ligacoes";
 inline constexpr char kLinkMaisRecentes[] = "recentes";
 inline constexpr char kLinkMaisAntigas[] = "antigas";
 
-// `dominio` is what follows the tenant in the address, dot included ("." + dominioServico).
+// `dominio` is what follows the tenant in the address, dot included ("." + kDominioServico).
 Cena cenaConfigurar(const std::string& versao, const std::string& dominio);
 // `bina` describes the identified device (empty when none); `porta` is the port being listened to
 // while no device was identified yet (empty when there is none). `sistema`, when not empty, is the

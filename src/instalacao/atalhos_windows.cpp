@@ -36,8 +36,8 @@ Status AtalhosShell::criar(const std::string& lnk, const std::string& alvo) {
   const std::wstring alvoW = largo(alvo);
   const std::wstring pastaW = largo(pastaDoExecutavel(alvo));
   const std::wstring descricaoW = largo(kDescricaoAtalho);
-  // No arguments: a shortcut is the user's own start, which shows the "já está ligado" notice
-  // when a copy runs, unlike the silent starts by Windows.
+  // No arguments: a shortcut is the user's own start, which has the running copy show its status
+  // scene when a copy runs, unlike the silent starts by Windows.
   if (FAILED(hr = link->SetPath(alvoW.c_str()))) return Erro(textoHresult(hr));
   if (FAILED(hr = link->SetWorkingDirectory(pastaW.c_str()))) return Erro(textoHresult(hr));
   if (FAILED(hr = link->SetIconLocation(alvoW.c_str(), 0))) return Erro(textoHresult(hr));

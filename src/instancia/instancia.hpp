@@ -6,7 +6,6 @@
 // "Local\TocavisoMostrar". Only the Windows build has the objects; the decisions are here.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -73,14 +72,9 @@ bool pedirParaMostrar();
 // asked knows it was taken.
 void* criarPedidoDeMostrar();
 
-// In the running copy: creates the quit event and starts the thread that waits on it. When another
-// process sets it, the thread calls `fecharIcone` (the tray ends, and with it the process); a
-// process still there two seconds later is ended with status 0. Without the event nothing is
-// waited for.
-void esperarAvisoDeSair(std::function<void()> fecharIcone);
-// The same event for a process whose message loops wait on it themselves, without that thread:
-// under Wine every thread keeps about 1 MiB resident. Creates it and returns it (a HANDLE that
-// lives as long as the process), or null when it cannot be made.
+// In the running copy: the quit event another process sets, for the message loops to wait on
+// (no thread waits for it: under Wine every thread keeps about 1 MiB resident). Creates it and
+// returns it (a HANDLE that lives as long as the process), or null when it cannot be made.
 void* criarAvisoDeSair();
 
 // Starts `caminho` with "--segundo-plano", "--pos-troca" and then `extra`, detached, hidden and

@@ -2,7 +2,6 @@
 #include <windows.h>
 
 #include <chrono>
-#include <thread>
 #include <utility>
 
 #include "base/formatar.hpp"
@@ -22,8 +21,6 @@ constexpr wchar_t kNomeEvento[] = L"Local\\TocavisoSair";
 constexpr wchar_t kNomeMostrar[] = L"Local\\TocavisoMostrar";
 // How long a start waits for the running copy to take its request to show itself.
 constexpr int kEsperaMostrarMs = 2000;
-// After the quit signal: the tray removes its icon, the monitor closes the port (up to 1 s).
-constexpr DWORD kEsperaFimDaBandejaMs = 2000;
 
 // Held from the moment this copy becomes the running one until the process ends (or `soltarGuarda`
 // at the end of the tray): the system lets go of the names only then, which is what the next copy
@@ -167,26 +164,6 @@ void avisarParaSair() {
   if (evento) SetEvent(evento.get());
 }
 
-void esperarAvisoDeSair(std::function<void()> fecharIcone) {
-  Handle evento(CreateEventW(nullptr, FALSE, FALSE, kNomeEvento));
-  const DWORD erro = GetLastError();
-  if (!evento || (erro != ERROR_SUCCESS && erro != ERROR_ALREADY_EXISTS)) {
-    // Updates and "--remover" then wait for this copy in vain and say so; the log says why.
-    logf("aviso: o sinal para sair (Local\\TocavisoSair) não pôde ser criado: %s",
-         sistema::mensagemDoSistema(erro));
-    return;
-  }
-  std::thread([evento = std::move(evento), fecharIcone = std::move(fecharIcone)]() mutable {
-    // Any end of the wait but the signal (a failed wait) leaves the program running.
-    if (WaitForSingleObject(evento.get(), INFINITE) != WAIT_OBJECT_0) return;
-    if (fecharIcone) fecharIcone();
-    // The tray's end closes the port and ends the process; this is only for a tray that does not
-    // end (or a process without one).
-    Sleep(kEsperaFimDaBandejaMs);
-    ExitProcess(0);
-  }).detach();
-}
-
 bool pedirParaMostrar() {
   Handle evento(OpenEventW(EVENT_MODIFY_STATE | SYNCHRONIZE, FALSE, kNomeMostrar));
   if (!evento) return false;
@@ -225,7 +202,12 @@ void* criarAvisoDeSair() {
   static const Handle evento = [] {
     Handle h(CreateEventW(nullptr, FALSE, FALSE, kNomeEvento));
     const DWORD erro = GetLastError();
-    if (erro != ERROR_SUCCESS && erro != ERROR_ALREADY_EXISTS) return Handle();
+    if (!h || (erro != ERROR_SUCCESS && erro != ERROR_ALREADY_EXISTS)) {
+      // Updates and "--remover" then wait for this copy in vain and say so; the log says why.
+      logf("aviso: o sinal para sair (Local\\TocavisoSair) não pôde ser criado: %s",
+           sistema::mensagemDoSistema(erro));
+      return Handle();
+    }
     return h;
   }();
   return evento.get();

@@ -172,6 +172,21 @@ def ligarAteChegar(b, bina, numero):
     raise AssertionError(f"a ligação de {numero} não chegou inteira")
 
 
+def reenviarAteEntregue(b, numeros, numero, palavras, nome):
+    """Clicks the "Reenviar" of `numero`'s row (read in `palavras`), which the system now answers,
+    and reads the list still open until that row says "aviso entregue"; its lines and words."""
+    pedidos = len(b.web.esperarPedidos(0))
+    x, y = palavra(palavras, "reenviar", perto=numeroNaTela(palavras, numero))
+    b.tela.clicar(x, y)
+    novos = b.web.esperarPedidos(pedidos + 1, prazo=20)
+    assert novos[-1].caminho == f"/alertas/ligacao/{numero}", novos
+    b.tela.xdotool("mousemove", mesa(b)[0] // 2, 40)
+    linhas, palavras = esperarLeitura(
+        b, lambda l: listaCom(numeros)(l) and "entregue" in linhaDe(l, numero), nome)
+    assert "não chegou" not in " ".join(linhas), linhas
+    return linhas, palavras
+
+
 def test_tres_ligacoes_a_segunda_recusada_reinicio_reenvio_e_copia(escritorio):
     b = escritorio
     bina = b.plugar(d.Toptron, "COM7")
@@ -214,16 +229,7 @@ def test_tres_ligacoes_a_segunda_recusada_reinicio_reenvio_e_copia(escritorio):
     abrirLista(b)
     depois, palavras = esperarLeitura(b, listaCom(numeros), "ligacoes-reiniciado")
     assert "não chegou" in linhaDe(depois, "1133330002"), depois
-
-    pedidos = len(b.web.esperarPedidos(0))
-    x, y = palavra(palavras, "reenviar", perto=numeroNaTela(palavras, "1133330002"))
-    b.tela.clicar(x, y)
-    novos = b.web.esperarPedidos(pedidos + 1, prazo=20)
-    assert novos[-1].caminho == "/alertas/ligacao/1133330002", novos
-    b.tela.xdotool("mousemove", mesa(b)[0] // 2, 40)
-    linhas, palavras = esperarLeitura(
-        b, lambda l: listaCom(numeros)(l) and "entregue" in linhaDe(l, "1133330002"), "ligacoes-reenviado")
-    assert "não chegou" not in " ".join(linhas), linhas
+    _, palavras = reenviarAteEntregue(b, numeros, "1133330002", palavras, "ligacoes-reenviado")
 
     x, y = numeroNaTela(palavras, "1133330001")
     b.tela.clicar(x, y)
@@ -272,16 +278,7 @@ def test_reenvio_com_a_lista_aberta_numa_linha_que_nao_eh_a_mais_nova(escritorio
     abrirLista(b)
     linhas, palavras = esperarLeitura(b, listaCom(numeros), "ligacoes-antes-do-reenvio")
     assert "não chegou" in linhaDe(linhas, "1133330004"), linhas
-    pedidos = len(b.web.esperarPedidos(0))
-    x, y = palavra(palavras, "reenviar", perto=numeroNaTela(palavras, "1133330004"))
-    b.tela.clicar(x, y)
-    novos = b.web.esperarPedidos(pedidos + 1, prazo=20)
-    assert novos[-1].caminho == "/alertas/ligacao/1133330004", novos
-    b.tela.xdotool("mousemove", mesa(b)[0] // 2, 40)
-    linhas, _ = esperarLeitura(
-        b, lambda l: listaCom(numeros)(l) and "entregue" in linhaDe(l, "1133330004"),
-        "ligacoes-reenviado-aberta")
-    assert "não chegou" not in " ".join(linhas), linhas
+    reenviarAteEntregue(b, numeros, "1133330004", palavras, "ligacoes-reenviado-aberta")
     fecharCena(b)
 
 
