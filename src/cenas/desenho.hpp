@@ -141,7 +141,7 @@ class Desenho {
   // The vertical positions the layout's steps share, in logical units.
   struct Colunas {
     double yTitulo = 0;
-    double yTexto = 0;   // the text under the title
+    double yTexto = 0;  // the text under the title
     double fimTexto = 0;
     double yEtapas = 0;  // the steps' centre line
     double fimEtapas = 0;

@@ -48,8 +48,8 @@ const Area* achar(const std::vector<Area>& lista, const std::string& id) {
 
 class Montagem {
  public:
-  Montagem(const visual::Desenho& d, const visual::Estado& s, bool comFoco, bool respondida)
-      : d_(d), s_(s), comFoco_(comFoco), respondida_(respondida) {}
+  Montagem(const visual::Desenho& d, const visual::Estado& s, bool comFoco)
+      : d_(d), s_(s), comFoco_(comFoco) {}
 
   NoAcessivel montar() {
     const visual::Cena& c = d_.cena();
@@ -82,7 +82,8 @@ class Montagem {
     texto(f, "rodape", c.rodape);
     texto(f, "versao", c.versao.empty() ? std::string() : c.produto + " " + c.versao);
     // The card's corner controls come last: read first, they would stand before the title.
-    if (NoAcessivel* a = clicavel(f, Papel::Botao, {visual::kIdAjuda, kNomeAjuda})) a->atalho = "F1";
+    if (NoAcessivel* a = clicavel(f, Papel::Botao, {visual::kIdAjuda, kNomeAjuda}))
+      a->atalho = "F1";
     clicavel(f, Papel::Botao, {visual::kIdFechar, kNomeFechar});
     // Esc answers as this part would.
     for (NoAcessivel& n : f)
@@ -111,7 +112,6 @@ class Montagem {
     n.chave = chave;
     n.papel = papel;
     n.nome = std::move(nome);
-    n.estados.indisponivel = respondida_;
     if (const Area* a = achar(d_.areas(), chave)) {
       n.lugar = pixels(*a);
       n.estados.sobMouse = s_.hover == chave;
@@ -169,8 +169,8 @@ class Montagem {
       texto(f, "dica-titulo:" + campo.id, dica.titulo);
     }
     texto(f, "dica-texto:" + campo.id, dica.texto);
-    if (NoAcessivel* endereco = texto(f, "dica-endereco:" + campo.id,
-                                      dica.prefixo + dica.destaque + dica.sufixo))
+    if (NoAcessivel* endereco =
+            texto(f, "dica-endereco:" + campo.id, dica.prefixo + dica.destaque + dica.sufixo))
       endereco->descricao = dica.destaque + " " + dica.legenda;
   }
 
@@ -185,8 +185,8 @@ class Montagem {
       focavel(item, area);
       item.estados.selecionavel = true;
       item.estados.selecionado = s_.foco == area;
-      if (!linha.acao.empty()) clicavel(item.filhos, Papel::Botao, {visual::areaDaAcao(linha.id),
-                                                                    linha.acao});
+      if (!linha.acao.empty())
+        clicavel(item.filhos, Papel::Botao, {visual::areaDaAcao(linha.id), linha.acao});
       l.filhos.push_back(std::move(item));
     }
     if (!l.filhos.empty())
@@ -202,7 +202,7 @@ class Montagem {
 
   const visual::Desenho& d_;
   const visual::Estado& s_;
-  bool comFoco_, respondida_;
+  bool comFoco_;
 };
 
 struct Posto {
@@ -225,8 +225,8 @@ EstadosAcessiveis semFocoNemMouse(EstadosAcessiveis e) {
 }  // namespace
 
 NoAcessivel arvoreAcessivel(const visual::Desenho& desenho, const visual::Estado& estado,
-                            bool comFoco, bool respondida) {
-  return Montagem(desenho, estado, comFoco, respondida).montar();
+                            bool comFoco) {
+  return Montagem(desenho, estado, comFoco).montar();
 }
 
 const NoAcessivel* procurar(const NoAcessivel& raiz, const std::string& chave) {

@@ -27,7 +27,6 @@ enum class Papel {
 struct EstadosAcessiveis {
   bool focavel = false;
   bool focado = false;
-  bool indisponivel = false;  // the scene has its answer: it takes no more input
   bool selecionavel = false;
   bool selecionado = false;  // the list row that has the keyboard's focus
   bool sobMouse = false;
@@ -54,10 +53,10 @@ struct NoAcessivel {
   std::vector<NoAcessivel> filhos;
 };
 
-// The tree of the scene laid out in `desenho`, as `estado` shows it: `comFoco` when the window has
-// the keyboard, `respondida` once the scene has its answer.
+// The tree of the scene laid out in `desenho`, as `estado` shows it; `comFoco` when the window has
+// the keyboard. Every part a scene draws acts (none is ever unavailable).
 NoAcessivel arvoreAcessivel(const visual::Desenho& desenho, const visual::Estado& estado,
-                            bool comFoco, bool respondida);
+                            bool comFoco);
 
 // The node of that key in the tree, or null.
 const NoAcessivel* procurar(const NoAcessivel& raiz, const std::string& chave);

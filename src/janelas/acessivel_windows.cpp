@@ -89,7 +89,6 @@ LONG estadosMsaa(const NoAcessivel& n) {
   LONG s = 0;
   if (e.focavel) s |= STATE_SYSTEM_FOCUSABLE;
   if (e.focado) s |= STATE_SYSTEM_FOCUSED;
-  if (e.indisponivel) s |= STATE_SYSTEM_UNAVAILABLE;
   if (e.selecionavel) s |= STATE_SYSTEM_SELECTABLE;
   if (e.selecionado) s |= STATE_SYSTEM_SELECTED;
   if (e.sobMouse) s |= STATE_SYSTEM_HOTTRACKED;
@@ -341,8 +340,10 @@ class ObjetoAcessivel final : public IAccessible {
       if (!n->filhos.empty())
         achado = direcao == NAVDIR_FIRSTCHILD ? &n->filhos.front() : &n->filhos.back();
     } else if (const NoAcessivel* pai = paiDe(*fonte_->arvore, n->chave)) {
-      const bool frente = direcao == NAVDIR_NEXT || direcao == NAVDIR_DOWN || direcao == NAVDIR_RIGHT;
-      const bool tras = direcao == NAVDIR_PREVIOUS || direcao == NAVDIR_UP || direcao == NAVDIR_LEFT;
+      const bool frente =
+          direcao == NAVDIR_NEXT || direcao == NAVDIR_DOWN || direcao == NAVDIR_RIGHT;
+      const bool tras =
+          direcao == NAVDIR_PREVIOUS || direcao == NAVDIR_UP || direcao == NAVDIR_LEFT;
       for (size_t i = 0; i < pai->filhos.size(); ++i) {
         if (pai->filhos[i].chave != n->chave) continue;
         if (frente && i + 1 < pai->filhos.size()) achado = &pai->filhos[i + 1];
@@ -378,7 +379,6 @@ class ObjetoAcessivel final : public IAccessible {
     const NoAcessivel* n = nullptr;
     if (const HRESULT hr = alvo(filho, n); FAILED(hr)) return hr;
     if (n->area.empty()) return DISP_E_MEMBERNOTFOUND;
-    if (n->estados.indisponivel) return E_FAIL;
     const WPARAM numero = static_cast<WPARAM>(fonte_->numeros.numero(n->chave));
     return PostMessageW(fonte_->janela, kMensagemAcao, numero, 0) ? S_OK : E_FAIL;
   }
@@ -492,8 +492,7 @@ std::optional<LRESULT> AcessoDaCena::antes(HWND janela, UINT msg, WPARAM wParam,
       std::string area;
       {
         std::lock_guard<std::mutex> t(fonte_->mu);
-        const std::optional<std::string> chave =
-            fonte_->numeros.chave(static_cast<long>(wParam));
+        const std::optional<std::string> chave = fonte_->numeros.chave(static_cast<long>(wParam));
         const NoAcessivel* n =
             chave && fonte_->arvore ? procurar(*fonte_->arvore, *chave) : nullptr;
         if (n) area = n->area;
@@ -581,8 +580,7 @@ void AcessoDaCena::depois(UINT msg, WPARAM wParam) {
 }
 
 void AcessoDaCena::atualizar(bool inicial, bool calado) {
-  NoAcessivel nova = arvoreAcessivel(desenho_, controle_.estadoAtual(), GetFocus() == janela_,
-                                     !controle_.resultado().empty());
+  NoAcessivel nova = arvoreAcessivel(desenho_, controle_.estadoAtual(), GetFocus() == janela_);
   comAviso_ = !controle_.avisos().empty();
   std::vector<std::pair<DWORD, LONG>> eventos;
   {

@@ -43,8 +43,8 @@ class AcessoDaCena {
   const visual::Desenho& desenho_;
   ControleCena& controle_;
   HWND janela_ = nullptr;
-  bool aberta_ = false;   // shown: changes are told from then on
-  bool fechada_ = false;  // WM_DESTROY seen
+  bool aberta_ = false;    // shown: changes are told from then on
+  bool fechada_ = false;   // WM_DESTROY seen
   bool comAviso_ = false;  // a refused character's hint is up, which goes with time
   std::shared_ptr<FonteAcessivel> fonte_;
   // COM for the objects a reader gets, made with the first request.

@@ -71,7 +71,8 @@ inline std::vector<std::string> nomesDosEstados(LONG s) {
 
 inline bool ehJanelaDeCena(HWND janela) {
   wchar_t classe[64] = {};
-  return janela && GetClassNameW(janela, classe, 64) > 0 && std::wstring(classe) == L"TocavisoJanela";
+  return janela && GetClassNameW(janela, classe, 64) > 0 &&
+         std::wstring(classe) == L"TocavisoJanela";
 }
 
 // Serves this thread's messages (COM's calls, win events) for `ms` milliseconds.
@@ -86,16 +87,32 @@ inline void servir(DWORD ms) {
   }
 }
 
-// The visible scene window (of process `processo` when not 0), waiting up to `esperaMs` for it to
-// show; null when none did.
-inline HWND janelaDaCena(DWORD processo, DWORD esperaMs) {
+// The top-level windows of a desktop (this thread's when null).
+inline std::vector<HWND> janelasDaMesa(HDESK mesa) {
+  std::vector<HWND> r;
+  auto juntar = [](HWND h, LPARAM lista) -> BOOL {
+    reinterpret_cast<std::vector<HWND>*>(lista)->push_back(h);
+    return TRUE;
+  };
+  if (mesa)
+    EnumDesktopWindows(mesa, juntar, reinterpret_cast<LPARAM>(&r));
+  else
+    EnumWindows(juntar, reinterpret_cast<LPARAM>(&r));
+  return r;
+}
+
+// The visible scene window (of process `processo` when not 0, on desktop `mesa` when given),
+// waiting up to `esperaMs` for it to show; null when none did.
+inline HWND janelaDaCena(DWORD processo, DWORD esperaMs, HDESK mesa = nullptr) {
   const DWORD fim = GetTickCount() + esperaMs;
   for (;;) {
-    for (HWND h = FindWindowExW(nullptr, nullptr, L"TocavisoJanela", nullptr); h;
-         h = FindWindowExW(nullptr, h, L"TocavisoJanela", nullptr)) {
+    for (HWND h : janelasDaMesa(mesa)) {
       DWORD dono = 0;
       GetWindowThreadProcessId(h, &dono);
-      if (IsWindowVisible(h) && (processo == 0 || dono == processo)) return h;
+      // Its own style, not IsWindowVisible: that one also asks the parents up to this thread's
+      // desktop window, which is not the parent of another desktop's windows.
+      const bool visivel = (GetWindowLongPtrW(h, GWL_STYLE) & WS_VISIBLE) != 0;
+      if (ehJanelaDeCena(h) && visivel && (processo == 0 || dono == processo)) return h;
     }
     if (static_cast<LONG>(GetTickCount() - fim) >= 0) return nullptr;
     servir(20);

@@ -69,12 +69,24 @@ struct Vista {
       : d(cena, escala, std::move(disp)), c(d, std::move(valores), [this] { ++escolhas; }) {}
 
   NoAcessivel arvore(bool comFoco = true) const {
-    return arvoreAcessivel(d, c.estadoAtual(), comFoco, !c.resultado().empty());
+    return arvoreAcessivel(d, c.estadoAtual(), comFoco);
   }
   void digitar(std::string_view s) {
     for (unsigned char ch : s) c.caractere(ch, nullptr);
   }
 };
+
+// The scenes' longer texts, as they read.
+const std::string kAjudaTenant = "Digite só o nome. Se colar o endereço inteiro, eu separo.";
+const std::string kTextoDica =
+    "Abra o seu sistema no navegador e olhe o endereço, lá em cima. É o nome que vem logo depois "
+    "de https://";
+const std::string kAjudaDdd = "Para quando alguém da sua cidade liga e o número chega sem o DDD.";
+const std::string kTextoSobre =
+    "O programa da Brevanta que lê a bina e mostra, no seu sistema, quem está ligando para a loja.";
+const std::string kFechoSobre =
+    "Fica perto do relógio, abre sozinho com o computador e volta sozinho se for fechado.";
+const std::string kRecusado = "o aviso não chegou ao sistema (o sistema respondeu com erro 500)";
 
 const std::string kDominioAcessivel = ".tocaviso.exemplo";
 
@@ -94,29 +106,27 @@ TEST(Acessivel, ConfiguracaoComValorDigitado) {
   Vista v(cenaConfigurarAmostra());
   v.digitar("minhaloja");
   const NoAcessivel a = v.arvore();
-  EXPECT_EQ(leituraDe(a),
-            (std::vector<std::string>{
-                "diálogo Conectar a bina ao seu sistema",
-                "  texto Conectar a bina ao seu sistema",
-                "  texto Quando o telefone tocar, quem está ligando aparece na tela do seu sistema.",
-                "  texto Seu sistema (etapa atual)",
-                "  texto Bina (a seguir)",
-                "  texto Pronto! (a seguir)",
-                "  campo Endereço do seu sistema = minhaloja (Digite só o nome. Se colar o "
-                "endereço inteiro, eu separo.)",
-                "  texto Onde eu acho esse nome?",
-                "  texto Abra o seu sistema no navegador e olhe o endereço, lá em cima. É o nome "
-                "que vem logo depois de https://",
-                "  texto https://minhaloja.tocaviso.exemplo/… (minhaloja é este nome)",
-                "  campo DDD da loja (Para quando alguém da sua cidade liga e o número chega sem "
-                "o DDD.)",
-                "  botão Conectar",
-                "  botão Agora não",
-                "  texto Só envia o número de quem liga",
-                "  texto Tocaviso 1.3.0",
-                "  botão Ajuda",
-                "  botão Fechar",
-            }));
+  EXPECT_EQ(
+      leituraDe(a),
+      (std::vector<std::string>{
+          "diálogo Conectar a bina ao seu sistema",
+          "  texto Conectar a bina ao seu sistema",
+          "  texto Quando o telefone tocar, quem está ligando aparece na tela do seu sistema.",
+          "  texto Seu sistema (etapa atual)",
+          "  texto Bina (a seguir)",
+          "  texto Pronto! (a seguir)",
+          "  campo Endereço do seu sistema = minhaloja (" + kAjudaTenant + ")",
+          "  texto Onde eu acho esse nome?",
+          "  texto " + kTextoDica,
+          "  texto https://minhaloja.tocaviso.exemplo/… (minhaloja é este nome)",
+          "  campo DDD da loja (" + kAjudaDdd + ")",
+          "  botão Conectar",
+          "  botão Agora não",
+          "  texto Só envia o número de quem liga",
+          "  texto Tocaviso 1.3.0",
+          "  botão Ajuda",
+          "  botão Fechar",
+      }));
   const NoAcessivel& tenant = parteDe(a, "campo:tenant");
   EXPECT_TRUE(tenant.estados.focavel && tenant.estados.focado);
   EXPECT_TRUE(tenant.acao.empty());
@@ -176,23 +186,22 @@ TEST(Acessivel, ErroDaValidacaoEDicaDoCaractereRecusadoNaDescricao) {
 }
 
 TEST(Acessivel, SituacaoDizOQueAsMarcasDizem) {
-  const visual::Cena cena = visual::cenaSobre(
-      "1.3.0", "loja.tocaviso.exemplo", "A bina está conectada na COM7 (Toptron) e pronta para avisar.",
-      "11 3333-7777, às 14:02 — aviso entregue", true, "escudo", true);
+  const visual::Cena cena =
+      visual::cenaSobre("1.3.0", "loja.tocaviso.exemplo",
+                        "A bina está conectada na COM7 (Toptron) e pronta para avisar.",
+                        "11 3333-7777, às 14:02 — aviso entregue", true, "escudo", true);
   Vista v(cena);
   const NoAcessivel a = v.arvore();
   EXPECT_EQ(leituraDe(a),
             (std::vector<std::string>{
                 "diálogo Tocaviso está ligado",
                 "  texto Tocaviso está ligado",
-                "  texto O programa da Brevanta que lê a bina e mostra, no seu sistema, quem está "
-                "ligando para a loja.",
+                "  texto " + kTextoSobre,
                 "  texto A bina está conectada na COM7 (Toptron) e pronta para avisar.",
                 "  texto Avisa o sistema loja.tocaviso.exemplo",
                 "  texto Última ligação: 11 3333-7777, às 14:02 — aviso entregue",
                 "  link Ver as últimas ligações",
-                "  texto Fica perto do relógio, abre sozinho com o computador e volta sozinho se "
-                "for fechado.",
+                "  texto " + kFechoSobre,
                 "  botão Fechar",
                 "  botão Trocar o endereço",
                 "  texto Tocaviso 1.3.0",
@@ -212,8 +221,7 @@ TEST(Acessivel, SituacaoDizOQueAsMarcasDizem) {
 std::vector<visual::LinhaLista> linhasDeAmostra() {
   return {
       {"9", "check", "51 3333-4444", "hoje às 14:32", "aviso entregue", ""},
-      {"8", "aviso", "51 99988-7766", "hoje às 14:05",
-       "o aviso não chegou ao sistema (o sistema respondeu com erro 500)", "Reenviar"},
+      {"8", "aviso", "51 99988-7766", "hoje às 14:05", kRecusado, "Reenviar"},
       {"6", "telefone", "Número não identificado (P)", "ontem às 18:40", "", ""},
   };
 }
@@ -221,24 +229,22 @@ std::vector<visual::LinhaLista> linhasDeAmostra() {
 TEST(Acessivel, ListaDeLigacoesComAsLinhasInteiras) {
   Vista v(visual::cenaLigacoes("1.3.0", linhasDeAmostra(), true, false, "Número copiado", "8"));
   const NoAcessivel a = v.arvore();
-  EXPECT_EQ(leituraDe(a),
-            (std::vector<std::string>{
-                "diálogo Últimas ligações",
-                "  texto Últimas ligações",
-                "  texto Escolha uma ligação para copiar o número de quem ligou.",
-                "  lista ",
-                "    item 51 3333-4444, hoje às 14:32, aviso entregue",
-                "    item 51 99988-7766, hoje às 14:05, o aviso não chegou ao sistema (o sistema "
-                "respondeu com erro 500)",
-                "      botão Reenviar",
-                "    item Número não identificado (P), ontem às 18:40",
-                "  alerta Número copiado",
-                "  link Mais antigas",
-                "  botão Fechar",
-                "  texto Tocaviso 1.3.0",
-                "  botão Ajuda",
-                "  botão Fechar",
-            }));
+  EXPECT_EQ(leituraDe(a), (std::vector<std::string>{
+                              "diálogo Últimas ligações",
+                              "  texto Últimas ligações",
+                              "  texto Escolha uma ligação para copiar o número de quem ligou.",
+                              "  lista ",
+                              "    item 51 3333-4444, hoje às 14:32, aviso entregue",
+                              "    item 51 99988-7766, hoje às 14:05, " + kRecusado,
+                              "      botão Reenviar",
+                              "    item Número não identificado (P), ontem às 18:40",
+                              "  alerta Número copiado",
+                              "  link Mais antigas",
+                              "  botão Fechar",
+                              "  texto Tocaviso 1.3.0",
+                              "  botão Ajuda",
+                              "  botão Fechar",
+                          }));
   const NoAcessivel& linha = parteDe(a, "linha:8");
   EXPECT_TRUE(linha.estados.focado && linha.estados.selecionado && linha.estados.selecionavel);
   EXPECT_EQ(linha.acao, "Escolher");
@@ -264,28 +270,28 @@ TEST(Acessivel, ListaDeLigacoesComAsLinhasInteiras) {
 TEST(Acessivel, PerguntaDeRemoverEAvisos) {
   NoAcessivel a = Vista(visual::cenaRemover("1.3.0")).arvore();
   EXPECT_EQ(leituraDe(a), (std::vector<std::string>{
-                         "diálogo Remover o Tocaviso deste computador?",
-                         "  texto Remover o Tocaviso deste computador?",
-                         "  texto Ele para de avisar as ligações e apaga a configuração.",
-                         "  botão Cancelar",
-                         "  botão Remover",
-                         "  texto Tocaviso 1.3.0",
-                         "  botão Fechar",
-                     }));
+                              "diálogo Remover o Tocaviso deste computador?",
+                              "  texto Remover o Tocaviso deste computador?",
+                              "  texto Ele para de avisar as ligações e apaga a configuração.",
+                              "  botão Cancelar",
+                              "  botão Remover",
+                              "  texto Tocaviso 1.3.0",
+                              "  botão Fechar",
+                          }));
   // Enter keeps the program: the safe answer is the default one.
   EXPECT_TRUE(parteDe(a, "cancelar").estados.padrao);
   EXPECT_FALSE(parteDe(a, "remover").estados.padrao);
 
   a = Vista(visual::cenaInfo("", "O Tocaviso já está aberto.", "1.3.0")).arvore();
   EXPECT_EQ(leituraDe(a), (std::vector<std::string>{
-                         "diálogo Tocaviso",
-                         "  texto Tocaviso",
-                         "  texto O Tocaviso já está aberto.",
-                         "  botão Ok",
-                         "  texto Tocaviso 1.3.0",
-                         "  botão Ajuda",
-                         "  botão Fechar",
-                     }));
+                              "diálogo Tocaviso",
+                              "  texto Tocaviso",
+                              "  texto O Tocaviso já está aberto.",
+                              "  botão Ok",
+                              "  texto Tocaviso 1.3.0",
+                              "  botão Ajuda",
+                              "  botão Fechar",
+                          }));
 
   // The steps' marks in words: two done, all three done, all three shown at once.
   struct Caso {
@@ -337,16 +343,6 @@ TEST(Acessivel, DicaQueDobraNaMontagemCompacta) {
   EXPECT_EQ(procurar(a, "etapa:1"), nullptr);
 }
 
-TEST(Acessivel, RespondidaNadaMaisAceita) {
-  Vista v(visual::cenaRemover("1.3.0"));
-  EXPECT_FALSE(v.arvore().estados.indisponivel);
-  v.c.tecla(Tecla::Escape);
-  ASSERT_EQ(v.escolhas, 1);
-  const NoAcessivel a = v.arvore();
-  EXPECT_TRUE(a.estados.indisponivel);
-  for (const NoAcessivel& f : a.filhos) EXPECT_TRUE(f.estados.indisponivel) << f.chave;
-}
-
 TEST(Acessivel, MudancasAoDigitarTabularEErrar) {
   Vista v(cenaConfigurarAmostra());
   NoAcessivel antes = v.arvore(false);
@@ -374,20 +370,12 @@ TEST(Acessivel, MudancasAoDigitarTabularEErrar) {
        {}},
       // Connecting with a one-digit DDD: the error under it, and the focus stays there.
       {[](Vista& x) { x.c.tecla(Tecla::Enter); }, {{Evento::Descricao, "campo:ddd"}}},
-      {[](Vista& x) { x.c.tecla(Tecla::Escape); }, {}},
   };
   for (size_t i = 0; i < std::size(passos); ++i) {
     antes = std::move(agora);
     passos[i].fazer(v);
     agora = v.arvore();
-    if (i + 1 == std::size(passos)) {
-      // Answered: every part says it takes nothing more.
-      const std::vector<Mudanca> m = mudancas(antes, agora);
-      ASSERT_FALSE(m.empty());
-      for (const Mudanca& x : m) EXPECT_EQ(x.evento, Evento::Estado) << x.chave;
-    } else {
-      EXPECT_EQ(mudancas(antes, agora), passos[i].esperado) << "passo " << i;
-    }
+    EXPECT_EQ(mudancas(antes, agora), passos[i].esperado) << "passo " << i;
   }
   // The window loses the keyboard and gets it back: its focused part is told again.
   const NoAcessivel sem = Vista(cenaConfigurarAmostra()).arvore(false);
@@ -406,9 +394,9 @@ TEST(Acessivel, MudancasDaSituacaoQueSegueOEstado) {
       Vista(sobre("A bina está conectada na COM7 (Toptron) e pronta para avisar.",
                   "11 3333-7777, às 14:02 — aviso entregue"))
           .arvore();
-  EXPECT_EQ(mudancas(antes, depois), (std::vector<Mudanca>{{Evento::Nome, "item:0"},
-                                                           {Evento::Nome, "item:2"},
-                                                           {Evento::Reordem, ""}}));
+  EXPECT_EQ(mudancas(antes, depois),
+            (std::vector<Mudanca>{
+                {Evento::Nome, "item:0"}, {Evento::Nome, "item:2"}, {Evento::Reordem, ""}}));
   EXPECT_EQ(mudancas(depois, depois), std::vector<Mudanca>{});
   // A confirmation is said when the scene opens with it, and when it changes.
   const NoAcessivel lista =

@@ -1,10 +1,16 @@
-// The reading client of the tests: finds the program's scene window on the desktop it runs in and
-// writes what a screen reader reads of it to a file, one JSON object a line (UTF-8). Run it inside
-// the program's Wine desktop: a process outside it sees none of its windows. A file and not the
-// standard output, since COM's helper processes inherit a pipe and keep it open.
+// The reading client of the tests: finds the program's scene window and writes what a screen
+// reader reads of it to a file, one JSON object a line (UTF-8). A file and not the standard
+// output, since COM's helper processes inherit a pipe and keep it open.
 //
-//   leitor_acessivel SAIDA [--esperar S] [--nome TITULO] [--acionar NOME] [--eventos S]
-//                          [--ate EVENTO]
+// The program runs in a Wine desktop of its own, whose windows a process sees only from inside it
+// or by asking for that desktop: with --mesa NOME the client looks there from where it runs.
+// Joining it instead (SetThreadDesktop, or a start through "explorer /desktop=NOME") makes Wine
+// set that desktop's display up again, with the taskbar off its work area: the program's scenes
+// after that are laid out for a smaller screen than before. The win events of --eventos come only
+// from the desktop the client runs in.
+//
+//   leitor_acessivel SAIDA [--mesa NOME] [--esperar S] [--nome TITULO] [--acionar NOME]
+//                          [--eventos S] [--ate EVENTO]
 //
 // It waits up to S seconds (20) for a visible scene window, the one whose dialog is named TITULO
 // when given, writes its parts ({"nivel", "papel", "nome", "valor", "descricao", "atalho", "acao",
@@ -30,17 +36,26 @@ namespace {
 using nlohmann::json;
 using tocaviso::teste::ParteLida;
 
+// A desktop opened by name.
+struct RegraMesa {
+  using Tipo = HDESK;
+  static Tipo nulo() { return nullptr; }
+  static bool valido(Tipo h) { return h != nullptr; }
+  static bool liberar(Tipo h) { return CloseDesktop(h) != FALSE; }
+};
+
 json comoJson(const ParteLida& p) {
-  return {{"nivel", p.nivel},
-          {"papel", p.papel},
-          {"nome", p.nome},
-          {"valor", p.valor},
-          {"descricao", p.descricao},
-          {"atalho", p.atalho},
-          {"acao", p.acao},
-          {"estados", p.estados},
-          {"lugar", {p.lugar.left, p.lugar.top, p.lugar.right - p.lugar.left,
-                     p.lugar.bottom - p.lugar.top}}};
+  return {
+      {"nivel", p.nivel},
+      {"papel", p.papel},
+      {"nome", p.nome},
+      {"valor", p.valor},
+      {"descricao", p.descricao},
+      {"atalho", p.atalho},
+      {"acao", p.acao},
+      {"estados", p.estados},
+      {"lugar",
+       {p.lugar.left, p.lugar.top, p.lugar.right - p.lugar.left, p.lugar.bottom - p.lugar.top}}};
 }
 
 // The program's process: the tray's, else the scene's; 0 (every process) before either exists.
@@ -67,15 +82,26 @@ int wmain(int argc, wchar_t** argv) {
   const std::string saida = tocaviso::estreito(argv[1]);
   double esperar = 20, eventos = 0;
   std::string titulo, acionar, ate;
+  tocaviso::Posse<RegraMesa> mesa;
   for (int i = 2; i + 1 < argc; i += 2) {
     const std::wstring opcao = argv[i];
     const std::string valor = tocaviso::estreito(argv[i + 1]);
-    if (opcao == L"--esperar") esperar = std::stod(valor);
-    else if (opcao == L"--nome") titulo = valor;
-    else if (opcao == L"--acionar") acionar = valor;
-    else if (opcao == L"--eventos") eventos = std::stod(valor);
-    else if (opcao == L"--ate") ate = valor;
-    else return 2;
+    if (opcao == L"--esperar")
+      esperar = std::stod(valor);
+    else if (opcao == L"--nome")
+      titulo = valor;
+    else if (opcao == L"--acionar")
+      acionar = valor;
+    else if (opcao == L"--eventos")
+      eventos = std::stod(valor);
+    else if (opcao == L"--ate")
+      ate = valor;
+    else if (opcao == L"--mesa") {
+      mesa = tocaviso::Posse<RegraMesa>(
+          OpenDesktopW(argv[i + 1], 0, FALSE, DESKTOP_ENUMERATE | DESKTOP_READOBJECTS));
+      if (!mesa) return 4;
+    } else
+      return 2;
   }
   tocaviso::ApartamentoCom apartamento(COINIT_APARTMENTTHREADED);
   std::string linhas;
@@ -92,7 +118,8 @@ int wmain(int argc, wchar_t** argv) {
   HWND janela = nullptr;
   for (;;) {
     const LONG resta = static_cast<LONG>(fim - GetTickCount());
-    janela = tocaviso::teste::janelaDaCena(0, resta > 0 ? static_cast<DWORD>(resta) : 0);
+    janela =
+        tocaviso::teste::janelaDaCena(0, resta > 0 ? static_cast<DWORD>(resta) : 0, mesa.get());
     if (!janela || titulo.empty() || nomeDoDialogo(janela) == titulo) break;
     if (resta <= 0) {
       janela = nullptr;
@@ -108,7 +135,8 @@ int wmain(int argc, wchar_t** argv) {
     tocaviso::Com<IAccessible> raiz;
     const HRESULT hr = AccessibleObjectFromWindow(janela, static_cast<DWORD>(OBJID_CLIENT),
                                                   IID_IAccessible, raiz.receberVoid());
-    if (FAILED(hr)) escrever({{"erro", "AccessibleObjectFromWindow"}, {"hr", static_cast<long>(hr)}});
+    if (FAILED(hr))
+      escrever({{"erro", "AccessibleObjectFromWindow"}, {"hr", static_cast<long>(hr)}});
     for (const ParteLida& p : tocaviso::teste::lerArvore(raiz.get())) escrever(comoJson(p));
     if (!acionar.empty() && raiz)
       escrever({{"acionado", acionar},
