@@ -3,11 +3,11 @@
 // output, since COM's helper processes inherit a pipe and keep it open.
 //
 // The program runs in a Wine desktop of its own, whose windows a process sees only from inside it
-// or by asking for that desktop: with --mesa NOME the client looks there from where it runs.
-// Joining it instead (SetThreadDesktop, or a start through "explorer /desktop=NOME") makes Wine
-// set that desktop's display up again, with the taskbar off its work area: the program's scenes
-// after that are laid out for a smaller screen than before. The win events of --eventos come only
-// from the desktop the client runs in.
+// or by asking for that desktop: with --mesa NOME the client looks there from where it runs. The
+// win events come only to a listener inside the desktop, so with --eventos it joins that desktop
+// (SetThreadDesktop), as a start through "explorer /desktop=NOME" would: under Wine 8 a process
+// that joins sets that desktop's display up again, with the taskbar off its work area, and the
+// program's scenes after that are laid out for a screen 20 pixels lower than before.
 //
 //   leitor_acessivel SAIDA [--mesa NOME] [--esperar S] [--nome TITULO] [--acionar NOME]
 //                          [--eventos S] [--ate EVENTO]
@@ -97,12 +97,13 @@ int wmain(int argc, wchar_t** argv) {
     else if (opcao == L"--ate")
       ate = valor;
     else if (opcao == L"--mesa") {
-      mesa = tocaviso::Posse<RegraMesa>(
-          OpenDesktopW(argv[i + 1], 0, FALSE, DESKTOP_ENUMERATE | DESKTOP_READOBJECTS));
+      mesa = tocaviso::Posse<RegraMesa>(OpenDesktopW(argv[i + 1], 0, FALSE, GENERIC_ALL));
       if (!mesa) return 4;
     } else
       return 2;
   }
+  // Before any window, hook or COM apartment of this thread: only then may it change desktop.
+  if (mesa && eventos > 0 && !SetThreadDesktop(mesa.get())) return 4;
   tocaviso::ApartamentoCom apartamento(COINIT_APARTMENTTHREADED);
   std::string linhas;
   auto escrever = [&linhas](const json& j) { linhas += j.dump() + "\n"; };
