@@ -227,19 +227,22 @@ class ObjetoAcessivel final : public IAccessible {
   STDMETHODIMP get_accParent(IDispatch** saida) override {
     if (!saida) return E_POINTER;
     *saida = nullptr;
-    std::lock_guard<std::mutex> t(fonte_->mu);
-    const NoAcessivel* eu = proprio();
-    if (!eu) return RPC_E_DISCONNECTED;
-    if (!chave_.empty()) {
-      const NoAcessivel* pai = paiDe(*fonte_->arvore, chave_);
-      if (!pai) return RPC_E_DISCONNECTED;
-      *saida = novo(fonte_, pai->chave);
-      return S_OK;
+    HWND janela = nullptr;
+    {
+      std::lock_guard<std::mutex> t(fonte_->mu);
+      if (!proprio()) return RPC_E_DISCONNECTED;
+      if (!chave_.empty()) {
+        const NoAcessivel* pai = paiDe(*fonte_->arvore, chave_);
+        if (!pai) return RPC_E_DISCONNECTED;
+        *saida = novo(fonte_, pai->chave);
+        return S_OK;
+      }
+      janela = fonte_->janela;
     }
     // The scene's parent is the window's own object, as the system makes it.
     const Oleacc* o = oleacc();
     if (!o) return S_FALSE;
-    return o->padrao(fonte_->janela, OBJID_WINDOW, IID_IDispatch, reinterpret_cast<void**>(saida));
+    return o->padrao(janela, OBJID_WINDOW, IID_IDispatch, reinterpret_cast<void**>(saida));
   }
   STDMETHODIMP get_accChildCount(long* n) override {
     if (!n) return E_POINTER;

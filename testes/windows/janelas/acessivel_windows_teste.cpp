@@ -193,6 +193,8 @@ TEST_F(AcessivelWindows, SituacaoQueSegueOEstadoMudaONome) {
     return area.mostrarCenaQueSegue(v, c, renovar);
   });
   ASSERT_NE(cena.janela(), nullptr);
+  EXPECT_TRUE(
+      ouvinte.esperar(10000, [&] { return ouvinte.houve("dialogstart", "Tocaviso está ligado"); }));
   Com<IAccessible> raiz = teste::acessivelDaJanela(cena.janela());
   ASSERT_TRUE(raiz);
   std::vector<ParteLida> partes = teste::lerArvore(raiz.get());
@@ -218,8 +220,15 @@ TEST_F(AcessivelWindows, ListaDeLigacoesComItensEAcaoDaLinha) {
       {"9", "check", "51 3333-4444", "hoje às 14:32", "aviso entregue", ""},
       {"8", "aviso", "51 99988-7766", "hoje às 14:05", kRecusado, "Reenviar"},
   };
-  CenaNumaThread cena(visual::cenaLigacoes("1.3.0", linhas, false, false, "", "8"));
+  teste::OuvinteDeEventos ouvinte(GetCurrentProcessId());
+  CenaNumaThread cena(visual::cenaLigacoes("1.3.0", linhas, false, false, "Número copiado", "8"));
   ASSERT_NE(cena.janela(), nullptr);
+  const std::string falhou = "51 99988-7766, hoje às 14:05, " + kRecusado;
+  // Opened again after a copy: the confirmation is said, and the row the keyboard is on.
+  EXPECT_TRUE(ouvinte.esperar(10000, [&] {
+    return ouvinte.houve("dialogstart", "Últimas ligações") &&
+           ouvinte.houve("alert", "Número copiado") && ouvinte.houve("focus", falhou);
+  }));
   Com<IAccessible> raiz = teste::acessivelDaJanela(cena.janela());
   ASSERT_TRUE(raiz);
   const std::vector<ParteLida> partes = teste::lerArvore(raiz.get());
@@ -232,14 +241,27 @@ TEST_F(AcessivelWindows, ListaDeLigacoesComItensEAcaoDaLinha) {
                 "    listitem 51 3333-4444, hoje às 14:32, aviso entregue",
                 "    listitem 51 99988-7766, hoje às 14:05, " + kRecusado,
                 "      pushbutton Reenviar",
+                "  alert Número copiado",
                 "  pushbutton Fechar",
                 "  statictext Tocaviso 1.3.0",
                 "  pushbutton Ajuda",
                 "  pushbutton Fechar",
             }));
-  const ParteLida* falhou = parte(partes, partes[5].nome);
-  EXPECT_TRUE(tem(falhou, "focused") && tem(falhou, "selected"));
+  EXPECT_EQ(partes[5].nome, falhou);
+  EXPECT_TRUE(tem(&partes[5], "focused") && tem(&partes[5], "selected"));
   EXPECT_FALSE(tem(&partes[4], "selected"));
+  // Down moves the keyboard to the next row, and it is told; Up brings it back.
+  PostMessageW(cena.janela(), WM_KEYDOWN, VK_UP, 0);
+  EXPECT_TRUE(ouvinte.esperar(10000, [&] {
+    return ouvinte.houve("focus", "51 3333-4444, hoje às 14:32, aviso entregue");
+  }));
+  PostMessageW(cena.janela(), WM_KEYDOWN, VK_DOWN, 0);
+  EXPECT_TRUE(ouvinte.esperar(10000, [&] {
+    return std::count_if(ouvinte.eventos().begin(), ouvinte.eventos().end(),
+                         [&](const teste::EventoOuvido& e) {
+                           return e.evento == "focus" && e.parte.nome == falhou;
+                         }) == 2;
+  }));
   // The focus, asked as a reader asks it, is the row.
   VARIANT foco;
   VariantInit(&foco);
@@ -249,15 +271,21 @@ TEST_F(AcessivelWindows, ListaDeLigacoesComItensEAcaoDaLinha) {
     Com<IDispatch> d(foco.pdispVal);
     Com<IAccessible> linha;
     ASSERT_TRUE(SUCCEEDED(d.pedir(linha)));
-    EXPECT_EQ(teste::lerParte(linha.get(), CHILDID_SELF, 0).nome, partes[5].nome);
+    EXPECT_EQ(teste::lerParte(linha.get(), CHILDID_SELF, 0).nome, falhou);
   }
   EXPECT_EQ(teste::acionar(raiz.get(), "Reenviar"), S_OK);
   EXPECT_EQ(cena.resposta(), "acao:8");
 }
 
 TEST_F(AcessivelWindows, PerguntaDeRemoverLidaPorOutroProcesso) {
+  teste::OuvinteDeEventos ouvinte(GetCurrentProcessId());
   CenaNumaThread cena(visual::cenaRemover("1.3.0"));
   ASSERT_NE(cena.janela(), nullptr);
+  // No field: the scene itself is what the keyboard is on.
+  EXPECT_TRUE(ouvinte.esperar(10000, [&] {
+    return ouvinte.houve("dialogstart", "Remover o Tocaviso deste computador?") &&
+           ouvinte.houve("focus", "Remover o Tocaviso deste computador?");
+  }));
   const std::vector<ParteLida> aqui =
       teste::lerArvore(teste::acessivelDaJanela(cena.janela()).get());
 
@@ -303,8 +331,10 @@ TEST_F(AcessivelWindows, PerguntaDeRemoverLidaPorOutroProcesso) {
 }
 
 TEST_F(AcessivelWindows, AvisoComTextoSemAcaoEAjuda) {
+  teste::OuvinteDeEventos ouvinte(GetCurrentProcessId());
   CenaNumaThread cena(visual::cenaInfo("", "O Tocaviso já está aberto.", "1.3.0"));
   ASSERT_NE(cena.janela(), nullptr);
+  EXPECT_TRUE(ouvinte.esperar(10000, [&] { return ouvinte.houve("dialogstart", "Tocaviso"); }));
   Com<IAccessible> raiz = teste::acessivelDaJanela(cena.janela());
   ASSERT_TRUE(raiz);
   const std::vector<ParteLida> partes = teste::lerArvore(raiz.get());
