@@ -64,8 +64,9 @@ class Leitura:
 
 
 def lerCena(b, nome=None, prazo=30.0):
-    """Runs the client once in the bench's desktop: the scene window's parts (the scene whose dialog
-    is named `nome`, when given, waited for up to `prazo` seconds); None when none showed."""
+    """Runs the client once in the bench's prefix: the parts of the scene window on the program's
+    desktop (of the scene whose dialog is named `nome`, when given, waited for up to `prazo`
+    seconds); None when none showed."""
     if not leitor().exists():
         raise AssertionError(f"falta o leitor {leitor()}: compile com 'cmake --build --preset windows'")
     arquivo = b.prefixo.pasta / "drive_c" / f"leitura-{os.getpid()}-{next(_numeros)}.json"
