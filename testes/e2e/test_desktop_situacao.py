@@ -66,7 +66,9 @@ def abrirSituacao(b, esperada, nome):
 def lidaDaSituacao(b, situacao, ultima=""):
     """The status scene as a screen reader reads it, once its lines say these texts: the device
     line, the address, the last call's line when there is one (its mark's meaning in words)."""
-    linhas = [situacao, "Avisa o sistema loja.tocaviso.brevanta.com.br"] + ([f"Última ligação: {ultima}"] if ultima else [])
+    linhas = [situacao, "Avisa o sistema loja.tocaviso.brevanta.com.br"]
+    if ultima:
+        linhas.append(f"Última ligação: {ultima}")
     return leitor.esperarLeitura(b, lambda l: l.nomes("statictext")[2:2 + len(linhas)] == linhas,
                                  nome="Tocaviso está ligado")
 

@@ -59,8 +59,8 @@ class Leitura:
         return r
 
     def __repr__(self):
-        return "\n".join("  " * p["nivel"] + f'{p["papel"]} {p["nome"]!r}' + (f' = {p["valor"]!r}' if p["valor"] else "")
-                         for p in self.partes)
+        return "\n".join("  " * p["nivel"] + f'{p["papel"]} {p["nome"]!r}'
+                         + (f' = {p["valor"]!r}' if p["valor"] else "") for p in self.partes)
 
 
 def lerCena(b, nome=None, prazo=30.0):
