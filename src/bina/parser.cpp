@@ -379,7 +379,8 @@ std::vector<Chamada> Parser::alimentar(std::string_view bytes) {
          p = proximoQuadro(s, p + 1, vistos)) {
       Quadro q = quadroEm(s, p, vistos);
       if (q.desfecho == Quadro::Sim) {
-        if (p > consumidos) lerAntesDoQuadro(s, consumidos, p, chamadas);
+        // A Toptron alone takes no call from lines.
+        if (p > consumidos && !soQuadros_) lerAntesDoQuadro(s, consumidos, p, chamadas);
         if (q.fimNumero > q.numero) {
           anotar(chamadas, s.substr(q.numero, q.fimNumero - q.numero), kOrigemToptron,
                  s.substr(p + 2, 1));

@@ -21,9 +21,9 @@ Chamada de(std::string numero, std::string origem) {
   return {std::move(numero), "", std::move(origem)};
 }
 
-constexpr MotivoSemNumero Privado = MotivoSemNumero::Privado;
-constexpr MotivoSemNumero Indisponivel = MotivoSemNumero::Indisponivel;
-constexpr MotivoSemNumero NaoEnviado = MotivoSemNumero::NaoEnviado;
+constexpr MotivoSemNumero kPrivado = MotivoSemNumero::Privado;
+constexpr MotivoSemNumero kIndisponivel = MotivoSemNumero::Indisponivel;
+constexpr MotivoSemNumero kNaoEnviado = MotivoSemNumero::NaoEnviado;
 Chamada semNumero(std::string origem, MotivoSemNumero motivo) {
   return {"", "", std::move(origem), motivo};
 }
@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
             "mesgMaisLongoQueAMensagem", "modem", {mesgMaisLongo()}, {de("11333344445", "modem")}},
         // A private caller: the key is there, the number is a letter, and nothing later in the line
         // may stand in for it.
-        Exemplo{"numeroPrivado", "auto", {"NMBR = P\r\n"}, {semNumero("modem", Privado)}},
+        Exemplo{"numeroPrivado", "auto", {"NMBR = P\r\n"}, {semNumero("modem", kPrivado)}},
         Exemplo{"chaveColadaEmPalavra", "modem", {"XNMBR = 1133334444\r\n"}, {}},
         Exemplo{"clipSemLimite",
                 "modem",
@@ -259,43 +259,44 @@ INSTANTIATE_TEST_SUITE_P(
         Exemplo{"modemPrivado",
                 "modem",
                 {"RING\r\nDATE = 0315\r\nTIME = 1412\r\nNMBR = P\r\n"},
-                {semNumero("modem", Privado)}},
-        Exemplo{"modemIndisponivel", "modem", {"NMBR = O\r\n"}, {semNumero("modem", Indisponivel)}},
+                {semNumero("modem", kPrivado)}},
+        Exemplo{
+            "modemIndisponivel", "modem", {"NMBR = O\r\n"}, {semNumero("modem", kIndisponivel)}},
         Exemplo{"chaveSemNumeroNoAuto",
                 "auto",
                 {"CALLER ID: O\r\nCID: P\r\n"},
-                {semNumero("modem", Indisponivel), semNumero("modem", Privado)}},
+                {semNumero("modem", kIndisponivel), semNumero("modem", kPrivado)}},
         Exemplo{"chaveComOutraLetra", "modem", {"NMBR = X\r\nNMBR = PRIVATE\r\nNMBR =\r\n"}, {}},
         Exemplo{"mesgSimplesPrivada",
                 "modem",
                 {"MESG = " + emHex(mensagem(std::string("04 ") + std::string(kDataHora) + " 50")) +
                  "\r\n"},
-                {semNumero("modem", Privado)}},
+                {semNumero("modem", kPrivado)}},
         Exemplo{"mesgMultiplaIndisponivel",
                 "modem",
                 {"MESG = " + emHex(mensagem("80 01 08 " + std::string(kDataHora) + " 04 01 4F")) +
                  "\r\n"},
-                {semNumero("modem", Indisponivel)}},
+                {semNumero("modem", kIndisponivel)}},
         Exemplo{"fskSimplesPrivada",
                 "generico",
                 {mensagem(std::string("04 ") + std::string(kDataHora) + " 50")},
-                {semNumero("fsk", Privado)}},
+                {semNumero("fsk", kPrivado)}},
         Exemplo{"fskSimplesIndisponivel",
                 "auto",
                 {mensagem(std::string("04 ") + std::string(kDataHora) + " 4F")},
-                {semNumero("fsk", Indisponivel)}},
+                {semNumero("fsk", kIndisponivel)}},
         Exemplo{"fskMultiplaNumeroPrivado",
                 "generico",
                 {mensagem("80 01 08 " + std::string(kDataHora) + " 02 01 50")},
-                {semNumero("fsk", Privado)}},
+                {semNumero("fsk", kPrivado)}},
         Exemplo{"fskMultiplaAusenciaIndisponivel",
                 "auto",
                 {mensagem("80 01 08 " + std::string(kDataHora) + " 04 01 4F 07 01 4F")},
-                {semNumero("fsk", Indisponivel)}},
+                {semNumero("fsk", kIndisponivel)}},
         Exemplo{"fskMultiplaSemNumeroNemMotivo",
                 "generico",
                 {mensagem("80 01 08 " + std::string(kDataHora))},
-                {semNumero("fsk", NaoEnviado)}},
+                {semNumero("fsk", kNaoEnviado)}},
         Exemplo{"fskSimplesSoDataEHora",
                 "generico",
                 {mensagem(std::string("04 ") + std::string(kDataHora))},
