@@ -82,7 +82,7 @@ NumeroFsk numeroFSK(std::string_view m, bool comChecksum) {
   }
   if (byteEm(m, 0) == kTipoMensagemMultipla) {
     MotivoSemNumero ausencia = MotivoSemNumero::Nenhum;
-    bool dataHora = false;
+    std::string_view dataHora;
     const std::size_t d = dados.size();
     std::size_t j = 0;
     while (j + 2 <= d) {
@@ -96,15 +96,15 @@ NumeroFsk numeroFSK(std::string_view m, bool comChecksum) {
         return {{}, marca != MotivoSemNumero::Nenhum ? marca : ausencia};
       }
       if (t == kParametroAusencia) ausencia = motivoDaMarca(valor);
-      if (t == kParametroDataHora)
-        dataHora = valor.size() == kBytesDataHora && soAlgarismosAscii(valor);
+      if (t == kParametroDataHora) dataHora = valor;
       j = proximo;
     }
     if (ausencia != MotivoSemNumero::Nenhum) return {{}, ausencia};
     // A call set-up message read whole, dated, that neither names the caller nor says why not: the
     // phone rang all the same. The date keeps a checksum that held by chance in noise from
     // passing for one.
-    if (dataHora && j == d) return {{}, MotivoSemNumero::NaoEnviado};
+    if (j == d && dataHora.size() == kBytesDataHora && soAlgarismosAscii(dataHora))
+      return {{}, MotivoSemNumero::NaoEnviado};
   }
   return {};
 }
