@@ -153,7 +153,8 @@ Achado rastrear(Arredores& a, const Config& cfg);
 
 // How the port of a session was picked.
 enum class OrigemDaPorta {
-  Busca,        // by the search: confirmed by a device only, the port list watched until then
+  Busca,        // by the search: remembered once a device shows itself, the port list watched
+                // until then
   Configuracao  // by the shop, in the configuration: never watched, never remembered
 };
 
