@@ -15,10 +15,9 @@ namespace tocaviso {
 // What went wrong, for callers that act on it rather than just report it.
 enum class TipoErro {
   Outro,
-  NaoExiste,    // the file, key, task or port is not there
-  Ocupado,      // held by another program, or access refused
-  Sumiu,        // was there and went away (a device pulled out)
-  FimDeSessao,  // not a failure: the serial session ends so the loop starts over at once
+  NaoExiste,  // the file, key, task or port is not there
+  Ocupado,    // held by another program, or access refused
+  Sumiu,      // was there and went away (a device pulled out)
   // Why a web request failed; codigo() holds the HTTP status for RespostaHttp.
   SemConexao,        // no route, name not found, connection refused or dropped
   TempoEsgotado,     // no answer in time
