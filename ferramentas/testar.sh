@@ -72,7 +72,8 @@ sanitizado() {
 fuzzing() { TOCAVISO_JOBS="$jobs" bash testes/fuzz/rodar.sh "${TOCAVISO_FUZZ_SEGUNDOS:-20}"; }
 
 compilar_exe() {
-  cmake --build --preset windows -j"$jobs" --target tocaviso
+  # With the reading client the end-to-end tests read the scenes through, as a screen reader.
+  cmake --build --preset windows -j"$jobs" --target tocaviso leitor_acessivel
   conferir_dlls build/windows/tocaviso.exe
   # A release is signed: the same path with a throwaway certificate, verified against it.
   bash ferramentas/assinar.sh --prova build/windows/tocaviso.exe build/windows/tocaviso-assinado.exe

@@ -65,14 +65,6 @@ inline bool ehPalavraAscii(char c) {
   return ehDigitoAscii(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
 
-// 0 to 15 for a hex digit of either case, -1 for anything else.
-inline int valorHexAscii(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 // Whether `s` starts with `prefixo`, ASCII letters compared without case.
 inline bool comecaSemCaixa(std::string_view s, std::string_view prefixo) {
   return s.size() >= prefixo.size() && iguaisSemCaixa(s.substr(0, prefixo.size()), prefixo);

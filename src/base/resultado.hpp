@@ -18,7 +18,6 @@ enum class TipoErro {
   NaoExiste,      // the file, key, task or port is not there
   Ocupado,        // held by another program, or access refused
   Sumiu,          // was there and went away (a device pulled out)
-  FimDeSessao,    // not a failure: the serial session ends so the loop starts over at once
   TempoEsgotado,  // no answer in time (a helper process, a system service)
 };
 

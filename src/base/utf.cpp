@@ -132,6 +132,26 @@ std::string paraUtf8(std::basic_string_view<C> w) {
 std::string estreito(std::wstring_view w) { return paraUtf8(w); }
 std::string deUtf16(std::u16string_view w) { return paraUtf8(w); }
 
+std::string minusculasLatinas(std::string_view s) {
+  std::string r;
+  r.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    const PontoUtf8 p = lerUtf8(s, i);
+    if (p.valido && p.ponto >= U'A' && p.ponto <= U'Z') {
+      r += static_cast<char>(p.ponto + 0x20);
+    } else if (p.valido && p.ponto >= 0xC0 && p.ponto <= 0xDE && p.ponto != 0xD7) {
+      // Latin-1's capitals sit 0x20 below their small letters, as ASCII's do; in UTF-8 the two
+      // differ in the second byte only.
+      r += s[i];
+      r += static_cast<char>(s[i + 1] + 0x20);
+    } else {
+      r.append(s, i, p.tamanho);
+    }
+    i += p.tamanho;
+  }
+  return r;
+}
+
 // One decoder for both directions: a valid sequence survives the round trip unchanged.
 std::string repararUtf8(std::string_view s) { return estreito(largo(s)); }
 

@@ -44,6 +44,11 @@ std::string estreito(std::wstring_view utf16);
 std::u16string paraUtf16(std::string_view utf8);
 std::string deUtf16(std::u16string_view utf16);
 
+// The text with its ASCII capitals and the accented capitals of Latin-1 (À to Þ, not ×) in lower
+// case, as the names devices and drivers give ports are compared ("TÉRMICA" reads as "térmica");
+// every other byte stays as it is.
+std::string minusculasLatinas(std::string_view s);
+
 // The text with every byte that starts no valid UTF-8 sequence replaced by U+FFFD: what comes from
 // outside (a file, a device, a server, a library's message) can then go into a UTF-8 text file.
 std::string repararUtf8(std::string_view s);

@@ -35,4 +35,10 @@ bool ehRespostaToptron(std::string_view bytes) { return contem(bytes, compilados
 bool ehRespostaIcBox(std::string_view bytes) { return contem(bytes, compilados().icbox); }
 bool ehRespostaModem(std::string_view bytes) { return bytes.find("OK") != std::string_view::npos; }
 
+const Sonda* sondaDe(Modelo modelo) {
+  for (const Sonda& s : kSondas)
+    if (s.modelo == modelo) return &s;
+  return nullptr;
+}
+
 }  // namespace tocaviso

@@ -3,15 +3,14 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
-namespace tocaviso {
+#include "bina/modelo.hpp"
 
-// Probes, written one at a time while identifying a port.
-inline constexpr std::string_view kSondaToptron = "h";
-inline constexpr std::string_view kSondaIcBox = "@CX\r\n";
-inline constexpr std::string_view kSondaModem = "AT\r";
+namespace tocaviso {
 
 // Modem preparation, in this order, each written followed by kFimComandoModem. The several
 // caller-ID commands cover the dialects of different chip makers; an error answer to one is
@@ -42,5 +41,27 @@ inline constexpr std::array<int, 4> kVelocidadesIcBox = {57600, 115200, 9600, 28
 bool ehRespostaToptron(std::string_view bytes);
 bool ehRespostaIcBox(std::string_view bytes);
 bool ehRespostaModem(std::string_view bytes);
+
+// The command that only one kind of device answers, how long it takes to answer (with a margin),
+// and how the answer is told.
+struct Sonda {
+  Modelo modelo;
+  std::string_view comando;
+  std::chrono::milliseconds escuta;
+  bool (*ehResposta)(std::string_view bytes);
+  // The speeds the device may answer at besides the one the port is open at, in the order they
+  // are tried; empty: only that one.
+  std::span<const int> outrasVelocidades;
+};
+
+// The probes in the order identification asks them: the harmless ones first, the modem last.
+inline constexpr std::array<Sonda, 3> kSondas = {{
+    {Modelo::Toptron, "h", std::chrono::milliseconds(800), ehRespostaToptron, {}},
+    {Modelo::IcBox, "@CX\r\n", std::chrono::milliseconds(1200), ehRespostaIcBox, kVelocidadesIcBox},
+    {Modelo::Modem, "AT\r", std::chrono::milliseconds(1000), ehRespostaModem, {}},
+}};
+
+// The probe of a model; none for Auto and Generico, which nothing identifies.
+const Sonda* sondaDe(Modelo modelo);
 
 }  // namespace tocaviso

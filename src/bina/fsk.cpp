@@ -1,4 +1,5 @@
-// Finding caller-ID messages in raw bytes and taking the calling number out of them.
+// Finding caller-ID messages in raw bytes and taking the calling number, or why there is none, out
+// of them.
 // The stream parser decides what to do with the bytes around a message.
 
 #include "bina/fsk.hpp"
@@ -13,7 +14,10 @@ namespace {
 
 constexpr std::uint8_t kTipoMensagemSimples = 0x04;
 constexpr std::uint8_t kTipoMensagemMultipla = 0x80;
+constexpr std::uint8_t kParametroDataHora = 0x01;
 constexpr std::uint8_t kParametroNumero = 0x02;
+// Why the number is absent: "P" withheld, "O" unavailable.
+constexpr std::uint8_t kParametroAusencia = 0x04;
 // Shorter data cannot hold a number; longer than the format allows means the byte is not a length.
 constexpr std::size_t kDadosMinimos = 3;
 constexpr std::size_t kDadosMaximos = 96;
@@ -62,7 +66,7 @@ ResultadoFsk acharFSK(std::string_view b, std::size_t desde) {
   return {0, 0, {}, ResultadoFsk::Nenhum, retomar};
 }
 
-std::string numeroFSK(std::string_view m, bool comChecksum) {
+NumeroFsk numeroFSK(std::string_view m, bool comChecksum) {
   if (m.size() < 4) return {};
   // The length byte is trusted only as far as bytes exist: hex text from a modem may be cut short.
   std::size_t k = static_cast<std::size_t>(byteEm(m, 1)) + 2;
@@ -72,23 +76,35 @@ std::string numeroFSK(std::string_view m, bool comChecksum) {
   if (byteEm(m, 0) == kTipoMensagemSimples) {
     if (dados.size() <= kBytesDataHora) return {};
     std::string_view numero = dados.substr(kBytesDataHora);
-    return soAlgarismosAscii(numero) ? std::string(numero) : std::string();
+    if (soAlgarismosAscii(numero)) return {std::string(numero)};
+    // A withheld or unavailable caller comes as a letter in the number's place.
+    return {{}, motivoDaMarca(numero)};
   }
   if (byteEm(m, 0) == kTipoMensagemMultipla) {
-    std::size_t d = dados.size();
+    MotivoSemNumero ausencia = MotivoSemNumero::Nenhum;
+    std::string_view dataHora;
+    const std::size_t d = dados.size();
     std::size_t j = 0;
-    for (;;) {
-      if (j + 2 > d) return {};
+    while (j + 2 <= d) {
       std::uint8_t t = byteEm(dados, j);
       std::size_t proximo = j + 2 + byteEm(dados, j + 1);
-      if (proximo > d) return {};
+      if (proximo > d) return {{}, ausencia};
+      std::string_view valor = dados.substr(j + 2, proximo - j - 2);
       if (t == kParametroNumero) {
-        // A private or unavailable caller comes as a letter here: no number, hence no call.
-        std::string_view valor = dados.substr(j + 2, proximo - j - 2);
-        return soAlgarismosAscii(valor) ? std::string(valor) : std::string();
+        if (soAlgarismosAscii(valor)) return {std::string(valor)};
+        const MotivoSemNumero marca = motivoDaMarca(valor);
+        return {{}, marca != MotivoSemNumero::Nenhum ? marca : ausencia};
       }
+      if (t == kParametroAusencia) ausencia = motivoDaMarca(valor);
+      if (t == kParametroDataHora) dataHora = valor;
       j = proximo;
     }
+    if (ausencia != MotivoSemNumero::Nenhum) return {{}, ausencia};
+    // A call set-up message read whole, dated, that neither names the caller nor says why not: the
+    // phone rang all the same. The date keeps a checksum that held by chance in noise from
+    // passing for one.
+    if (j == d && dataHora.size() == kBytesDataHora && soAlgarismosAscii(dataHora))
+      return {{}, MotivoSemNumero::NaoEnviado};
   }
   return {};
 }

@@ -325,11 +325,19 @@ std::string_view decodificarHex(std::string_view hex, std::array<char, kMensagem
 // three short strings twice.
 template <class Numero>
 void anotar(std::vector<Chamada>& chamadas, Numero&& numero, std::string_view origem,
-            std::string_view linha = {}) {
+            std::string_view linha = {}, MotivoSemNumero semNumero = MotivoSemNumero::Nenhum) {
   Chamada& c = chamadas.emplace_back();
   c.numero = std::forward<Numero>(numero);
   if (!linha.empty()) c.linha = linha;
   c.origem = origem;
+  c.semNumero = semNumero;
+}
+
+// The call of a caller-ID message, when it makes one: a number, or a message that says why it
+// has none.
+void anotarMensagem(std::vector<Chamada>& chamadas, NumeroFsk&& chamador, std::string_view origem) {
+  if (chamador.ehChamada())
+    anotar(chamadas, std::move(chamador.numero), origem, {}, chamador.semNumero);
 }
 
 // A mark into the pending bytes after the first `n` of them are dropped.
@@ -362,13 +370,17 @@ std::vector<Chamada> Parser::alimentar(std::string_view bytes) {
   std::size_t consumidos = 0;
 
   if (toptron_) {
-    // Toptron frames have no line end; bytes before a frame are taken with it, even a text line.
+    // Toptron frames have no line end. The lines that end before a frame are read first, so a call
+    // that a line device sent just before a frame-like run is not lost; the rest of the line the
+    // frame cuts is taken with it.
     Digitos vistos{digitosInicio_, digitosFim_};
     std::size_t talvez = s.size();
     for (std::size_t p = proximoQuadro(s, vistoToptron_, vistos); p < s.size();
          p = proximoQuadro(s, p + 1, vistos)) {
       Quadro q = quadroEm(s, p, vistos);
       if (q.desfecho == Quadro::Sim) {
+        // A Toptron alone takes no call from lines.
+        if (p > consumidos && !soQuadros_) lerAntesDoQuadro(s, consumidos, p, chamadas);
         if (q.fimNumero > q.numero) {
           anotar(chamadas, s.substr(q.numero, q.fimNumero - q.numero), kOrigemToptron,
                  s.substr(p + 2, 1));
@@ -398,7 +410,10 @@ std::vector<Chamada> Parser::alimentar(std::string_view bytes) {
     for (;;) {
       ResultadoFsk r = acharFSK(s.substr(consumidos), desde - consumidos);
       if (r.desfecho == ResultadoFsk::Completo) {
-        if (!r.numero.empty()) anotar(chamadas, std::move(r.numero), kOrigemFsk);
+        // The lines before the message are read before it; the rest of a line it cuts goes with
+        // it.
+        lerLinhas(s, consumidos, consumidos + r.inicio, chamadas);
+        anotarMensagem(chamadas, std::move(r.chamador), kOrigemFsk);
         consumidos += r.fim;
         desde = consumidos;
         continue;
@@ -410,14 +425,7 @@ std::vector<Chamada> Parser::alimentar(std::string_view bytes) {
   }
 
   const std::size_t busca = std::max(vistoLinha_, consumidos);
-  for (std::size_t p = fimDeLinha(s, busca, limite); p < limite;
-       p = fimDeLinha(s, consumidos, limite)) {
-    if (p > consumidos) linhaEm(s.substr(consumidos, p - consumidos), chamadas);
-    consumidos = p + 1;
-    // The empty lines that follow (the LF after a CR, a device that sends nothing but line ends)
-    // hold no call: they are consumed here, without a search or a look at each.
-    while (consumidos < limite && ehFimDeLinha(s[consumidos])) ++consumidos;
-  }
+  consumidos = lerLinhas(s, consumidos, limite, chamadas);
   vistoLinha_ = std::max(busca, limite);
 
   pendente_.erase(0, consumidos);
@@ -430,6 +438,34 @@ std::vector<Chamada> Parser::alimentar(std::string_view bytes) {
     for (auto& c : ocioso()) chamadas.push_back(std::move(c));
   }
   return chamadas;
+}
+
+std::size_t Parser::lerLinhas(std::string_view s, std::size_t de, std::size_t ate,
+                              std::vector<Chamada>& chamadas) const {
+  // No line end lies before vistoLinha_: the reads before looked there already.
+  for (std::size_t p = fimDeLinha(s, std::max(vistoLinha_, de), ate); p < ate;
+       p = fimDeLinha(s, de, ate)) {
+    if (p > de) linhaEm(s.substr(de, p - de), chamadas);
+    de = p + 1;
+    // The empty lines that follow (the LF after a CR, a device that sends nothing but line ends)
+    // hold no call: they are consumed here, without a search or a look at each.
+    while (de < ate && ehFimDeLinha(s[de])) ++de;
+  }
+  return de;
+}
+
+void Parser::lerAntesDoQuadro(std::string_view s, std::size_t de, std::size_t ate,
+                              std::vector<Chamada>& chamadas) const {
+  std::size_t limite = ate;
+  while (generico_) {
+    ResultadoFsk r = acharFSK(s.substr(de, ate - de));
+    if (r.desfecho == ResultadoFsk::Incompleto) limite = de + r.inicio;
+    if (r.desfecho != ResultadoFsk::Completo) break;
+    lerLinhas(s, de, de + r.inicio, chamadas);
+    anotarMensagem(chamadas, std::move(r.chamador), kOrigemFsk);
+    de += r.fim;
+  }
+  lerLinhas(s, de, limite, chamadas);
 }
 
 void Parser::esvaziar() {
@@ -473,15 +509,20 @@ void Parser::linhaEm(std::string_view texto, std::vector<Chamada>& chamadas) con
     if (hex.size() % 2 != 0) hex.remove_suffix(1);
     std::array<char, kMensagemMaxima> bytes;
     // A modem passes the message on without its checksum, or with one nobody checks.
-    std::string numero = numeroFSK(decodificarHex(hex, bytes), false);
-    if (!numero.empty()) anotar(chamadas, std::move(numero), kOrigemModem);
+    anotarMensagem(chamadas, numeroFSK(decodificarHex(hex, bytes), false), kOrigemModem);
     return;
   }
   if (std::size_t v = chaves.valor; v != std::string_view::npos) {
-    // "NMBR = P" or "O" is a private or unavailable caller: no digits, no call.
-    std::string numero =
-        soDigitos(texto.substr(v, std::min(texto.find('\n', v), texto.size()) - v));
-    if (!numero.empty()) anotar(chamadas, std::move(numero), kOrigemModem);
+    const std::string_view valor = texto.substr(v, std::min(texto.find('\n', v), texto.size()) - v);
+    std::string numero = soDigitos(valor);
+    if (!numero.empty()) {
+      anotar(chamadas, std::move(numero), kOrigemModem);
+    } else if (MotivoSemNumero m = motivoDaMarca(apararVista(valor));
+               m != MotivoSemNumero::Nenhum) {
+      // "NMBR = P" is a withheld caller, "NMBR = O" one the exchange could not name: the phone
+      // rang all the same. Any other value without digits says nothing.
+      anotar(chamadas, std::string(), kOrigemModem, {}, m);
+    }
     return;
   }
   if (!chaves.clip.empty()) {

@@ -9,22 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "bina/chamada.hpp"
 #include "bina/modelo.hpp"
 
 namespace tocaviso {
-
-// One detected call.
-struct Chamada {
-  // The number as the device gave it: digits only (a "+CLIP:" number may keep a leading "+"),
-  // leading zeros kept, never empty.
-  std::string numero;
-  // The device's telephone line "1" to "8" for Toptron frames; empty for every other source.
-  std::string linha;
-  // The recogniser that found it: a model's name (nomeDoModelo) or "fsk", for the log.
-  std::string origem;
-
-  bool operator==(const Chamada&) const = default;
-};
 
 // More pending bytes than this without a line end are flushed as one line, so a device that never
 // ends its lines cannot make the buffer grow without bound.
@@ -35,8 +23,8 @@ class Parser {
  public:
   explicit Parser(Modelo modelo);
 
-  // Appends the bytes, consumes every complete frame and line, and returns the calls found:
-  // Toptron calls first, then raw FSK calls, then line calls, each group in byte order.
+  // Appends the bytes, consumes every complete frame and line, and returns the calls found in the
+  // order of their bytes.
   std::vector<Chamada> alimentar(std::string_view bytes);
   std::vector<Chamada> alimentar(std::span<const std::uint8_t> bytes);
 
@@ -55,6 +43,13 @@ class Parser {
  private:
   // Appends the call of one line, if it has one, to `chamadas`.
   void linhaEm(std::string_view texto, std::vector<Chamada>& chamadas) const;
+  // The lines of s that end in [de, ate), in order; where the bytes after the last of them begin.
+  std::size_t lerLinhas(std::string_view s, std::size_t de, std::size_t ate,
+                        std::vector<Chamada>& chamadas) const;
+  // The raw messages and lines in [de, ate), which a Toptron frame at `ate` ends for good: what is
+  // still open there goes with the frame.
+  void lerAntesDoQuadro(std::string_view s, std::size_t de, std::size_t ate,
+                        std::vector<Chamada>& chamadas) const;
   void esvaziar();
 
   Modelo modelo_;

@@ -415,6 +415,10 @@ void Desenho::montarDica(const Campo& campo, double y) {
   const double xd = xp + wp + 5;
   // Raised sizes keep their line's middle where the regular size has it.
   const double dy = -0.75 * (pxEndereco - 13);
+  textos_.push_back({"dica-titulo:" + campo.id, 94, y + 4, kWCampo - 54, 30});
+  textos_.push_back({"dica-texto:" + campo.id, 68, y + 36, kWCampo - 28, th});
+  // The sample address and the caption under it.
+  textos_.push_back({"dica-endereco:" + campo.id, 68, ya, 404, 56});
 
   fixo([dica, y, th, ya, xp, xd, wd, pxTexto, pxTitulo, pxEndereco, dy](Tela& t, const Estado&) {
     t.ret(kCinzaEscuro, kXCampo, y, kWCampo, th + 104, 14, 0.55);

@@ -97,6 +97,8 @@ class Desenho {
   std::string secundario() const;
 
   const visual::Cena& cena() const { return cena_; }
+  // The three steps' labels: the scene's own when it has three, else the default ones.
+  std::vector<std::string> rotulosDasEtapas() const;
   const Disposicao& disposicao() const { return disp_; }
   // The focus stops in Tab order: the fields (their plain ids) and then, in the compact layout,
   // the title of each hint box ("dica:" area ids).
@@ -121,6 +123,11 @@ class Desenho {
   size_t cursorEm(const std::string& campo, const std::string& valor, int x) const;
   // A clickable area after those of the layout (they win where both contain a point).
   void registrarArea(Area area) { areas_.push_back(std::move(area)); }
+  // Where the layout put each text that is no area, for whoever must say where a text stands (a
+  // screen reader): "titulo", "texto", "etapa:1" to "etapa:3", "item:<index>", "nota", "rodape",
+  // "versao", and of an open hint box "dica-titulo:<field>", "dica-texto:<field>" and
+  // "dica-endereco:<field>". A text the layout leaves out (the lean layout's) has none.
+  const std::vector<Area>& textos() const { return textos_; }
 
  private:
   // The frame-memory tests draw a reference frame as if no frame came before it.
@@ -130,13 +137,14 @@ class Desenho {
   double corpo(double px) const { return std::max(px, piso_); }
   bool mostraTexto() const { return !cena_.texto.empty() && !(disp_.compacta && disp_.enxuta); }
   bool mostraEtapas() const { return cena_.etapa > 0 && !(disp_.compacta && disp_.enxuta); }
-  std::vector<std::string> rotulosDasEtapas() const;
 
   // The vertical positions the layout's steps share, in logical units.
   struct Colunas {
     double yTitulo = 0;
-    double yTexto = 0;   // the text under the title
+    double yTexto = 0;  // the text under the title
+    double fimTexto = 0;
     double yEtapas = 0;  // the steps' centre line
+    double fimEtapas = 0;
     std::vector<double> topoCampo;
     std::vector<Linha> linhas;  // the bullet rows
     double yLink = 0;           // the link-styled answers
@@ -157,6 +165,7 @@ class Desenho {
   Colunas medir(Tela& medida) const;
   void montarCabecalho(Cor tinta);
   void montarTitulo(double yTexto);
+  void registrarTextos(const Colunas& col);
   void montarEtapas(double ys);
   void montarItens(const std::vector<Linha>& linhas, Cor tinta, Cor acento);
   void montarLinks(double y);
@@ -179,6 +188,7 @@ class Desenho {
   double h_ = 0;
   std::vector<Op> ops_;
   std::vector<Area> areas_;
+  std::vector<Area> textos_;
   std::array<double, 4> cartao_{};
   std::optional<Imagem> base_;      // static layer, made on the first frame
   std::optional<Imagem> saida_;     // frame returned by quadro, reused

@@ -352,6 +352,7 @@ Desenho::Desenho(const Cena& cena, double escala, Disposicao disposicao)
   cartao_ = {kXCartao, kYCartao, kWCartao, col.fimCartao - kYCartao};
   h_ = col.fimCartao + 30;
 
+  registrarTextos(col);
   montarCabecalho(tinta);
   montarTitulo(col.yTexto);
   if (mostraEtapas()) montarEtapas(col.yEtapas);
@@ -375,6 +376,7 @@ Desenho::Colunas Desenho::medir(Tela& medida) const {
       col.yTitulo + escreverTitulo(medida, c.titulo, col.yTitulo, corpo(22)) + r.aposTitulo;
   double a = col.yTexto;
   if (mostraTexto()) a += escreverTexto(medida, c.texto, col.yTexto, corpo(14.5));
+  col.fimTexto = a;
 
   double d = a;
   col.yEtapas = a + r.etapaAcima;
@@ -385,6 +387,7 @@ Desenho::Colunas Desenho::medir(Tela& medida) const {
       rotulo = std::max(rotulo, medida.texto(s, true, 1, kCinza, corpo(12.5), 0, 0, kWRotulo, 1.3));
     d = disp_.compacta ? col.yEtapas + 22 + rotulo + 4 : a + 76;
   }
+  col.fimEtapas = d;
 
   for (const Campo& campo : c.campos) {
     col.topoCampo.push_back(d + r.antesCampo);
@@ -425,6 +428,24 @@ Desenho::Colunas Desenho::medir(Tela& medida) const {
                 escreverRodape(medida, col.yRodape, c.rodape, c.produto, c.versao, corpo(12)) + 7
           : col.yRodape + 40;
   return col;
+}
+
+void Desenho::registrarTextos(const Colunas& col) {
+  const Ritmo& r = ritmoDe(disp_);
+  textos_.push_back({"titulo", 62, col.yTitulo, 416, col.yTexto - r.aposTitulo - col.yTitulo});
+  if (mostraTexto()) textos_.push_back({"texto", 62, col.yTexto, 416, col.fimTexto - col.yTexto});
+  // A step is its circle and the label hanging under it.
+  if (mostraEtapas())
+    for (int n = 1; n <= 3; ++n)
+      textos_.push_back({"etapa:" + std::to_string(n), kXEtapa[n - 1] - kWRotulo / 2,
+                         col.yEtapas - 14, kWRotulo, col.fimEtapas - col.yEtapas + 14});
+  // A bullet row from its icon's disc to the column's end.
+  for (size_t i = 0; i < col.linhas.size(); ++i)
+    textos_.push_back({"item:" + std::to_string(i), 56, col.linhas[i].y, 430, col.linhas[i].h});
+  if (!cena_.nota.empty()) textos_.push_back({"nota", kXColuna, col.yNota, kWColuna, kAltNota});
+  const double yTexto = col.yRodape + 11, altura = col.fimCartao - yTexto;
+  if (!cena_.rodape.empty()) textos_.push_back({"rodape", kXColuna, yTexto, 312, altura});
+  if (!cena_.versao.empty()) textos_.push_back({"versao", 366, yTexto, 120, altura});
 }
 
 // The card, the rings and badge on the header band, and the close and help buttons.

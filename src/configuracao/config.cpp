@@ -120,11 +120,13 @@ const char* motivoDoDdd(ProblemaDdd p) {
 
 }  // namespace
 
+bool ehPortaAutomatica(std::string_view porta) { return iguaisSemCaixa(porta, kPortaAutomatica); }
+
 Status Config::normalizar() {
   tenant = minusculas(aparar(tenant));
   porta = aparar(porta);
   ddd = aparar(ddd);
-  if (porta.empty()) porta = "auto";
+  if (porta.empty()) porta = kPortaAutomatica;
   if (!ehTenantValido(tenant))
     return Erro(formatar("tenant inválido: %q (use o subdomínio do cliente, ex.: dev)", tenant));
   if (!ddd.empty() && !ehDddValido(ddd))

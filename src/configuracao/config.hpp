@@ -13,9 +13,15 @@
 
 namespace tocaviso {
 
+// The port value that asks for the search: the file, the options and the tray's menu write it so.
+inline constexpr std::string_view kPortaAutomatica = "auto";
+// Whether a port value asks for the search; compared without case, as a hand-edited file may have
+// it.
+bool ehPortaAutomatica(std::string_view porta);
+
 struct Config {
   std::string tenant;
-  std::string porta = "auto";
+  std::string porta = std::string(kPortaAutomatica);
   Modelo modelo = Modelo::Auto;
   // A model name read from the file or the options that no model has, as normalizar reports it;
   // empty when the name was known.

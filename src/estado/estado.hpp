@@ -32,6 +32,9 @@ struct SituacaoBina {
   std::string porta;             // empty while searching without a port
   Modelo modelo = Modelo::Auto;  // the model in use; Auto when none was identified
   MotivoSemBina motivo = MotivoSemBina::Nenhum;
+  // The port looks like a printer, a scale or a Bluetooth link, but the shop chose it: it is
+  // listened to and never written to, so a device on it is neither asked nor prepared.
+  bool soEscuta = false;
 
   bool operator==(const SituacaoBina&) const = default;
 };

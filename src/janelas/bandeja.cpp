@@ -23,14 +23,14 @@ std::vector<OpcaoPorta> opcoesDePorta(const App& app) {
   const SituacaoBina situacao = app.estado().situacao;
   // The port open without a device heard on it yet is named so in the menu too.
   const std::string calada = situacao.fase == Fase::Escutando ? situacao.porta : std::string();
-  bool automatico = iguaisSemCaixa(cfg.porta, "auto");
+  bool automatico = ehPortaAutomatica(cfg.porta);
   std::vector<OpcaoPorta> r;
   std::string textoAutomatico = "Automática (o Tocaviso procura sozinho)";
   if (automatico && !calada.empty())
     textoAutomatico = "Automática — porta " + calada + " aberta, esperando a bina";
   else if (automatico && !escutando.empty())
     textoAutomatico = "Automática — usando a " + escutando;
-  r.push_back({textoAutomatico, automatico, "auto"});
+  r.push_back({textoAutomatico, automatico, std::string(kPortaAutomatica)});
   bool primeiraProvavel = true;
   for (const Candidata& c : lista) {
     std::string texto;

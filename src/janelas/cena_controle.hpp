@@ -81,6 +81,8 @@ class ControleCena {
 
   // The frame's state at time t (seconds since the window appeared).
   const visual::Estado& estado(double t);
+  // The state as the last frame had it (what a screen reader is told).
+  const visual::Estado& estadoAtual() const { return estado_; }
   const std::string& resultado() const { return resultado_; }
   const visual::MapaTexto& valores() const { return estado_.valores; }
   const visual::MapaTexto& erros() const { return estado_.erros; }

@@ -15,6 +15,7 @@
 #include "base/utf.hpp"
 #include "configuracao/config.hpp"
 #include "diagnostico/log.hpp"
+#include "janelas/acessivel_windows.hpp"
 #include "janelas/cena_controle.hpp"
 #include "janelas/cena_disposicao.hpp"
 #include "janelas/cena_janela_windows.hpp"
@@ -263,7 +264,11 @@ class JanelaCena {
     }
     auto* dona = reinterpret_cast<JanelaCena*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!dona) return DefWindowProcW(hwnd, msg, wParam, lParam);
-    return dona->tratar(hwnd, msg, wParam, lParam);
+    // A screen reader's view of the scene goes around every message (acessivel_windows.cpp).
+    if (const std::optional<LRESULT> r = dona->acesso_.antes(hwnd, msg, wParam, lParam)) return *r;
+    const LRESULT r = dona->tratar(hwnd, msg, wParam, lParam);
+    dona->acesso_.depois(msg, wParam);
+    return r;
   }
 
  private:
@@ -430,6 +435,7 @@ class JanelaCena {
   std::vector<std::string> abertas_;  // the fields whose folding hint box is open
   visual::Desenho desenho_;
   ControleCena controle_;
+  AcessoDaCena acesso_{desenho_, controle_};
   int w_ = 0, h_ = 0, x_ = 0, y_ = 0;
   std::chrono::steady_clock::time_point inicio_;
   bool terminou_ = false;  // the window was destroyed while its loop ran

@@ -4,6 +4,24 @@
 #include <cstdio>
 
 namespace tocaviso {
+namespace {
+
+// The device a port that is only listened to waits for, after "à espera de ".
+std::string esperada(Modelo m) {
+  switch (m) {
+    case Modelo::Auto:
+      return "uma bina de qualquer modelo";
+    case Modelo::Modem:
+      return "um modem";
+    case Modelo::Toptron:
+    case Modelo::IcBox:
+    case Modelo::Generico:
+      break;
+  }
+  return "uma bina " + std::string(rotuloDoModelo(m));
+}
+
+}  // namespace
 
 std::string textoDaSituacao(const SituacaoBina& s) {
   switch (s.fase) {
@@ -11,6 +29,11 @@ std::string textoDaSituacao(const SituacaoBina& s) {
       return "A bina está conectada na " + s.porta + " (" + std::string(rotuloDoModelo(s.modelo)) +
              ") e pronta para avisar.";
     case Fase::Escutando:
+      if (s.soEscuta)
+        return "A porta " + s.porta +
+               " parece de impressora ou Bluetooth: estou só escutando, sem escrever nada nela, à "
+               "espera de " +
+               esperada(s.modelo) + ". Faça uma ligação de teste.";
       return "A porta " + s.porta +
              " está aberta, mas a bina ainda não deu sinal. Se ela estiver em outra porta, escolha "
              "a porta no ícone perto do relógio.";

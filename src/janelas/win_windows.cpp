@@ -59,8 +59,8 @@ void armarAgenda(EstadoWindows::Agenda& a) {
          sistema::mensagemDoSistema(GetLastError()));
 }
 
-// The chores whose time has come, each run once, outside the lock: a chore may show a scene whose
-// loop runs the next ones.
+// The chores whose time has come, each run once, outside the lock. A chore may show a scene: the
+// timer is armed for the next one before it runs, so that scene's loop runs the next ones.
 void rodarAgenda() {
   EstadoWindows::Agenda& a = estadoWindows().agenda;
   for (;;) {
@@ -73,6 +73,7 @@ void rodarAgenda() {
       }
       tarefa = std::move(a.tarefas.begin()->second);
       a.tarefas.erase(a.tarefas.begin());
+      armarAgenda(a);
     }
     tarefa();
   }

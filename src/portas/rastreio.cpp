@@ -8,12 +8,14 @@
 
 #include "base/cadeias.hpp"
 #include "base/formatar.hpp"
+#include "base/utf.hpp"
 
 namespace tocaviso {
 namespace {
 
 // Receipt printers, scales and card terminals sit on serial ports too and must never be probed: a
-// stray "h" or "AT" can make a printer feed paper. "térmica" is matched in UTF-8 as written.
+// stray "h" or "AT" can make a printer feed paper. Matched in lower case, accented letters
+// included ("térmica" in UTF-8 as written).
 constexpr std::array<std::string_view, 20> kPalavrasImpressora = {
     "print",   "impress", "epson",      "bematech", "elgin",  "daruma", "sweda",
     "tanca",   "jetway",  "control id", "pos-",     "pos58",  "pos80",  "thermal",
@@ -65,7 +67,7 @@ IdsUSB lerIdInstancia(std::string_view instancia) {
 
 Pontuacao pontuar(const std::string& nome, bool usb, const std::string& vid,
                   const std::string& descricao, const std::string& ultima) {
-  std::string d = minusculas(descricao);
+  std::string d = minusculasLatinas(descricao);
   for (std::string_view p : kPalavrasImpressora) {
     if (d.find(p) != std::string::npos) return {-100, "parece impressora ou balança", false};
   }
@@ -113,6 +115,12 @@ std::vector<Candidata> candidatasDe(const Resultado<std::vector<InfoPorta>>& lis
 
 std::vector<Candidata> candidatas(const std::string& preferida) {
   return candidatasDe(enumerarPortas(), preferida);
+}
+
+Candidata candidataDaPorta(const std::vector<Candidata>& lista, const std::string& nome) {
+  for (const Candidata& c : lista)
+    if (iguaisSemCaixa(c.nome, nome)) return c;
+  return candidatasDe(std::vector<InfoPorta>{{nome}}, "").front();
 }
 
 std::string nomesDe(const std::vector<Candidata>& lista) {

@@ -61,12 +61,19 @@ Pontuacao pontuar(const std::string& nome, bool usb, const std::string& vid,
 using EnumeradorPortas = std::function<Resultado<std::vector<InfoPorta>>()>;
 Resultado<std::vector<InfoPorta>> enumerarPortas();
 
+// Whether the scoring rules the port out: it looks like a printer, a scale or a Bluetooth link.
+// Such a port is never written to.
+inline bool ehDescartada(const Candidata& c) { return c.pontos <= 0; }
+
 // Every port of an enumeration, scored, best first; ties keep enumeration order. A failed
 // enumeration counts as no port at all.
 std::vector<Candidata> candidatasDe(const Resultado<std::vector<InfoPorta>>& lista,
                                     const std::string& preferida);
 // The same over the system's enumeration.
 std::vector<Candidata> candidatas(const std::string& preferida);
+// The port of that name in a scored list, the name compared without case. One the list lacks is
+// scored by its name alone, as a port nothing is known about.
+Candidata candidataDaPorta(const std::vector<Candidata>& lista, const std::string& nome);
 
 // The fingerprint of the set of ports: the names sorted and joined with ",". Two fingerprints are
 // equal exactly when the same ports are present.

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <thread>
 
-#include "base/cadeias.hpp"
 #include "diagnostico/log.hpp"
 #include "serial/serial.hpp"
 
@@ -23,30 +22,33 @@ void Monitor::tentativa() {
   }
   const Config cfg = a_.app.configAtual();
 
-  std::optional<Falha> falha;
-  if (iguaisSemCaixa(cfg.porta, "auto")) {
+  FimDeSessao fim;
+  if (ehPortaAutomatica(cfg.porta)) {
     Achado r = rastrear(a_, cfg);
-    if (r.falha) {
-      falha = std::move(r.falha);
+    if (r.semPorta) {
+      fim = std::move(*r.semPorta);
     } else {
       a_.app.definirCandidatas(std::nullopt, r.candidata.nome);
-      falha = sessao(a_, r.candidata.nome, r.candidata.ftdi, r.candidata.sondavel,
-                     r.det.has_value(), std::move(r.det), cfg, std::move(r.coletado));
+      fim = sessao(a_, r.candidata, OrigemDaPorta::Busca, std::move(r.det), cfg,
+                   std::move(r.coletado));
     }
   } else {
-    a_.app.definirCandidatas(candidatasDe(a_.sistema.enumerar(), cfg.ultimaPorta), "");
-    falha = sessao(a_, cfg.porta, false, true, true, std::nullopt, cfg);
+    std::vector<Candidata> lista = candidatasDe(a_.sistema.enumerar(), cfg.ultimaPorta);
+    // The port chosen by hand is scored like any other: the scoring tells a printer from a device.
+    Candidata escolhida = candidataDaPorta(lista, cfg.porta);
+    a_.app.definirCandidatas(std::move(lista), "");
+    fim = sessao(a_, escolhida, OrigemDaPorta::Configuracao, std::nullopt, cfg);
   }
 
-  a_.app.definirSituacao(falha->situacao);
-  const Erro& erro = falha->erro;
-  if (erro.eh(TipoErro::FimDeSessao)) {
+  a_.app.definirSituacao(fim.situacao);
+  if (fim.motivo != MotivoFim::Falha) {
     esquecer_ = true;
     return;
   }
-  if (erro.mensagem() != ultimoLogado_) {
-    logf("%s — tentando de novo a cada 5s", erro.mensagem());
-    ultimoLogado_ = erro.mensagem();
+  const std::string mensagem = fim.erro ? fim.erro->mensagem() : std::string();
+  if (mensagem != ultimoLogado_) {
+    logf("%s — tentando de novo a cada 5s", mensagem);
+    ultimoLogado_ = mensagem;
   }
   if (a_.relogio.esperarReinicio(a_.app.reiniciar(), kIntervaloNovaTentativa)) esquecer_ = true;
 }

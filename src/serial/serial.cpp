@@ -1,12 +1,10 @@
-// The small pieces shared by identification and the session: model names, speeds, the
-// unreadable-data test, timed reading.
+// The small pieces shared by identification and the session: speeds, the unreadable-data test,
+// writing and timed reading.
 #include "serial/serial.hpp"
 
 #include <algorithm>
 
 namespace tocaviso {
-
-Falha fimDeSessao() { return {Erro(TipoErro::FimDeSessao, "configuração alterada"), {}}; }
 
 void ContagemRajada::somar(std::string_view bytes) {
   bytes_ += bytes.size();
@@ -31,15 +29,17 @@ int proximaVelocidade(int baud) {
   return p == kRotacaoVelocidades.end() ? kRotacaoVelocidades.front() : *p;
 }
 
+int velocidadeDaBusca(const Config& cfg) { return cfg.baud != 0 ? cfg.baud : kVelocidadePadrao; }
+
 int velocidadeInicial(const Config& cfg, const std::optional<Deteccao>& det, bool ftdi) {
   if (cfg.baud != 0) return cfg.baud;
   if (det) return det->baud;
   if (cfg.modelo == Modelo::IcBox) return kVelocidadesIcBox[0];
-  // Toptron devices and modems talk at 19200 out of the box, and an FTDI chip is most likely a
-  // Toptron.
-  if (cfg.modelo == Modelo::Toptron || cfg.modelo == Modelo::Modem || ftdi) return 19200;
+  // An FTDI chip is most likely a Toptron.
+  if (cfg.modelo == Modelo::Toptron || cfg.modelo == Modelo::Modem || ftdi)
+    return kVelocidadePadrao;
   if (cfg.ultimoBaud != 0) return cfg.ultimoBaud;
-  return cfg.modelo == Modelo::Generico ? 9600 : 19200;
+  return cfg.modelo == Modelo::Generico ? 9600 : kVelocidadePadrao;
 }
 
 std::string lerPor(PortaSerial& porta, Relogio& relogio, std::chrono::milliseconds duracao) {
@@ -58,6 +58,14 @@ std::string lerPor(PortaSerial& porta, Relogio& relogio, std::chrono::millisecon
   }
   (void)porta.definirTempoLeitura(kTempoLeitura);
   return r;
+}
+
+void escrever(PortaSerial& porta, std::string_view bytes) { (void)porta.escrever(bytes); }
+
+std::string perguntar(PortaSerial& porta, Relogio& relogio, std::string_view comando,
+                      std::chrono::milliseconds escuta) {
+  escrever(porta, comando);
+  return lerPor(porta, relogio, escuta);
 }
 
 }  // namespace tocaviso

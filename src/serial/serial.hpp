@@ -27,18 +27,21 @@
 
 namespace tocaviso {
 
-// Why the search or a session left no device to listen to: the error for the log, and the device
-// status the user is shown until the next attempt.
-struct Falha {
-  Erro erro;
-  SituacaoBina situacao;
+// Why a session ended, or why the search left no port to run one on.
+enum class MotivoFim {
+  ConfigAlterada,  // the restart signal came: the configuration changed
+  PortasMudaram,   // a port came or went while the session was unconfirmed
+  Falha,           // the port did not open or went away, or there was no port to try
 };
-// What ends a session so that the loop starts over at once: the configuration changed, or the ports
-// did while unconfirmed. Known by its kind, never by its text.
-Falha fimDeSessao();
+struct FimDeSessao {
+  MotivoFim motivo = MotivoFim::Falha;
+  std::optional<Erro> erro;  // what failed, for the log; none when the loop just starts over
+  SituacaoBina situacao;     // what the user is shown until the next attempt
+};
 
-// What identification found on a port. `inicial` holds what the device sent at the speed handed on,
-// for the parser to see first, so a call that came during the probe is not lost.
+// What identification found on a port. `inicial` holds everything the device sent at the speed
+// handed on, answers included, for the parser to see first, so a call that came during the probe
+// is not lost.
 struct Deteccao {
   Modelo modelo = Modelo::Auto;  // Auto only straight out of identificar, when nothing answered
   int baud = 0;
@@ -47,10 +50,9 @@ struct Deteccao {
   bool operator==(const Deteccao&) const = default;
 };
 
-// How long each device takes to answer its probe, with a margin.
-inline constexpr std::chrono::milliseconds kEscutaToptron{800};
-inline constexpr std::chrono::milliseconds kEscutaIcBox{1200};
-inline constexpr std::chrono::milliseconds kEscutaModem{1000};
+// The speed the search opens every port at, and a session when nothing says otherwise: Toptron
+// devices and modems talk at 19200 out of the box.
+inline constexpr int kVelocidadePadrao = 19200;
 
 // After unreadable data, the next speed to try; after the last comes the first.
 inline constexpr std::array<int, 8> kRotacaoVelocidades = {9600,  1200,  2400,  4800,
@@ -75,12 +77,20 @@ class ContagemRajada {
 };
 // The speed after `baud` in the rotation; a speed outside it stays.
 int proximaVelocidade(int baud);
+// The speed the search probes a port at: the configured one, else the default.
+int velocidadeDaBusca(const Config& cfg);
 // The speed a session opens its port at.
 int velocidadeInicial(const Config& cfg, const std::optional<Deteccao>& det, bool ftdi);
 
 // Everything the port sends for `duracao`. Leaves the port's read time-out at kTempoLeitura, the
 // one every other reader uses.
 std::string lerPor(PortaSerial& porta, Relogio& relogio, std::chrono::milliseconds duracao);
+// Writes to the device as a best effort: a write error only means that no answer will come, and
+// the read after it notices a port that went away.
+void escrever(PortaSerial& porta, std::string_view bytes);
+// Writes `comando` and returns everything the port sends for `escuta`.
+std::string perguntar(PortaSerial& porta, Relogio& relogio, std::string_view comando,
+                      std::chrono::milliseconds escuta);
 // Asks each known device in turn and tells the model from its answer; Auto when none answered.
 // The port is open at `baud`; `fixa` forbids trying other speeds. `aoPassarEtapa` is called after
 // each listening window (or speed skipped) that identified nothing: every port goes through the
@@ -120,15 +130,24 @@ DecisaoSondagem decidirSondagem(const std::vector<ProgressoSonda>& progresso);
 struct Achado {
   Candidata candidata;
   std::optional<Deteccao> det;
-  std::optional<Falha> falha;
+  std::optional<FimDeSessao> semPorta;
   std::string coletado;
 };
 Achado rastrear(Arredores& a, const Config& cfg);
 
-// One serial session. Always ends with a failure: the port failed to open or went away, or the
-// end-of-session value. `coletado`, bytes the search read on this port, reaches the parser first.
-Falha sessao(Arredores& a, const std::string& porta, bool ftdi, bool sondavel, bool confirmada,
-             std::optional<Deteccao> det, const Config& cfg, std::string coletado = {});
+// How the port of a session was picked.
+enum class OrigemDaPorta {
+  Busca,        // by the search: remembered once a device shows itself, the port list watched
+                // until then
+  Configuracao  // by the shop, in the configuration: never watched, never remembered
+};
+
+// One serial session on `porta`, scored as the search scores it. It ends when the port fails to
+// open or goes away, or when the loop must start over. A port the scoring rules out (a printer, a
+// scale, a Bluetooth link) is listened to and never written to. `coletado`, bytes the search read
+// on this port, reaches the parser first.
+FimDeSessao sessao(Arredores& a, const Candidata& porta, OrigemDaPorta origem,
+                   std::optional<Deteccao> det, const Config& cfg, std::string coletado = {});
 
 // The monitor loop, one attempt at a time: pick a port, run a session, show why it ended, wait.
 class Monitor {

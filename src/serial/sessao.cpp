@@ -3,7 +3,6 @@
 // parser.
 #include <vector>
 
-#include "base/cadeias.hpp"
 #include "diagnostico/log.hpp"
 #include "serial/serial.hpp"
 
@@ -19,13 +18,14 @@ constexpr milliseconds kEscutaComandoModem{600};
 // The state of one session while it listens.
 class Sessao {
  public:
-  Sessao(Arredores& a, const std::string& porta, const Config& cfg, Modelo modelo, int baud,
-         bool confirmada, bool comprovada)
+  Sessao(Arredores& a, const std::string& porta, OrigemDaPorta origem, Modelo modelo, int baud,
+         bool soEscuta, bool confirmada, bool comprovada)
       : a_(a),
         porta_(porta),
-        cfg_(cfg),
+        origem_(origem),
         modelo_(modelo),
         baud_(baud),
+        soEscuta_(soEscuta),
         confirmada_(confirmada),
         comprovada_(comprovada) {}
 
@@ -34,14 +34,17 @@ class Sessao {
   bool confirmada() const { return confirmada_; }
   Modelo modelo() const { return modelo_; }
 
-  bool comprovada() const { return comprovada_; }
+  // A port is open and no device has shown itself on it yet.
+  void escutar() {
+    a_.app.definirSituacao({Fase::Escutando, porta_, modelo_, MotivoSemBina::Nenhum, soEscuta_});
+  }
 
   // The device has shown itself: the port is the right one.
   void confirmar() {
     confirmada_ = comprovada_ = true;
-    a_.app.definirSituacao({Fase::Conectada, porta_, modelo_});
+    a_.app.definirSituacao({Fase::Conectada, porta_, modelo_, MotivoSemBina::Nenhum, soEscuta_});
     // Only a port the search found is worth remembering; a configured one is already known.
-    if (iguaisSemCaixa(cfg_.porta, "auto")) a_.app.lembrarPorta(porta_, baud_);
+    if (origem_ == OrigemDaPorta::Busca) a_.app.lembrarPorta(porta_, baud_);
   }
 
   // The first call proves the port, even one the dispatcher will drop as not a phone number.
@@ -56,9 +59,10 @@ class Sessao {
  private:
   Arredores& a_;
   const std::string& porta_;
-  const Config& cfg_;
+  OrigemDaPorta origem_;
   Modelo modelo_;
   int baud_;
+  bool soEscuta_;
   // Whether the port list is no longer watched: the search vouched for the port or a device showed
   // itself on it (a configured port is never watched).
   bool confirmada_;
@@ -67,8 +71,6 @@ class Sessao {
   int chamadas_ = 0;
 };
 
-void escrever(PortaSerial& porta, std::string_view bytes) { (void)porta.escrever(bytes); }
-
 // A speed the driver refuses leaves the port at the one it had: the session carries on there, and
 // the log says so.
 void mudarVelocidade(PortaSerial& porta, const std::string& nome, int baud) {
@@ -76,32 +78,39 @@ void mudarVelocidade(PortaSerial& porta, const std::string& nome, int baud) {
     logf("[%s] aviso: a porta recusou a velocidade %d: %v", nome, baud, s.erro());
 }
 
-// Whether the modem answered OK to any of the commands.
-bool prepararModem(PortaSerial& porta, Relogio& relogio, const std::string& nome) {
+// A modem echoes each command back until told otherwise, and the echo of "AT#CID=1" reads as a
+// caller-ID key with the number 1: what came back of the command is the program's own bytes, not
+// the device's.
+std::string semEco(std::string resposta, std::string_view comando) {
+  if (size_t i = resposta.find(comando); i != std::string::npos) resposta.erase(i, comando.size());
+  return resposta;
+}
+
+// Whether the modem answered OK to any of the commands. What it sent besides goes to the parser in
+// `lidos`: a call may ring while it is being prepared.
+bool prepararModem(PortaSerial& porta, Relogio& relogio, const std::string& nome,
+                   std::string& lidos) {
   bool respondeu = false;
   for (std::string_view comando : kComandosModem) {
-    escrever(porta, std::string(comando) + std::string(kFimComandoModem));
-    std::string resposta = lerPor(porta, relogio, kEscutaComandoModem);
+    const std::string escrito = std::string(comando) + std::string(kFimComandoModem);
+    std::string resposta = perguntar(porta, relogio, escrito, kEscutaComandoModem);
     logf("[%s] %s -> %q", nome, comando, resposta);
     respondeu = respondeu || ehRespostaModem(resposta);
+    lidos += semEco(std::move(resposta), escrito);
   }
   return respondeu;
 }
 
-// A configured model is asked once with the probe the search would send it, when that probe is
-// harmless to it, so a right port is confirmed in seconds. What came back goes to the parser.
+// A configured Toptron or IcBox is asked once with the probe the search would send it, so a right
+// port is confirmed in seconds; a modem shows itself while it is prepared. What came back goes to
+// the parser.
 bool sondarConfigurado(PortaSerial& porta, Relogio& relogio, Modelo modelo, std::string& lidos) {
-  if (modelo == Modelo::Toptron) {
-    escrever(porta, kSondaToptron);
-    lidos = lerPor(porta, relogio, kEscutaToptron);
-    return ehRespostaToptron(lidos);
-  }
-  if (modelo == Modelo::IcBox) {
-    escrever(porta, kSondaIcBox);
-    lidos = lerPor(porta, relogio, kEscutaIcBox);
-    return ehRespostaIcBox(lidos);
-  }
-  return false;
+  const Sonda* sonda = modelo == Modelo::Modem ? nullptr : sondaDe(modelo);
+  if (!sonda) return false;
+  std::string resposta = perguntar(porta, relogio, sonda->comando, sonda->escuta);
+  const bool respondeu = sonda->ehResposta(resposta);
+  lidos += resposta;
+  return respondeu;
 }
 
 }  // namespace
@@ -117,12 +126,27 @@ void acertarRelogioToptron(PortaSerial& porta, Relogio& relogio) {
   }
 }
 
-Falha sessao(Arredores& a, const std::string& porta, bool ftdi, bool sondavel, bool confirmada,
-             std::optional<Deteccao> det, const Config& cfg, std::string coletado) {
+FimDeSessao sessao(Arredores& a, const Candidata& candidata, OrigemDaPorta origem,
+                   std::optional<Deteccao> det, const Config& cfg, std::string coletado) {
+  const std::string& porta = candidata.nome;
+  const bool configurada = origem == OrigemDaPorta::Configuracao;
+  // A port that looks like a printer, a scale or a Bluetooth link is only ever chosen by hand: it
+  // is listened to, but nothing is written to it, neither probe nor preparation. A stray "h" or
+  // "AT" makes a receipt printer feed paper.
+  const bool soEscuta = ehDescartada(candidata);
+  // The guesses an FTDI chip allows (a Toptron, at 19200, that may have missed its probe) are the
+  // search's; a port chosen by hand is taken as the configuration has it.
+  const bool ftdi = !configurada && candidata.ftdi;
+  // A hand-chosen port is asked unless it is known not to be a device; the search's pick only
+  // when the scoring allows probing it.
+  const bool sondavel = !soEscuta && (configurada || candidata.sondavel);
+  bool confirmada = configurada || det.has_value();
+
   int baud = velocidadeInicial(cfg, det, ftdi);
   Resultado<std::unique_ptr<PortaSerial>> aberta = a.sistema.abrir(porta, baud);
   if (!aberta) {
-    return {Erro(formatar("não foi possível abrir %s: %v", porta, aberta.erro())),
+    return {MotivoFim::Falha,
+            Erro(formatar("não foi possível abrir %s: %v", porta, aberta.erro())),
             {Fase::Procurando, porta, cfg.modelo, MotivoSemBina::PortaNaoAbriu}};
   }
   std::unique_ptr<PortaSerial> p = std::move(aberta).valor();
@@ -130,7 +154,8 @@ Falha sessao(Arredores& a, const std::string& porta, bool ftdi, bool sondavel, b
     logf("[%s] aviso: a porta recusou o tempo de leitura: %v", porta, t.erro());
 
   Modelo modelo = cfg.modelo;
-  // What the search read here comes before anything read now.
+  // Everything read on the port before listening, in order, reaches the parser first: what the
+  // search read here, then the identification's or the probe's answers, then the modem's.
   std::string inicial = std::move(coletado);
   bool comprovada = false;
   if (cfg.modelo == Modelo::Auto) {
@@ -155,22 +180,24 @@ Falha sessao(Arredores& a, const std::string& porta, bool ftdi, bool sondavel, b
     comprovada = sondarConfigurado(*p, a.relogio, modelo, inicial);
   }
 
-  // An FTDI port that answered nothing may still be a Toptron that missed the probe; setting its
-  // clock does no harm to anything else.
-  if (modelo == Modelo::Toptron || (modelo == Modelo::Auto && ftdi && sondavel)) {
-    acertarRelogioToptron(*p, a.relogio);
-  } else if (modelo == Modelo::Modem) {
-    comprovada = prepararModem(*p, a.relogio, porta) || comprovada;
+  if (!soEscuta) {
+    // An FTDI port that answered nothing may still be a Toptron that missed the probe; setting its
+    // clock does no harm to anything else.
+    if (modelo == Modelo::Toptron || (modelo == Modelo::Auto && ftdi && sondavel)) {
+      acertarRelogioToptron(*p, a.relogio);
+    } else if (modelo == Modelo::Modem) {
+      comprovada = prepararModem(*p, a.relogio, porta, inicial) || comprovada;
+    }
   }
 
   logf("[%s] monitorando: modelo=%s baud=%d confirmada=%v", porta, nomeDoModelo(modelo), baud,
        comprovada);
 
-  Sessao s(a, porta, cfg, modelo, baud, confirmada, comprovada);
+  Sessao s(a, porta, origem, modelo, baud, soEscuta, confirmada, comprovada);
   if (comprovada) {
     s.confirmar();
   } else {
-    a.app.definirSituacao({Fase::Escutando, porta, modelo});
+    s.escutar();
   }
 
   Parser parser(modelo);
@@ -187,17 +214,18 @@ Falha sessao(Arredores& a, const std::string& porta, bool ftdi, bool sondavel, b
   char b[kTamanhoLeitura];
 
   for (;;) {
-    if (a.app.reiniciar().tomar()) return fimDeSessao();
+    if (a.app.reiniciar().tomar()) return {MotivoFim::ConfigAlterada, std::nullopt, {}};
 
     // While unconfirmed, a device plugged in or pulled out may be the one we are looking for.
     if (!s.confirmada() && a.relogio.agora() - ultimaVerificacao > kIntervaloListaPortas) {
       ultimaVerificacao = a.relogio.agora();
-      if (nomesDasPortas(enumerar) != retrato) return fimDeSessao();
+      if (nomesDasPortas(enumerar) != retrato) return {MotivoFim::PortasMudaram, std::nullopt, {}};
     }
 
     Resultado<size_t> n = p->ler(b, sizeof b);
     if (!n) {
-      return {Erro(formatar("%s desconectada: %v", porta, n.erro())),
+      return {MotivoFim::Falha,
+              Erro(formatar("%s desconectada: %v", porta, n.erro())),
               {Fase::Desconectada, porta, s.modelo()}};
     }
 

@@ -11,51 +11,38 @@
 #include "serial/serial.hpp"
 
 namespace tocaviso {
-namespace {
-
-using std::chrono::milliseconds;
-
-// The probe is a best effort: a write error just means no answer will come.
-void escrever(PortaSerial& porta, std::string_view bytes) { (void)porta.escrever(bytes); }
-
-}  // namespace
 
 Deteccao identificar(PortaSerial& porta, Relogio& relogio, int baud, bool fixa,
                      const std::function<void()>& aoPassarEtapa) {
   const auto passou = [&] {
     if (aoPassarEtapa) aoPassarEtapa();
   };
-  escrever(porta, kSondaToptron);
-  std::string coletado = lerPor(porta, relogio, kEscutaToptron);
-  if (ehRespostaToptron(coletado)) return {Modelo::Toptron, baud, coletado};
-  passou();
-
-  std::vector<int> velocidades{baud};
-  if (!fixa) {
-    for (int v : kVelocidadesIcBox)
-      if (v != baud) velocidades.push_back(v);
-  }
-  for (int v : velocidades) {
-    // A speed the port refuses is skipped; whether the port stays usable is the driver's business.
-    if (v != baud && !porta.definirModo(v).ok()) {
-      passou();
-      continue;
+  // Everything read at the opening speed, in order, answers included: the parser makes sense only
+  // of bytes read at the speed it is handed, and a call may ring in any window.
+  std::string coletado;
+  for (const Sonda& sonda : kSondas) {
+    std::vector<int> velocidades{baud};
+    if (!fixa) {
+      for (int v : sonda.outrasVelocidades)
+        if (v != baud) velocidades.push_back(v);
     }
-    escrever(porta, kSondaIcBox);
-    std::string resposta = lerPor(porta, relogio, kEscutaIcBox);
-    if (ehRespostaIcBox(resposta)) return {Modelo::IcBox, v, resposta};
-    // Only bytes read at the speed handed on can make sense to the parser.
-    if (v == baud) coletado += resposta;
-    passou();
+    for (int v : velocidades) {
+      // A speed the port refuses is skipped; whether the port stays usable is the driver's
+      // business.
+      if (v != baud && !porta.definirModo(v).ok()) {
+        passou();
+        continue;
+      }
+      std::string resposta = perguntar(porta, relogio, sonda.comando, sonda.escuta);
+      if (v == baud) coletado += resposta;
+      if (sonda.ehResposta(resposta)) {
+        return {sonda.modelo, v, v == baud ? std::move(coletado) : std::move(resposta)};
+      }
+      passou();
+    }
+    if (!sonda.outrasVelocidades.empty()) (void)porta.definirModo(baud);
   }
-
-  (void)porta.definirModo(baud);
-  escrever(porta, kSondaModem);
-  std::string resposta = lerPor(porta, relogio, kEscutaModem);
-  if (ehRespostaModem(resposta)) return {Modelo::Modem, baud, ""};
-  coletado += resposta;
-  passou();
-  return {Modelo::Auto, baud, coletado};
+  return {Modelo::Auto, baud, std::move(coletado)};
 }
 
 DecisaoSondagem decidirSondagem(const std::vector<ProgressoSonda>& progresso) {
@@ -131,7 +118,7 @@ struct Sondagens {
 // One port, opened at the search's speed: identify, close, report.
 void sondarUma(Arredores& a, Resultado<std::unique_ptr<PortaSerial>> aberta, const Config& cfg,
                Sondagens& s, size_t k) {
-  const int baud = cfg.baud != 0 ? cfg.baud : 19200;
+  const int baud = velocidadeDaBusca(cfg);
   std::optional<Deteccao> d;
   if (aberta) {
     PortaSerial& p = *aberta.valor();
@@ -169,18 +156,21 @@ Achado rastrear(Arredores& a, const Config& cfg) {
 
   std::vector<Candidata> boas;
   for (const Candidata& c : todas)
-    if (c.pontos > 0) boas.push_back(c);
+    if (!ehDescartada(c)) boas.push_back(c);
 
   if (boas.empty()) {
     Achado r;
     SituacaoBina procurando;
     if (!todas.empty()) {
       procurando.motivo = MotivoSemBina::SoImpressoras;
-      r.falha = Falha{Erro("nenhuma porta com cara de bina (só impressora/Bluetooth)"), procurando};
+      r.semPorta =
+          FimDeSessao{MotivoFim::Falha,
+                      Erro("nenhuma porta com cara de bina (só impressora/Bluetooth)"), procurando};
     } else {
       procurando.motivo = MotivoSemBina::NenhumaPorta;
-      r.falha = Falha{Erro("nenhuma porta serial encontrada (bina conectada? driver instalado?)"),
-                      procurando};
+      r.semPorta = FimDeSessao{
+          MotivoFim::Falha,
+          Erro("nenhuma porta serial encontrada (bina conectada? driver instalado?)"), procurando};
     }
     return r;
   }
@@ -200,7 +190,7 @@ Achado rastrear(Arredores& a, const Config& cfg) {
   s.coletado.resize(sondadas.size());
   s.emSondagem.resize(sondadas.size(), nullptr);
   // Every port is opened before any is asked, so all start their windows together.
-  const int baud = cfg.baud != 0 ? cfg.baud : 19200;
+  const int baud = velocidadeDaBusca(cfg);
   std::vector<Resultado<std::unique_ptr<PortaSerial>>> abertas;
   abertas.reserve(sondadas.size());
   for (size_t i : sondadas) abertas.push_back(a.sistema.abrir(boas[i].nome, baud));

@@ -1,6 +1,6 @@
-// System DLLs that are not KnownDLLs (winhttp.dll, dbghelp.dll) are loaded at run time from the
-// system folder only, never through the import table: run from Downloads, the loader would take a
-// same-named DLL lying beside the exe. Windows-only header.
+// System DLLs that are not KnownDLLs (winhttp.dll, dbghelp.dll, oleacc.dll) are loaded at run time
+// from the system folder only, never through the import table: run from Downloads, the loader would
+// take a same-named DLL lying beside the exe. Windows-only header.
 #pragma once
 
 #include <windows.h>

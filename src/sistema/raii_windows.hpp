@@ -256,6 +256,8 @@ class Com {
     return &p_;
   }
   void** receberVoid() { return reinterpret_cast<void**>(receber()); }
+  // Hands the reference over to the caller, as a COM method's out parameter does.
+  I* soltar() { return std::exchange(p_, nullptr); }
   // QueryInterface for another interface of the same object.
   template <class J>
   HRESULT pedir(Com<J>& saida) const {

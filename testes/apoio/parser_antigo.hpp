@@ -1,7 +1,8 @@
-// The stream parser as it was before it learnt to resume where it stopped: every read re-ran the
-// regular expressions and the message search over everything pending. Kept only as the reference
-// that the differential fuzz target, the benchmarks and the slow differential test hold the
-// parser to; nothing in src/ uses it.
+// The stream parser as it was before it learnt to resume where it stopped: every read re-runs the
+// regular expressions and the message search over everything pending. It keeps up with the rules
+// the parser has taken on since (the lines before a frame are read, a call may come without its
+// number), as the reference that the differential fuzz target, the benchmarks and the slow
+// differential test hold the parser to; nothing in src/ uses it.
 #pragma once
 
 #include <boost/regex.hpp>
@@ -108,6 +109,8 @@ class ParserAntigo {
     if (aceita(Modelo::Toptron)) {
       boost::cmatch m;
       while (buscar(resto(), m, padroes().toptron)) {
+        antesDoQuadro(resto().substr(0, static_cast<std::size_t>(m[0].first - resto().data())),
+                      chamadas);
         if (*m[0].first == 'A' && m[2].length() > 0)
           chamadas.push_back({m[2].str(), m[1].str(), "toptron"});
         consumidos = static_cast<std::size_t>(m[0].second - pendente_.data());
@@ -118,7 +121,8 @@ class ParserAntigo {
       for (;;) {
         ResultadoFsk r = acharFSK(resto());
         if (r.desfecho == ResultadoFsk::Completo) {
-          if (!r.numero.empty()) chamadas.push_back({std::move(r.numero), "", "fsk"});
+          linhasDe(resto().substr(0, r.inicio), chamadas);
+          mensagem(std::move(r.chamador), "fsk", chamadas);
           consumidos += r.fim;
           limite = resto().size();
           continue;
@@ -142,6 +146,34 @@ class ParserAntigo {
       limite -= p + 1;
       for (auto& c : linha(texto)) chamadas.push_back(std::move(c));
     }
+  }
+
+  // The calls of the lines that end in `texto`; what follows the last line end is left.
+  void linhasDe(std::string_view texto, std::vector<Chamada>& chamadas) const {
+    for (std::size_t p = texto.find_first_of("\r\n"); p != std::string_view::npos;
+         p = texto.find_first_of("\r\n")) {
+      for (auto& c : linha(texto.substr(0, p))) chamadas.push_back(std::move(c));
+      texto.remove_prefix(p + 1);
+    }
+  }
+
+  // The messages and lines of the bytes before a Toptron frame, in order; a message or line still
+  // open where the frame starts is dropped.
+  void antesDoQuadro(std::string_view texto, std::vector<Chamada>& chamadas) const {
+    while (aceita(Modelo::Generico)) {
+      ResultadoFsk r = acharFSK(texto);
+      if (r.desfecho == ResultadoFsk::Incompleto) texto = texto.substr(0, r.inicio);
+      if (r.desfecho != ResultadoFsk::Completo) break;
+      linhasDe(texto.substr(0, r.inicio), chamadas);
+      mensagem(std::move(r.chamador), "fsk", chamadas);
+      texto.remove_prefix(r.fim);
+    }
+    linhasDe(texto, chamadas);
+  }
+
+  static void mensagem(NumeroFsk n, const char* origem, std::vector<Chamada>& chamadas) {
+    if (!n.numero.empty() || n.semNumero != MotivoSemNumero::Nenhum)
+      chamadas.push_back({std::move(n.numero), "", origem, n.semNumero});
   }
 
   std::vector<Chamada> ocioso() {
@@ -179,15 +211,20 @@ class ParserAntigo {
         };
         bytes.push_back(static_cast<char>(valor(hex[k]) * 16 + valor(hex[k + 1])));
       }
-      std::string numero = numeroFSK(bytes, false);
-      if (numero.empty()) return {};
-      return {{std::move(numero), "", "modem"}};
+      std::vector<Chamada> r;
+      mensagem(numeroFSK(bytes, false), "modem", r);
+      return r;
     }
     if (buscar(texto, m, re.chave)) {
-      std::string numero =
-          soDigitos(std::string_view(m[1].first, static_cast<std::size_t>(m[1].length())));
-      if (numero.empty()) return {};
-      return {{std::move(numero), "", "modem"}};
+      std::string_view valor(m[1].first, static_cast<std::size_t>(m[1].length()));
+      std::string numero = soDigitos(valor);
+      if (!numero.empty()) return {{std::move(numero), "", "modem"}};
+      std::size_t a = valor.find_first_not_of(kBrancos);
+      if (a != std::string_view::npos)
+        valor = valor.substr(a, valor.find_last_not_of(kBrancos) - a + 1);
+      if (valor == "P") return {{"", "", "modem", MotivoSemNumero::Privado}};
+      if (valor == "O") return {{"", "", "modem", MotivoSemNumero::Indisponivel}};
+      return {};
     }
     if (buscar(texto, m, re.clip)) return {{m[1].str(), "", "modem"}};
     if (buscar(texto, m, re.ignorada)) return {};

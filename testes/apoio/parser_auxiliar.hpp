@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "bina/fsk.hpp"
 #include "bina/parser.hpp"
 
 namespace tocaviso {
@@ -29,8 +30,27 @@ inline std::string bytesHex(std::string_view hex) {
   return saida;
 }
 
+inline const char* nomeDoMotivo(MotivoSemNumero m) {
+  switch (m) {
+    case MotivoSemNumero::Nenhum:
+      return "com número";
+    case MotivoSemNumero::Privado:
+      return "privado";
+    case MotivoSemNumero::Indisponivel:
+      return "indisponível";
+    case MotivoSemNumero::NaoEnviado:
+      return "não enviado";
+  }
+  return "?";
+}
+
 inline void PrintTo(const Chamada& c, std::ostream* os) {
-  *os << "{" << c.numero << ", " << c.linha << ", " << c.origem << "}";
+  *os << "{" << c.numero << ", " << c.linha << ", " << c.origem << ", " << nomeDoMotivo(c.semNumero)
+      << "}";
+}
+
+inline void PrintTo(const NumeroFsk& n, std::ostream* os) {
+  *os << "{" << n.numero << ", " << nomeDoMotivo(n.semNumero) << "}";
 }
 
 }  // namespace tocaviso

@@ -133,8 +133,8 @@ struct Linha {
   bool aberta = false;
   int aberturas = 0;
   int baud = 0;
-  std::vector<int> modos;           // every DefinirModo, in order
-  std::vector<int> modosRecusados;  // speeds DefinirModo fails for
+  std::vector<int> modos;           // every definirModo, in order
+  std::vector<int> modosRecusados;  // speeds definirModo fails for
   std::vector<Escrita> escritas;
   std::string recebido;  // sent by the device, not yet read
   bool arrancada = false;

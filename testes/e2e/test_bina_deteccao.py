@@ -107,3 +107,17 @@ def test_porta_configurada_nao_sonda_e_nao_e_lembrada(bancada):
     assert [p.caminho for p in bancada.web.esperarPedidos(1, prazo=15)] == ["/alertas/ligacao/1133334444"]
     assert bina.recebido.count(b"@CX") == 1
     assert "ultima_porta" not in bancada.config()
+
+
+def test_porta_de_impressora_escolhida_e_so_escutada(bancada):
+    # The shop chose a port that looks like a receipt printer: it is opened and listened to, and
+    # nothing at all is written to it (no probe, no clock, no modem commands); a device that does
+    # sit there is still heard.
+    impressora = bancada.plugar(d.Impressora, "COM6")
+    bancada.iniciar(porta="COM6")
+    linha = bancada.esperarEscuta(impressora)
+    assert linha == "[COM6] monitorando: modelo=auto baud=9600 confirmada=false", linha
+    impressora.enviar(b"Chamada 1133334444 em 15/03 14:12\r\n")
+    assert [p.caminho for p in bancada.web.esperarPedidos(1, prazo=15)] == ["/alertas/ligacao/1133334444"]
+    assert impressora.recebido == b"", bytes(impressora.recebido)
+    assert "ultima_porta" not in bancada.config()

@@ -7,6 +7,7 @@ import subprocess
 import time
 
 from simuladores import dispositivos as d
+from simuladores import leitor
 from simuladores.bancada import pastaTelas
 from simuladores.imagem import lerPng
 
@@ -110,6 +111,11 @@ def test_aviso_que_nao_chega_aparece_como_falho(escritorio):
              f"ultima=11 3333-6666, às {hora} — o aviso não chegou ao sistema ({MOTIVO})",
              "ativa=1", "marca=aviso", "lista=1"]
     x, y = b.esperarCena(b.cenaEsperada("sobre", ALTURA, param=param), "sobre-aviso-falhou")
+    # Read out, the failed alert's mark says it in words.
+    lida = leitor.lerCena(b, nome="Tocaviso está ligado")
+    assert lida.nomes("statictext")[2:5] == [
+        SITUACAO_COM7, "Avisa o sistema loja.tocaviso.brevanta.com.br",
+        f"Última ligação: 11 3333-6666, às {hora} — o aviso não chegou ao sistema ({MOTIVO})"], lida
     ax, ay = b.area("sobre", ALTURA, "ok", param=param)
     b.tela.clicar(x + ax, y + ay)
     b.semCena()

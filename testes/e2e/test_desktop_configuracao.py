@@ -2,6 +2,8 @@
 validation, saving, declining; each screen compared with what the preview tool renders."""
 import json
 
+from simuladores import leitor
+
 ALTURA = 760  # Wine's desktop is all work area for the scene window
 DOMINIO = ".tocaviso.brevanta.com.br"
 
@@ -19,6 +21,15 @@ def test_primeira_subida_digita_e_conecta_e_o_icone_aparece(escritorio):
     b.tela.digitar("51")
     digitada = b.cenaEsperada("configurar", ALTURA, foco="ddd", valores={"tenant": "minhaloja", "ddd": "51"})
     b.esperarCena(digitada, "configurar-digitada")
+    # What a screen reader is told: the same texts, the values typed, the focus where it is.
+    lida = leitor.lerCena(b, nome="Conectar a bina ao seu sistema")
+    assert lida.nomes("statictext")[:2] == [
+        "Conectar a bina ao seu sistema",
+        "Quando o telefone tocar, quem está ligando aparece na tela do seu sistema."], lida
+    assert [(p["nome"], p["valor"]) for p in lida.partes if p["papel"] == "text"] == [
+        ("Endereço do seu sistema", "minhaloja"), ("DDD da loja", "51")], lida
+    assert lida.focada()["nome"] == "DDD da loja"
+    assert lida.nomes("pushbutton")[-4:] == ["Conectar", "Agora não", "Ajuda", "Fechar"], lida
     b.tela.teclas("Return")
     b.esperarLog("configurado: tenant=minhaloja ddd=51")
     cfg = json.loads((b.prefixo.pastaDados / "tocaviso.json").read_text(encoding="utf-8"))

@@ -3,6 +3,7 @@ another process, each ending the running copy and showing its notice; a newer co
 that come while the tray menu is open."""
 import time
 
+from simuladores import leitor
 from simuladores.bancada import registrarTempo
 from simuladores.processo import vivo
 
@@ -64,6 +65,13 @@ def test_remover_pelo_menu_pergunta_antes_e_so_remove_com_remover(escritorio):
 
     b.escolherNoMenu(REMOVER)
     x, y = b.esperarCena(pergunta, "remover-pergunta")
+    # Read out: the question, and the safe answer as the one Enter gives.
+    lida = leitor.lerCena(b, nome="Remover o Tocaviso deste computador?")
+    assert lida.nomes("statictext") == ["Remover o Tocaviso deste computador?",
+                                        "Ele para de avisar as ligações e apaga a configuração.",
+                                        "Tocaviso 1.3.0"], lida
+    assert lida.nomes("pushbutton") == ["Cancelar", "Remover", "Fechar"], lida
+    assert "default" in lida.parte("Cancelar")["estados"]
     rx, ry = b.area("remover", ALTURA, "remover")
     b.tela.clicar(x + rx, y + ry)
     REMOVIDO_SEM_AJUDA = [REMOVIDO, "ajuda=0"]

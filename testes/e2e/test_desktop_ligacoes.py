@@ -12,6 +12,7 @@ import tempfile
 import time
 
 from simuladores import dispositivos as d
+from simuladores import leitor
 from simuladores.bancada import gravarTela
 from simuladores.imagem import Imagem, lerXwd
 from simuladores.wine import PrefixoWine
@@ -187,6 +188,24 @@ def reenviarAteEntregue(b, numeros, numero, palavras, nome):
     return linhas, palavras
 
 
+RECUSADA = "o aviso não chegou ao sistema (o sistema respondeu com erro 500)"
+
+
+def linhasLidas(b, esperadas):
+    """The list as a screen reader reads it, once its rows say, newest first, these (number, what
+    became of its alert): each row whole, with its time, and "Reenviar" on the failed ones only."""
+    def linhas(numero, aviso):
+        return {f"{numero[:2]} {numero[2:6]}-{numero[6:]}, {leitor.quando(m)}, {aviso}"
+                for m in leitor.momentos(b, numero)}
+    alvo = [linhas(n, a) for n, a in esperadas]
+    lida = leitor.esperarLeitura(
+        b, lambda l: len(l.nomes("listitem")) == len(alvo) and all(i in a for i, a in zip(l.nomes("listitem"), alvo)),
+        nome="Últimas ligações")
+    for item, (_, aviso) in zip(lida.nomes("listitem"), esperadas):
+        assert [p["nome"] for p in lida.filhos(lida.parte(item))] == (["Reenviar"] if aviso == RECUSADA else [])
+    return lida
+
+
 def test_tres_ligacoes_a_segunda_recusada_reinicio_reenvio_e_copia(escritorio):
     b = escritorio
     bina = b.plugar(d.Toptron, "COM7")
@@ -196,6 +215,7 @@ def test_tres_ligacoes_a_segunda_recusada_reinicio_reenvio_e_copia(escritorio):
 
     abrirLista(b)
     esperarLeitura(b, lambda l: "Nenhuma ligação ainda." in " ".join(l), "ligacoes-vazia")
+    assert leitor.lerCena(b, nome="Últimas ligações").nomes("statictext")[1] == "Nenhuma ligação ainda."
     fecharCena(b)
 
     ligarAteChegar(b, bina, "1133330001")
@@ -217,6 +237,7 @@ def test_tres_ligacoes_a_segunda_recusada_reinicio_reenvio_e_copia(escritorio):
     reenviar = [(x, yy) for t, x, yy in palavras if "reenviar" in t.lower()]
     assert reenviar and all(abs(yy - y) < 12 for _, yy in reenviar), (reenviar, y, linhas)
     assert "entregue" in linhaDe(linhas, "1133330001") and "entregue" in linhaDe(linhas, "1133330003"), linhas
+    linhasLidas(b, [("1133330003", "aviso entregue"), ("1133330002", RECUSADA), ("1133330001", "aviso entregue")])
     fecharCena(b)
 
     # Reiniciar: the entry before the last separator.
@@ -230,6 +251,8 @@ def test_tres_ligacoes_a_segunda_recusada_reinicio_reenvio_e_copia(escritorio):
     depois, palavras = esperarLeitura(b, listaCom(numeros), "ligacoes-reiniciado")
     assert "não chegou" in linhaDe(depois, "1133330002"), depois
     _, palavras = reenviarAteEntregue(b, numeros, "1133330002", palavras, "ligacoes-reenviado")
+    linhasLidas(b, [("1133330003", "aviso entregue"), ("1133330002", "aviso entregue"),
+                    ("1133330001", "aviso entregue")])
 
     x, y = numeroNaTela(palavras, "1133330001")
     b.tela.clicar(x, y)

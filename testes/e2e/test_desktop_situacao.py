@@ -5,6 +5,7 @@ import threading
 import time
 
 from simuladores import dispositivos as d
+from simuladores import leitor
 
 ALTURA = 760
 ENDERECO = "endereco=loja.tocaviso.brevanta.com.br"
@@ -62,6 +63,16 @@ def abrirSituacao(b, esperada, nome):
     return x, y, janelas[0][0]
 
 
+def lidaDaSituacao(b, situacao, ultima=""):
+    """The status scene as a screen reader reads it, once its lines say these texts: the device
+    line, the address, the last call's line when there is one (its mark's meaning in words)."""
+    linhas = [situacao, "Avisa o sistema loja.tocaviso.brevanta.com.br"]
+    if ultima:
+        linhas.append(f"Última ligação: {ultima}")
+    return leitor.esperarLeitura(b, lambda l: l.nomes("statictext")[2:2 + len(linhas)] == linhas,
+                                 nome="Tocaviso está ligado")
+
+
 def mesmaJanela(vigia, janela):
     assert vigia.vistas, "a janela não foi olhada"
     outras = [v for v in vigia.vistas if v != [janela]]
@@ -78,11 +89,13 @@ def test_bina_retirada_com_a_situacao_aberta_muda_a_mesma_janela(escritorio):
     nada = "Não achei a bina. Confira se o cabo USB está ligado no computador."
     semBina = cenaDaSituacao(b, nada)
     x, y, janela = abrirSituacao(b, conectada, "situacao-conectada")
+    lidaDaSituacao(b, "A bina está conectada na COM7 (Toptron) e pronta para avisar.")
 
     with Vigia(b) as vigia:
         bina.remover()  # the USB cable pulled: the port goes from the system's list too
         b.esperarLog("nenhuma porta serial encontrada", prazo=60)
         b.esperarCena(semBina, "situacao-bina-retirada", em=(x, y))
+        lidaDaSituacao(b, nada)
     mesmaJanela(vigia, janela)
 
     # The buttons still answer, at their places in the scene as it is now.
@@ -118,6 +131,8 @@ def test_porta_configurada_calada_fica_esperando_e_a_primeira_ligacao_a_confirma
                                     ultima=f"11 3333-7777, às {hora} — aviso entregue", ativa=True,
                                     marca="escudo")
         b.esperarCena(confirmada, "situacao-confirmada-pela-ligacao", em=(x, y))
+        lidaDaSituacao(b, "A bina está conectada na COM7 (Toptron) e pronta para avisar.",
+                       f"11 3333-7777, às {hora} — aviso entregue")
     mesmaJanela(vigia, janela)
     assert esperando.h < confirmada.h == b.janelasDeCena()[0][2], (esperando.h, confirmada.h, b.janelasDeCena())
     assert bina.recebido.count(b"h") == 1

@@ -1,5 +1,5 @@
 // Caller-ID message search and number extraction on arbitrary bytes: results must stay inside the
-// input and a number must be digits only.
+// input, a number must be digits only, and a reason for its absence comes only without one.
 
 #include <cstdint>
 #include <cstdlib>
@@ -8,10 +8,11 @@
 #include "bina/fsk.hpp"
 
 namespace {
-void conferirNumero(const std::string& n) {
-  for (char c : n) {
+void conferirNumero(const tocaviso::NumeroFsk& n) {
+  for (char c : n.numero) {
     if (c < '0' || c > '9') std::abort();
   }
+  if (!n.numero.empty() && n.semNumero != tocaviso::MotivoSemNumero::Nenhum) std::abort();
 }
 }  // namespace
 
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
   tocaviso::ResultadoFsk r = tocaviso::acharFSK(b);
   if (r.desfecho == tocaviso::ResultadoFsk::Completo) {
     if (r.fim > b.size() || r.fim < r.inicio + 6 || r.fim > r.inicio + 99) std::abort();
-    conferirNumero(r.numero);
+    conferirNumero(r.chamador);
   } else if (r.desfecho == tocaviso::ResultadoFsk::Incompleto) {
     if (r.inicio >= b.size() || b.size() - r.inicio > 99) std::abort();
   }

@@ -1,11 +1,13 @@
 // What a device answers while it is probed: the three answer tests against plain walks of their
 // patterns, the unreadable-data test counted whole and in two parts, and identification driven by
 // a scripted device that answers each probe with a piece of the input. The model found must agree
-// with the bytes handed on, and those bytes are what the device sent at the speed handed on.
+// with the answer, and the bytes handed on are all the device sent at the speed handed on.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "apoio/serial_falso.hpp"
 #include "bina/dispositivos.hpp"
@@ -62,9 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
   teste::SistemaFalso sistema(relogio);
   teste::Linha& l = sistema.conectar(teste::usb("COM3", "1A86", "USB-SERIAL CH340"));
   std::string_view resto = s;
-  l.aoEscrever = [&resto](teste::Linha& linha, std::string_view) {
+  // What the device sent, by the speed the line was at.
+  std::vector<std::pair<int, std::string>> enviados;
+  l.aoEscrever = [&resto, &enviados](teste::Linha& linha, std::string_view) {
     const size_t fim = resto.find('\xFF');
-    linha.enviar(std::string(resto.substr(0, fim)), std::chrono::milliseconds(30));
+    enviados.emplace_back(linha.baud, std::string(resto.substr(0, fim)));
+    linha.enviar(enviados.back().second, std::chrono::milliseconds(30));
     resto = fim == std::string_view::npos ? std::string_view() : resto.substr(fim + 1);
   };
   const int baud = kRotacaoVelocidades[dados[1] % kRotacaoVelocidades.size()];
@@ -74,10 +79,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
   Deteccao d = identificar(*aberta.valor(), relogio, baud, fixa);
   if (d.modelo == Modelo::Toptron && (!ehRespostaToptron(d.inicial) || d.baud != baud))
     std::abort();
-  if (d.modelo == Modelo::IcBox && !ehRespostaIcBox(d.inicial)) std::abort();
-  if (d.modelo == Modelo::Modem && (!d.inicial.empty() || d.baud != baud)) std::abort();
-  if (d.modelo == Modelo::Auto && d.baud != baud) std::abort();
+  if ((d.modelo == Modelo::Modem || d.modelo == Modelo::Auto) && d.baud != baud) std::abort();
   if (fixa && d.baud != baud) std::abort();
-  if (d.inicial.size() > s.size()) std::abort();
+  // Every byte sent at the speed handed on, in order, and nothing else.
+  std::string aEssaVelocidade;
+  for (const auto& [v, bytes] : enviados)
+    if (v == d.baud) aEssaVelocidade += bytes;
+  if (d.inicial != aEssaVelocidade) std::abort();
+  if (d.modelo == Modelo::IcBox && !ehRespostaIcBox(enviados.back().second)) std::abort();
   return 0;
 }

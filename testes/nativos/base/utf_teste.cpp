@@ -120,5 +120,14 @@ TEST(Utf, Utf16IdaEVolta) {
             "b");
 }
 
+TEST(Utf, MinusculasComAcentos) {
+  EXPECT_EQ(minusculasLatinas("IMPRESSORA TÉRMICA ÀÁÂÃÇÉÊÍÓÔÕÚÜ Þ"),
+            "impressora térmica àáâãçéêíóôõúü þ");
+  // × is no letter; letters beyond Latin-1, other bytes and bad bytes stay as they are.
+  EXPECT_EQ(minusculasLatinas("×ŁΣ ß ÿ"), "×ŁΣ ß ÿ");
+  EXPECT_EQ(minusculasLatinas("A\xC3\x89\xC3"), "a\xC3\xA9\xC3");
+  EXPECT_EQ(minusculasLatinas("\xff\x80Z"), "\xff\x80z");
+}
+
 }  // namespace
 }  // namespace tocaviso

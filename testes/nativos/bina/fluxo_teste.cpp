@@ -21,6 +21,13 @@ Chamada de(std::string numero, std::string origem) {
   return {std::move(numero), "", std::move(origem)};
 }
 
+constexpr MotivoSemNumero kPrivado = MotivoSemNumero::Privado;
+constexpr MotivoSemNumero kIndisponivel = MotivoSemNumero::Indisponivel;
+constexpr MotivoSemNumero kNaoEnviado = MotivoSemNumero::NaoEnviado;
+Chamada semNumero(std::string origem, MotivoSemNumero motivo) {
+  return {"", "", std::move(origem), motivo};
+}
+
 Chamadas alimentar(Parser& p, const std::vector<std::string>& pedacos) {
   Chamadas todas;
   for (const auto& pedaco : pedacos) {
@@ -174,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
             "mesgMaisLongoQueAMensagem", "modem", {mesgMaisLongo()}, {de("11333344445", "modem")}},
         // A private caller: the key is there, the number is a letter, and nothing later in the line
         // may stand in for it.
-        Exemplo{"numeroPrivado", "auto", {"NMBR = P\r\n"}, {}},
+        Exemplo{"numeroPrivado", "auto", {"NMBR = P\r\n"}, {semNumero("modem", kPrivado)}},
         Exemplo{"chaveColadaEmPalavra", "modem", {"XNMBR = 1133334444\r\n"}, {}},
         Exemplo{"clipSemLimite",
                 "modem",
@@ -219,6 +226,115 @@ INSTANTIATE_TEST_SUITE_P(
                 {de("1133334444", "generico")}}),
     [](const testing::TestParamInfo<Exemplo>& i) { return std::string(i.param.nome); });
 
+// A caller-ID message as the exchange sends it: type, length, the data, and the checksum that makes
+// the bytes add up to 0 modulo 256.
+std::string mensagem(std::string_view hex) {
+  std::string m = bytesHex(hex);
+  m.insert(m.begin() + 1, static_cast<char>(m.size() - 1));
+  unsigned soma = 0;
+  for (char c : m) soma += static_cast<unsigned char>(c);
+  m.push_back(static_cast<char>((256 - soma % 256) % 256));
+  return m;
+}
+// Date and time 03151412, as both formats carry them.
+constexpr std::string_view kDataHora = "30 33 31 35 31 34 31 32";
+
+// The hex text a modem writes after "MESG =" for the bytes of a message.
+std::string emHex(std::string_view bytes) {
+  static constexpr char kDigitos[] = "0123456789ABCDEF";
+  std::string r;
+  for (unsigned char b : bytes) {
+    r += kDigitos[b >> 4];
+    r += kDigitos[b & 15];
+  }
+  return r;
+}
+
+// A call whose number the caller withheld or the exchange could not give is still a call: every
+// format that can say so gives one without a number, with the reason. Marks the formats do not
+// define give none, as before.
+INSTANTIATE_TEST_SUITE_P(
+    ParserSemNumero, ParserExemplos,
+    testing::Values(
+        Exemplo{"modemPrivado",
+                "modem",
+                {"RING\r\nDATE = 0315\r\nTIME = 1412\r\nNMBR = P\r\n"},
+                {semNumero("modem", kPrivado)}},
+        Exemplo{
+            "modemIndisponivel", "modem", {"NMBR = O\r\n"}, {semNumero("modem", kIndisponivel)}},
+        Exemplo{"chaveSemNumeroNoAuto",
+                "auto",
+                {"CALLER ID: O\r\nCID: P\r\n"},
+                {semNumero("modem", kIndisponivel), semNumero("modem", kPrivado)}},
+        Exemplo{"chaveComOutraLetra", "modem", {"NMBR = X\r\nNMBR = PRIVATE\r\nNMBR =\r\n"}, {}},
+        Exemplo{"mesgSimplesPrivada",
+                "modem",
+                {"MESG = " + emHex(mensagem(std::string("04 ") + std::string(kDataHora) + " 50")) +
+                 "\r\n"},
+                {semNumero("modem", kPrivado)}},
+        Exemplo{"mesgMultiplaIndisponivel",
+                "modem",
+                {"MESG = " + emHex(mensagem("80 01 08 " + std::string(kDataHora) + " 04 01 4F")) +
+                 "\r\n"},
+                {semNumero("modem", kIndisponivel)}},
+        Exemplo{"fskSimplesPrivada",
+                "generico",
+                {mensagem(std::string("04 ") + std::string(kDataHora) + " 50")},
+                {semNumero("fsk", kPrivado)}},
+        Exemplo{"fskSimplesIndisponivel",
+                "auto",
+                {mensagem(std::string("04 ") + std::string(kDataHora) + " 4F")},
+                {semNumero("fsk", kIndisponivel)}},
+        Exemplo{"fskMultiplaNumeroPrivado",
+                "generico",
+                {mensagem("80 01 08 " + std::string(kDataHora) + " 02 01 50")},
+                {semNumero("fsk", kPrivado)}},
+        Exemplo{"fskMultiplaAusenciaIndisponivel",
+                "auto",
+                {mensagem("80 01 08 " + std::string(kDataHora) + " 04 01 4F 07 01 4F")},
+                {semNumero("fsk", kIndisponivel)}},
+        Exemplo{"fskMultiplaSemNumeroNemMotivo",
+                "generico",
+                {mensagem("80 01 08 " + std::string(kDataHora))},
+                {semNumero("fsk", kNaoEnviado)}},
+        Exemplo{"fskSimplesSoDataEHora",
+                "generico",
+                {mensagem(std::string("04 ") + std::string(kDataHora))},
+                {}}),
+    [](const testing::TestParamInfo<Exemplo>& i) { return std::string(i.param.nome); });
+
+// Every line that ends before a frame is read, in the order of the bytes; only the piece of a
+// line that the frame cuts goes with it.
+INSTANTIATE_TEST_SUITE_P(
+    ParserAntesDoQuadro, ParserExemplos,
+    testing::Values(Exemplo{"linhaAntesDoToptron",
+                            "auto",
+                            {"Fone 1199998888\r\nA0211133334444E"},
+                            {de("1199998888", "generico"), toptron("1133334444", "2")}},
+                    Exemplo{"modemAntesDoToptron",
+                            "auto",
+                            {"RING\r\nNMBR = 2133334444\r\nNAME = FULANO\r\nA0211133334444E"},
+                            {de("2133334444", "modem"), toptron("1133334444", "2")}},
+                    Exemplo{"pedacoDeLinhaVaiComOQuadro",
+                            "auto",
+                            {"Fone 1199998888A0211133334444E"},
+                            {toptron("1133334444", "2")}},
+                    Exemplo{"linhaEMensagemAntesDoToptron",
+                            "auto",
+                            {"Fone 1199998888\r\n" + kFskSimples + "A0211133334444E"},
+                            {de("1199998888", "generico"), de("1133334444", "fsk"),
+                             toptron("1133334444", "2")}},
+                    Exemplo{"linhaAntesDaMensagem",
+                            "generico",
+                            {"NMBR = 2133334444\r\n" + kFskMultipla},
+                            {de("2133334444", "modem"), de("1133334444", "fsk")}},
+                    Exemplo{
+                        "mensagemCortadaPeloQuadro",
+                        "auto",
+                        {"Fone 1199998888\r\n" + kFskMultipla.substr(0, 12) + "A0211133334444E"},
+                        {de("1199998888", "generico"), toptron("1133334444", "2")}}),
+    [](const testing::TestParamInfo<Exemplo>& i) { return std::string(i.param.nome); });
+
 TEST(ParserModelos, CadaModeloRodaSoSeusReconhecedores) {
   const std::vector<std::pair<std::string, Chamada>> entradas = {
       {"A0111133334444E", toptron("1133334444", "1")},
@@ -244,21 +360,12 @@ TEST(ParserModelos, CadaModeloRodaSoSeusReconhecedores) {
   }
 }
 
-TEST(ParserOrdem, ToptronDepoisFSKDepoisLinhas) {
+TEST(ParserOrdem, NaOrdemDosBytes) {
   Parser p(Modelo::Auto);
   Chamadas c = p.alimentar("A0111133334444E" + kFskMultipla + "NMBR = 2133334444\r\n");
   EXPECT_EQ(c, (Chamadas{toptron("1133334444", "1"), de("1133334444", "fsk"),
                          de("2133334444", "modem")}));
   EXPECT_EQ(p.pendentes(), 0u);
-}
-
-TEST(ParserToptron, LinhaDeTextoSomeComOQuadroNoMesmoPedaco) {
-  const std::string texto = "Fone 1199998888\r\n";
-  const std::string quadro = "A0211133334444E";
-  EXPECT_EQ(alimentar("auto", {texto + quadro}), (Chamadas{toptron("1133334444", "2")}));
-  // Read apart, the line is split before the frame arrives.
-  EXPECT_EQ(alimentar("auto", {texto, quadro}),
-            (Chamadas{de("1199998888", "generico"), toptron("1133334444", "2")}));
 }
 
 TEST(ParserToptron, IdlePerdeQuadroPelaMetade) {

@@ -63,11 +63,18 @@ INSTANTIATE_TEST_SUITE_P(
                     "Impressora POS-58 (COM9)",
                     "",
                     {-100, "parece impressora ou balança", false}},
-        // The accented word is matched as written.
+        // The accented word is matched as written, and in capitals too (the case of accented
+        // letters used to be left as it was, so "TÉRMICA" was probed).
         CasoPontuar{"COM9",
                     false,
                     "",
                     "Impressora Térmica",
+                    "",
+                    {-100, "parece impressora ou balança", false}},
+        CasoPontuar{"COM9",
+                    true,
+                    "2341",
+                    "TÉRMICA NÃO FISCAL (COM9)",
                     "",
                     {-100, "parece impressora ou balança", false}},
         CasoPontuar{"COM2",
@@ -158,6 +165,20 @@ TEST(RastreioCandidatas, EnumeracaoQueFalhaEhNenhumaPorta) {
   Resultado<std::vector<InfoPorta>> falha = Erro("SetupDiGetClassDevs falhou");
   EXPECT_TRUE(candidatasDe(falha, "COM3").empty());
   EXPECT_EQ(nomesDasPortas([] { return Resultado<std::vector<InfoPorta>>(Erro("x")); }), "");
+}
+
+TEST(RastreioCandidatas, PortaEscolhidaPeloNomeOuPontuadaPeloNome) {
+  std::vector<Candidata> lista =
+      candidatasDe(std::vector<InfoPorta>{{"COM6", true, "04B8", "0202", "EPSON TM-T20 (COM6)"},
+                                          {"COM3", true, "0403", "6001", "USB Serial Port"}},
+                   "");
+  EXPECT_EQ(candidataDaPorta(lista, "com6"), lista[1]);
+  EXPECT_TRUE(ehDescartada(candidataDaPorta(lista, "COM6")));
+  // A port the system does not list is a plain port nothing is known about: not ruled out.
+  const Candidata ausente = candidataDaPorta(lista, "COM9");
+  EXPECT_EQ(ausente.nome, "COM9");
+  EXPECT_EQ(ausente.pontos, 10);
+  EXPECT_FALSE(ehDescartada(ausente));
 }
 
 TEST(RastreioNomes, OrdenadosEJuntadosPorVirgula) {

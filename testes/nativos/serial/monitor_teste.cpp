@@ -140,6 +140,29 @@ TEST_F(MonitorPortaConfigurada, SemBuscaConfirmadaPelaLigacaoENuncaLembrada) {
   EXPECT_NE(c.estados.back().situacao.fase, Fase::Conectada);
 }
 
+// Regression: with the model on automatic a port chosen by hand was always probed, so a receipt
+// printer picked in the menu got "h", "@CX" and "AT" written to it. The monitor scores the chosen
+// port like any other; one that looks like a printer is only listened to.
+TEST(MonitorPortaEscolhida, ImpressoraNaoRecebeNadaEEhSoEscutada) {
+  Config cfg;
+  cfg.porta = "com6";
+  Cenario c(cfg);
+  Linha& impressora = c.sistema.conectar(usb("COM6", "04B8", "EPSON TM-T20 Receipt (COM6)"));
+  Linha& outra = c.sistema.conectar(usb("COM3", "1A86", "USB-SERIAL CH340 (COM3)"));
+  c.relogio.agendar(10000ms, [&] { c.sistema.desconectar("COM6"); });
+  Monitor m(c.arredores());
+
+  m.tentativa();
+
+  EXPECT_EQ(impressora.aberturas, 1);
+  EXPECT_EQ(impressora.tudoEscrito(), "");
+  EXPECT_EQ(outra.aberturas, 0);
+  ASSERT_EQ(c.estados.size(), 2u);
+  EXPECT_EQ(c.estados[0].situacao,
+            (SituacaoBina{Fase::Escutando, "COM6", Modelo::Auto, MotivoSemBina::Nenhum, true}));
+  EXPECT_EQ(c.contarLogs("[COM6] monitorando: modelo=auto baud=9600 confirmada=false"), 1);
+}
+
 TEST_F(MonitorPortaConfigurada, PortaQueNaoAbreTentaACada5s) {
   for (int i = 0; i < 2; ++i) m.tentativa();
   EXPECT_EQ(c.contarLogs("não foi possível abrir COM9: O dispositivo não está pronto. — tentando "

@@ -100,10 +100,24 @@ class SessaoTeste : public ::testing::Test {
   void reiniciarEm(milliseconds t) {
     c->relogio.agendar(t, [this] { c->app.reiniciar().postar(); });
   }
-  Falha rodar(const std::string& porta, bool ftdi, bool sondavel, bool confirmada,
-              std::optional<Deteccao> det = std::nullopt) {
+  // The port as the monitor hands it over: scored from the ports the fake system lists.
+  Candidata pontuada(const std::string& porta) const {
+    return candidataDaPorta(candidatasDe(c->sistema.portas, ""), porta);
+  }
+  FimDeSessao rodar(const std::string& porta, OrigemDaPorta origem,
+                    std::optional<Deteccao> det = std::nullopt) {
+    return rodar(pontuada(porta), origem, std::move(det));
+  }
+  FimDeSessao rodar(const Candidata& porta, OrigemDaPorta origem,
+                    std::optional<Deteccao> det = std::nullopt) {
     Arredores a = c->arredores();
-    return sessao(a, porta, ftdi, sondavel, confirmada, std::move(det), c->app.configAtual());
+    return sessao(a, porta, origem, std::move(det), c->app.configAtual());
+  }
+  // The search's pick on a port it may not probe, so the session goes straight to listening.
+  FimDeSessao rodarSemSondar(const std::string& porta) {
+    Candidata p = pontuada(porta);
+    p.sondavel = false;
+    return rodar(p, OrigemDaPorta::Busca);
   }
   std::vector<int> velocidadesLogadas() const {
     std::vector<int> r;
@@ -124,10 +138,9 @@ TEST_F(SessaoTeste, PortaConfiguradaComAparelhoMudoFicaGenericaA9600) {
   l.enviar("\xff\xfe\x80\x81\x82", 9000ms);
   reiniciarEm(12000ms);
 
-  Falha f = rodar("COM3", false, true, true);
-  const Erro& e = f.erro;
+  FimDeSessao f = rodar("COM3", OrigemDaPorta::Configuracao);
 
-  EXPECT_TRUE(e.eh(TipoErro::FimDeSessao));
+  EXPECT_EQ(f.motivo, MotivoFim::ConfigAlterada);
   EXPECT_EQ(c->sistema.aberturas.front(), (std::pair<std::string, int>{"COM3", 19200}));
   EXPECT_EQ(l.escritas.front().bytes, "h");
   ASSERT_FALSE(c->estados.empty());
@@ -152,10 +165,9 @@ TEST_F(SessaoTeste, FtdiSemDeteccaoAcertaORelogioENaoTrocaVelocidade) {
   l.enviar("\xff\xfe\x80\x81\x82", 9000ms);
   reiniciarEm(12000ms);
 
-  Falha f = rodar("COM3", true, true, false);
-  const Erro& e = f.erro;
+  FimDeSessao f = rodar("COM3", OrigemDaPorta::Busca);
 
-  EXPECT_TRUE(e.eh(TipoErro::FimDeSessao));
+  EXPECT_EQ(f.motivo, MotivoFim::ConfigAlterada);
   EXPECT_EQ(c->sistema.aberturas.front().second, 19200);
   std::string escrito = l.tudoEscrito();
   ASSERT_GE(escrito.size(), 6u);
@@ -180,10 +192,9 @@ TEST_F(SessaoTeste, LixoGiraAVelocidadeAteAPrimeiraChamada) {
   l.enviar("\x01\x02\x03\xfe\xff", t);  // after a call the speed stays
   reiniciarEm(t + 3000ms);
 
-  Falha f = rodar("COM7", false, false, false);
-  const Erro& e = f.erro;
+  FimDeSessao f = rodarSemSondar("COM7");
 
-  EXPECT_TRUE(e.eh(TipoErro::FimDeSessao));
+  EXPECT_EQ(f.motivo, MotivoFim::ConfigAlterada);
   EXPECT_EQ(velocidadesLogadas(),
             (std::vector<int>{1200, 2400, 4800, 19200, 38400, 57600, 115200, 9600}));
   EXPECT_EQ(c->contarLogs("[COM7] chegou lixo: tentando a velocidade 1200 na próxima ligação"), 1);
@@ -211,11 +222,10 @@ TEST_F(SessaoTeste, ChamadaDosBytesIniciaisChegaAntesDaPrimeiraLeitura) {
               c->relogio};
   reiniciarEm(1000ms);
 
-  Falha f = sessao(a, "COM3", true, true, true, Deteccao{Modelo::Toptron, 19200, "A0111133334444E"},
-                   c->app.configAtual());
-  const Erro& e = f.erro;
+  FimDeSessao f = sessao(a, pontuada("COM3"), OrigemDaPorta::Busca,
+                         Deteccao{Modelo::Toptron, 19200, "A0111133334444E"}, c->app.configAtual());
 
-  EXPECT_TRUE(e.eh(TipoErro::FimDeSessao));
+  EXPECT_EQ(f.motivo, MotivoFim::ConfigAlterada);
   EXPECT_EQ(leiturasNaEntrega, 0);
   EXPECT_EQ(l.tudoEscrito()[0], 'f');  // no probe again: straight to the clock
   EXPECT_EQ(c->contarLogs("[COM3] monitorando: modelo=toptron baud=19200 confirmada=true"), 1);
@@ -236,10 +246,9 @@ TEST_F(SessaoTeste, ModemRecebeOsComandosDeIdentificadorDeChamadas) {
            5000ms);
   reiniciarEm(8000ms);
 
-  Falha f = rodar("COM5", false, true, true);
-  const Erro& e = f.erro;
+  FimDeSessao f = rodar("COM5", OrigemDaPorta::Configuracao);
 
-  EXPECT_TRUE(e.eh(TipoErro::FimDeSessao));
+  EXPECT_EQ(f.motivo, MotivoFim::ConfigAlterada);
   EXPECT_EQ(c->sistema.aberturas.front().second, 19200);
   EXPECT_EQ(l.tudoEscrito(), "ATZ\rAT+VCID=1\rAT#CID=1\rAT+CLIP=1\r");
   EXPECT_EQ(c->contarLogs("[COM5] ATZ -> \"\\r\\nOK\\r\\n\""), 1);
@@ -256,10 +265,9 @@ TEST_F(SessaoTeste, LinhaSemFimEhEntregueDepoisDeUmSegundoDeSilencio) {
   l.enviar("34444", 2300ms);
   reiniciarEm(6000ms);
 
-  Falha f = rodar("COM7", false, true, true);
-  const Erro& e = f.erro;
+  FimDeSessao f = rodar("COM7", OrigemDaPorta::Configuracao);
 
-  EXPECT_TRUE(e.eh(TipoErro::FimDeSessao));
+  EXPECT_EQ(f.motivo, MotivoFim::ConfigAlterada);
   EXPECT_EQ(c->sistema.aberturas.front().second, 9600);
   ASSERT_EQ(c->chamadas.size(), 1u);
   EXPECT_EQ(c->chamadas[0].chamada.numero, "1133334444");
@@ -272,10 +280,10 @@ TEST_F(SessaoTeste, PortaNovaEncerraSessaoNaoConfirmada) {
   c->sistema.conectar(usb("COM7", "2341", "Arduino (COM7)"));
   c->relogio.agendar(5000ms, [this] { c->sistema.conectar(usb("COM8", "1A86", "CH340 (COM8)")); });
 
-  Falha f = rodar("COM7", false, false, false);
-  const Erro& e = f.erro;
+  FimDeSessao f = rodarSemSondar("COM7");
 
-  EXPECT_TRUE(e.eh(TipoErro::FimDeSessao));
+  EXPECT_EQ(f.motivo, MotivoFim::PortasMudaram);
+  EXPECT_FALSE(f.erro);
   EXPECT_GT(c->relogio.decorrido(), 5000ms);
   EXPECT_LE(c->relogio.decorrido(), 5000ms + 3000ms + 2 * kTempoLeitura);
 }
@@ -286,10 +294,9 @@ TEST_F(SessaoTeste, SessaoConfirmadaNaoVigiaAsPortas) {
   c->relogio.agendar(1000ms, [this] { c->sistema.conectar(usb("COM8", "1A86", "CH340 (COM8)")); });
   reiniciarEm(20000ms);
 
-  Falha f = rodar("COM7", false, true, true);
-  const Erro& e = f.erro;
+  FimDeSessao f = rodar("COM7", OrigemDaPorta::Configuracao);
 
-  EXPECT_TRUE(e.eh(TipoErro::FimDeSessao));
+  EXPECT_EQ(f.motivo, MotivoFim::ConfigAlterada);
   EXPECT_GE(c->relogio.decorrido(), 20000ms);
   EXPECT_EQ(c->sistema.enumeracoes, 1);
 }
@@ -315,8 +322,8 @@ TEST_F(SessaoTeste, PortaConfiguradaSoSeConfirmaQuandoOAparelhoResponde) {
     Linha& l = c->sistema.conectar(fixa("COM5", "Communications Port"));
     l.aoEscrever = caso.aparelho;
     reiniciarEm(5000ms);
-    Falha f = rodar("COM5", false, true, true);
-    EXPECT_TRUE(f.erro.eh(TipoErro::FimDeSessao));
+    FimDeSessao f = rodar("COM5", OrigemDaPorta::Configuracao);
+    EXPECT_EQ(f.motivo, MotivoFim::ConfigAlterada);
     ASSERT_FALSE(c->estados.empty()) << caso.modelo;
     EXPECT_EQ(c->estados[0].situacao.fase, caso.fase) << caso.modelo;
     EXPECT_EQ(c->estados[0].situacao.porta, "COM5");
@@ -333,8 +340,8 @@ TEST_F(SessaoTeste, PortaConfiguradaCaladaSeConfirmaNaPrimeiraChamada) {
   Linha& l = c->sistema.conectar(fixa("COM5", "Communications Port"));
   l.enviar("Fone 1133334444\r\n", 2000ms);
   reiniciarEm(5000ms);
-  Falha f = rodar("COM5", false, true, true);
-  EXPECT_TRUE(f.erro.eh(TipoErro::FimDeSessao));
+  FimDeSessao f = rodar("COM5", OrigemDaPorta::Configuracao);
+  EXPECT_EQ(f.motivo, MotivoFim::ConfigAlterada);
   ASSERT_EQ(c->estados.size(), 2u);
   EXPECT_EQ(c->estados[0].situacao.fase, Fase::Escutando);
   EXPECT_EQ(c->estados[1].situacao, (SituacaoBina{Fase::Conectada, "COM5", Modelo::Generico}));
@@ -347,11 +354,11 @@ TEST_F(SessaoTeste, SinalDeReinicioEncerraEmUmaLeitura) {
   c->sistema.conectar(fixa("COM7", "Communications Port"));
   reiniciarEm(3010ms);
 
-  Falha f = rodar("COM7", false, true, true);
-  const Erro& e = f.erro;
+  FimDeSessao f = rodar("COM7", OrigemDaPorta::Configuracao);
 
-  EXPECT_TRUE(e.eh(TipoErro::FimDeSessao));
-  EXPECT_EQ(e.mensagem(), "configuração alterada");
+  // Not a failure: nothing to log, and the status goes back to searching.
+  EXPECT_EQ(f.motivo, MotivoFim::ConfigAlterada);
+  EXPECT_FALSE(f.erro);
   EXPECT_EQ(textoDaSituacao(f.situacao), "Procurando a bina…");
   EXPECT_LE(c->relogio.decorrido(), 3010ms + kTempoLeitura);
   EXPECT_FALSE(c->sistema.linha("COM7").aberta);
@@ -362,11 +369,11 @@ TEST_F(SessaoTeste, AparelhoArrancadoDesconecta) {
   Linha& l = c->sistema.conectar(fixa("COM7", "Communications Port"));
   c->relogio.agendar(2000ms, [this] { c->sistema.desconectar("COM7"); });
 
-  Falha f = rodar("COM7", false, true, true);
-  const Erro& e = f.erro;
+  FimDeSessao f = rodar("COM7", OrigemDaPorta::Configuracao);
 
-  EXPECT_FALSE(e.eh(TipoErro::FimDeSessao));
-  EXPECT_EQ(e.mensagem(), "COM7 desconectada: O dispositivo não está conectado.");
+  EXPECT_EQ(f.motivo, MotivoFim::Falha);
+  ASSERT_TRUE(f.erro);
+  EXPECT_EQ(f.erro->mensagem(), "COM7 desconectada: O dispositivo não está conectado.");
   EXPECT_EQ(textoDaSituacao(f.situacao), "A bina foi desconectada. Confira o cabo USB.");
   EXPECT_FALSE(l.aberta);
 }
@@ -375,13 +382,155 @@ TEST_F(SessaoTeste, PortaOcupadaNaoAbre) {
   c = std::make_unique<Cenario>(configuracao("COM7"));
   c->sistema.conectar(fixa("COM7", "Communications Port")).aberta = true;
 
-  Falha f = rodar("COM7", false, true, true);
-  const Erro& e = f.erro;
+  FimDeSessao f = rodar("COM7", OrigemDaPorta::Configuracao);
 
-  EXPECT_EQ(e.mensagem(), "não foi possível abrir COM7: Acesso negado.");
+  EXPECT_EQ(f.motivo, MotivoFim::Falha);
+  ASSERT_TRUE(f.erro);
+  EXPECT_EQ(f.erro->mensagem(), "não foi possível abrir COM7: Acesso negado.");
   EXPECT_EQ(textoDaSituacao(f.situacao),
             "Não consegui abrir a porta COM7. Feche outro programa que esteja usando a bina.");
   EXPECT_TRUE(c->estados.empty());
+}
+
+// Regression: a call that rang while the port was being identified or prepared was lost: an IcBox
+// answering at the opening speed handed on only its answer, a modem's OK dropped everything read
+// before it, the modem's preparation answers were only logged, and in the automatic model a line
+// before a frame-like run was consumed with it. Each now reaches the dispatcher before the first
+// read.
+TEST_F(SessaoTeste, ChamadaDuranteIdentificacaoOuPreparacaoChega) {
+  const std::string registro = "0123456789001133334444EXXXXXXXXXXXXXXXIYYYYYY\r\n";
+  struct Caso {
+    const char* nome;
+    Config cfg;
+    InfoPorta porta;
+    OrigemDaPorta origem;
+    std::function<void(Linha&, std::string_view)> aparelho;
+    std::string ligacao;
+    milliseconds quando;
+    Chamada esperada;
+  } casos[] = {
+      {"IcBox na velocidade de abertura",
+       configuracao("auto"),
+       usb("COM4", "1A86", "CH340"),
+       OrigemDaPorta::Busca,
+       icboxEm(19200),
+       registro,
+       20ms,
+       {"001133334444", "", "icbox"}},
+      {"modem que responde OK",
+       configuracao("auto"),
+       usb("COM4", "067B", "Prolific"),
+       OrigemDaPorta::Busca,
+       modem(),
+       "RING\r\nNMBR = 1133334444\r\n",
+       20ms,
+       {"1133334444", "", "modem"}},
+      {"preparação do modem",
+       configuracao("COM4", "modem"),
+       fixa("COM4", "Modem"),
+       OrigemDaPorta::Configuracao,
+       modem(),
+       "RING\r\nNMBR = 1133334444\r\n",
+       1000ms,
+       {"1133334444", "", "modem"}},
+      {"linha antes de um quadro no automático",
+       configuracao("auto"),
+       usb("COM4", "2341", "Arduino"),
+       OrigemDaPorta::Busca,
+       nullptr,
+       "Chamada 1133334444 em 15/03\r\nI025",
+       20ms,
+       {"1133334444", "", "generico"}},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    c = std::make_unique<Cenario>(caso.cfg);
+    Linha& l = c->sistema.conectar(caso.porta);
+    l.aoEscrever = caso.aparelho;
+    l.enviar(caso.ligacao, caso.quando);
+    int leiturasAntes = -1;
+    Arredores a{c->app,
+                [&](const Chamada& chamada) {
+                  c->chamadas.push_back({chamada, c->relogio.decorrido()});
+                  if (leiturasAntes < 0) leiturasAntes = l.leituras;
+                },
+                c->sistema, c->relogio};
+    reiniciarEm(20000ms);
+    FimDeSessao f = sessao(a, pontuada("COM4"), caso.origem, std::nullopt, c->app.configAtual());
+    EXPECT_EQ(f.motivo, MotivoFim::ConfigAlterada);
+    ASSERT_EQ(c->chamadas.size(), 1u);
+    EXPECT_EQ(c->chamadas[0].chamada, caso.esperada);
+    // Delivered with the bytes read before listening, not by the session's own reads.
+    EXPECT_EQ(c->contarLogs("<< "), 0);
+    EXPECT_EQ(c->estados.back().situacao.fase, Fase::Conectada);
+  }
+}
+
+// A modem repeats each command until told otherwise: "AT#CID=1" would read as the number 1.
+TEST_F(SessaoTeste, EcoDosComandosDoModemNaoViraChamada) {
+  c = std::make_unique<Cenario>(configuracao("COM5", "modem"));
+  Linha& l = c->sistema.conectar(fixa("COM5", "Modem"));
+  l.aoEscrever = [](Linha& linha, std::string_view b) {
+    linha.enviar(std::string(b) + "\r\nOK\r\n", 30ms);
+  };
+  l.enviar("RING\r\nNMBR = 1133334444\r\n", 5000ms);
+  reiniciarEm(8000ms);
+
+  FimDeSessao f = rodar("COM5", OrigemDaPorta::Configuracao);
+
+  EXPECT_EQ(f.motivo, MotivoFim::ConfigAlterada);
+  EXPECT_EQ(c->contarLogs("[COM5] AT#CID=1 -> \"AT#CID=1\\r\\r\\nOK\\r\\n\""), 1);
+  ASSERT_EQ(c->chamadas.size(), 1u);
+  EXPECT_EQ(c->chamadas[0].chamada, (Chamada{"1133334444", "", "modem"}));
+}
+
+// A port the scoring takes for a printer, a scale or a Bluetooth link may still be where the shop
+// put the device: chosen by hand, it is opened and listened to, and nothing at all is written to
+// it, whatever the model (no probe, no clock, no modem commands). The status says so, with the
+// model it waits for; a call confirms it as on any port.
+TEST_F(SessaoTeste, PortaDeImpressoraEscolhidaSoEscuta) {
+  const std::string registro = "0123456789001133334444EXXXXXXXXXXXXXXXIYYYYYY\r\n";
+  struct Caso {
+    const char* modelo;
+    InfoPorta porta;
+    std::string ligacao;
+    std::string texto;
+  } casos[] = {
+      {"auto", usb("COM6", "04B8", "EPSON TM-T20 Receipt (COM6)"), "Chamada 1133334444\r\n",
+       "A porta COM6 parece de impressora ou Bluetooth: estou só escutando, sem escrever nada "
+       "nela, à espera de uma bina de qualquer modelo. Faça uma ligação de teste."},
+      {"toptron", usb("COM6", "0403", "Impressora POS-58 (COM6)"), "A0111133334444E",
+       "à espera de uma bina Toptron."},
+      {"icbox", fixa("COM6", "Standard Serial over Bluetooth link (COM6)"), registro,
+       "à espera de uma bina IcBox."},
+      {"modem", usb("COM6", "067B", "Impressora TÉRMICA (COM6)"), "NMBR = 1133334444\r\n",
+       "à espera de um modem."},
+      {"generico", fixa("COM6", "Balança Toledo (COM6)"), "Fone 1133334444\r\n",
+       "à espera de uma bina genérica."},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.modelo);
+    c = std::make_unique<Cenario>(configuracao("COM6", caso.modelo));
+    Linha& l = c->sistema.conectar(caso.porta);
+    l.aoEscrever = [](Linha& linha, std::string_view) { linha.enviar("G01I\r\nOK\r\n"); };
+    l.enviar(caso.ligacao, 3000ms);
+    reiniciarEm(6000ms);
+
+    FimDeSessao f = rodar("COM6", OrigemDaPorta::Configuracao);
+
+    EXPECT_EQ(f.motivo, MotivoFim::ConfigAlterada);
+    EXPECT_EQ(l.tudoEscrito(), "");
+    EXPECT_EQ(l.aberturas, 1);
+    ASSERT_EQ(c->estados.size(), 2u);
+    const SituacaoBina& escutando = c->estados[0].situacao;
+    EXPECT_EQ(escutando.fase, Fase::Escutando);
+    EXPECT_TRUE(escutando.soEscuta);
+    const std::string texto = textoDaSituacao(escutando);
+    EXPECT_NE(texto.find(caso.texto), std::string::npos) << texto;
+    ASSERT_EQ(c->chamadas.size(), 1u);
+    EXPECT_EQ(c->estados[1].situacao.fase, Fase::Conectada);
+    EXPECT_TRUE(c->salvas.empty());
+  }
 }
 
 // Bytes the heap holds right now, small blocks and mapped ones together.
@@ -424,11 +573,10 @@ TEST_F(SessaoTeste, RajadaSemPausaNaoAcumulaMemoria) {
       lixoLogado.emplace_back(linha.substr(20));
   });
 
-  Falha f = rodar("COM7", false, false, false);
-  const Erro& e = f.erro;
+  FimDeSessao f = rodarSemSondar("COM7");
   definirDestinoLog(nullptr);
 
-  EXPECT_TRUE(e.eh(TipoErro::FimDeSessao));
+  EXPECT_EQ(f.motivo, MotivoFim::ConfigAlterada);
   EXPECT_GE(linhas, kPedacos);
   EXPECT_LT(pico - std::min(pico, antes), size_t{256 * 1024}) << "memória cresceu com a rajada";
   EXPECT_EQ(lixoLogado,
@@ -436,14 +584,6 @@ TEST_F(SessaoTeste, RajadaSemPausaNaoAcumulaMemoria) {
                                      "ligação\n"});
   ASSERT_EQ(c->chamadas.size(), 1u);
   EXPECT_EQ(c->chamadas[0].chamada.numero, "1133334444");
-}
-
-TEST(SessaoFim, SentinelaEhReconhecidaPeloQueEhNaoPeloTexto) {
-  Erro copia("configuração alterada");
-  EXPECT_FALSE(copia.eh(TipoErro::FimDeSessao));
-  EXPECT_TRUE(fimDeSessao().erro.eh(TipoErro::FimDeSessao));
-  Erro outra = fimDeSessao().erro;
-  EXPECT_TRUE(outra.eh(TipoErro::FimDeSessao));
 }
 
 }  // namespace

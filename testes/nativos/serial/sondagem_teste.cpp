@@ -60,10 +60,10 @@ TEST(SondagemIdentificar, IcBoxAceitaRegistroDe45Caracteres) {
   EXPECT_EQ(d.inicial, "\n" + registro);
 }
 
-TEST(SondagemIdentificar, ModemRespondeOkSemBytesIniciais) {
+TEST(SondagemIdentificar, ModemRespondeOkEOkVaiParaOParser) {
   Bancada b(19200, modem());
   Deteccao d = identificar(*b.porta, b.relogio, 19200, false);
-  EXPECT_EQ(d, (Deteccao{Modelo::Modem, 19200, ""}));
+  EXPECT_EQ(d, (Deteccao{Modelo::Modem, 19200, "\r\nOK\r\n"}));
   // Every IcBox speed was tried, and the port is set back before the modem probe.
   EXPECT_EQ(b.linha.modos, (std::vector<int>{57600, 115200, 9600, 28800, 19200}));
   EXPECT_EQ(b.linha.escritas.back().bytes, "AT\r");
@@ -103,6 +103,38 @@ TEST(SondagemIdentificar, ChamadaDuranteASondagemVoltaNosBytesIniciais) {
   EXPECT_EQ(d.inicial, "1133334444\r\n");
 }
 
+// Regression: a device that answered at the opening speed handed on only its answer (an IcBox) or
+// nothing at all (a modem), so a call it sent in an earlier window was lost. Everything read at
+// the speed handed on goes, in order; an answer at another speed goes alone, since the bytes read
+// at the opening speed are noise to a parser at that one.
+TEST(SondagemIdentificar, ChamadaNumaJanelaAnteriorVaiComAResposta) {
+  const std::string registro = "0123456789001133334444EXXXXXXXXXXXXXXXIYYYYYY\r\n";
+  const std::string modemLiga = "RING\r\nNMBR = 1133334444\r\n";
+  struct Caso {
+    const char* nome;
+    std::function<void(Linha&, std::string_view)> aparelho;
+    std::string ligacao;
+    Deteccao esperada;
+  } casos[] = {
+      {"IcBox na velocidade de abertura",
+       icboxEm(19200),
+       registro,
+       {Modelo::IcBox, 19200, registro + "I\r\n"}},
+      {"modem", modem(), modemLiga, {Modelo::Modem, 19200, modemLiga + "\r\nOK\r\n"}},
+      {"Toptron",
+       toptronEm(19200),
+       "A0111133334444E",
+       {Modelo::Toptron, 19200, "A0111133334444EG01"}},
+      {"IcBox em outra velocidade", icboxEm(57600), registro, {Modelo::IcBox, 57600, "I\r\n"}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    Bancada b(19200, c.aparelho);
+    b.linha.enviar(c.ligacao, 20ms);  // inside the first window, the Toptron's
+    EXPECT_EQ(identificar(*b.porta, b.relogio, 19200, false), c.esperada);
+  }
+}
+
 TEST(SondagemIdentificar, ErroDeLeituraEncerraAJanela) {
   Bancada b(19200);
   b.linha.arrancada = true;
@@ -131,7 +163,7 @@ TEST_F(SondagemRastrear, UmaSoPortaPlausivelNaoEhSondada) {
   c.sistema.conectar(usb("COM3", "1A86", "USB-SERIAL CH340 (COM3)")).aoEscrever = toptronEm(19200);
   c.sistema.conectar(fixa("COM1", "Standard Serial over Bluetooth link (COM1)"));
   Achado r = rastrear(a, cfg);
-  EXPECT_FALSE(r.falha);
+  EXPECT_FALSE(r.semPorta);
   EXPECT_EQ(r.candidata.nome, "COM3");
   EXPECT_FALSE(r.det);
   EXPECT_TRUE(c.sistema.aberturas.empty());
@@ -205,7 +237,7 @@ TEST_F(SondagemRastrear, NenhumaRespondeDevolveAMelhorSemDeteccao) {
   c.sistema.conectar(usb("COM4", "1A86", "CH340"));
   c.sistema.conectar(usb("COM3", "0403", "FTDI"));
   Achado r = rastrear(a, cfg);
-  EXPECT_FALSE(r.falha);
+  EXPECT_FALSE(r.semPorta);
   EXPECT_FALSE(r.det);
   EXPECT_EQ(r.candidata.nome, "COM3");
   EXPECT_EQ(c.sistema.aberturas.size(), 2u);
@@ -254,9 +286,10 @@ TEST_F(SondagemRastrear, SoImpressorasEBluetooth) {
   c.sistema.conectar(usb("COM6", "04B8", "EPSON TM-T20 Receipt (COM6)"));
   c.sistema.conectar(fixa("COM5", "Standard Serial over Bluetooth link (COM5)"));
   Achado r = rastrear(a, cfg);
-  ASSERT_TRUE(r.falha);
-  EXPECT_EQ(r.falha->erro.mensagem(), "nenhuma porta com cara de bina (só impressora/Bluetooth)");
-  EXPECT_EQ(textoDaSituacao(r.falha->situacao),
+  ASSERT_TRUE(r.semPorta);
+  EXPECT_EQ(r.semPorta->erro->mensagem(),
+            "nenhuma porta com cara de bina (só impressora/Bluetooth)");
+  EXPECT_EQ(textoDaSituacao(r.semPorta->situacao),
             "Só achei portas que parecem impressora. Se a bina estiver numa delas, escolha a porta "
             "no ícone do Tocaviso perto do relógio.");
   EXPECT_EQ(c.app.portas().first.size(), 2u);
@@ -264,12 +297,12 @@ TEST_F(SondagemRastrear, SoImpressorasEBluetooth) {
 
 TEST_F(SondagemRastrear, NenhumaPorta) {
   Achado r = rastrear(a, cfg);
-  ASSERT_TRUE(r.falha);
-  EXPECT_EQ(r.falha->erro.mensagem(),
+  ASSERT_TRUE(r.semPorta);
+  EXPECT_EQ(r.semPorta->erro->mensagem(),
             "nenhuma porta serial encontrada (bina conectada? driver instalado?)");
-  EXPECT_EQ(textoDaSituacao(r.falha->situacao),
+  EXPECT_EQ(textoDaSituacao(r.semPorta->situacao),
             "Não achei a bina. Confira se o cabo USB está ligado no computador.");
-  EXPECT_FALSE(r.falha->erro.eh(TipoErro::FimDeSessao));
+  EXPECT_EQ(r.semPorta->motivo, MotivoFim::Falha);
 }
 
 // The search's decision as the probes report, one change at a time: for each step the port (in
