@@ -58,8 +58,7 @@ struct Despachante::Estado {
   // Whether to start one more worker, with `mu` held; counts it as started.
   bool precisaDeAjuda() {
     // The idle workers take the ready alerts first; a retry needs one more of them.
-    const bool falta =
-        prontos.size() > ociosos || (!adiados.empty() && prontos.size() >= ociosos);
+    const bool falta = prontos.size() > ociosos || (!adiados.empty() && prontos.size() >= ociosos);
     if (!falta || chegando || trabalhadores >= ajustes.trabalhadores) return false;
     ++trabalhadores;
     chegando = true;

@@ -62,8 +62,8 @@ class App {
   void definirSituacao(SituacaoBina situacao);
 
   // The record of the calls. Each call of this run gets its id here, and the call list keeps it
-  // under that id; the calls the list read from its file have ids of their own (kPrimeiroIdLido on).
-  // Records a call as the last one, with the time, the port and the model in use; its alert is
+  // under that id; the calls the list read from its file have ids of their own (kPrimeiroIdLido
+  // on). Records a call as the last one, with the time, the port and the model in use; its alert is
   // being sent when it has a number.
   std::uint64_t registrarLigacao(const std::string& numero, const std::string& recebido = {});
   // A call the device gave without a usable number: no alert and not the last call (that one

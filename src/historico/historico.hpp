@@ -42,8 +42,7 @@ class Historico {
  public:
   // `caminho` is the history file; it is read here. A file that cannot be decoded is set aside as
   // caminho + ".invalido" and the history starts empty.
-  explicit Historico(std::string caminho, Relogio& relogio = relogioReal(),
-                     Gravar gravar = {});
+  explicit Historico(std::string caminho, Relogio& relogio = relogioReal(), Gravar gravar = {});
   // Writes what is still pending. A write that `agendar` runs meanwhile is waited for; one that it
   // runs later does nothing.
   ~Historico();

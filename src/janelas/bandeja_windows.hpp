@@ -81,8 +81,8 @@ class Bandeja {
   HWND janelaDoMenu_ = nullptr;  // the open menu's window, once it is up
   bool focoNoMenu_ = false;
 
-  std::atomic<bool> mudancaPendente_{false};  // a kMensagemMudanca is on its way
-  std::mutex mu_;                             // guards pedidos_
+  std::atomic<bool> mudancaPendente_{false};    // a kMensagemMudanca is on its way
+  std::mutex mu_;                               // guards pedidos_
   std::vector<std::function<void()>> pedidos_;  // from executar, for the tray's thread
 };
 

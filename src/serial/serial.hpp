@@ -1,8 +1,8 @@
 // Talking to the caller-ID device: identification of the model and speed on one port, the search
 // over the scored ports, the serial session that reads the port into the parser, and the monitor
 // loop that runs session after session. The port and the port list come in through
-// portas/porta.hpp, the clock through sistema/relogio.hpp, so tests run these loops against scripted
-// devices.
+// portas/porta.hpp, the clock through sistema/relogio.hpp, so tests run these loops against
+// scripted devices.
 #pragma once
 
 #include <array>

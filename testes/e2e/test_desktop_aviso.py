@@ -131,7 +131,7 @@ def test_balao_da_falha_some_quando_um_aviso_seguinte_chega(escritorio):
     bina = b.plugar(d.Toptron, "COM7")
     b.configurar(ddd="11")
     b.iniciarNaMesa()
-    b.esperarLog(lambda l: l.startswith("[COM7] monitorando:"), prazo=60)
+    b.esperarEscuta(bina, prazo=60)
     b.icone()
     with b.web._cv:
         b.web.roteiro = [500, 500, 500]  # every attempt of the first call

@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "alerta/http.hpp"
 #include "alerta/aviso.hpp"
+#include "alerta/http.hpp"
 #include "base/cadeias.hpp"
 #include "base/utf.hpp"
 #include "diagnostico/log.hpp"

@@ -38,9 +38,7 @@ class ClienteRoteiro : public ClienteHttp {
   std::vector<std::string> pedidos;
 };
 
-ResultadoHttp st(int s, std::string corpo = "") {
-  return RespostaHttp{s, std::move(corpo)};
-}
+ResultadoHttp st(int s, std::string corpo = "") { return RespostaHttp{s, std::move(corpo)}; }
 ResultadoHttp rede() { return FalhaHttp{FalhaAviso::SemConexao, "GET x: conexão: recusada"}; }
 
 struct CasoTentativas {

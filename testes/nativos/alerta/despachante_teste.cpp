@@ -370,10 +370,10 @@ TEST(Despachante, ReenviarUmaFalhaSegueOMesmoCaminhoDoPrimeiroEnvio) {
     ASSERT_EQ(b.urls.size(), 2u * 3 + 3);
     std::vector<std::string> reenvios(b.urls.begin() + 6, b.urls.end());
     std::sort(reenvios.begin(), reenvios.end());
-    EXPECT_EQ(reenvios, (std::vector<std::string>{
-                            "http://127.0.0.1:8080/alertas/ligacao/1122223333",
-                            "http://127.0.0.1:8080/alertas/ligacao/1133334444",
-                            "http://127.0.0.1:8080/alertas/ligacao/1155556666"}));
+    EXPECT_EQ(reenvios,
+              (std::vector<std::string>{"http://127.0.0.1:8080/alertas/ligacao/1122223333",
+                                        "http://127.0.0.1:8080/alertas/ligacao/1133334444",
+                                        "http://127.0.0.1:8080/alertas/ligacao/1155556666"}));
   }
 
   // Delivered, unknown, or without a number: nothing to resend.

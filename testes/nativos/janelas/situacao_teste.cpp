@@ -179,7 +179,8 @@ TEST(Baloes, UmPorMudancaParaOProblema) {
   EXPECT_EQ(b.observar(e, t0 + 100s), std::nullopt);
   e.situacao = {};  // searching again
   EXPECT_EQ(b.observar(e, t0 + 129s), std::nullopt);
-  EXPECT_EQ(b.observar(e, t0 + 130s), (Balao{Balao::Acao::Mostrar, "A bina foi desconectada da COM7"}));
+  EXPECT_EQ(b.observar(e, t0 + 130s),
+            (Balao{Balao::Acao::Mostrar, "A bina foi desconectada da COM7"}));
   EXPECT_EQ(b.observar(e, t0 + 200s), std::nullopt);
 
   // The device's balloon took the failure's place: a delivery later has nothing to take down.
@@ -188,7 +189,8 @@ TEST(Baloes, UmPorMudancaParaOProblema) {
   ASSERT_TRUE(b.observar(e, t0 + 210s));
   e.situacao = {Fase::Desconectada, "COM7", Modelo::Toptron};
   EXPECT_EQ(b.observar(e, t0 + 220s), std::nullopt);
-  EXPECT_EQ(b.observar(e, t0 + 250s), (Balao{Balao::Acao::Mostrar, "A bina foi desconectada da COM7"}));
+  EXPECT_EQ(b.observar(e, t0 + 250s),
+            (Balao{Balao::Acao::Mostrar, "A bina foi desconectada da COM7"}));
   e.avisoFalho.reset();
   EXPECT_EQ(b.observar(e, t0 + 260s), std::nullopt);
 }

@@ -1,6 +1,6 @@
 // The single-instance protocol between real processes: the mutex, the 15 s wait, the quit event
-// (taken by a copy's tray, its menu open or not); and path comparison as the system resolves it. The children are instancia_filho.exe, so this
-// process never holds the name itself.
+// (taken by a copy's tray, its menu open or not); and path comparison as the system resolves it.
+// The children are instancia_filho.exe, so this process never holds the name itself.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -85,8 +85,7 @@ TEST(InstanciaWindows, AvisoDeSairEncerraACopiaEmUsoTambemComOMenuAberto) {
     Handle copia = teste::iniciarProcesso(filho(), modo);
     ASSERT_TRUE(copia);
     // The event exists once the child watches it; the menu is open once its window shows.
-    for (int i = 0; i < 200 && !Handle(OpenEventW(SYNCHRONIZE, FALSE, L"Local\\TocavisoSair"));
-         ++i)
+    for (int i = 0; i < 200 && !Handle(OpenEventW(SYNCHRONIZE, FALSE, L"Local\\TocavisoSair")); ++i)
       Sleep(50);
     if (std::wstring(modo) == L"menu") {
       if (!teste::haJanelas()) GTEST_SKIP() << "sem tela: nenhum menu pode abrir";
