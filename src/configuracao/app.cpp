@@ -54,22 +54,20 @@ EstadoApp App::estado() const {
 }
 
 void App::definirSituacao(SituacaoBina situacao) {
-  std::function<void()> avisar;
   {
     std::lock_guard<std::mutex> t(mu_);
     situacao_ = std::move(situacao);
-    avisar = aoMudar_;
   }
-  if (avisar) avisar();
+  avisarMudanca(MudancaDoEstado::Bandeja);
 }
 
-void App::avisarMudanca() {
-  std::function<void()> avisar;
+void App::avisarMudanca(MudancaDoEstado m) {
+  std::function<void(MudancaDoEstado)> avisar;
   {
     std::lock_guard<std::mutex> t(mu_);
     avisar = aoMudar_;
   }
-  if (avisar) avisar();
+  if (avisar) avisar(m);
 }
 
 std::uint64_t App::registrarLigacao(const std::string& numero, const std::string& recebido) {
@@ -88,7 +86,7 @@ std::uint64_t App::registrarLigacao(const std::string& numero, const std::string
     lista = lista_;
   }
   if (lista) lista->registrar(l);
-  avisarMudanca();
+  avisarMudanca(MudancaDoEstado::Ligacao);
   return l.id;
 }
 
@@ -106,22 +104,25 @@ void App::anotarSemNumero(const std::string& recebido) {
   }
   if (!lista) return;  // shown nowhere else
   lista->registrar(std::move(l));
-  avisarMudanca();
+  avisarMudanca(MudancaDoEstado::Ligacao);
 }
 
 void App::definirAviso(std::uint64_t id, DestinoAviso aviso) {
   historico::Historico* lista;
+  bool daBandeja;
   {
     std::lock_guard<std::mutex> t(mu_);
+    const std::optional<DestinoAviso> antes = avisoFalho_;
     if (aviso.etapa == EtapaAviso::Falhou)
       avisoFalho_ = aviso;
     else if (aviso.etapa == EtapaAviso::Entregue)
       avisoFalho_.reset();
+    daBandeja = avisoFalho_ != antes;
     if (ultima_ && ultima_->id == id) ultima_->aviso = aviso;
     lista = lista_;
   }
   if (lista) lista->atualizar(id, aviso);
-  avisarMudanca();
+  avisarMudanca(daBandeja ? MudancaDoEstado::Bandeja : MudancaDoEstado::Ligacao);
 }
 
 std::optional<std::string> App::reenviar(std::uint64_t id) {
@@ -172,7 +173,7 @@ void App::lembrarPorta(const std::string& porta, int baud) {
     logf("aviso: não foi possível gravar %s: %v", caminhoConfig(), s.erro());
 }
 
-void App::definirAoMudar(std::function<void()> aoMudar) {
+void App::definirAoMudar(std::function<void(MudancaDoEstado)> aoMudar) {
   std::lock_guard<std::mutex> t(mu_);
   aoMudar_ = std::move(aoMudar);
 }

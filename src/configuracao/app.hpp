@@ -48,6 +48,12 @@ struct EstadoApp {
   std::optional<DestinoAviso> avisoFalho;
 };
 
+// What a change touched, for the screen to know whether it has anything to show for it.
+enum class MudancaDoEstado {
+  Bandeja,  // what the tray itself shows: the device status, or a failure standing or gone
+  Ligacao,  // a call or an alert's outcome that leaves that as it was: only an open scene shows it
+};
+
 // Saves a configuration; the App calls it after releasing its lock. Replaceable for tests.
 using GravadorConfig = std::function<Status(const Config&)>;
 
@@ -85,13 +91,13 @@ class App {
   // Called after every change of the status, of a call or of an alert, outside the lock, on the
   // thread that made it: the screen's signal, which only posts (the screen reads the state on its
   // own thread). Set by the tray before it starts reading the status.
-  void definirAoMudar(std::function<void()> aoMudar);
+  void definirAoMudar(std::function<void(MudancaDoEstado)> aoMudar);
 
   SinalReinicio& reiniciar() { return reiniciar_; }
   Parada& parada() { return parada_; }
 
  private:
-  void avisarMudanca();
+  void avisarMudanca(MudancaDoEstado m);
 
   mutable std::mutex mu_;
   Config cfg_;
@@ -103,7 +109,7 @@ class App {
   std::string escutando_;
   SinalReinicio reiniciar_;
   Parada parada_;
-  std::function<void()> aoMudar_;
+  std::function<void(MudancaDoEstado)> aoMudar_;
   historico::Historico* lista_ = nullptr;
   GravadorConfig gravar_;
 };

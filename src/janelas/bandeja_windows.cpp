@@ -404,8 +404,13 @@ void rodarBandeja(App& app, const AreaDeTrabalho& area, const FonteLigacoes& lig
       if (conferir()) bandeja->avisarMudanca();  // the open list loses the entries too
       return false;
     });
-  // From any thread (the monitor, an alert's worker): only a message posted to the tray.
-  app.definirAoMudar([bandeja] { bandeja->avisarMudanca(); });
+  // From any thread (the monitor, an alert's worker): only a message posted to the tray, and only
+  // when something shown can change: the tray's own things, or a scene that follows the state
+  // (one opening meanwhile looks at the state itself once it is up). At each call of a burst
+  // the tray's thread would otherwise wake for nothing.
+  app.definirAoMudar([bandeja](MudancaDoEstado m) {
+    if (m == MudancaDoEstado::Bandeja || cenaQueSegueAberta()) bandeja->avisarMudanca();
+  });
   if (!bandeja->rodar(textoDaDica(app.estado()))) {
     // The monitor loop and the alerts go on without a tray; the quit signal still ends the
     // process, and this thread's loop still serves the show request and the Pronto scene.

@@ -565,6 +565,12 @@ void seguirCenaAberta() {
   if (e.aberta && e.segue) PostMessageW(e.aberta->janela, kMensagemSeguir, 0, 0);
 }
 
+bool cenaQueSegueAberta() {
+  EstadoWindows::Cenas& e = estadoWindows().cenas;
+  std::lock_guard<std::mutex> t(e.muAberta);
+  return e.aberta && e.segue;
+}
+
 void trazerParaFrente(HWND janela) {
   // Windows gives the foreground only to a process the user just used (the tray's menu); where it
   // refuses, the taskbar button flashes until the user looks.

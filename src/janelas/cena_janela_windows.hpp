@@ -26,6 +26,8 @@ struct CenaAberta {
 std::optional<CenaAberta> cenaAberta();
 // The open scene, when it follows a state, looks at it again (soon after, from its loop).
 void seguirCenaAberta();
+// Whether the open scene, if any, follows a state; any thread.
+bool cenaQueSegueAberta();
 
 // Brings the window to the front, or flashes its taskbar button where Windows refuses.
 void trazerParaFrente(HWND janela);

@@ -308,7 +308,7 @@ class Cenario {
       if (!s.empty() && s.back() == '\n') s.pop_back();
       logs.push_back(std::move(s));
     });
-    app.definirAoMudar([this] { estados.push_back(app.estado()); });
+    app.definirAoMudar([this](MudancaDoEstado) { estados.push_back(app.estado()); });
   }
   ~Cenario() { definirDestinoLog(nullptr); }
 

@@ -65,16 +65,27 @@ TEST(AppSituacao, AoMudarDepoisDeSoltarATrava) {
   app.definirSituacao({Fase::Conectada, "COM3", Modelo::Toptron});  // no callback yet
   int chamadas = 0;
   SituacaoBina visto;
-  app.definirAoMudar([&] {
+  std::vector<MudancaDoEstado> mudancas;
+  app.definirAoMudar([&](MudancaDoEstado m) {
+    mudancas.push_back(m);
     ++chamadas;
     visto = app.estado().situacao;  // re-entering the App must not deadlock
   });
   app.definirSituacao({Fase::Desconectada, "COM3", Modelo::Toptron});
   EXPECT_EQ(chamadas, 1);
   EXPECT_EQ(visto.fase, Fase::Desconectada);
-  // A new call changes what the screen shows too (the status scene's last call, the list).
-  app.registrarLigacao("33334444");
-  EXPECT_EQ(chamadas, 2);
+  // A new call changes what the screen shows too (the status scene's last call, the list), and
+  // an outcome; the tray's own things only when a failure comes to stand or goes.
+  const uint64_t id = app.registrarLigacao("33334444");
+  app.definirAviso(id, {EtapaAviso::Entregue, FalhaAviso::Nenhuma, 200});
+  app.definirAviso(id, {EtapaAviso::Falhou, FalhaAviso::SemConexao, 0});
+  app.definirAviso(id, {EtapaAviso::Falhou, FalhaAviso::SemConexao, 0});
+  app.definirAviso(id, {EtapaAviso::Entregue, FalhaAviso::Nenhuma, 200});
+  EXPECT_EQ(chamadas, 6);
+  EXPECT_EQ(mudancas,
+            (std::vector<MudancaDoEstado>{MudancaDoEstado::Bandeja, MudancaDoEstado::Ligacao,
+                                          MudancaDoEstado::Ligacao, MudancaDoEstado::Bandeja,
+                                          MudancaDoEstado::Ligacao, MudancaDoEstado::Bandeja}));
 }
 
 TEST(AppPortas, CandidatasSemListaMantemAAnterior) {

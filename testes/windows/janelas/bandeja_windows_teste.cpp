@@ -71,7 +71,7 @@ TEST(BandejaWindows, MudancasDeOutrasThreadsChegamPorMensagemEOShellSoNaBandeja)
     const EstadoApp e = app.estado();
     icone.mostrar(textoDaDica(e), atencaoDe(e) != Atencao::Nenhuma);
   });
-  app.definirAoMudar([&] { icone.avisarMudanca(); });
+  app.definirAoMudar([&](MudancaDoEstado) { icone.avisarMudanca(); });
   std::thread bandeja([&] {
     linhaDaBandeja = GetCurrentThreadId();
     icone.rodar("Tocaviso — procurando a bina");
