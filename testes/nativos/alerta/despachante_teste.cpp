@@ -45,9 +45,9 @@ class RelogioAjustavel final : public Relogio {
   bool esperarReinicio(SinalReinicio& sinal, std::chrono::milliseconds) override {
     return sinal.tomar();
   }
-  void definir(Instante t) {
-    std::lock_guard t_(mu_);
-    agora_ = t;
+  void definir(Instante instante) {
+    std::lock_guard t(mu_);
+    agora_ = instante;
   }
 
  private:
