@@ -69,6 +69,20 @@ def arquivoDeMedidas():
     return RAIZ / "build" / "e2e-medidas.txt"
 
 
+def guardarRegistros(prefixo, teste, linhas=150):
+    """Copies the program's log (with its older generation) and crash file from the prefix's data
+    folder into build/e2e/falhas/<teste>/; returns that folder and the log's last lines."""
+    pasta = pathlib.Path(pastaTelas()).parent / "falhas" / re.sub(r"[^\w.-]+", "_", teste)
+    shutil.rmtree(pasta, ignore_errors=True)
+    pasta.mkdir(parents=True)
+    for nome in ("tocaviso.log.old", "tocaviso.log", "queda.log"):
+        origem = prefixo.pastaDados / nome
+        if origem.exists():
+            shutil.copyfile(origem, pasta / nome)
+    cauda = prefixo.log().splitlines()[-linhas:]
+    return pasta, "\n".join(cauda) if cauda else "(sem registro: o programa não escreveu nada)"
+
+
 def gravarTela(imagem, nome):
     """Saves a screenshot as telas/<nome>.png, whole: written beside and renamed, so that a reader
     never sees half a file while another test replaces it."""
