@@ -2,6 +2,7 @@
 // hands start-up the real services of this system.
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -99,16 +100,21 @@ int wmain(int argc, wchar_t** argv) {
   s.rodar = [pronto](App& app, const FonteLigacoes& ligacoes) {
     rodarBandeja(app, areaDoWindows(), ligacoes, *pronto);
   };
-  s.encerrar = [](App& app) {
-    app.parada().pedir();
-    app.reiniciar().postar();  // wakes the session or the wait between attempts
-    if (!app.parada().esperarConfirmacao(std::chrono::seconds(1)))
-      log("aviso: o monitor não fechou a porta em 1 s; o sistema a fecha ao sair");
-    soltarGuarda();
-    if (arquivoLog) arquivoLog->descarregar();
-    // At once: the threads still running (alerts, scenes, menu actions) use objects that a return
-    // from wmain would destroy under them.
-    ExitProcess(0);
+  s.prepararFim = [](App& app, std::function<void()> pendente) {
+    definirFim(
+        [&app, pendente = std::move(pendente)] {
+          app.parada().pedir();
+          app.reiniciar().postar();  // wakes the session or the wait between attempts
+          if (!app.parada().esperarConfirmacao(std::chrono::seconds(1)))
+            log("aviso: o monitor não fechou a porta em 1 s; o sistema a fecha ao sair");
+          if (pendente) pendente();
+        },
+        [] {
+          if (arquivoLog) arquivoLog->descarregar();
+        });
   };
+  // At once: the threads still running (alerts, scenes, menu actions) use objects that a return
+  // from wmain would destroy under them.
+  s.encerrar = encerrarProcesso;
   return iniciar(args, s);
 }

@@ -56,9 +56,16 @@ DecisaoInstancia decidirInstancia(EstadoMutex mutex, EstadoTrava trava, bool eve
 // answer is false this process holds the mutex from then on, until it ends.
 bool jaRodando(bool esperar);
 
-// Lets go of the mutex and the lock before the process ends, once the port is closed: a restarted
-// copy may take over from then on.
-void soltarGuarda();
+// The way out of the running copy. Start-up gives, once it has them, what must end before the
+// single-instance guard goes (the monitor closes its port: the next copy may open it from then on)
+// and what comes after (the log on the disk).
+void definirFim(std::function<void()> antesDeSoltar, std::function<void()> depois);
+// Ends the process with status 0, from any thread and on every way out (the end of the tray, the
+// quit signal in a process without one, the quit signal's deadline): what definirFim gave, with
+// the guard let go of between them, the mutex before the lock (a copy that looks meanwhile never
+// meets the mutex without the lock, which would be someone else's), then the process ends. Only
+// the first call does it; any other waits there for the end.
+[[noreturn]] void encerrarProcesso();
 
 // Asks the running copy, if any, to quit. Does not wait.
 void avisarParaSair();

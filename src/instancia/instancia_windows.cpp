@@ -1,7 +1,9 @@
 // The single-instance mutex, the quit event and the detached restart, on Win32.
 #include <windows.h>
 
+#include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 #include <utility>
 
@@ -11,6 +13,7 @@
 #include "instalacao/copia.hpp"
 #include "instancia/instancia.hpp"
 #include "sistema/pastas.hpp"
+#include "sistema/processo_windows.hpp"
 #include "sistema/raii_windows.hpp"
 #include "sistema/sistema.hpp"
 
@@ -25,9 +28,8 @@ constexpr int kEsperaMostrarMs = 2000;
 // After the quit signal: the tray removes its icon, the monitor closes the port (up to 1 s).
 constexpr DWORD kEsperaFimDaBandejaMs = 2000;
 
-// Held from the moment this copy becomes the running one until the process ends (or `soltarGuarda`
-// at the end of the tray): the system lets go of the names only then, which is what the next copy
-// waits for.
+// Held from the moment this copy becomes the running one until it ends (encerrarProcesso lets go
+// of it): what the next copy waits for.
 struct Guarda {
   Handle mutex;
   Handle trava;
@@ -35,6 +37,17 @@ struct Guarda {
 Guarda& guarda() {
   static Guarda g;
   return g;
+}
+
+// What encerrarProcesso runs around letting go of the guard.
+struct Fim {
+  std::mutex mu;
+  std::function<void()> antesDeSoltar, depois;
+  std::atomic<bool> comecou{false};
+};
+Fim& fim() {
+  static Fim f;
+  return f;
 }
 
 struct Tentativa {
@@ -157,9 +170,33 @@ bool jaRodando(bool esperar) {
   }
 }
 
-void soltarGuarda() {
+void definirFim(std::function<void()> antesDeSoltar, std::function<void()> depois) {
+  Fim& f = fim();
+  std::lock_guard<std::mutex> trava(f.mu);
+  f.antesDeSoltar = std::move(antesDeSoltar);
+  f.depois = std::move(depois);
+}
+
+void encerrarProcesso() {
+  Fim& f = fim();
+  if (f.comecou.exchange(true)) {
+    // Another thread is on its way out and ends the process.
+    for (;;) Sleep(INFINITE);
+  }
+  std::function<void()> antes, depois;
+  {
+    std::lock_guard<std::mutex> trava(f.mu);
+    antes = f.antesDeSoltar;
+    depois = f.depois;
+  }
+  if (antes) antes();
+  // Left to the system, the handles went in its own order: the lock and the quit event before the
+  // mutex now and then, and a copy taking over met the mutex alone and took it for another
+  // program's (1 hand-over in 10 to a newer download, with no tray here).
   guarda().mutex.fechar();
   guarda().trava.fechar();
+  if (depois) depois();
+  ExitProcess(0);
 }
 
 void avisarParaSair() {
@@ -183,7 +220,7 @@ void esperarAvisoDeSair(std::function<void()> fecharIcone) {
     // The tray's end closes the port and ends the process; this is only for a tray that does not
     // end (or a process without one).
     Sleep(kEsperaFimDaBandejaMs);
-    ExitProcess(0);
+    encerrarProcesso();
   }).detach();
 }
 
@@ -234,21 +271,9 @@ void* criarAvisoDeSair() {
 Status relancar(const std::string& caminho, const std::vector<std::string>& extra) {
   std::vector<std::string> args = {"--segundo-plano", "--pos-troca"};
   args.insert(args.end(), extra.begin(), extra.end());
-  std::wstring comando = largo(linhaDeComando(caminho, args));  // CreateProcessW may write into it
-  std::wstring exe = largo(caminho);
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESHOWWINDOW;
-  si.wShowWindow = SW_HIDE;
-  PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(exe.c_str(), comando.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
-                      nullptr, nullptr, &si, &pi)) {
-    return Erro(formatar("não foi possível iniciar %s: %s", caminho,
-                         sistema::mensagemDoSistema(GetLastError())));
-  }
-  // Nobody waits for the child: both handles go at once.
-  Handle processo(pi.hProcess);
-  Handle linhaDeExecucao(pi.hThread);
+  auto filho = sistema::iniciarEscondido(caminho, args);
+  if (!filho) return filho.erro();
+  // Nobody waits for the child: its handle goes at once.
   return sucesso();
 }
 

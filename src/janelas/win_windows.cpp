@@ -75,7 +75,7 @@ void CALLBACK darPasso(HWND, UINT, UINT_PTR relogio, DWORD) {
 
 void tratarAvisoDeSair() {
   // Without a tray nothing is left to take away first.
-  if (!janelaBandeja()) ExitProcess(0);
+  if (!janelaBandeja()) encerrarProcesso();
   encerrarIcone();
   DWORD quando = GetTickCount() + kTempoParaSairMs;
   if (quando == 0) quando = 1;
@@ -112,7 +112,7 @@ Proxima proximaMensagem(MSG& msg) {
     DWORD espera = INFINITE;
     if (const DWORD sair = sairEm().load(); sair != 0) {
       const DWORD agora = GetTickCount();
-      if (static_cast<LONG>(sair - agora) <= 0) ExitProcess(0);
+      if (static_cast<LONG>(sair - agora) <= 0) encerrarProcesso();
       espera = sair - agora;
     } else if (const HANDLE aviso = avisoDeSair().load()) {
       eventos[n++] = aviso;

@@ -339,12 +339,15 @@ int iniciar(const std::vector<std::string>& args, Servicos& s) {
     fonte = registro->fonte();
     historico->iniciarGravacao(despachante->agendador());
   }
+  // The end never returns (no destructor runs): what the list has not written yet goes then, once
+  // the port is closed (no call comes after it) and before the next copy may read the file.
+  s.prepararFim(app, [h = historico.get()] {
+    if (h) h->gravarPendente();
+  });
   s.iniciarMonitor(app, *despachante);
   if (instalado && s.iniciarPronto) s.iniciarPronto(app, origem);
   s.rodar(app, fonte);
-  // The end never returns (no destructor runs): what the list has not written yet goes now.
-  if (historico) historico->gravarPendente();
-  s.encerrar(app);
+  s.encerrar();
   return 0;
 }
 

@@ -83,10 +83,14 @@ struct Servicos {
   std::function<std::unique_ptr<historico::Historico>()> abrirHistorico;
   // Runs the main thread's message loop until the program is asked to end.
   std::function<void(App&, const FonteLigacoes&)> rodar;
-  // After the tray: the monitor closes its port (waited for a bounded time), the single-instance
-  // guard goes, the log is on the disk and the process ends at once. Never returns: no thread
-  // outlives the App, the dispatcher or the log it uses.
-  std::function<void(App&)> encerrar;
+  // How the process ends from then on, whichever way (the end of the tray, or the quit signal
+  // wherever it is seen): the monitor closes its port (waited for a bounded time), `pendente` runs
+  // (the call list's last write), the single-instance guard goes and the log is on the disk. Set
+  // before the monitor starts.
+  std::function<void(App&, std::function<void()> pendente)> prepararFim;
+  // After the tray: that end, at once. Never returns: no thread outlives the App, the dispatcher or
+  // the log it uses.
+  std::function<void()> encerrar;
   std::function<std::pair<Config, std::optional<Erro>>()> carregar = carregarConfig;
   std::function<Status(const Config&)> salvar = salvarConfig;
   std::function<std::string()> tenantDoExe = tocaviso::tenantDoExe;

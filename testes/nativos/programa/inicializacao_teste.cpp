@@ -106,6 +106,7 @@ class Inicio : public ::testing::Test {
   Status resultadoAParte;
   bool copiaAlcancada = true;  // the running copy takes the request to show itself
   std::optional<OrigemDoTenant> origemDoPronto;
+  std::function<void()> fimPendente;
   Servicos s;
 
   void SetUp() override {
@@ -141,7 +142,10 @@ class Inicio : public ::testing::Test {
     };
     s.iniciarMonitor = [this](App&, Despachante&) { passos.push_back("monitor"); };
     s.rodar = [this](App&, const FonteLigacoes&) { passos.push_back("rodar"); };
-    s.encerrar = [](App&) {};
+    s.prepararFim = [this](App&, std::function<void()> pendente) {
+      fimPendente = std::move(pendente);
+    };
+    s.encerrar = [] {};
     s.carregar = [this] { return std::make_pair(noArquivo, erroCarga); };
     s.salvar = [this](const Config& c) {
       passos.push_back("salvar");
@@ -974,9 +978,11 @@ TEST_F(Inicio, FimDaBandejaComLinhasDeExecucaoTrabalhandoNaoDestroiNadaSobElas) 
   s.rodar = [](App&, const FonteLigacoes&) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   };
-  s.encerrar = [](App& app) {
-    app.parada().pedir();
-    const bool confirmou = app.parada().esperarConfirmacao(std::chrono::seconds(1));
+  App* rodando = nullptr;
+  s.prepararFim = [&rodando](App& app, std::function<void()>) { rodando = &app; };
+  s.encerrar = [&rodando] {
+    rodando->parada().pedir();
+    const bool confirmou = rodando->parada().esperarConfirmacao(std::chrono::seconds(1));
     std::_Exit(confirmou ? 0 : 7);
   };
   // Had start-up returned, the threads would go on over what its return destroyed: under ASan a
