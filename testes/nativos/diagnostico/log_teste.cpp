@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <fstream>
 #include <thread>
 
 #include "alerta/notificar.hpp"
@@ -241,6 +242,34 @@ TEST_F(RegistroArquivo, DiscoCheioNaoDeixaPedacoDeLinha) {
 
   s.escrever("2026/12/30 06:55:32 depois\n");
   EXPECT_EQ(teste::ler(log()), "2026/12/30 06:55:30 antes\n2026/12/30 06:55:32 depois\n");
+}
+
+// Other processes append to the same log (the one that registers the reopen task, a one-shot job):
+// the cut goes back to where this line began, not to the size this writer counted, which would
+// leave a fragment (or cut the other process's line).
+TEST_F(RegistroArquivo, DiscoCheioComOutroProcessoNoMesmoArquivoSoTiraAPropriaLinha) {
+  Saida s(log());
+  s.escrever("2026/12/30 06:55:30 antes\n");
+  {
+    std::ofstream outro(log(), std::ios::app | std::ios::binary);
+    outro << "2026/12/30 06:55:31 tarefa \"Tocaviso Reabrir\" registrada\n";
+  }
+  const auto tamanho = std::filesystem::file_size(log());
+
+  auto sinal = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit antigo{};
+  getrlimit(RLIMIT_FSIZE, &antigo);
+  rlimit apertado = antigo;
+  apertado.rlim_cur = tamanho + 10;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &apertado), 0);
+  s.escrever("2026/12/30 06:55:32 [COM5] << \"1130000515\"\n");
+  setrlimit(RLIMIT_FSIZE, &antigo);
+  std::signal(SIGXFSZ, sinal);
+
+  s.escrever("2026/12/30 06:55:33 depois\n");
+  EXPECT_EQ(teste::ler(log()),
+            "2026/12/30 06:55:30 antes\n2026/12/30 06:55:31 tarefa \"Tocaviso Reabrir\" "
+            "registrada\n2026/12/30 06:55:33 depois\n");
 }
 
 TEST_F(RegistroArquivo, LogQueNaoAbreNuncaFalhaParaQuemChama) {
