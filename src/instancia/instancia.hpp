@@ -12,12 +12,19 @@
 
 #include "base/linha_comando.hpp"
 #include "base/resultado.hpp"
+#include "instalacao/tarefa.hpp"
 
 namespace tocaviso {
 
-// How long a new copy waits for the old one to let go of the mutex, and how often it looks.
+// How long a new copy waits for the old one to let go of the mutex, and how often it looks: the
+// old copy closes the device's port just before, so every look saved is time the port is heard
+// again sooner (a try is three calls into the system).
 inline constexpr int kEsperaPassagemMs = 15000;
-inline constexpr int kPassoPassagemMs = 300;
+inline constexpr int kPassoPassagemMs = 20;
+// How long the mutex alone (without the lock nor the quit event) is taken for an ending copy's
+// before it counts as someone else's: a copy that was killed leaves its handles to the system,
+// which closes them in its own order.
+inline constexpr int kToleranciaMutexAlheioMs = 2000;
 
 // What creating the mutex gave.
 enum class EstadoMutex {
@@ -91,7 +98,10 @@ void esperarAvisoDeSair(std::function<void()> fecharIcone);
 void* criarAvisoDeSair();
 
 // Starts `caminho` with "--segundo-plano", "--pos-troca" and then `extra`, detached, hidden and
-// without a console; does not wait for it.
+// without a console. The new copy asks the running one to quit once it is ready to take over (its
+// start-up done up to the single-instance step): in the running copy (one that watches the quit
+// signal, a restart), this returns only then, or after kEsperaPassagemMs, so the device's port is
+// heard until the new copy can open it; elsewhere it does not wait.
 Status relancar(const std::string& caminho, const std::vector<std::string>& extra);
 
 // Whether two paths name the same file: both made absolute, compared without regard to case.
@@ -108,8 +118,12 @@ enum class Registro {
   SoDesinstalar  // a start by Windows: the uninstall entry refreshed, nothing else added
 };
 
-// Registers `exe` with Windows as `modo` says. Failures are logged as "aviso:" lines.
-void registrar(const std::string& exe, Registro modo);
+// Registers `exe` with Windows as `modo` says, all but the reopen task, and returns what is left
+// to do about the task (registrarTarefa, in a process of its own: the Task Scheduler may not
+// answer, and nothing else waits for it). Failures are logged as "aviso:" lines.
+PassoTarefa registrar(const std::string& exe, Registro modo);
+// The reopen task for `exe`, as `passo` says, in this process; the failure is logged.
+Status registrarTarefa(const std::string& exe, PassoTarefa passo);
 
 // Undoes the Windows integration and deletes the data folder's files (configuration, log, crash
 // file) and the installed copy with its folder; what a running process still holds goes at the next

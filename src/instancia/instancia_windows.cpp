@@ -12,6 +12,7 @@
 #include "diagnostico/log.hpp"
 #include "instalacao/copia.hpp"
 #include "instancia/instancia.hpp"
+#include "instancia/tarefa_aparte.hpp"
 #include "sistema/pastas.hpp"
 #include "sistema/processo_windows.hpp"
 #include "sistema/raii_windows.hpp"
@@ -49,6 +50,13 @@ Fim& fim() {
   static Fim f;
   return f;
 }
+
+// The quit event once this process watches it (criarAvisoDeSair): it is then the running copy.
+std::atomic<HANDLE>& avisoDeSair() {
+  static std::atomic<HANDLE> h{nullptr};
+  return h;
+}
+HANDLE avisoDeSairCriado() { return avisoDeSair().load(); }
 
 struct Tentativa {
   Handle mutex, trava;
@@ -146,24 +154,32 @@ bool jaRodando(bool esperar) {
   }
   const auto prazo =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(kEsperaPassagemMs);
-  bool alheioVisto = false;
+  // Since when the mutex has been seen alone, on every look; none while `alheio` is false.
+  bool alheio = false;
+  std::chrono::steady_clock::time_point alheioDesde{};
   for (;;) {
-    // The handles of this try go first: the old copy must see the names free when it looks.
+    // The handles of this try go first: held, they would keep the old copy's mutex alive after it
+    // let go of it.
     t = Tentativa{};
     Sleep(kPassoPassagemMs);
     t = tentar();
-    // An old copy that is ending loses its quit signal and its lock a moment before its mutex: that
-    // looks like a foreign mutex once, and is gone at the next look.
-    if (t.decisao.motivo == MotivoDecisao::MutexAlheio && !alheioVisto &&
-        std::chrono::steady_clock::now() <= prazo) {
-      alheioVisto = true;
-      continue;
+    const auto agora = std::chrono::steady_clock::now();
+    if (t.decisao.motivo != MotivoDecisao::MutexAlheio) {
+      alheio = false;
+    } else if (!alheio) {
+      alheio = true;
+      alheioDesde = agora;
     }
+    // An old copy that was killed loses its quit signal and its lock a moment before its mutex:
+    // that looks like a foreign mutex for a while, and is gone at a later look.
+    if (alheio && agora - alheioDesde < std::chrono::milliseconds(kToleranciaMutexAlheioMs) &&
+        agora <= prazo)
+      continue;
     if (ficarCom(t)) {
       logarMotivo(t.decisao.motivo);
       return false;
     }
-    if (std::chrono::steady_clock::now() > prazo) {
+    if (agora > prazo) {
       logarMotivo(t.decisao.motivo);
       return true;
     }
@@ -189,6 +205,8 @@ void encerrarProcesso() {
     antes = f.antesDeSoltar;
     depois = f.depois;
   }
+  // Nothing registers the reopen task for a program that is going away (or is being removed).
+  pararTarefaAParte();
   if (antes) antes();
   // Left to the system, the handles went in its own order: the lock and the quit event before the
   // mutex now and then, and a copy taking over met the mutex alone and took it for another
@@ -265,6 +283,7 @@ void* criarAvisoDeSair() {
     if (erro != ERROR_SUCCESS && erro != ERROR_ALREADY_EXISTS) return Handle();
     return h;
   }();
+  avisoDeSair().store(evento.get());
   return evento.get();
 }
 
@@ -273,7 +292,11 @@ Status relancar(const std::string& caminho, const std::vector<std::string>& extr
   args.insert(args.end(), extra.begin(), extra.end());
   auto filho = sistema::iniciarEscondido(caminho, args);
   if (!filho) return filho.erro();
-  // Nobody waits for the child: its handle goes at once.
+  // Nobody waits for the child itself: its handle goes at once. A running copy waits for its
+  // request to quit (and takes it: the caller ends this copy next); one that never comes, from a
+  // copy that failed to start up, leaves the end to the caller as before.
+  if (HANDLE aviso = avisoDeSairCriado())
+    WaitForSingleObject(aviso, static_cast<DWORD>(kEsperaPassagemMs));
   return sucesso();
 }
 

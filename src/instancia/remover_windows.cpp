@@ -12,6 +12,7 @@
 #include "instalacao/copia.hpp"
 #include "instalacao/integracao_windows.hpp"
 #include "instancia/instancia.hpp"
+#include "instancia/tarefa_aparte.hpp"
 #include "sistema/pastas.hpp"
 #include "sistema/raii_windows.hpp"
 #include "sistema/sistema.hpp"
@@ -78,6 +79,8 @@ void apagarNoProximoLogin(const std::vector<std::string>& pastas) {
 }  // namespace
 
 void remover() {
+  // A reopen task registered after this would reopen a program that is gone.
+  pararTarefaAParte();
   // Whatever is left of a half-made installation is removed; what is missing is no error.
   if (auto r = desligar(); !r) logf("aviso: %v", r.erro());
   log("Tocaviso removido deste computador");

@@ -52,13 +52,16 @@ struct Servicos {
   std::function<std::optional<Versao>(const std::string& exe)> versaoDoArquivo;
   // Copies the program into the profile: the path to run from, with the error when it failed.
   std::function<std::pair<std::string, std::optional<Erro>>(const std::string& exe)> instalarCopia;
-  // Registers that file with Windows (failures are logged).
-  std::function<void(const std::string& exe, Registro modo)> registrar;
-  // The same as `registrar` with Registro::OQueFalta, in a process of its own started from
-  // `exe` (this executable) with "--integrar", waited for: the COM servers it needs stay loaded
-  // in a process under Wine, and the resident copy would keep them for its whole life. The error
-  // says why it did not run to the end. Unset: the registration runs in this process.
-  std::function<Status(const std::string& exe)> registrarAParte;
+  // Registers that file with Windows, all but the reopen task (failures are logged), and says what
+  // is left to do about the task.
+  std::function<PassoTarefa(const std::string& exe, Registro modo)> registrar;
+  // The reopen task, in this process (the "--integrar" job); the failure is logged.
+  std::function<Status(const std::string& exe, PassoTarefa passo)> registrarTarefa;
+  // The reopen task in a process of its own ("--integrar", from `exe`), which the resident copy
+  // does not wait for: the Task Scheduler may not answer, and its COM server would stay loaded
+  // in the resident copy under Wine. Looked at from the message loop, tried again later when it
+  // failed or did not end. Unset: nothing is registered.
+  std::function<void(const std::string& exe, PassoTarefa passo)> agendarTarefa;
   // The file the Run value starts, when there is one.
   std::function<std::optional<std::string>()> exeDoRun;
   // Starts another copy with "--segundo-plano --pos-troca" and `extra`, without waiting for it.

@@ -439,10 +439,10 @@ class PrefixoWine:
 
     def pidsDasCopias(self):
         """The host pids of this prefix's running tocaviso.exe processes, whatever file they came
-        from."""
+        from (not the process that registers the reopen task for one of them)."""
         def daCopia(argv):
             nome = argv[0].replace("\\", "/").rsplit("/", 1)[-1].lower()
-            return nome.startswith("tocaviso") and nome.endswith(".exe")
+            return nome.startswith("tocaviso") and nome.endswith(".exe") and "--integrar" not in argv
         return [pid for pid, argv in self._doPrefixo() if daCopia(argv)]
 
     # Wine's own desktop: a taskbar with a notification area at the bottom right, where the tray

@@ -10,6 +10,7 @@
 #include "alerta/notificar.hpp"
 #include "apoio/apoio.hpp"
 #include "bina/parser.hpp"
+#include "instancia/tarefa_aparte.hpp"
 #include "janelas/fluxos.hpp"
 #include "programa/inicializacao.hpp"
 #include "programa/opcoes.hpp"
@@ -103,7 +104,9 @@ class Inicio : public ::testing::Test {
   std::optional<Versao> versaoInstalada;
   std::optional<std::string> noRun;
   Status resultadoRelancar;
-  Status resultadoAParte;
+  // What a repair leaves of the task, and the task job's result.
+  PassoTarefa passoDoReparo = PassoTarefa::SeFaltar;
+  Status resultadoTarefa;
   bool copiaAlcancada = true;  // the running copy takes the request to show itself
   std::optional<OrigemDoTenant> origemDoPronto;
   std::function<void()> fimPendente;
@@ -180,10 +183,16 @@ class Inicio : public ::testing::Test {
                         : modo == Registro::OQueFalta ? "reparar "
                                                       : "desinstalar ") +
                        e);
+      return modo == Registro::Completo    ? PassoTarefa::Registrar
+             : modo == Registro::OQueFalta ? passoDoReparo
+                                           : PassoTarefa::Nenhum;
     };
-    s.registrarAParte = [this](const std::string& e) {
-      passos.push_back("reparar à parte " + e);
-      return resultadoAParte;
+    s.registrarTarefa = [this](const std::string& e, PassoTarefa p) {
+      passos.push_back("registrarTarefa " + textoDoPasso(p) + " " + e);
+      return resultadoTarefa;
+    };
+    s.agendarTarefa = [this](const std::string& e, PassoTarefa p) {
+      passos.push_back("tarefa " + textoDoPasso(p) + " " + e);
     };
     s.exeDoRun = [this] { return noRun; };
     s.relancar = [this](const std::string& c, const std::vector<std::string>& extra) {
@@ -339,9 +348,10 @@ TEST_F(Inicio, ResidenteNaOrdemComAsSobreposicoesGravadas) {
   noArquivo.porta = "COM2";
   noArquivo.baud = 4800;
   EXPECT_EQ(rodar({"--tenant=MinhaLoja", "--ddd", "51", "--baud=0", "--porta="}), 0);
-  EXPECT_EQ(passos, (std::vector<std::string>{"jaRodando(false)", "queda", "salvar",
-                                              "reparar à parte C:\\Inst\\tocaviso.exe",
-                                              "despachante", "monitor", "rodar"}));
+  EXPECT_EQ(passos,
+            (std::vector<std::string>{"jaRodando(false)", "queda", "salvar",
+                                      "reparar C:\\Inst\\tocaviso.exe", "despachante", "monitor",
+                                      "tarefa conferir C:\\Inst\\tocaviso.exe", "rodar"}));
   ASSERT_EQ(salvas.size(), 1u);
   EXPECT_EQ(salvas[0].tenant, "minhaloja");
   EXPECT_EQ(salvas[0].ddd, "51");
@@ -434,21 +444,21 @@ TEST_F(Inicio, OrigemDoTenantChegaAoProntoEAoInstalado) {
        "",
        "minhaloja",
        "C:\\Inst\\tocaviso.exe",
-       "relancar C:\\Inst\\tocaviso.exe --instalado --tenant=minhaloja",
+       "relancar C:\\Inst\\tocaviso.exe --instalado --tenant=minhaloja --tarefa=registrar",
        OrigemDoTenant::NomeDoArquivo},
       {"da linha, instalado",
        {"--tenant=Loja2"},
        "",
        "",
        "C:\\Inst\\tocaviso.exe",
-       "relancar C:\\Inst\\tocaviso.exe --instalado --tenant=loja2",
+       "relancar C:\\Inst\\tocaviso.exe --instalado --tenant=loja2 --tarefa=registrar",
        OrigemDoTenant::LinhaDeComando},
       {"do arquivo, instalado",
        {},
        "loja",
        "minhaloja",
        "C:\\Inst\\tocaviso.exe",
-       "relancar C:\\Inst\\tocaviso.exe --instalado",
+       "relancar C:\\Inst\\tocaviso.exe --instalado --tarefa=registrar",
        OrigemDoTenant::Guardado},
       {"do nome, a cópia falhou", {}, "", "minhaloja", baixado, "", OrigemDoTenant::NomeDoArquivo},
       {"perguntado, a cópia falhou", {}, "", "", baixado, "", OrigemDoTenant::Perguntado},
@@ -648,12 +658,23 @@ TEST_F(Inicio, InstaladoMostraOProntoDepoisDoMonitorEAntesDaBandeja) {
   noArquivo.tenant = "loja";
   s.iniciarPronto = [this](App&, OrigemDoTenant) { passos.push_back("pronto"); };
   EXPECT_EQ(rodar({"--instalado", "--segundo-plano", "--pos-troca"}), 0);
-  EXPECT_EQ(passos, (std::vector<std::string>{"jaRodando(true)", "queda", "salvar",
+  EXPECT_EQ(passos, (std::vector<std::string>{"jaRodando(false)", "queda", "salvar",
                                               "desinstalar C:\\Inst\\tocaviso.exe", "despachante",
                                               "monitor", "pronto", "rodar"}));
   passos.clear();
   EXPECT_EQ(rodar({}), 0);
   EXPECT_EQ(std::count(passos.begin(), passos.end(), "pronto"), 0);
+}
+
+// Every way out after this (the quit signal may come before the tray ends) closes the port first:
+// the end is ready before the monitor starts, and it writes what the call list still holds.
+TEST_F(Inicio, OFimEstaProntoAntesDoMonitor) {
+  noArquivo.tenant = "loja";
+  s.iniciarMonitor = [this](App&, Despachante&) {
+    passos.push_back(fimPendente ? "monitor, com o fim pronto" : "monitor sem o fim");
+  };
+  EXPECT_EQ(rodar({"--segundo-plano"}), 0);
+  EXPECT_NE(std::find(passos.begin(), passos.end(), "monitor, com o fim pronto"), passos.end());
 }
 
 TEST_F(Inicio, ErroDeCargaEQuedaAnteriorVaoParaOLog) {
@@ -688,17 +709,25 @@ TEST_F(Inicio, OutraCopiaRodando) {
        {true},
        false,
        {"jaRodando(false)", "pedirParaMostrar"}},
-      {"depois de instalar: espera a antiga",
+      // The old copy went on listening until this one was ready to take over: it is asked now.
+      {"depois de instalar ou reiniciar: a antiga não sai",
        {"--segundo-plano", "--pos-troca", "--instalado"},
-       {true},
+       {true, true},
        false,
-       {"jaRodando(true)"}},
+       {"jaRodando(false)", "avisarParaSair", "jaRodando(true)"}},
+      {"depois de instalar ou reiniciar: a antiga sai e esta assume",
+       {"--segundo-plano", "--pos-troca"},
+       {true, false},
+       false,
+       {"jaRodando(false)", "avisarParaSair", "jaRodando(true)", "queda", "salvar",
+        "desinstalar C:\\Inst\\tocaviso.exe", "despachante", "monitor", "rodar"}},
       {"outro arquivo: a antiga sai e este assume",
        {},
        {true, false},
        true,
        {"jaRodando(false)", "avisarParaSair", "jaRodando(true)", "queda", "salvar",
-        "reparar à parte C:\\Inst\\tocaviso.exe", "despachante", "monitor", "rodar"}},
+        "reparar C:\\Inst\\tocaviso.exe", "despachante", "monitor",
+        "tarefa conferir C:\\Inst\\tocaviso.exe", "rodar"}},
       {"outro arquivo: a antiga não sai",
        {},
        {true, true},
@@ -745,7 +774,7 @@ TEST_F(Inicio, InstalacaoEPassagemParaACopiaInstalada) {
        inst,
        sucesso(),
        {"jaRodando(false)", "queda", "salvar", "instalar " + baixado, "ligar " + inst,
-        "relancar " + inst + " --instalado"}},
+        "relancar " + inst + " --instalado --tarefa=registrar"}},
       {"cópia falhou: segue daqui com o Pronto",
        {},
        baixado,
@@ -753,7 +782,7 @@ TEST_F(Inicio, InstalacaoEPassagemParaACopiaInstalada) {
        baixado,
        sucesso(),
        {"jaRodando(false)", "queda", "salvar", "instalar " + baixado, "ligar " + baixado,
-        "despachante", "monitor", "pronto", "rodar"}},
+        "despachante", "monitor", "tarefa registrar " + baixado, "pronto", "rodar"}},
       {"a cópia instalada não sobe: segue daqui com o Pronto",
        {},
        baixado,
@@ -761,7 +790,8 @@ TEST_F(Inicio, InstalacaoEPassagemParaACopiaInstalada) {
        inst,
        Erro("não foi possível iniciar"),
        {"jaRodando(false)", "queda", "salvar", "instalar " + baixado, "ligar " + inst,
-        "relancar " + inst + " --instalado", "despachante", "monitor", "pronto", "rodar"}},
+        "relancar " + inst + " --instalado --tarefa=registrar", "despachante", "monitor",
+        "tarefa registrar " + inst, "pronto", "rodar"}},
       {"sem LOCALAPPDATA conta como não instalado",
        {},
        baixado,
@@ -769,14 +799,14 @@ TEST_F(Inicio, InstalacaoEPassagemParaACopiaInstalada) {
        baixado,
        sucesso(),
        {"jaRodando(false)", "queda", "salvar", "instalar " + baixado, "ligar " + baixado,
-        "despachante", "monitor", "pronto", "rodar"}},
+        "despachante", "monitor", "tarefa registrar " + baixado, "pronto", "rodar"}},
       {"o instalado acabado de instalar: atualiza a entrada e mostra o Pronto",
        {"--segundo-plano", "--pos-troca", "--instalado"},
        inst,
        inst,
        inst,
        sucesso(),
-       {"jaRodando(true)", "queda", "salvar", "desinstalar " + inst, "despachante", "monitor",
+       {"jaRodando(false)", "queda", "salvar", "desinstalar " + inst, "despachante", "monitor",
         "pronto", "rodar"}},
       {"sem o caminho do executável: nada de instalação",
        {},
@@ -836,20 +866,26 @@ TEST_F(Inicio, AtualizacaoDiantedaCopiaInstalada) {
       {"mais velha: substitui",
        Versao{1, 2, 9, 0},
        inst,
-       {"instalar " + baixado, "ligar " + inst, "relancar " + inst + " --instalado"}},
+       {"instalar " + baixado, "ligar " + inst,
+        "relancar " + inst + " --instalado --tarefa=registrar"}},
       {"sem versão legível: substitui",
        std::nullopt,
        inst,
-       {"instalar " + baixado, "ligar " + inst, "relancar " + inst + " --instalado"}},
-      {"a mesma: só passa", Versao{1, 3, 0, 0}, inst, {"reparar " + inst, "relancar " + inst}},
+       {"instalar " + baixado, "ligar " + inst,
+        "relancar " + inst + " --instalado --tarefa=registrar"}},
+      {"a mesma: só passa",
+       Versao{1, 3, 0, 0},
+       inst,
+       {"reparar " + inst, "relancar " + inst + " --tarefa=conferir"}},
       {"mais nova: avisa e passa",
        Versao{1, 4, 0, 0},
        inst,
-       {maisNova, "reparar " + inst, "relancar " + inst}},
+       {maisNova, "reparar " + inst, "relancar " + inst + " --tarefa=conferir"}},
       {"a cópia falha: avisa e o registro fica com a instalada",
        Versao{1, 2, 0, 0},
        baixado,
-       {"instalar " + baixado, naoAtualizou, "reparar " + inst, "relancar " + inst}},
+       {"instalar " + baixado, naoAtualizou, "reparar " + inst,
+        "relancar " + inst + " --tarefa=conferir"}},
   };
   for (const Caso& c : casos) {
     noArquivo.tenant = "loja";
@@ -882,9 +918,10 @@ TEST_F(Inicio, RegistradoOndeEstaDepoisDeUmaCopiaQueFalhou) {
                                               "rodar"}));
   passos.clear();
   EXPECT_EQ(rodar({}), 0);
-  EXPECT_EQ(passos, (std::vector<std::string>{"jaRodando(false)", "queda", "salvar",
-                                              "instalar " + baixado, "reparar à parte " + baixado,
-                                              "despachante", "monitor", "rodar"}));
+  EXPECT_EQ(passos,
+            (std::vector<std::string>{"jaRodando(false)", "queda", "salvar", "instalar " + baixado,
+                                      "reparar " + baixado, "despachante", "monitor",
+                                      "tarefa conferir " + baixado, "rodar"}));
 }
 
 TEST_F(Inicio, OInstaladoPeloWindowsSoAtualizaAEntradaEOAbertoPeloUsuarioRepara) {
@@ -893,50 +930,117 @@ TEST_F(Inicio, OInstaladoPeloWindowsSoAtualizaAEntradaEOAbertoPeloUsuarioRepara)
   EXPECT_EQ(passos[3], "desinstalar C:\\Inst\\tocaviso.exe");
   passos.clear();
   EXPECT_EQ(rodar({}), 0);
-  EXPECT_EQ(passos[3], "reparar à parte C:\\Inst\\tocaviso.exe");
+  EXPECT_EQ(passos[3], "reparar C:\\Inst\\tocaviso.exe");
 }
 
-// The process started for the registration does that alone, for its own file, and says nothing
-// on a console; without its own path it fails, so the resident copy does the work itself.
-TEST_F(Inicio, IntegrarRegistraOProprioArquivoESaiSemMaisNada) {
+// The process started for the reopen task does that alone, for its own file, and says nothing on
+// a console; without its own path it fails, and so does a task it could not register.
+TEST_F(Inicio, IntegrarRegistraATarefaDoProprioArquivoESaiSemMaisNada) {
   noArquivo.tenant = "loja";
   EXPECT_EQ(rodar({"--integrar"}), 0);
-  EXPECT_EQ(passos, std::vector<std::string>{"reparar C:\\Inst\\tocaviso.exe"});
+  EXPECT_EQ(passos, std::vector<std::string>{"registrarTarefa conferir C:\\Inst\\tocaviso.exe"});
   EXPECT_EQ(logAberto, pasta.caminho() + "/Tocaviso/tocaviso.log");
   EXPECT_TRUE(salvas.empty());
   EXPECT_TRUE(saida.empty());
   EXPECT_EQ(textoDeUso().find("integrar"), std::string::npos);
+  EXPECT_EQ(textoDeUso().find("tarefa"), std::string::npos);
+
+  passos.clear();
+  EXPECT_EQ(rodar({"--integrar", "--tarefa=registrar"}), 0);
+  EXPECT_EQ(passos, std::vector<std::string>{"registrarTarefa registrar C:\\Inst\\tocaviso.exe"});
+
+  passos.clear();
+  resultadoTarefa = Erro("schtasks.exe /create saiu com o código 1");
+  EXPECT_EQ(rodar({"--integrar"}), 1);
 
   passos.clear();
   exe = std::nullopt;
   EXPECT_EQ(rodar({"--integrar"}), 1);
   EXPECT_TRUE(passos.empty());
-  EXPECT_EQ(log.linhas(),
-            std::vector<std::string>{"ERRO: o caminho deste executável não foi encontrado"});
+  EXPECT_EQ(log.linhas().back(), "ERRO: o caminho deste executável não foi encontrado");
 }
 
-// When the process apart fails the registration is still done, here; when it hung, doing it here
-// would hang the start as well.
-TEST_F(Inicio, RegistroAParteQueFalhaEFeitoAquiMasNaoOQueTravou) {
-  noArquivo.tenant = "loja";
-  resultadoAParte = Erro("tocaviso.exe --integrar saiu com o código 2");
-  EXPECT_EQ(rodar({}), 0);
-  EXPECT_EQ(passos[3], "reparar à parte C:\\Inst\\tocaviso.exe");
-  EXPECT_EQ(passos[4], "reparar C:\\Inst\\tocaviso.exe");
-  EXPECT_EQ(log.linhas().front(),
-            "aviso: o registro no Windows não rodou à parte (tocaviso.exe --integrar saiu com o "
-            "código 2): feito neste processo");
-
-  passos.clear();
-  resultadoAParte = Erro(TipoErro::TempoEsgotado, "tocaviso.exe não terminou em 60 s");
-  EXPECT_EQ(rodar({}), 0);
-  EXPECT_EQ(passos[3], "reparar à parte C:\\Inst\\tocaviso.exe");
-  EXPECT_EQ(passos[4], "despachante");
-  const auto linhas = log.linhas();
-  EXPECT_NE(
-      std::find(linhas.begin(), linhas.end(),
-                "aviso: o registro no Windows não terminou: tocaviso.exe não terminou em 60 s"),
-      linhas.end());
+// The reopen task is left for after the monitor started (the Task Scheduler may not answer, and
+// the start listens first), to the copy that goes on running: one that takes over gets it on its
+// command line.
+TEST_F(Inicio, ATarefaFicaParaDepoisDeEscutarEVaiParaACopiaQueAssume) {
+  const std::string inst = "C:\\Inst\\tocaviso.exe";
+  const std::string baixado = "C:\\Users\\loja\\Downloads\\tocaviso.exe";
+  struct Caso {
+    const char* nome;
+    std::vector<std::string> args;
+    std::string exe;
+    bool haInstalado;
+    std::string destino;  // the copy's result; the download itself: it failed
+    PassoTarefa reparo;
+    std::vector<std::string> depoisDoSalvar;
+  } casos[] = {
+      {"aberto pelo usuário",
+       {},
+       inst,
+       true,
+       inst,
+       PassoTarefa::SeFaltar,
+       {"reparar " + inst, "despachante", "monitor", "tarefa conferir " + inst, "rodar"}},
+      {"aberto pelo usuário, o valor Run refeito",
+       {},
+       inst,
+       true,
+       inst,
+       PassoTarefa::Registrar,
+       {"reparar " + inst, "despachante", "monitor", "tarefa registrar " + inst, "rodar"}},
+      {"subida do Windows",
+       {"--segundo-plano"},
+       inst,
+       true,
+       inst,
+       PassoTarefa::SeFaltar,
+       {"desinstalar " + inst, "despachante", "monitor", "rodar"}},
+      {"a que assume com a tarefa por fazer",
+       {"--segundo-plano", "--pos-troca", "--tarefa=registrar"},
+       inst,
+       true,
+       inst,
+       PassoTarefa::SeFaltar,
+       {"desinstalar " + inst, "despachante", "monitor", "tarefa registrar " + inst, "rodar"}},
+      {"instalação nova: a cópia instalada registra",
+       {},
+       baixado,
+       false,
+       inst,
+       PassoTarefa::SeFaltar,
+       {"instalar " + baixado, "ligar " + inst,
+        "relancar " + inst + " --instalado --tarefa=registrar"}},
+      {"a mesma versão instalada: passa com o que falta",
+       {},
+       baixado,
+       true,
+       inst,
+       PassoTarefa::SeFaltar,
+       {"reparar " + inst, "relancar " + inst + " --tarefa=conferir"}},
+      {"cópia que falhou sem instalada: registra daqui",
+       {},
+       baixado,
+       false,
+       baixado,
+       PassoTarefa::SeFaltar,
+       {"instalar " + baixado, "ligar " + baixado, "despachante", "monitor",
+        "tarefa registrar " + baixado, "pronto", "rodar"}},
+  };
+  for (const Caso& c : casos) {
+    noArquivo.tenant = "loja";
+    passos.clear();
+    exe = c.exe;
+    instalado = inst;
+    existentes = c.haInstalado ? std::set<std::string>{inst} : std::set<std::string>{};
+    versaoInstalada = Versao{1, 3, 0, 0};
+    destinoInstalar = c.destino;
+    passoDoReparo = c.reparo;
+    EXPECT_EQ(rodar(c.args), 0) << c.nome;
+    auto salvar = std::find(passos.begin(), passos.end(), "salvar");
+    ASSERT_NE(salvar, passos.end()) << c.nome;
+    EXPECT_EQ(std::vector<std::string>(salvar + 1, passos.end()), c.depoisDoSalvar) << c.nome;
+  }
 }
 
 // The tray ends while the monitor, an alert and a scene still work with the App, the dispatcher and
