@@ -295,8 +295,11 @@ Status relancar(const std::string& caminho, const std::vector<std::string>& extr
   // Nobody waits for the child itself: its handle goes at once. A running copy waits for its
   // request to quit (and takes it: the caller ends this copy next); one that never comes, from a
   // copy that failed to start up, leaves the end to the caller as before.
-  if (HANDLE aviso = avisoDeSairCriado())
-    WaitForSingleObject(aviso, static_cast<DWORD>(kEsperaPassagemMs));
+  if (HANDLE aviso = avisoDeSairCriado()) {
+    if (WaitForSingleObject(aviso, static_cast<DWORD>(kEsperaPassagemMs)) != WAIT_OBJECT_0)
+      logf("aviso: a nova cópia (%s) não pediu a passagem em %d s", caminho,
+           static_cast<int64_t>(kEsperaPassagemMs / 1000));
+  }
   return sucesso();
 }
 

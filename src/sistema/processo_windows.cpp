@@ -11,11 +11,11 @@
 namespace tocaviso::sistema {
 namespace {
 
-// Under Wine (8.0) about one start in two thousand fails with ERROR_INTERNAL_ERROR ("Internal
-// error"): the new process died in Wine's own start-up, before any of its code ran (seen with a
-// program that started a child 20 000 times; the same happens to Wine's own tools, as "failed to
-// map the shared user data"). Nothing was started, so starting again is safe; a second failure in
-// a row was never seen.
+// Under Wine (8.0) a start now and then fails with ERROR_INTERNAL_ERROR ("Internal error"): the new
+// process died in Wine's own start-up, before any of its code ran (1 start in 20 000 of a program
+// that started a child in a loop; more often on a loaded machine, where a restart from the tray
+// failed so in 1 test run in 40; Wine's own tools fail the same way, saying "failed to map the
+// shared user data"). Nothing of the program was started, so starting again is safe.
 constexpr int kTentativas = 3;
 constexpr DWORD kPausaMs = 100;
 
