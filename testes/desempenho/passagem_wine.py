@@ -38,6 +38,7 @@ class PortaComoAReal(PortaSimulada):
         self.mudancas = []     # (monotonic time, open)
         self.descartes = []    # monotonic times of writes dropped while nobody listened
         self.aberta = False
+        self._mudou = threading.Lock()
 
     def conectar(self):
         super().conectar()
@@ -47,22 +48,31 @@ class PortaComoAReal(PortaSimulada):
         threading.Thread(target=self._vigiar, args=(self.master, self._parar), daemon=True).start()
         return self
 
-    def _vigiar(self, fd, parar):
+    def _olhar(self, fd):
+        """Whether a program holds the port now; notes the change when it is one."""
         sondagem = select.poll()
         sondagem.register(fd, 0)  # POLLHUP is always reported
-        while not parar.is_set():
-            eventos = sondagem.poll(0)
-            aberta = not (eventos and eventos[0][1] & select.POLLHUP)
+        eventos = sondagem.poll(0)
+        aberta = not (eventos and eventos[0][1] & select.POLLHUP)
+        with self._mudou:
             if aberta != self.aberta:
                 self.aberta = aberta
                 self.mudancas.append((time.monotonic(), aberta))
+        return aberta
+
+    def _vigiar(self, fd, parar):
+        while not parar.is_set():
+            self._olhar(fd)
             time.sleep(0.001)
 
     def escrever(self, dados):
-        if not self.aberta:
-            agora = time.monotonic()
-            self.descartes.append(agora)
-            return agora
+        # Looked at here too, not only by the watcher: on a loaded machine that thread may not run
+        # for seconds, and a write it took for heard would reach a program only by the pty's grace.
+        with self._escrita:
+            if self.master is not None and not self._olhar(self.master):
+                agora = time.monotonic()
+                self.descartes.append(agora)
+                return agora
         return super().escrever(dados)
 
     def desconectar(self):
