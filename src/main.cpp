@@ -86,7 +86,7 @@ int wmain(int argc, wchar_t** argv) {
   s.versaoDoArquivo = versaoDoArquivo;
   s.instalarCopia = [](const std::string& exe) { return instalarCopia(exe); };
   s.registrar = registrar;
-  s.registrarTarefa = [](const std::string& exe, PassoTarefa passo) {
+  s.cuidarDaTarefa = [](const std::string& exe, PassoTarefa passo) {
     // Nobody waits for this process, and a Task Scheduler that does not answer would hold it for
     // ever (its service stopped): it ends itself then, and the resident copy tries again later.
     std::thread([] {
@@ -95,7 +95,7 @@ int wmain(int argc, wchar_t** argv) {
            static_cast<int64_t>(kPrazoAgendador.count()));
       ExitProcess(kSaidaAgendadorCalado);
     }).detach();
-    return registrarTarefa(exe, passo);
+    return cuidarDaTarefa(exe, passo);
   };
   s.agendarTarefa = [](const std::string& exe, PassoTarefa passo) {
     olharTarefa(tarefaAParte(exe, passo), std::chrono::milliseconds(0));

@@ -122,7 +122,6 @@ Status registrarDesinstalar(Integracao& i, const std::string& exe, std::string_v
 }
 
 Status desligar(Integracao& i) {
-  seFalhou(removerReabrir(i.agendadorCom, i.agendadorFerramenta));
   seFalhou(removerAtalhos(i.atalhos));
   if (auto r = i.registro.apagarArvore(std::string(kChaveDesinstalar)); r) {
     logf("registro: apagada HKCU\\%s", kChaveDesinstalar);

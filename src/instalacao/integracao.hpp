@@ -103,8 +103,9 @@ std::string dataInstalacao(const std::tm& dia);
 // delete this installation. The reopen task is the caller's next step (cuidarDaTarefa, Registrar),
 // apart: the Task Scheduler may not answer.
 Status ligar(Integracao& i, const std::string& exe);
-// Reopen task, shortcuts, uninstall entry, Run value; only a Run value that exists and cannot be
-// deleted is an error.
+// Shortcuts, uninstall entry, Run value; only a Run value that exists and cannot be deleted is an
+// error. The reopen task is the caller's last step (cuidarDaTarefa, Apagar), apart: the Task
+// Scheduler may not answer, and the rest must go all the same.
 Status desligar(Integracao& i);
 // After a "cleaner" removed some of it: the Run value when it is missing or names another file
 // (then everything, as `ligar`), else only the shortcuts that are missing. What is left to do about

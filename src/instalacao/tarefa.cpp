@@ -147,6 +147,7 @@ Resultado<bool> existeReabrir(Agendador& com, Agendador& ferramenta) {
 Status cuidarDaTarefa(const std::string& exe, PassoTarefa passo, Agendador& com,
                       Agendador& ferramenta) {
   if (passo == PassoTarefa::Nenhum) return sucesso();
+  if (passo == PassoTarefa::Apagar) return removerReabrir(com, ferramenta);
   if (passo == PassoTarefa::SeFaltar) {
     if (auto ha = existeReabrir(com, ferramenta); ha && ha.valor()) {
       logf("tarefa %q já registrada", kNomeTarefa);

@@ -23,8 +23,4 @@ PassoTarefa registrar(const std::string& exe, Registro modo) {
   return r ? r.valor() : PassoTarefa::Nenhum;
 }
 
-Status registrarTarefa(const std::string& exe, PassoTarefa passo) {
-  return cuidarDaTarefa(exe, passo);
-}
-
 }  // namespace tocaviso

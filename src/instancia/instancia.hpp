@@ -119,16 +119,15 @@ enum class Registro {
 };
 
 // Registers `exe` with Windows as `modo` says, all but the reopen task, and returns what is left
-// to do about the task (registrarTarefa, in a process of its own: the Task Scheduler may not
+// to do about the task (cuidarDaTarefa, in a process of its own: the Task Scheduler may not
 // answer, and nothing else waits for it). Failures are logged as "aviso:" lines.
 PassoTarefa registrar(const std::string& exe, Registro modo);
-// The reopen task for `exe`, as `passo` says, in this process; the failure is logged.
-Status registrarTarefa(const std::string& exe, PassoTarefa passo);
 
-// Undoes the Windows integration and deletes the data folder's files (configuration, log, crash
-// file) and the installed copy with its folder; what a running process still holds goes at the next
-// logon (a RunOnce entry of the user's). Nothing registered, or half of it, is no error. The log is
-// closed afterwards: the lines after it would make the file again.
+// Undoes the Windows integration (the reopen task last, by a process of its own that gives up on a
+// Task Scheduler that does not answer) and deletes the data folder's files (configuration, log,
+// crash file) and the installed copy with its folder; what a running process still holds goes at
+// the next logon (a RunOnce entry of the user's). Nothing registered, or half of it, is no error.
+// The log is closed afterwards: the lines after it would make the file again.
 void remover();
 
 }  // namespace tocaviso

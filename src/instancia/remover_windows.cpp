@@ -83,6 +83,15 @@ void remover() {
   pararTarefaAParte();
   // Whatever is left of a half-made installation is removed; what is missing is no error.
   if (auto r = desligar(); !r) logf("aviso: %v", r.erro());
+  // The reopen task last, by a process of its own that ends itself after a while: a Task
+  // Scheduler that does not answer would hold the removal for ever. A task left behind only
+  // starts, once a minute, a file that is gone.
+  if (auto exe = sistema::caminhoExecutavel()) {
+    if (auto r =
+            rodarEscondido(*exe, {"--integrar", "--tarefa=" + textoDoPasso(PassoTarefa::Apagar)});
+        !r)
+      logf("aviso: a tarefa %q pode ter ficado: %v", kNomeTarefa, r.erro());
+  }
   log("Tocaviso removido deste computador");
 
   std::vector<std::string> ficam;

@@ -55,6 +55,8 @@ std::string textoDoPasso(PassoTarefa passo) {
       return "conferir";
     case PassoTarefa::Registrar:
       return "registrar";
+    case PassoTarefa::Apagar:
+      return "apagar";
     case PassoTarefa::Nenhum:
       break;
   }
@@ -64,6 +66,7 @@ std::string textoDoPasso(PassoTarefa passo) {
 PassoTarefa passoDoTexto(std::string_view texto) {
   if (texto == "conferir") return PassoTarefa::SeFaltar;
   if (texto == "registrar") return PassoTarefa::Registrar;
+  if (texto == "apagar") return PassoTarefa::Apagar;
   return PassoTarefa::Nenhum;
 }
 

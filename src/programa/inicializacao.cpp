@@ -254,9 +254,8 @@ int iniciar(const std::vector<std::string>& args, Servicos& s) {
       return 1;
     }
     const PassoTarefa passo = passoDoTexto(o.tarefa);
-    return s.registrarTarefa(*exe, passo == PassoTarefa::Nenhum ? PassoTarefa::SeFaltar : passo)
-               ? 0
-               : 1;
+    return s.cuidarDaTarefa(*exe, passo == PassoTarefa::Nenhum ? PassoTarefa::SeFaltar : passo) ? 0
+                                                                                                : 1;
   }
 
   auto [cfg, erroCarga] = s.carregar();
@@ -354,7 +353,8 @@ int iniciar(const std::vector<std::string>& args, Servicos& s) {
   s.iniciarMonitor(app, *despachante);
   // Only now, listening: the Task Scheduler may take long or never answer. What the copy that
   // handed over left to do counts too, for this file.
-  if (const PassoTarefa herdado = passoDoTexto(o.tarefa); herdado != PassoTarefa::Nenhum) {
+  if (const PassoTarefa herdado = passoDoTexto(o.tarefa);
+      herdado == PassoTarefa::SeFaltar || herdado == PassoTarefa::Registrar) {
     if (auto exe = s.caminhoExecutavel()) tarefa = {*exe, std::max(tarefa.passo, herdado)};
   }
   if (tarefa.passo != PassoTarefa::Nenhum && s.agendarTarefa)

@@ -56,7 +56,7 @@ struct Servicos {
   // is left to do about the task.
   std::function<PassoTarefa(const std::string& exe, Registro modo)> registrar;
   // The reopen task, in this process (the "--integrar" job); the failure is logged.
-  std::function<Status(const std::string& exe, PassoTarefa passo)> registrarTarefa;
+  std::function<Status(const std::string& exe, PassoTarefa passo)> cuidarDaTarefa;
   // The reopen task in a process of its own ("--integrar", from `exe`), which the resident copy
   // does not wait for: the Task Scheduler may not answer, and its COM server would stay loaded
   // in the resident copy under Wine. Looked at from the message loop, tried again later when it

@@ -1,5 +1,5 @@
-"""A Task Scheduler that does not answer (its service's process halted) holds up neither a start
-nor the rest of the registration: the reopen task is registered apart, and again later."""
+"""A Task Scheduler that does not answer (its service's process halted) holds up neither a start,
+nor the rest of the registration, nor a removal: the reopen task is done apart, and again later."""
 import os
 import signal
 import time
@@ -10,7 +10,8 @@ from simuladores import dispositivos as d
 def test_agendador_calado_nao_segura_a_subida_e_a_tarefa_vem_depois(bancada):
     """The Task Scheduler's service stopped (its process halted) while a start by hand runs: the
     copy listens and alerts at once, the Run value, the uninstall entry and the shortcuts are
-    made, and the task is registered once the scheduler answers again."""
+    made, and the task is registered once the scheduler answers again. A removal meanwhile
+    removes the rest and ends."""
     prefixo = bancada.prefixo
     bina = bancada.plugar(d.Toptron, "COM7")
     bancada.configurar()
@@ -46,3 +47,18 @@ def test_agendador_calado_nao_segura_a_subida_e_a_tarefa_vem_depois(bancada):
                        prazo=120)
     assert prefixo.arquivoTarefa.exists()
     assert len(bancada.esperarPids(1)) == 1
+
+    # The removal, with the scheduler halted again: everything else goes, and it ends.
+    os.kill(servico, signal.SIGSTOP)
+    try:
+        t0 = time.monotonic()
+        r = bancada.executar("--remover", exe=instalado, prazo=90)
+        bancada.medida("remoção com o Agendador calado", time.monotonic() - t0)
+    finally:
+        os.kill(servico, signal.SIGCONT)
+    saida = r.stdout.decode("utf-8").splitlines()
+    assert r.returncode == 0 and "O Tocaviso foi removido deste computador." in saida, saida
+    assert any(l.endswith('aviso: a tarefa "Tocaviso Reabrir" pode ter ficado: tocaviso.exe --integrar '
+                          "saiu com o código 2") for l in saida), saida
+    assert bancada.integracao() == {"run": False, "desinstalar": False, "tarefa": True,
+                                    "atalhos": [False, False]}

@@ -268,8 +268,12 @@ TEST_F(Integracoes, DesligarTiraTudoEDuasVezesNaoEErro) {
   ASSERT_TRUE(cuidarDaTarefa(kExe, PassoTarefa::Registrar, com, schtasks).ok());
   ASSERT_TRUE(registrarDesinstalar(i, kExe, "1.3.0", "s").ok());
   ASSERT_TRUE(desligar(i).ok());
+  // The task is the caller's last step, apart.
+  EXPECT_EQ(com.tarefas.size(), 1u);
+  ASSERT_TRUE(cuidarDaTarefa(kExe, PassoTarefa::Apagar, com, schtasks).ok());
   EXPECT_TRUE(nadaFicou());
   EXPECT_TRUE(desligar(i).ok());
+  EXPECT_TRUE(cuidarDaTarefa(kExe, PassoTarefa::Apagar, com, schtasks).ok());
   EXPECT_TRUE(nadaFicou());
 }
 
@@ -389,6 +393,8 @@ TEST_F(Integracoes, TarefaComoOPassoDiz) {
       {"registrar de novo", PassoTarefa::Registrar, true, false, false, true, false, true},
       {"sem COM: pela ferramenta", PassoTarefa::SeFaltar, false, true, false, true, true, true},
       {"nenhum dos dois", PassoTarefa::Registrar, false, true, true, true, false, false},
+      {"apagar", PassoTarefa::Apagar, true, false, false, false, false, true},
+      {"apagar o que não há", PassoTarefa::Apagar, false, false, false, false, false, true},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
@@ -402,7 +408,8 @@ TEST_F(Integracoes, TarefaComoOPassoDiz) {
     ordem.clear();
     EXPECT_EQ(cuidarDaTarefa(kExe, c.passo, com, schtasks).ok(), c.ok);
     EXPECT_EQ(!ordem.empty(), c.registraPorCom);
-    EXPECT_EQ(com.tarefas.count(nome) > 0, c.haTarefa || (c.registraPorCom && !c.comFalha));
+    EXPECT_EQ(com.tarefas.count(nome) > 0,
+              (c.haTarefa && c.passo != PassoTarefa::Apagar) || (c.registraPorCom && !c.comFalha));
     EXPECT_EQ(schtasks.tarefas.count(nome) > 0, c.ficaNaFerramenta);
   }
 }

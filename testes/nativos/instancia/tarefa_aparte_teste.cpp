@@ -100,7 +100,7 @@ TEST(TarefaAParte, ParaQuandoRegistraETentaDeNovoDepoisDeCadaFalha) {
 }
 
 TEST(TarefaAParte, PassoNaLinhaDeComando) {
-  for (PassoTarefa p : {PassoTarefa::SeFaltar, PassoTarefa::Registrar})
+  for (PassoTarefa p : {PassoTarefa::SeFaltar, PassoTarefa::Registrar, PassoTarefa::Apagar})
     EXPECT_EQ(passoDoTexto(textoDoPasso(p)), p);
   EXPECT_EQ(textoDoPasso(PassoTarefa::Nenhum), "");
   EXPECT_EQ(passoDoTexto(""), PassoTarefa::Nenhum);

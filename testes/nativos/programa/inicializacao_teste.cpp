@@ -187,8 +187,8 @@ class Inicio : public ::testing::Test {
              : modo == Registro::OQueFalta ? passoDoReparo
                                            : PassoTarefa::Nenhum;
     };
-    s.registrarTarefa = [this](const std::string& e, PassoTarefa p) {
-      passos.push_back("registrarTarefa " + textoDoPasso(p) + " " + e);
+    s.cuidarDaTarefa = [this](const std::string& e, PassoTarefa p) {
+      passos.push_back("cuidarDaTarefa " + textoDoPasso(p) + " " + e);
       return resultadoTarefa;
     };
     s.agendarTarefa = [this](const std::string& e, PassoTarefa p) {
@@ -938,7 +938,7 @@ TEST_F(Inicio, OInstaladoPeloWindowsSoAtualizaAEntradaEOAbertoPeloUsuarioRepara)
 TEST_F(Inicio, IntegrarRegistraATarefaDoProprioArquivoESaiSemMaisNada) {
   noArquivo.tenant = "loja";
   EXPECT_EQ(rodar({"--integrar"}), 0);
-  EXPECT_EQ(passos, std::vector<std::string>{"registrarTarefa conferir C:\\Inst\\tocaviso.exe"});
+  EXPECT_EQ(passos, std::vector<std::string>{"cuidarDaTarefa conferir C:\\Inst\\tocaviso.exe"});
   EXPECT_EQ(logAberto, pasta.caminho() + "/Tocaviso/tocaviso.log");
   EXPECT_TRUE(salvas.empty());
   EXPECT_TRUE(saida.empty());
@@ -947,7 +947,11 @@ TEST_F(Inicio, IntegrarRegistraATarefaDoProprioArquivoESaiSemMaisNada) {
 
   passos.clear();
   EXPECT_EQ(rodar({"--integrar", "--tarefa=registrar"}), 0);
-  EXPECT_EQ(passos, std::vector<std::string>{"registrarTarefa registrar C:\\Inst\\tocaviso.exe"});
+  EXPECT_EQ(passos, std::vector<std::string>{"cuidarDaTarefa registrar C:\\Inst\\tocaviso.exe"});
+
+  passos.clear();
+  EXPECT_EQ(rodar({"--integrar", "--tarefa=apagar"}), 0);
+  EXPECT_EQ(passos, std::vector<std::string>{"cuidarDaTarefa apagar C:\\Inst\\tocaviso.exe"});
 
   passos.clear();
   resultadoTarefa = Erro("schtasks.exe /create saiu com o código 1");

@@ -254,6 +254,8 @@ TEST_F(IntegracaoWindows, DesligarNaoDeixaNadaEDuasVezesNaoEErro) {
   ASSERT_TRUE(cuidarDaTarefa(exe, PassoTarefa::SeFaltar).ok());
   ASSERT_TRUE(registrarDesinstalar(exe, "1.3.0", "s").ok());
   ASSERT_TRUE(desligar().ok());
+  EXPECT_TRUE(lerTarefa().existe);  // the task is the last step, apart
+  ASSERT_TRUE(cuidarDaTarefa(exe, PassoTarefa::Apagar).ok());
   EXPECT_FALSE(textoRegistro(kRun, L"Tocaviso").has_value());
   EXPECT_FALSE(chaveExiste(kDesinstalar));
   EXPECT_FALSE(lerTarefa().existe);
