@@ -75,17 +75,6 @@ class PortaComoAReal(PortaSimulada):
                 return agora
         return super().escrever(dados)
 
-    def desconectar(self):
-        if self.master is None:
-            return
-        self._parar.set()
-        self._thread.join(2)
-        if self.link.is_symlink():
-            self.link.unlink()
-        with self._escrita:
-            os.close(self.master)
-            self.master = None
-
 
 class Toptron(d.Toptron):
     def __init__(self, prefixo, nome):
