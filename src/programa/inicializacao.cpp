@@ -115,10 +115,11 @@ constexpr char kMaisNovaInstalada[] =
 
 enum class Instalacao { Segue, SegueInstalado, Passou };
 
-// The reopen task that the copy which goes on running still owes, for the file `exe`.
+// What the copy that goes on running still owes the registration of the file `exe`: a step of the
+// reopen task, or (none) the whole repair of a deliberate start, done apart with the task last.
 struct TarefaDevida {
   std::string exe;
-  PassoTarefa passo = PassoTarefa::Nenhum;
+  std::optional<PassoTarefa> passo = PassoTarefa::Nenhum;
 };
 
 // The copy that takes over owes the task what this one's registration left to do.
@@ -153,8 +154,10 @@ Instalacao instalarOuAtualizar(const Opcoes& o, Servicos& s,
   auto instalado = s.caminhoInstalado();
   if (instalado) s.repararCopia(instalado.valor());
   if (instalado && s.mesmoArquivo(*exe, instalado.valor())) {
-    tarefa = {*exe,
-              s.registrar(*exe, o.segundoPlano ? Registro::SoDesinstalar : Registro::OQueFalta)};
+    // A deliberate start repairs what a "cleaner" took away, apart: it needs the shell's folders
+    // and the Task Scheduler, whose DLLs stay in the process that used them under Wine.
+    tarefa = {*exe, o.segundoPlano ? std::optional(s.registrar(*exe, Registro::SoDesinstalar))
+                                   : std::nullopt};
     return Instalacao::Segue;
   }
   // Registered where it is, since the copy into the profile failed once: Windows' own starts run
@@ -198,7 +201,8 @@ Instalacao instalarOuAtualizar(const Opcoes& o, Servicos& s,
   // No installed copy at all: a failed copy still leaves a working program, registered and run
   // from where it started.
   logf("aviso: não consegui copiar o programa para o perfil (segue de %s): %v", *exe, *erro);
-  tarefa = {*exe, s.registrar(*exe, registradoAqui ? Registro::OQueFalta : Registro::Completo)};
+  tarefa = {*exe,
+            registradoAqui ? std::nullopt : std::optional(s.registrar(*exe, Registro::Completo))};
   // The Pronto scene once per installation that succeeded, not at every start of this file.
   return registradoAqui ? Instalacao::Segue : Instalacao::SegueInstalado;
 }
@@ -253,9 +257,10 @@ int iniciar(const std::vector<std::string>& args, Servicos& s) {
       log("ERRO: o caminho deste executável não foi encontrado");
       return 1;
     }
-    const PassoTarefa passo = passoDoTexto(o.tarefa);
-    return s.cuidarDaTarefa(*exe, passo == PassoTarefa::Nenhum ? PassoTarefa::SeFaltar : passo) ? 0
-                                                                                                : 1;
+    // A step of the task alone, or the whole repair of a deliberate start with the task last.
+    PassoTarefa passo = passoDoTexto(o.tarefa);
+    if (passo == PassoTarefa::Nenhum) passo = s.registrar(*exe, Registro::OQueFalta);
+    return s.cuidarDaTarefa(*exe, passo) ? 0 : 1;
   }
 
   auto [cfg, erroCarga] = s.carregar();
@@ -354,8 +359,8 @@ int iniciar(const std::vector<std::string>& args, Servicos& s) {
   // Only now, listening: the Task Scheduler may take long or never answer. What the copy that
   // handed over left to do counts too, for this file.
   if (const PassoTarefa herdado = passoDoTexto(o.tarefa);
-      herdado == PassoTarefa::SeFaltar || herdado == PassoTarefa::Registrar) {
-    if (auto exe = s.caminhoExecutavel()) tarefa = {*exe, std::max(tarefa.passo, herdado)};
+      tarefa.passo && (herdado == PassoTarefa::SeFaltar || herdado == PassoTarefa::Registrar)) {
+    if (auto exe = s.caminhoExecutavel()) tarefa = {*exe, std::max(*tarefa.passo, herdado)};
   }
   if (tarefa.passo != PassoTarefa::Nenhum && s.agendarTarefa)
     s.agendarTarefa(tarefa.exe, tarefa.passo);

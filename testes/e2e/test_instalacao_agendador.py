@@ -36,6 +36,8 @@ def test_agendador_calado_nao_segura_a_subida_e_a_tarefa_vem_depois(bancada):
         bancada.medida("subida pelo usuário com o Agendador calado, até escutar a bina", time.monotonic() - t0)
         bina.ligar("1133330005")
         assert [p.caminho for p in bancada.web.esperarPedidos(1)] == ["/alertas/ligacao/1133330005"]
+        # The repair apart does the rest before it asks the scheduler: the uninstall entry last.
+        bancada.esperarLog(lambda l: l.startswith("registro: HKCU") and '"NoRepair" = 1' in l, desde=antes)
         assert bancada.integracao() == {"run": True, "desinstalar": True, "tarefa": False,
                                         "atalhos": [True, True]}
         # The registering process gives up by itself; the copy says when it tries again.

@@ -229,7 +229,8 @@ TEST_F(RegistroArquivo, OldTravadoSegueNoMesmoArquivoETentaDeNovo) {
 // counted, which left a fragment (or cut the other process's line).
 TEST_F(RegistroArquivo, DiscoCheioNaoDeixaPedacoDeLinha) {
   for (const std::string& outro :
-       {std::string(), std::string("2026/12/30 06:55:31 tarefa \"Tocaviso Reabrir\" registrada\n")}) {
+       {std::string(),
+        std::string("2026/12/30 06:55:31 tarefa \"Tocaviso Reabrir\" registrada\n")}) {
     SCOPED_TRACE(outro);
     std::filesystem::remove(log());
     Saida s(log());

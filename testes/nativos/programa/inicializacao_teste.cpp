@@ -191,8 +191,8 @@ class Inicio : public ::testing::Test {
       passos.push_back("cuidarDaTarefa " + textoDoPasso(p) + " " + e);
       return resultadoTarefa;
     };
-    s.agendarTarefa = [this](const std::string& e, PassoTarefa p) {
-      passos.push_back("tarefa " + textoDoPasso(p) + " " + e);
+    s.agendarTarefa = [this](const std::string& e, std::optional<PassoTarefa> p) {
+      passos.push_back("à parte " + (p ? textoDoPasso(*p) : std::string("reparo")) + " " + e);
     };
     s.exeDoRun = [this] { return noRun; };
     s.relancar = [this](const std::string& c, const std::vector<std::string>& extra) {
@@ -348,10 +348,9 @@ TEST_F(Inicio, ResidenteNaOrdemComAsSobreposicoesGravadas) {
   noArquivo.porta = "COM2";
   noArquivo.baud = 4800;
   EXPECT_EQ(rodar({"--tenant=MinhaLoja", "--ddd", "51", "--baud=0", "--porta="}), 0);
-  EXPECT_EQ(passos,
-            (std::vector<std::string>{"jaRodando(false)", "queda", "salvar",
-                                      "reparar C:\\Inst\\tocaviso.exe", "despachante", "monitor",
-                                      "tarefa conferir C:\\Inst\\tocaviso.exe", "rodar"}));
+  EXPECT_EQ(passos, (std::vector<std::string>{"jaRodando(false)", "queda", "salvar", "despachante",
+                                              "monitor", "à parte reparo C:\\Inst\\tocaviso.exe",
+                                              "rodar"}));
   ASSERT_EQ(salvas.size(), 1u);
   EXPECT_EQ(salvas[0].tenant, "minhaloja");
   EXPECT_EQ(salvas[0].ddd, "51");
@@ -725,9 +724,8 @@ TEST_F(Inicio, OutraCopiaRodando) {
        {},
        {true, false},
        true,
-       {"jaRodando(false)", "avisarParaSair", "jaRodando(true)", "queda", "salvar",
-        "reparar C:\\Inst\\tocaviso.exe", "despachante", "monitor",
-        "tarefa conferir C:\\Inst\\tocaviso.exe", "rodar"}},
+       {"jaRodando(false)", "avisarParaSair", "jaRodando(true)", "queda", "salvar", "despachante",
+        "monitor", "à parte reparo C:\\Inst\\tocaviso.exe", "rodar"}},
       {"outro arquivo: a antiga não sai",
        {},
        {true, true},
@@ -782,7 +780,7 @@ TEST_F(Inicio, InstalacaoEPassagemParaACopiaInstalada) {
        baixado,
        sucesso(),
        {"jaRodando(false)", "queda", "salvar", "instalar " + baixado, "ligar " + baixado,
-        "despachante", "monitor", "tarefa registrar " + baixado, "pronto", "rodar"}},
+        "despachante", "monitor", "à parte registrar " + baixado, "pronto", "rodar"}},
       {"a cópia instalada não sobe: segue daqui com o Pronto",
        {},
        baixado,
@@ -791,7 +789,7 @@ TEST_F(Inicio, InstalacaoEPassagemParaACopiaInstalada) {
        Erro("não foi possível iniciar"),
        {"jaRodando(false)", "queda", "salvar", "instalar " + baixado, "ligar " + inst,
         "relancar " + inst + " --instalado --tarefa=registrar", "despachante", "monitor",
-        "tarefa registrar " + inst, "pronto", "rodar"}},
+        "à parte registrar " + inst, "pronto", "rodar"}},
       {"sem LOCALAPPDATA conta como não instalado",
        {},
        baixado,
@@ -799,7 +797,7 @@ TEST_F(Inicio, InstalacaoEPassagemParaACopiaInstalada) {
        baixado,
        sucesso(),
        {"jaRodando(false)", "queda", "salvar", "instalar " + baixado, "ligar " + baixado,
-        "despachante", "monitor", "tarefa registrar " + baixado, "pronto", "rodar"}},
+        "despachante", "monitor", "à parte registrar " + baixado, "pronto", "rodar"}},
       {"o instalado acabado de instalar: atualiza a entrada e mostra o Pronto",
        {"--segundo-plano", "--pos-troca", "--instalado"},
        inst,
@@ -918,10 +916,9 @@ TEST_F(Inicio, RegistradoOndeEstaDepoisDeUmaCopiaQueFalhou) {
                                               "rodar"}));
   passos.clear();
   EXPECT_EQ(rodar({}), 0);
-  EXPECT_EQ(passos,
-            (std::vector<std::string>{"jaRodando(false)", "queda", "salvar", "instalar " + baixado,
-                                      "reparar " + baixado, "despachante", "monitor",
-                                      "tarefa conferir " + baixado, "rodar"}));
+  EXPECT_EQ(passos, (std::vector<std::string>{"jaRodando(false)", "queda", "salvar",
+                                              "instalar " + baixado, "despachante", "monitor",
+                                              "à parte reparo " + baixado, "rodar"}));
 }
 
 TEST_F(Inicio, OInstaladoPeloWindowsSoAtualizaAEntradaEOAbertoPeloUsuarioRepara) {
@@ -930,15 +927,22 @@ TEST_F(Inicio, OInstaladoPeloWindowsSoAtualizaAEntradaEOAbertoPeloUsuarioRepara)
   EXPECT_EQ(passos[3], "desinstalar C:\\Inst\\tocaviso.exe");
   passos.clear();
   EXPECT_EQ(rodar({}), 0);
-  EXPECT_EQ(passos[3], "reparar C:\\Inst\\tocaviso.exe");
+  EXPECT_NE(std::find(passos.begin(), passos.end(), "à parte reparo C:\\Inst\\tocaviso.exe"),
+            passos.end());
 }
 
-// The process started for the reopen task does that alone, for its own file, and says nothing on
-// a console; without its own path it fails, and so does a task it could not register.
-TEST_F(Inicio, IntegrarRegistraATarefaDoProprioArquivoESaiSemMaisNada) {
+// The process started apart does that alone, for its own file, and says nothing on a console: the
+// repair of a deliberate start with the task last as the repair says, or the task's step it was
+// given; without its own path it fails, and so does a task it could not register.
+TEST_F(Inicio, IntegrarRegistraOProprioArquivoESaiSemMaisNada) {
   noArquivo.tenant = "loja";
   EXPECT_EQ(rodar({"--integrar"}), 0);
-  EXPECT_EQ(passos, std::vector<std::string>{"cuidarDaTarefa conferir C:\\Inst\\tocaviso.exe"});
+  EXPECT_EQ(passos, (std::vector<std::string>{"reparar C:\\Inst\\tocaviso.exe",
+                                              "cuidarDaTarefa conferir C:\\Inst\\tocaviso.exe"}));
+  passos.clear();
+  passoDoReparo = PassoTarefa::Registrar;  // the Run value named another file
+  EXPECT_EQ(rodar({"--integrar"}), 0);
+  EXPECT_EQ(passos.back(), "cuidarDaTarefa registrar C:\\Inst\\tocaviso.exe");
   EXPECT_EQ(logAberto, pasta.caminho() + "/Tocaviso/tocaviso.log");
   EXPECT_TRUE(salvas.empty());
   EXPECT_TRUE(saida.empty());
@@ -964,9 +968,9 @@ TEST_F(Inicio, IntegrarRegistraATarefaDoProprioArquivoESaiSemMaisNada) {
   EXPECT_EQ(log.linhas().back(), "ERRO: o caminho deste executável não foi encontrado");
 }
 
-// The reopen task is left for after the monitor started (the Task Scheduler may not answer, and
-// the start listens first), to the copy that goes on running: one that takes over gets it on its
-// command line.
+// The reopen task, and all of a deliberate start's repair, are left for after the monitor started
+// (the Task Scheduler may not answer, and the start listens first), to the copy that goes on
+// running: one that takes over gets the task's step on its command line.
 TEST_F(Inicio, ATarefaFicaParaDepoisDeEscutarEVaiParaACopiaQueAssume) {
   const std::string inst = "C:\\Inst\\tocaviso.exe";
   const std::string baixado = "C:\\Users\\loja\\Downloads\\tocaviso.exe";
@@ -985,14 +989,7 @@ TEST_F(Inicio, ATarefaFicaParaDepoisDeEscutarEVaiParaACopiaQueAssume) {
        true,
        inst,
        PassoTarefa::SeFaltar,
-       {"reparar " + inst, "despachante", "monitor", "tarefa conferir " + inst, "rodar"}},
-      {"aberto pelo usuário, o valor Run refeito",
-       {},
-       inst,
-       true,
-       inst,
-       PassoTarefa::Registrar,
-       {"reparar " + inst, "despachante", "monitor", "tarefa registrar " + inst, "rodar"}},
+       {"despachante", "monitor", "à parte reparo " + inst, "rodar"}},
       {"subida do Windows",
        {"--segundo-plano"},
        inst,
@@ -1006,7 +1003,7 @@ TEST_F(Inicio, ATarefaFicaParaDepoisDeEscutarEVaiParaACopiaQueAssume) {
        true,
        inst,
        PassoTarefa::SeFaltar,
-       {"desinstalar " + inst, "despachante", "monitor", "tarefa registrar " + inst, "rodar"}},
+       {"desinstalar " + inst, "despachante", "monitor", "à parte registrar " + inst, "rodar"}},
       {"instalação nova: a cópia instalada registra",
        {},
        baixado,
@@ -1029,7 +1026,7 @@ TEST_F(Inicio, ATarefaFicaParaDepoisDeEscutarEVaiParaACopiaQueAssume) {
        baixado,
        PassoTarefa::SeFaltar,
        {"instalar " + baixado, "ligar " + baixado, "despachante", "monitor",
-        "tarefa registrar " + baixado, "pronto", "rodar"}},
+        "à parte registrar " + baixado, "pronto", "rodar"}},
   };
   for (const Caso& c : casos) {
     noArquivo.tenant = "loja";
