@@ -121,7 +121,12 @@ def medirTipo(b, bina, rotulo, passar, voltas):
     finally:
         parar.set()
         ligando.join()
-    time.sleep(3)  # the last calls' alerts
+    # The last calls' alerts: until none has come for two seconds.
+    contagem, desde = -1, time.monotonic()
+    while time.monotonic() - desde < 2:
+        if len(b.web.pedidos) != contagem:
+            contagem, desde = len(b.web.pedidos), time.monotonic()
+        time.sleep(0.1)
     chegaram = {p.caminho.rsplit("/", 1)[-1] for p in b.web.pedidos}
     perdidas = [(t, n) for t, n in enviadas if n not in chegaram]
     descartes = set(bina.porta.descartes)

@@ -71,7 +71,9 @@ def arquivoDeMedidas():
 
 def guardarRegistros(prefixo, teste, linhas=150):
     """Copies the program's log (with its older generation) and crash file from the prefix's data
-    folder into build/e2e/falhas/<teste>/; returns that folder and the log's last lines."""
+    folder into build/e2e/falhas/<teste>/, with the prefix's processes as they are now (a Wine
+    process that hangs at its start leaves no log); returns that folder and a report: the
+    processes and the log's last lines."""
     pasta = pathlib.Path(pastaTelas()).parent / "falhas" / re.sub(r"[^\w.-]+", "_", teste)
     shutil.rmtree(pasta, ignore_errors=True)
     pasta.mkdir(parents=True)
@@ -79,8 +81,17 @@ def guardarRegistros(prefixo, teste, linhas=150):
         origem = prefixo.pastaDados / nome
         if origem.exists():
             shutil.copyfile(origem, pasta / nome)
+    processos = []
+    for pid, argv in prefixo._doPrefixo():
+        try:
+            estado = pathlib.Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[0]
+        except OSError:
+            continue
+        processos.append(f"{pid} {estado} {' '.join(argv)}")
+    (pasta / "processos.txt").write_text("\n".join(processos) + "\n", encoding="utf-8")
     cauda = prefixo.log().splitlines()[-linhas:]
-    return pasta, "\n".join(cauda) if cauda else "(sem registro: o programa não escreveu nada)"
+    return pasta, ("processos do prefixo (pid, estado, linha de comando):\n" + "\n".join(processos)
+                   + "\n\n" + ("\n".join(cauda) if cauda else "(sem registro: o programa não escreveu nada)"))
 
 
 def gravarTela(imagem, nome):
