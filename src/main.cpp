@@ -97,7 +97,8 @@ int wmain(int argc, wchar_t** argv) {
     }).detach();
     return cuidarDaTarefa(exe, passo);
   };
-  s.agendarTarefa = [](const std::string& exe, std::optional<PassoTarefa> passo) {
+  s.registrarAParte = [](const std::string& exe) { return rodarEscondido(exe, {"--integrar"}); };
+  s.agendarTarefa = [](const std::string& exe, PassoTarefa passo) {
     olharTarefa(tarefaAParte(exe, passo), std::chrono::milliseconds(0));
   };
   s.exeDoRun = [] { return exeDoRun(); };

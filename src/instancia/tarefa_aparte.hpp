@@ -64,11 +64,10 @@ class TarefaAParte {
   std::chrono::minutes espera_ = kPrimeiraEspera;
 };
 
-// The registration of `exe`'s task as `passo` says, or with none the whole repair of a deliberate
-// start, by `exe --integrar`, started hidden (Windows build). It is this process's registration
-// under way from then on, for pararTarefaAParte.
-std::shared_ptr<TarefaAParte> tarefaAParte(const std::string& exe,
-                                           std::optional<PassoTarefa> passo);
+// The registration of `exe`'s task as `passo` says, by `exe --integrar --tarefa=...`, started
+// hidden (Windows build). It is this process's registration under way from then on, for
+// pararTarefaAParte.
+std::shared_ptr<TarefaAParte> tarefaAParte(const std::string& exe, PassoTarefa passo);
 // `parar` of the registration under way in this process, if any.
 void pararTarefaAParte();
 

@@ -42,13 +42,10 @@ void pararTarefaAParte() {
   if (t) t->parar();
 }
 
-std::shared_ptr<TarefaAParte> tarefaAParte(const std::string& exe,
-                                           std::optional<PassoTarefa> passo) {
-  std::vector<std::string> args = {"--integrar"};
-  if (passo) args.push_back("--tarefa=" + textoDoPasso(*passo));
+std::shared_ptr<TarefaAParte> tarefaAParte(const std::string& exe, PassoTarefa passo) {
   auto t = std::make_shared<TarefaAParte>(
-      [exe, args]() -> Resultado<std::unique_ptr<TarefaAParte::Processo>> {
-        auto h = sistema::iniciarEscondido(exe, args);
+      [exe, passo]() -> Resultado<std::unique_ptr<TarefaAParte::Processo>> {
+        auto h = sistema::iniciarEscondido(exe, {"--integrar", "--tarefa=" + textoDoPasso(passo)});
         if (!h) return h.erro();
         return std::unique_ptr<TarefaAParte::Processo>(
             std::make_unique<ProcessoWindows>(std::move(h).valor()));

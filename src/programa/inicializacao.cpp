@@ -115,12 +115,33 @@ constexpr char kMaisNovaInstalada[] =
 
 enum class Instalacao { Segue, SegueInstalado, Passou };
 
-// What the copy that goes on running still owes the registration of the file `exe`: a step of the
-// reopen task, or (none) the whole repair of a deliberate start, done apart with the task last.
+// The reopen task's step that the copy which goes on running still owes, for the file `exe`.
 struct TarefaDevida {
   std::string exe;
-  std::optional<PassoTarefa> passo = PassoTarefa::Nenhum;
+  PassoTarefa passo = PassoTarefa::Nenhum;
 };
+
+// What a deliberate start of this file finds missing of its registration, done now but in a
+// process of its own, waited for (under Wine what the shell loads stays in the process that used
+// it, and the resident copy would keep it for its whole life); all but the reopen task, whose step
+// is returned for after the start: that process does not wait for the Task Scheduler. A process
+// apart that fails is done here instead; one that hung would hang here as well.
+PassoTarefa completarRegistro(Servicos& s, const std::string& exe) {
+  // A Run value that names another file (or none) is written again, and the task with it.
+  const auto run = s.exeDoRun();
+  const PassoTarefa tarefa =
+      run && s.mesmoArquivo(*run, exe) ? PassoTarefa::SeFaltar : PassoTarefa::Registrar;
+  if (s.registrarAParte) {
+    auto r = s.registrarAParte(exe);
+    if (r) return tarefa;
+    if (r.erro().eh(TipoErro::TempoEsgotado)) {
+      logf("aviso: o registro no Windows não terminou: %v", r.erro());
+      return tarefa;
+    }
+    logf("aviso: o registro no Windows não rodou à parte (%v): feito neste processo", r.erro());
+  }
+  return s.registrar(exe, Registro::OQueFalta);
+}
 
 // The copy that takes over owes the task what this one's registration left to do.
 std::vector<std::string> comATarefa(std::vector<std::string> extra, PassoTarefa passo) {
@@ -154,10 +175,8 @@ Instalacao instalarOuAtualizar(const Opcoes& o, Servicos& s,
   auto instalado = s.caminhoInstalado();
   if (instalado) s.repararCopia(instalado.valor());
   if (instalado && s.mesmoArquivo(*exe, instalado.valor())) {
-    // A deliberate start repairs what a "cleaner" took away, apart: it needs the shell's folders
-    // and the Task Scheduler, whose DLLs stay in the process that used them under Wine.
-    tarefa = {*exe, o.segundoPlano ? std::optional(s.registrar(*exe, Registro::SoDesinstalar))
-                                   : std::nullopt};
+    tarefa = {*exe, o.segundoPlano ? s.registrar(*exe, Registro::SoDesinstalar)
+                                   : completarRegistro(s, *exe)};
     return Instalacao::Segue;
   }
   // Registered where it is, since the copy into the profile failed once: Windows' own starts run
@@ -202,7 +221,7 @@ Instalacao instalarOuAtualizar(const Opcoes& o, Servicos& s,
   // from where it started.
   logf("aviso: não consegui copiar o programa para o perfil (segue de %s): %v", *exe, *erro);
   tarefa = {*exe,
-            registradoAqui ? std::nullopt : std::optional(s.registrar(*exe, Registro::Completo))};
+            registradoAqui ? completarRegistro(s, *exe) : s.registrar(*exe, Registro::Completo)};
   // The Pronto scene once per installation that succeeded, not at every start of this file.
   return registradoAqui ? Instalacao::Segue : Instalacao::SegueInstalado;
 }
@@ -257,10 +276,11 @@ int iniciar(const std::vector<std::string>& args, Servicos& s) {
       log("ERRO: o caminho deste executável não foi encontrado");
       return 1;
     }
-    // A step of the task alone, or the whole repair of a deliberate start with the task last.
-    PassoTarefa passo = passoDoTexto(o.tarefa);
-    if (passo == PassoTarefa::Nenhum) passo = s.registrar(*exe, Registro::OQueFalta);
-    return s.cuidarDaTarefa(*exe, passo) ? 0 : 1;
+    // A step of the reopen task, or what a deliberate start finds missing but the task.
+    if (const PassoTarefa passo = passoDoTexto(o.tarefa); passo != PassoTarefa::Nenhum)
+      return s.cuidarDaTarefa(*exe, passo) ? 0 : 1;
+    (void)s.registrar(*exe, Registro::OQueFalta);
+    return 0;
   }
 
   auto [cfg, erroCarga] = s.carregar();
@@ -359,8 +379,8 @@ int iniciar(const std::vector<std::string>& args, Servicos& s) {
   // Only now, listening: the Task Scheduler may take long or never answer. What the copy that
   // handed over left to do counts too, for this file.
   if (const PassoTarefa herdado = passoDoTexto(o.tarefa);
-      tarefa.passo && (herdado == PassoTarefa::SeFaltar || herdado == PassoTarefa::Registrar)) {
-    if (auto exe = s.caminhoExecutavel()) tarefa = {*exe, std::max(*tarefa.passo, herdado)};
+      herdado == PassoTarefa::SeFaltar || herdado == PassoTarefa::Registrar) {
+    if (auto exe = s.caminhoExecutavel()) tarefa = {*exe, std::max(tarefa.passo, herdado)};
   }
   if (tarefa.passo != PassoTarefa::Nenhum && s.agendarTarefa)
     s.agendarTarefa(tarefa.exe, tarefa.passo);

@@ -57,13 +57,16 @@ struct Servicos {
   std::function<PassoTarefa(const std::string& exe, Registro modo)> registrar;
   // The reopen task, in this process (the "--integrar" job); the failure is logged.
   std::function<Status(const std::string& exe, PassoTarefa passo)> cuidarDaTarefa;
-  // The reopen task's step, or with none the whole repair of a deliberate start (the Run value,
-  // the shortcuts and the uninstall entry when missing, then the task as they say), in a process
-  // of its own ("--integrar", from `exe`) that the resident copy does not wait for: the Task
-  // Scheduler may not answer, and what the shell and the scheduler load stays in a process under
-  // Wine. Looked at from the message loop, tried again later when it failed or did not end.
-  // Unset: nothing is done.
-  std::function<void(const std::string& exe, std::optional<PassoTarefa> passo)> agendarTarefa;
+  // The same as `registrar` with Registro::OQueFalta but for the reopen task, in a process of its
+  // own started from `exe` (this executable) with "--integrar", waited for: what the shell loads
+  // stays in a process under Wine, and the resident copy would keep it for its whole life. The
+  // error says why it did not run to the end. Unset: the registration runs in this process.
+  std::function<Status(const std::string& exe)> registrarAParte;
+  // The reopen task's step in a process of its own ("--integrar --tarefa=...", from `exe`), which
+  // the resident copy does not wait for: the Task Scheduler may not answer, and its COM server
+  // would stay loaded in the resident copy under Wine. Looked at from the message loop, tried again
+  // later when it failed or did not end. Unset: nothing is registered.
+  std::function<void(const std::string& exe, PassoTarefa passo)> agendarTarefa;
   // The file the Run value starts, when there is one.
   std::function<std::optional<std::string>()> exeDoRun;
   // Starts another copy with "--segundo-plano --pos-troca" and `extra`, without waiting for it.

@@ -21,7 +21,7 @@ struct Opcoes {
   bool instalado = false;
   bool versao = false;
   bool oculto = false;
-  bool integrar = false;  // the reopen task's registration, run apart from the resident copy
+  bool integrar = false;  // the resident copy's registration, run apart from it
   std::string tarefa;     // what is left to do about the reopen task ("conferir", "registrar")
 };
 

@@ -102,11 +102,13 @@ class Inicio : public ::testing::Test {
   std::string destinoInstalar = "C:\\Inst\\tocaviso.exe";
   std::set<std::string> existentes;
   std::optional<Versao> versaoInstalada;
-  std::optional<std::string> noRun;
+  // The file the Run value starts: the installed copy, as on a machine where it is registered.
+  std::optional<std::string> noRun = std::string("C:\\Inst\\tocaviso.exe");
   Status resultadoRelancar;
   // What a repair leaves of the task, and the task job's result.
   PassoTarefa passoDoReparo = PassoTarefa::SeFaltar;
   Status resultadoTarefa;
+  Status resultadoAParte;
   bool copiaAlcancada = true;  // the running copy takes the request to show itself
   std::optional<OrigemDoTenant> origemDoPronto;
   std::function<void()> fimPendente;
@@ -191,8 +193,12 @@ class Inicio : public ::testing::Test {
       passos.push_back("cuidarDaTarefa " + textoDoPasso(p) + " " + e);
       return resultadoTarefa;
     };
-    s.agendarTarefa = [this](const std::string& e, std::optional<PassoTarefa> p) {
-      passos.push_back("à parte " + (p ? textoDoPasso(*p) : std::string("reparo")) + " " + e);
+    s.registrarAParte = [this](const std::string& e) {
+      passos.push_back("reparar à parte " + e);
+      return resultadoAParte;
+    };
+    s.agendarTarefa = [this](const std::string& e, PassoTarefa p) {
+      passos.push_back("tarefa " + textoDoPasso(p) + " " + e);
     };
     s.exeDoRun = [this] { return noRun; };
     s.relancar = [this](const std::string& c, const std::vector<std::string>& extra) {
@@ -348,9 +354,10 @@ TEST_F(Inicio, ResidenteNaOrdemComAsSobreposicoesGravadas) {
   noArquivo.porta = "COM2";
   noArquivo.baud = 4800;
   EXPECT_EQ(rodar({"--tenant=MinhaLoja", "--ddd", "51", "--baud=0", "--porta="}), 0);
-  EXPECT_EQ(passos, (std::vector<std::string>{"jaRodando(false)", "queda", "salvar", "despachante",
-                                              "monitor", "à parte reparo C:\\Inst\\tocaviso.exe",
-                                              "rodar"}));
+  EXPECT_EQ(passos,
+            (std::vector<std::string>{
+                "jaRodando(false)", "queda", "salvar", "reparar à parte C:\\Inst\\tocaviso.exe",
+                "despachante", "monitor", "tarefa conferir C:\\Inst\\tocaviso.exe", "rodar"}));
   ASSERT_EQ(salvas.size(), 1u);
   EXPECT_EQ(salvas[0].tenant, "minhaloja");
   EXPECT_EQ(salvas[0].ddd, "51");
@@ -724,8 +731,9 @@ TEST_F(Inicio, OutraCopiaRodando) {
        {},
        {true, false},
        true,
-       {"jaRodando(false)", "avisarParaSair", "jaRodando(true)", "queda", "salvar", "despachante",
-        "monitor", "à parte reparo C:\\Inst\\tocaviso.exe", "rodar"}},
+       {"jaRodando(false)", "avisarParaSair", "jaRodando(true)", "queda", "salvar",
+        "reparar à parte C:\\Inst\\tocaviso.exe", "despachante", "monitor",
+        "tarefa conferir C:\\Inst\\tocaviso.exe", "rodar"}},
       {"outro arquivo: a antiga não sai",
        {},
        {true, true},
@@ -780,7 +788,7 @@ TEST_F(Inicio, InstalacaoEPassagemParaACopiaInstalada) {
        baixado,
        sucesso(),
        {"jaRodando(false)", "queda", "salvar", "instalar " + baixado, "ligar " + baixado,
-        "despachante", "monitor", "à parte registrar " + baixado, "pronto", "rodar"}},
+        "despachante", "monitor", "tarefa registrar " + baixado, "pronto", "rodar"}},
       {"a cópia instalada não sobe: segue daqui com o Pronto",
        {},
        baixado,
@@ -789,7 +797,7 @@ TEST_F(Inicio, InstalacaoEPassagemParaACopiaInstalada) {
        Erro("não foi possível iniciar"),
        {"jaRodando(false)", "queda", "salvar", "instalar " + baixado, "ligar " + inst,
         "relancar " + inst + " --instalado --tarefa=registrar", "despachante", "monitor",
-        "à parte registrar " + inst, "pronto", "rodar"}},
+        "tarefa registrar " + inst, "pronto", "rodar"}},
       {"sem LOCALAPPDATA conta como não instalado",
        {},
        baixado,
@@ -797,7 +805,7 @@ TEST_F(Inicio, InstalacaoEPassagemParaACopiaInstalada) {
        baixado,
        sucesso(),
        {"jaRodando(false)", "queda", "salvar", "instalar " + baixado, "ligar " + baixado,
-        "despachante", "monitor", "à parte registrar " + baixado, "pronto", "rodar"}},
+        "despachante", "monitor", "tarefa registrar " + baixado, "pronto", "rodar"}},
       {"o instalado acabado de instalar: atualiza a entrada e mostra o Pronto",
        {"--segundo-plano", "--pos-troca", "--instalado"},
        inst,
@@ -916,9 +924,10 @@ TEST_F(Inicio, RegistradoOndeEstaDepoisDeUmaCopiaQueFalhou) {
                                               "rodar"}));
   passos.clear();
   EXPECT_EQ(rodar({}), 0);
-  EXPECT_EQ(passos, (std::vector<std::string>{"jaRodando(false)", "queda", "salvar",
-                                              "instalar " + baixado, "despachante", "monitor",
-                                              "à parte reparo " + baixado, "rodar"}));
+  EXPECT_EQ(passos,
+            (std::vector<std::string>{"jaRodando(false)", "queda", "salvar", "instalar " + baixado,
+                                      "reparar à parte " + baixado, "despachante", "monitor",
+                                      "tarefa conferir " + baixado, "rodar"}));
 }
 
 TEST_F(Inicio, OInstaladoPeloWindowsSoAtualizaAEntradaEOAbertoPeloUsuarioRepara) {
@@ -927,22 +936,16 @@ TEST_F(Inicio, OInstaladoPeloWindowsSoAtualizaAEntradaEOAbertoPeloUsuarioRepara)
   EXPECT_EQ(passos[3], "desinstalar C:\\Inst\\tocaviso.exe");
   passos.clear();
   EXPECT_EQ(rodar({}), 0);
-  EXPECT_NE(std::find(passos.begin(), passos.end(), "à parte reparo C:\\Inst\\tocaviso.exe"),
-            passos.end());
+  EXPECT_EQ(passos[3], "reparar à parte C:\\Inst\\tocaviso.exe");
 }
 
-// The process started apart does that alone, for its own file, and says nothing on a console: the
-// repair of a deliberate start with the task last as the repair says, or the task's step it was
-// given; without its own path it fails, and so does a task it could not register.
+// The process started apart does that alone, for its own file, and says nothing on a console:
+// what a deliberate start finds missing but the reopen task, or the task's step it was given;
+// without its own path it fails, and so does a task it could not register.
 TEST_F(Inicio, IntegrarRegistraOProprioArquivoESaiSemMaisNada) {
   noArquivo.tenant = "loja";
   EXPECT_EQ(rodar({"--integrar"}), 0);
-  EXPECT_EQ(passos, (std::vector<std::string>{"reparar C:\\Inst\\tocaviso.exe",
-                                              "cuidarDaTarefa conferir C:\\Inst\\tocaviso.exe"}));
-  passos.clear();
-  passoDoReparo = PassoTarefa::Registrar;  // the Run value named another file
-  EXPECT_EQ(rodar({"--integrar"}), 0);
-  EXPECT_EQ(passos.back(), "cuidarDaTarefa registrar C:\\Inst\\tocaviso.exe");
+  EXPECT_EQ(passos, std::vector<std::string>{"reparar C:\\Inst\\tocaviso.exe"});
   EXPECT_EQ(logAberto, pasta.caminho() + "/Tocaviso/tocaviso.log");
   EXPECT_TRUE(salvas.empty());
   EXPECT_TRUE(saida.empty());
@@ -959,7 +962,7 @@ TEST_F(Inicio, IntegrarRegistraOProprioArquivoESaiSemMaisNada) {
 
   passos.clear();
   resultadoTarefa = Erro("schtasks.exe /create saiu com o código 1");
-  EXPECT_EQ(rodar({"--integrar"}), 1);
+  EXPECT_EQ(rodar({"--integrar", "--tarefa=conferir"}), 1);
 
   passos.clear();
   exe = std::nullopt;
@@ -968,9 +971,36 @@ TEST_F(Inicio, IntegrarRegistraOProprioArquivoESaiSemMaisNada) {
   EXPECT_EQ(log.linhas().back(), "ERRO: o caminho deste executável não foi encontrado");
 }
 
-// The reopen task, and all of a deliberate start's repair, are left for after the monitor started
-// (the Task Scheduler may not answer, and the start listens first), to the copy that goes on
-// running: one that takes over gets the task's step on its command line.
+// When the process apart fails, the repair is still done, here; when it hung, doing it here would
+// hang the start as well. The task's step comes after the start either way.
+TEST_F(Inicio, RegistroAParteQueFalhaEFeitoAquiMasNaoOQueTravou) {
+  noArquivo.tenant = "loja";
+  resultadoAParte = Erro("tocaviso.exe --integrar saiu com o código 2");
+  EXPECT_EQ(rodar({}), 0);
+  EXPECT_EQ(std::vector<std::string>(passos.begin() + 3, passos.begin() + 5),
+            (std::vector<std::string>{"reparar à parte C:\\Inst\\tocaviso.exe",
+                                      "reparar C:\\Inst\\tocaviso.exe"}));
+  EXPECT_EQ(log.linhas().front(),
+            "aviso: o registro no Windows não rodou à parte (tocaviso.exe --integrar saiu com o "
+            "código 2): feito neste processo");
+
+  passos.clear();
+  resultadoAParte = Erro(TipoErro::TempoEsgotado, "tocaviso.exe não terminou em 60 s");
+  EXPECT_EQ(rodar({}), 0);
+  EXPECT_EQ(
+      std::vector<std::string>(passos.begin() + 3, passos.end()),
+      (std::vector<std::string>{"reparar à parte C:\\Inst\\tocaviso.exe", "despachante", "monitor",
+                                "tarefa conferir C:\\Inst\\tocaviso.exe", "rodar"}));
+  const auto linhas = log.linhas();
+  EXPECT_NE(
+      std::find(linhas.begin(), linhas.end(),
+                "aviso: o registro no Windows não terminou: tocaviso.exe não terminou em 60 s"),
+      linhas.end());
+}
+
+// The reopen task is left for after the monitor started (the Task Scheduler may not answer, and the
+// start listens first), to the copy that goes on running: one that takes over gets the task's step
+// on its command line. A Run value that names another file brings the task anew.
 TEST_F(Inicio, ATarefaFicaParaDepoisDeEscutarEVaiParaACopiaQueAssume) {
   const std::string inst = "C:\\Inst\\tocaviso.exe";
   const std::string baixado = "C:\\Users\\loja\\Downloads\\tocaviso.exe";
@@ -979,8 +1009,8 @@ TEST_F(Inicio, ATarefaFicaParaDepoisDeEscutarEVaiParaACopiaQueAssume) {
     std::vector<std::string> args;
     std::string exe;
     bool haInstalado;
-    std::string destino;  // the copy's result; the download itself: it failed
-    PassoTarefa reparo;
+    std::string destino;             // the copy's result; the download itself: it failed
+    std::optional<std::string> run;  // the file the Run value starts
     std::vector<std::string> depoisDoSalvar;
   } casos[] = {
       {"aberto pelo usuário",
@@ -988,28 +1018,36 @@ TEST_F(Inicio, ATarefaFicaParaDepoisDeEscutarEVaiParaACopiaQueAssume) {
        inst,
        true,
        inst,
-       PassoTarefa::SeFaltar,
-       {"despachante", "monitor", "à parte reparo " + inst, "rodar"}},
+       inst,
+       {"reparar à parte " + inst, "despachante", "monitor", "tarefa conferir " + inst, "rodar"}},
+      // Another file in the Run value: the repair writes it again, and the task goes with it.
+      {"aberto pelo usuário, o valor Run de outro arquivo",
+       {},
+       inst,
+       true,
+       inst,
+       std::string("C:\\Programas\\tocaviso.exe"),
+       {"reparar à parte " + inst, "despachante", "monitor", "tarefa registrar " + inst, "rodar"}},
       {"subida do Windows",
        {"--segundo-plano"},
        inst,
        true,
        inst,
-       PassoTarefa::SeFaltar,
+       inst,
        {"desinstalar " + inst, "despachante", "monitor", "rodar"}},
       {"a que assume com a tarefa por fazer",
        {"--segundo-plano", "--pos-troca", "--tarefa=registrar"},
        inst,
        true,
        inst,
-       PassoTarefa::SeFaltar,
-       {"desinstalar " + inst, "despachante", "monitor", "à parte registrar " + inst, "rodar"}},
+       inst,
+       {"desinstalar " + inst, "despachante", "monitor", "tarefa registrar " + inst, "rodar"}},
       {"instalação nova: a cópia instalada registra",
        {},
        baixado,
        false,
        inst,
-       PassoTarefa::SeFaltar,
+       inst,
        {"instalar " + baixado, "ligar " + inst,
         "relancar " + inst + " --instalado --tarefa=registrar"}},
       {"a mesma versão instalada: passa com o que falta",
@@ -1017,16 +1055,16 @@ TEST_F(Inicio, ATarefaFicaParaDepoisDeEscutarEVaiParaACopiaQueAssume) {
        baixado,
        true,
        inst,
-       PassoTarefa::SeFaltar,
+       inst,
        {"reparar " + inst, "relancar " + inst + " --tarefa=conferir"}},
       {"cópia que falhou sem instalada: registra daqui",
        {},
        baixado,
        false,
        baixado,
-       PassoTarefa::SeFaltar,
+       inst,
        {"instalar " + baixado, "ligar " + baixado, "despachante", "monitor",
-        "à parte registrar " + baixado, "pronto", "rodar"}},
+        "tarefa registrar " + baixado, "pronto", "rodar"}},
   };
   for (const Caso& c : casos) {
     noArquivo.tenant = "loja";
@@ -1036,7 +1074,7 @@ TEST_F(Inicio, ATarefaFicaParaDepoisDeEscutarEVaiParaACopiaQueAssume) {
     existentes = c.haInstalado ? std::set<std::string>{inst} : std::set<std::string>{};
     versaoInstalada = Versao{1, 3, 0, 0};
     destinoInstalar = c.destino;
-    passoDoReparo = c.reparo;
+    noRun = c.run;
     EXPECT_EQ(rodar(c.args), 0) << c.nome;
     auto salvar = std::find(passos.begin(), passos.end(), "salvar");
     ASSERT_NE(salvar, passos.end()) << c.nome;
