@@ -2,6 +2,7 @@
 // hands start-up the real services of this system.
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -17,6 +18,7 @@
 #include "instalacao/integracao.hpp"
 #include "instalacao/integracao_windows.hpp"
 #include "instancia/instancia.hpp"
+#include "instancia/tarefa_aparte.hpp"
 #include "janelas/fluxos.hpp"
 #include "janelas/telas.hpp"
 #include "janelas/win.hpp"
@@ -29,6 +31,20 @@
 #include "sistema/sistema.hpp"
 
 using namespace tocaviso;
+
+namespace {
+
+// The reopen task's process, looked at from this thread's message loop when its next look is due:
+// each look sets the timer for the next one, so a retry an hour away costs no wake-up meanwhile.
+void olharTarefa(std::shared_ptr<TarefaAParte> tarefa, std::chrono::milliseconds depois) {
+  aCadaIntervalo(depois, [tarefa] {
+    if (auto proxima = tarefa->passo(std::chrono::steady_clock::now()))
+      olharTarefa(tarefa, *proxima);
+    return true;
+  });
+}
+
+}  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   // Before anything can load a DLL: from Downloads, the loader would otherwise take a same-named
@@ -71,7 +87,21 @@ int wmain(int argc, wchar_t** argv) {
   s.versaoDoArquivo = versaoDoArquivo;
   s.instalarCopia = [](const std::string& exe) { return instalarCopia(exe); };
   s.registrar = registrar;
+  s.cuidarDaTarefa = [](const std::string& exe, PassoTarefa passo) {
+    // Nobody waits for this process, and a Task Scheduler that does not answer would hold it for
+    // ever (its service stopped): it ends itself then, and the resident copy tries again later.
+    std::thread([] {
+      std::this_thread::sleep_for(kPrazoAgendador);
+      logf("aviso: o Agendador de Tarefas não respondeu em %d s",
+           static_cast<int64_t>(kPrazoAgendador.count()));
+      ExitProcess(kSaidaAgendadorCalado);
+    }).detach();
+    return cuidarDaTarefa(exe, passo);
+  };
   s.registrarAParte = [](const std::string& exe) { return rodarEscondido(exe, {"--integrar"}); };
+  s.agendarTarefa = [](const std::string& exe, PassoTarefa passo) {
+    olharTarefa(tarefaAParte(exe, passo), std::chrono::milliseconds(0));
+  };
   s.exeDoRun = [] { return exeDoRun(); };
   s.relancar = relancar;
   // Every notice is a scene (and a log line, also when no window can be made).
@@ -101,16 +131,21 @@ int wmain(int argc, wchar_t** argv) {
   s.rodar = [pronto](App& app, const FonteLigacoes& ligacoes) {
     rodarBandeja(app, areaDoWindows(), ligacoes, *pronto);
   };
-  s.encerrar = [](App& app) {
-    app.parada().pedir();
-    app.reiniciar().postar();  // wakes the session or the wait between attempts
-    if (!app.parada().esperarConfirmacao(std::chrono::seconds(1)))
-      log("aviso: o monitor não fechou a porta em 1 s; o sistema a fecha ao sair");
-    soltarGuarda();
-    if (arquivoLog) arquivoLog->descarregar();
-    // At once: the threads still running (alerts, scenes, menu actions) use objects that a return
-    // from wmain would destroy under them.
-    ExitProcess(0);
+  s.prepararFim = [](App& app, std::function<void()> pendente) {
+    definirFim(
+        [&app, pendente = std::move(pendente)] {
+          app.parada().pedir();
+          app.reiniciar().postar();  // wakes the session or the wait between attempts
+          if (!app.parada().esperarConfirmacao(std::chrono::seconds(1)))
+            log("aviso: o monitor não fechou a porta em 1 s; o sistema a fecha ao sair");
+          if (pendente) pendente();
+        },
+        [] {
+          if (arquivoLog) arquivoLog->descarregar();
+        });
   };
+  // At once: the threads still running (alerts, scenes, menu actions) use objects that a return
+  // from wmain would destroy under them.
+  s.encerrar = encerrarProcesso;
   return iniciar(args, s);
 }

@@ -87,17 +87,24 @@ size_t Saida::escrever(std::string_view linha) {
     if (t) tamanho_ = t.valor();
   }
   // A line goes in whole or not at all: on a full disk a write can stop part-way, and the next line
-  // would be glued to the fragment. The file is cut back to where the line began: the size counted
-  // since the file was opened, which asks the system nothing (asking before every line cost about
-  // a third of a call's CPU under Wine). Only a file whose size could not be read at opening is
-  // asked each time.
+  // would be glued to the fragment. The file is cut back to where the line began: its end less what
+  // went in of the line. Not the size counted since the file was opened (which asks the system
+  // nothing: asking before every line cost about a third of a call's CPU under Wine): other
+  // processes append to the same log (one that registers the reopen task, a one-shot job, the
+  // other copy of a hand-over), and a cut at the count left a fragment of a line behind. Only a
+  // file whose size could not be read at all is asked before each line.
   Resultado<int64_t> inicio = tamanhoConhecido_ ? Resultado<int64_t>(tamanho_) : f_.tamanho();
-  auto n = f_.escrever(linha);
+  size_t parte = 0;
+  auto n = f_.escrever(linha, &parte);
   if (n) {
     tamanho_ += static_cast<int64_t>(n.valor());
-  } else if (inicio) {
-    (void)f_.encurtar(inicio.valor());
-    tamanho_ = inicio.valor();
+  } else {
+    auto fim = f_.tamanho();
+    if (fim) inicio = fim.valor() - static_cast<int64_t>(parte);
+    if (inicio) {
+      (void)f_.encurtar(inicio.valor());
+      tamanho_ = inicio.valor();
+    }
   }
   return linha.size();
 }

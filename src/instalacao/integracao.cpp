@@ -95,10 +95,8 @@ Status ligar(Integracao& i, const std::string& exe) {
   if (auto r = gravarTexto(*run.valor(), kChaveRun, std::string(kValorRun), textoRun(exe)); !r)
     return r;
   cancelarLimpezaPendente(i.registro);
-  // The task and the shortcuts only help a program that starts with Windows; their failures are
+  // The shortcuts (and the task) only help a program that starts with Windows; their failures are
   // reported but do not undo the Run value.
-  if (auto r = registrarReabrir(exe, i.agendadorCom, i.agendadorFerramenta); !r)
-    logf("aviso: não foi possível criar a tarefa %q: %v", kNomeTarefa, r.erro());
   if (auto r = criarAtalhos(i.atalhos, exe); !r)
     logf("aviso: não foi possível criar os atalhos: %v", r.erro());
   return sucesso();
@@ -124,7 +122,6 @@ Status registrarDesinstalar(Integracao& i, const std::string& exe, std::string_v
 }
 
 Status desligar(Integracao& i) {
-  seFalhou(removerReabrir(i.agendadorCom, i.agendadorFerramenta));
   seFalhou(removerAtalhos(i.atalhos));
   if (auto r = i.registro.apagarArvore(std::string(kChaveDesinstalar)); r) {
     logf("registro: apagada HKCU\\%s", kChaveDesinstalar);
@@ -154,21 +151,19 @@ std::optional<std::string> exeDoRun(Integracao& i) {
   return t.substr(1, fim - 1);
 }
 
-Status repararIntegracao(Integracao& i, const std::string& exe) {
+Resultado<PassoTarefa> repararIntegracao(Integracao& i, const std::string& exe) {
   auto run = i.registro.abrir(std::string(kChaveRun), true);
   if (!run) return run.erro();
   auto atual = run.valor()->lerTexto(std::string(kValorRun));
   // Another file in the Run value (or none): the task and the shortcuts may name it too.
-  if (!atual || atual.valor() != textoRun(exe)) return ligar(i, exe);
-  cancelarLimpezaPendente(i.registro);
-  auto tarefa = existeReabrir(i.agendadorCom, i.agendadorFerramenta);
-  if (!tarefa || !tarefa.valor()) {
-    if (auto r = registrarReabrir(exe, i.agendadorCom, i.agendadorFerramenta); !r)
-      logf("aviso: não foi possível criar a tarefa %q: %v", kNomeTarefa, r.erro());
+  if (!atual || atual.valor() != textoRun(exe)) {
+    if (auto r = ligar(i, exe); !r) return r.erro();
+    return PassoTarefa::Registrar;
   }
+  cancelarLimpezaPendente(i.registro);
   if (auto r = criarAtalhosQueFaltam(i.atalhos, exe); !r)
     logf("aviso: não foi possível criar os atalhos: %v", r.erro());
-  return sucesso();
+  return PassoTarefa::SeFaltar;
 }
 
 }  // namespace tocaviso

@@ -98,16 +98,19 @@ uint32_t tamanhoEstimado(int64_t bytes);
 // YYYYMMDD.
 std::string dataInstalacao(const std::tm& dia);
 
-// Run value, then (only when it was written) the reopen task and the shortcuts, whose failures
-// are logged and do not fail the call. A cleanup left by an earlier removal for the next logon is
-// called off: it would delete this installation.
+// Run value, then (only when it was written) the shortcuts, whose failure is logged and does not
+// fail the call. A cleanup left by an earlier removal for the next logon is called off: it would
+// delete this installation. The reopen task is the caller's next step (cuidarDaTarefa, Registrar),
+// apart: the Task Scheduler may not answer.
 Status ligar(Integracao& i, const std::string& exe);
-// Reopen task, shortcuts, uninstall entry, Run value; only a Run value that exists and cannot be
-// deleted is an error.
+// Shortcuts, uninstall entry, Run value; only a Run value that exists and cannot be deleted is an
+// error. The reopen task is the caller's last step (cuidarDaTarefa, Apagar), apart: the Task
+// Scheduler may not answer, and the rest must go all the same.
 Status desligar(Integracao& i);
 // After a "cleaner" removed some of it: the Run value when it is missing or names another file
-// (then everything, as `ligar`), else only the reopen task and the shortcuts that are missing.
-Status repararIntegracao(Integracao& i, const std::string& exe);
+// (then everything, as `ligar`), else only the shortcuts that are missing. What is left to do about
+// the reopen task: register it after a new Run value, else only when it is missing.
+Resultado<PassoTarefa> repararIntegracao(Integracao& i, const std::string& exe);
 // The executable the Run value starts; none when there is no value or it cannot be read.
 std::optional<std::string> exeDoRun(Integracao& i);
 // The uninstall entry for `exe`; keeps the first InstallDate.
@@ -117,7 +120,8 @@ Status registrarDesinstalar(Integracao& i, const std::string& exe, std::string_v
 // The same on this system's registry, Task Scheduler and shell (Windows build only).
 Status ligar(const std::string& exe);
 Status desligar();
-Status repararIntegracao(const std::string& exe);
+Resultado<PassoTarefa> repararIntegracao(const std::string& exe);
+Status cuidarDaTarefa(const std::string& exe, PassoTarefa passo);
 std::optional<std::string> exeDoRun();
 Status registrarDesinstalar(const std::string& exe, std::string_view versao, std::string_view site);
 

@@ -4,6 +4,7 @@
 
 #include <taskschd.h>
 
+#include "diagnostico/log.hpp"
 #include "instalacao/integracao_windows.hpp"
 #include "sistema/sistema.hpp"
 
@@ -40,9 +41,16 @@ Status desligar() {
   return desligar(s.integracao);
 }
 
-Status repararIntegracao(const std::string& exe) {
+Resultado<PassoTarefa> repararIntegracao(const std::string& exe) {
   DoSistema s;
   return repararIntegracao(s.integracao, exe);
+}
+
+Status cuidarDaTarefa(const std::string& exe, PassoTarefa passo) {
+  DoSistema s;
+  auto r = cuidarDaTarefa(exe, passo, s.com, s.schtasks);
+  if (!r) logf("aviso: não foi possível criar a tarefa %q: %v", kNomeTarefa, r.erro());
+  return r;
 }
 
 std::optional<std::string> exeDoRun() {

@@ -144,6 +144,19 @@ Resultado<bool> existeReabrir(Agendador& com, Agendador& ferramenta) {
   return ferramenta.existe(nome);
 }
 
+Status cuidarDaTarefa(const std::string& exe, PassoTarefa passo, Agendador& com,
+                      Agendador& ferramenta) {
+  if (passo == PassoTarefa::Nenhum) return sucesso();
+  if (passo == PassoTarefa::Apagar) return removerReabrir(com, ferramenta);
+  if (passo == PassoTarefa::SeFaltar) {
+    if (auto ha = existeReabrir(com, ferramenta); ha && ha.valor()) {
+      logf("tarefa %q já registrada", kNomeTarefa);
+      return sucesso();
+    }
+  }
+  return registrarReabrir(exe, com, ferramenta);
+}
+
 Status removerReabrir(Agendador& com, Agendador& ferramenta) {
   const std::string nome(kNomeTarefa);
   if (com.apagar(nome)) return sucesso();

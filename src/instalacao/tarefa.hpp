@@ -38,8 +38,21 @@ std::vector<std::string> argumentosCriarTarefa(const std::string& nome,
                                                const std::string& arquivoXml);
 std::vector<std::string> argumentosApagarTarefa(const std::string& nome);
 
+// What a registration leaves to do about the task. It is done apart from the rest (by a process
+// of its own): the Task Scheduler may not answer at all, and nothing else needs it.
+enum class PassoTarefa {
+  Nenhum,     // nothing
+  SeFaltar,   // register it when it is not there
+  Registrar,  // register it (replacing one of the same name): the Run value names a new file
+  Apagar      // delete it: the program is being removed
+};
+
 // Through COM first; through the tool only when COM failed.
 Status registrarReabrir(const std::string& exe, Agendador& com, Agendador& ferramenta);
+// The task as `passo` says, for `exe`; a task that cannot be looked for is registered. A task
+// that is not there is no error when deleting.
+Status cuidarDaTarefa(const std::string& exe, PassoTarefa passo, Agendador& com,
+                      Agendador& ferramenta);
 Status removerReabrir(Agendador& com, Agendador& ferramenta);
 // Whether the task is registered, through COM, else through the tool; an error when neither
 // answers.

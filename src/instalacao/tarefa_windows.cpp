@@ -9,9 +9,9 @@
 #include <random>
 
 #include "base/formatar.hpp"
-#include "base/linha_comando.hpp"
 #include "base/utf.hpp"
 #include "instalacao/integracao_windows.hpp"
+#include "sistema/processo_windows.hpp"
 #include "sistema/raii_windows.hpp"
 #include "sistema/sistema.hpp"
 
@@ -151,26 +151,16 @@ Status AgendadorSchtasks::apagar(const std::string& nome) {
 }
 
 Status rodarEscondido(const std::string& programa, const std::vector<std::string>& args) {
-  std::wstring linha = largo(linhaDeComando(programa, args));  // CreateProcessW may write into it
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESHOWWINDOW;
-  si.wShowWindow = SW_HIDE;
-  PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(largo(programa).c_str(), linha.data(), nullptr, nullptr, FALSE,
-                      CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
-    return Erro(formatar("não foi possível iniciar %s: %s", programa,
-                         sistema::mensagemDoSistema(GetLastError())));
-  Handle processo(pi.hProcess);
-  Handle linhaDeExecucao(pi.hThread);
-  if (WaitForSingleObject(processo.get(), kPrazoFerramentaMs) != WAIT_OBJECT_0) {
-    TerminateProcess(processo.get(), 1);
+  auto processo = sistema::iniciarEscondido(programa, args);
+  if (!processo) return processo.erro();
+  if (WaitForSingleObject(processo.valor().get(), kPrazoFerramentaMs) != WAIT_OBJECT_0) {
+    TerminateProcess(processo.valor().get(), 1);
     return Erro(TipoErro::TempoEsgotado,
                 formatar("%s não terminou em %d s", sistema::nomeBase(programa),
                          static_cast<int>(kPrazoFerramentaMs / 1000)));
   }
   DWORD codigo = 0;
-  if (!GetExitCodeProcess(processo.get(), &codigo))
+  if (!GetExitCodeProcess(processo.valor().get(), &codigo))
     return Erro(formatar("%s: %s", programa, sistema::mensagemDoSistema(GetLastError())));
   if (codigo != 0)
     return Erro(formatar("%s %s saiu com o código %d", sistema::nomeBase(programa),

@@ -6,17 +6,25 @@
 // "Local\TocavisoMostrar". Only the Windows build has the objects; the decisions are here.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "base/linha_comando.hpp"
 #include "base/resultado.hpp"
+#include "instalacao/tarefa.hpp"
 
 namespace tocaviso {
 
-// How long a new copy waits for the old one to let go of the mutex, and how often it looks.
+// How long a new copy waits for the old one to let go of the mutex, and how often it looks: the
+// old copy closes the device's port just before, so every look saved is time the port is heard
+// again sooner (a try is three calls into the system).
 inline constexpr int kEsperaPassagemMs = 15000;
-inline constexpr int kPassoPassagemMs = 300;
+inline constexpr int kPassoPassagemMs = 20;
+// How long the mutex alone (without the lock nor the quit event) is taken for an ending copy's
+// before it counts as someone else's: a copy that was killed leaves its handles to the system,
+// which closes them in its own order.
+inline constexpr int kToleranciaMutexAlheioMs = 2000;
 
 // What creating the mutex gave.
 enum class EstadoMutex {
@@ -55,9 +63,16 @@ DecisaoInstancia decidirInstancia(EstadoMutex mutex, EstadoTrava trava, bool eve
 // answer is false this process holds the mutex from then on, until it ends.
 bool jaRodando(bool esperar);
 
-// Lets go of the mutex and the lock before the process ends, once the port is closed: a restarted
-// copy may take over from then on.
-void soltarGuarda();
+// The way out of the running copy. Start-up gives, once it has them, what must end before the
+// single-instance guard goes (the monitor closes its port: the next copy may open it from then on)
+// and what comes after (the log on the disk).
+void definirFim(std::function<void()> antesDeSoltar, std::function<void()> depois);
+// Ends the process with status 0, from any thread and on every way out (the end of the tray, the
+// quit signal in a process without one, the quit signal's deadline): what definirFim gave, with
+// the guard let go of between them, the mutex before the lock (a copy that looks meanwhile never
+// meets the mutex without the lock, which would be someone else's), then the process ends. Only
+// the first call does it; any other waits there for the end.
+[[noreturn]] void encerrarProcesso();
 
 // Asks the running copy, if any, to quit. Does not wait.
 void avisarParaSair();
@@ -78,7 +93,10 @@ void* criarPedidoDeMostrar();
 void* criarAvisoDeSair();
 
 // Starts `caminho` with "--segundo-plano", "--pos-troca" and then `extra`, detached, hidden and
-// without a console; does not wait for it.
+// without a console. The new copy asks the running one to quit once it is ready to take over (its
+// start-up done up to the single-instance step): in the running copy (one that watches the quit
+// signal, a restart), this returns only then, or after kEsperaPassagemMs, so the device's port is
+// heard until the new copy can open it; elsewhere it does not wait.
 Status relancar(const std::string& caminho, const std::vector<std::string>& extra);
 
 // Whether two paths name the same file: both made absolute, compared without regard to case.
@@ -95,13 +113,16 @@ enum class Registro {
   SoDesinstalar  // a start by Windows: the uninstall entry refreshed, nothing else added
 };
 
-// Registers `exe` with Windows as `modo` says. Failures are logged as "aviso:" lines.
-void registrar(const std::string& exe, Registro modo);
+// Registers `exe` with Windows as `modo` says, all but the reopen task, and returns what is left
+// to do about the task (cuidarDaTarefa, in a process of its own: the Task Scheduler may not
+// answer, and nothing else waits for it). Failures are logged as "aviso:" lines.
+PassoTarefa registrar(const std::string& exe, Registro modo);
 
-// Undoes the Windows integration and deletes the data folder's files (configuration, log, crash
-// file) and the installed copy with its folder; what a running process still holds goes at the next
-// logon (a RunOnce entry of the user's). Nothing registered, or half of it, is no error. The log is
-// closed afterwards: the lines after it would make the file again.
+// Undoes the Windows integration (the reopen task last, by a process of its own that gives up on a
+// Task Scheduler that does not answer) and deletes the data folder's files (configuration, log,
+// crash file) and the installed copy with its folder; what a running process still holds goes at
+// the next logon (a RunOnce entry of the user's). Nothing registered, or half of it, is no error.
+// The log is closed afterwards: the lines after it would make the file again.
 void remover();
 
 }  // namespace tocaviso

@@ -1,7 +1,9 @@
 // The single-instance mutex, the quit event and the detached restart, on Win32.
 #include <windows.h>
 
+#include <atomic>
 #include <chrono>
+#include <mutex>
 #include <utility>
 
 #include "base/formatar.hpp"
@@ -9,7 +11,9 @@
 #include "diagnostico/log.hpp"
 #include "instalacao/copia.hpp"
 #include "instancia/instancia.hpp"
+#include "instancia/tarefa_aparte.hpp"
 #include "sistema/pastas.hpp"
+#include "sistema/processo_windows.hpp"
 #include "sistema/raii_windows.hpp"
 #include "sistema/sistema.hpp"
 
@@ -22,9 +26,8 @@ constexpr wchar_t kNomeMostrar[] = L"Local\\TocavisoMostrar";
 // How long a start waits for the running copy to take its request to show itself.
 constexpr int kEsperaMostrarMs = 2000;
 
-// Held from the moment this copy becomes the running one until the process ends (or `soltarGuarda`
-// at the end of the tray): the system lets go of the names only then, which is what the next copy
-// waits for.
+// Held from the moment this copy becomes the running one until it ends (encerrarProcesso lets go
+// of it): what the next copy waits for.
 struct Guarda {
   Handle mutex;
   Handle trava;
@@ -33,6 +36,24 @@ Guarda& guarda() {
   static Guarda g;
   return g;
 }
+
+// What encerrarProcesso runs around letting go of the guard.
+struct Fim {
+  std::mutex mu;
+  std::function<void()> antesDeSoltar, depois;
+  std::atomic<bool> comecou{false};
+};
+Fim& fim() {
+  static Fim f;
+  return f;
+}
+
+// The quit event once this process watches it (criarAvisoDeSair): it is then the running copy.
+std::atomic<HANDLE>& avisoDeSair() {
+  static std::atomic<HANDLE> h{nullptr};
+  return h;
+}
+HANDLE avisoDeSairCriado() { return avisoDeSair().load(); }
 
 struct Tentativa {
   Handle mutex, trava;
@@ -130,33 +151,67 @@ bool jaRodando(bool esperar) {
   }
   const auto prazo =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(kEsperaPassagemMs);
-  bool alheioVisto = false;
+  // Since when the mutex has been seen alone, on every look; none while `alheio` is false.
+  bool alheio = false;
+  std::chrono::steady_clock::time_point alheioDesde{};
   for (;;) {
-    // The handles of this try go first: the old copy must see the names free when it looks.
+    // The handles of this try go first: held, they would keep the old copy's mutex alive after it
+    // let go of it.
     t = Tentativa{};
     Sleep(kPassoPassagemMs);
     t = tentar();
-    // An old copy that is ending loses its quit signal and its lock a moment before its mutex: that
-    // looks like a foreign mutex once, and is gone at the next look.
-    if (t.decisao.motivo == MotivoDecisao::MutexAlheio && !alheioVisto &&
-        std::chrono::steady_clock::now() <= prazo) {
-      alheioVisto = true;
-      continue;
+    const auto agora = std::chrono::steady_clock::now();
+    if (t.decisao.motivo != MotivoDecisao::MutexAlheio) {
+      alheio = false;
+    } else if (!alheio) {
+      alheio = true;
+      alheioDesde = agora;
     }
+    // An old copy that was killed loses its quit signal and its lock a moment before its mutex:
+    // that looks like a foreign mutex for a while, and is gone at a later look.
+    if (alheio && agora - alheioDesde < std::chrono::milliseconds(kToleranciaMutexAlheioMs) &&
+        agora <= prazo)
+      continue;
     if (ficarCom(t)) {
       logarMotivo(t.decisao.motivo);
       return false;
     }
-    if (std::chrono::steady_clock::now() > prazo) {
+    if (agora > prazo) {
       logarMotivo(t.decisao.motivo);
       return true;
     }
   }
 }
 
-void soltarGuarda() {
+void definirFim(std::function<void()> antesDeSoltar, std::function<void()> depois) {
+  Fim& f = fim();
+  std::lock_guard<std::mutex> trava(f.mu);
+  f.antesDeSoltar = std::move(antesDeSoltar);
+  f.depois = std::move(depois);
+}
+
+void encerrarProcesso() {
+  Fim& f = fim();
+  if (f.comecou.exchange(true)) {
+    // Another thread is on its way out and ends the process.
+    for (;;) Sleep(INFINITE);
+  }
+  std::function<void()> antes, depois;
+  {
+    std::lock_guard<std::mutex> trava(f.mu);
+    antes = f.antesDeSoltar;
+    depois = f.depois;
+  }
+  // Nothing registers the reopen task for a program that is going away (or is being removed).
+  pararTarefaAParte();
+  if (antes) antes();
+  // Left to the system, the handles went in its own order: the lock and the quit event before the
+  // mutex now and then, and a copy taking over met the mutex alone and took it for another
+  // program's (1 hand-over in 10 to a newer download, with no tray here).
   guarda().mutex.fechar();
   guarda().trava.fechar();
+  if (depois) depois();
+  ExitProcess(0);
 }
 
 void avisarParaSair() {
@@ -210,27 +265,23 @@ void* criarAvisoDeSair() {
     }
     return h;
   }();
+  avisoDeSair().store(evento.get());
   return evento.get();
 }
 
 Status relancar(const std::string& caminho, const std::vector<std::string>& extra) {
   std::vector<std::string> args = {"--segundo-plano", "--pos-troca"};
   args.insert(args.end(), extra.begin(), extra.end());
-  std::wstring comando = largo(linhaDeComando(caminho, args));  // CreateProcessW may write into it
-  std::wstring exe = largo(caminho);
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESHOWWINDOW;
-  si.wShowWindow = SW_HIDE;
-  PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(exe.c_str(), comando.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
-                      nullptr, nullptr, &si, &pi)) {
-    return Erro(formatar("não foi possível iniciar %s: %s", caminho,
-                         sistema::mensagemDoSistema(GetLastError())));
+  auto filho = sistema::iniciarEscondido(caminho, args);
+  if (!filho) return filho.erro();
+  // Nobody waits for the child itself: its handle goes at once. A running copy waits for its
+  // request to quit (and takes it: the caller ends this copy next); one that never comes, from a
+  // copy that failed to start up, leaves the end to the caller as before.
+  if (HANDLE aviso = avisoDeSairCriado()) {
+    if (WaitForSingleObject(aviso, static_cast<DWORD>(kEsperaPassagemMs)) != WAIT_OBJECT_0)
+      logf("aviso: a nova cópia (%s) não pediu a passagem em %d s", caminho,
+           static_cast<int64_t>(kEsperaPassagemMs / 1000));
   }
-  // Nobody waits for the child: both handles go at once.
-  Handle processo(pi.hProcess);
-  Handle linhaDeExecucao(pi.hThread);
   return sucesso();
 }
 

@@ -12,6 +12,7 @@
 #include "instalacao/copia.hpp"
 #include "instalacao/integracao_windows.hpp"
 #include "instancia/instancia.hpp"
+#include "instancia/tarefa_aparte.hpp"
 #include "sistema/pastas.hpp"
 #include "sistema/raii_windows.hpp"
 #include "sistema/sistema.hpp"
@@ -78,8 +79,19 @@ void apagarNoProximoLogin(const std::vector<std::string>& pastas) {
 }  // namespace
 
 void remover() {
+  // A reopen task registered after this would reopen a program that is gone.
+  pararTarefaAParte();
   // Whatever is left of a half-made installation is removed; what is missing is no error.
   if (auto r = desligar(); !r) logf("aviso: %v", r.erro());
+  // The reopen task last, by a process of its own that ends itself after a while: a Task
+  // Scheduler that does not answer would hold the removal for ever. A task left behind only
+  // starts, once a minute, a file that is gone.
+  if (auto exe = sistema::caminhoExecutavel()) {
+    if (auto r =
+            rodarEscondido(*exe, {"--integrar", "--tarefa=" + textoDoPasso(PassoTarefa::Apagar)});
+        !r)
+      logf("aviso: a tarefa %q pode ter ficado: %v", kNomeTarefa, r.erro());
+  }
   log("Tocaviso removido deste computador");
 
   std::vector<std::string> ficam;

@@ -37,7 +37,7 @@ constexpr DWORD kTempoParaSairMs = 500;  // time for the tray to take its icon a
 
 void tratarAvisoDeSair() {
   // Without a tray nothing is left to take away first.
-  if (!janelaBandeja()) ExitProcess(0);
+  if (!janelaBandeja()) encerrarProcesso();
   encerrarIcone();
   DWORD quando = GetTickCount() + kTempoParaSairMs;
   if (quando == 0) quando = 1;
@@ -127,7 +127,7 @@ Proxima proximaMensagem(MSG& msg) {
     DWORD espera = INFINITE;
     if (const DWORD sair = e.sairEm.load(); sair != 0) {
       const DWORD agora = GetTickCount();
-      if (static_cast<LONG>(sair - agora) <= 0) ExitProcess(0);
+      if (static_cast<LONG>(sair - agora) <= 0) encerrarProcesso();
       espera = sair - agora;
     } else if (const HANDLE aviso = e.avisoDeSair.load()) {
       eventos[n++] = aviso;

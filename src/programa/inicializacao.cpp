@@ -5,6 +5,7 @@
 #include "base/produto.hpp"
 #include "sistema/pastas.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -14,6 +15,7 @@
 #include "bina/numero.hpp"
 #include "diagnostico/log.hpp"
 #include "historico/historico.hpp"
+#include "instancia/tarefa_aparte.hpp"
 #include "programa/opcoes.hpp"
 
 namespace tocaviso {
@@ -85,7 +87,13 @@ constexpr char kNaoRemoveu[] =
 // Single instance: true when this start goes on as the only copy; false when it must end (quietly
 // or after a notice, already shown).
 bool ficarComoUnica(const Opcoes& o, Servicos& s) {
-  if (!s.jaRodando(o.posTroca)) return true;
+  if (!s.jaRodando(false)) return true;
+  if (o.posTroca) {
+    // Started by the copy it takes over from (a restart, an installation), which goes on listening
+    // until this one is ready: now. That copy ends when asked; the installing one ends by itself.
+    s.avisarParaSair();
+    if (!s.jaRodando(true)) return true;
+  }
   if (o.segundoPlano) return false;
   if (!s.foraDoLugar()) {
     // The user opened it again: the running copy shows itself, and this one is not needed.
@@ -106,29 +114,49 @@ constexpr char kMaisNovaInstalada[] =
 
 enum class Instalacao { Segue, SegueInstalado, Passou };
 
-// What is missing of the registration of the file this process goes on running from. A process
-// that hands over and ends does it itself (passarParaInstalado).
-void completarRegistro(Servicos& s, const std::string& exe) {
+// The reopen task's step that the copy which goes on running still owes, for the file `exe`.
+struct TarefaDevida {
+  std::string exe;
+  PassoTarefa passo = PassoTarefa::Nenhum;
+};
+
+// What a deliberate start of this file finds missing of its registration, done now but in a
+// process of its own, waited for (under Wine what the shell loads stays in the process that used
+// it, and the resident copy would keep it for its whole life); all but the reopen task, whose step
+// is returned for after the start: that process does not wait for the Task Scheduler. A process
+// apart that fails is done here instead; one that hung would hang here as well.
+PassoTarefa completarRegistro(Servicos& s, const std::string& exe) {
+  // A Run value that names another file (or none) is written again, and the task with it.
+  const auto run = s.exeDoRun();
+  const PassoTarefa tarefa =
+      run && s.mesmoArquivo(*run, exe) ? PassoTarefa::SeFaltar : PassoTarefa::Registrar;
   if (s.registrarAParte) {
     auto r = s.registrarAParte(exe);
-    if (r) return;
-    // Hung once (the Task Scheduler not answering): it would hang here as well.
+    if (r) return tarefa;
     if (r.erro().eh(TipoErro::TempoEsgotado)) {
       logf("aviso: o registro no Windows não terminou: %v", r.erro());
-      return;
+      return tarefa;
     }
     logf("aviso: o registro no Windows não rodou à parte (%v): feito neste processo", r.erro());
   }
-  s.registrar(exe, Registro::OQueFalta);
+  return s.registrar(exe, Registro::OQueFalta);
+}
+
+// The copy that takes over owes the task what this one's registration left to do.
+std::vector<std::string> comATarefa(std::vector<std::string> extra, PassoTarefa passo) {
+  if (passo != PassoTarefa::Nenhum) extra.push_back("--tarefa=" + textoDoPasso(passo));
+  return extra;
 }
 
 // The installed copy is there and stays: it gets what is missing of its registration and takes
 // over from this file.
-Instalacao passarParaInstalado(Servicos& s, const std::string& exe, const std::string& instalado) {
-  s.registrar(instalado, Registro::OQueFalta);
-  auto r = s.relancar(instalado, {});
+Instalacao passarParaInstalado(Servicos& s, const std::string& exe, const std::string& instalado,
+                               TarefaDevida& tarefa) {
+  const PassoTarefa passo = s.registrar(instalado, Registro::OQueFalta);
+  auto r = s.relancar(instalado, comATarefa({}, passo));
   if (r) return Instalacao::Passou;
   logf("aviso: a cópia instalada não subiu (segue de %s): %v", exe, r.erro());
+  tarefa = {instalado, passo};
   return Instalacao::Segue;
 }
 
@@ -136,18 +164,18 @@ Instalacao passarParaInstalado(Servicos& s, const std::string& exe, const std::s
 // installed file; the installed copy itself refreshes its registration (a deliberate start also
 // brings back what is missing). A file that is not newer than the installed one, or that cannot
 // replace it, never moves the registration away from the installed copy.
-// `paraOInstalado` goes with "--instalado" to a copy just installed.
+// `paraOInstalado` goes with "--instalado" to a copy just installed. `tarefa` gets what this
+// process owes the reopen task when it goes on running.
 Instalacao instalarOuAtualizar(const Opcoes& o, Servicos& s,
-                               const std::vector<std::string>& paraOInstalado) {
+                               const std::vector<std::string>& paraOInstalado,
+                               TarefaDevida& tarefa) {
   auto exe = s.caminhoExecutavel();
   if (!exe) return Instalacao::Segue;
   auto instalado = s.caminhoInstalado();
   if (instalado) s.repararCopia(instalado.valor());
   if (instalado && s.mesmoArquivo(*exe, instalado.valor())) {
-    if (o.segundoPlano)
-      s.registrar(*exe, Registro::SoDesinstalar);
-    else
-      completarRegistro(s, *exe);
+    tarefa = {*exe, o.segundoPlano ? s.registrar(*exe, Registro::SoDesinstalar)
+                                   : completarRegistro(s, *exe)};
     return Instalacao::Segue;
   }
   // Registered where it is, since the copy into the profile failed once: Windows' own starts run
@@ -155,7 +183,7 @@ Instalacao instalarOuAtualizar(const Opcoes& o, Servicos& s,
   auto registrado = s.exeDoRun();
   const bool registradoAqui = registrado && s.mesmoArquivo(*registrado, *exe);
   if (o.segundoPlano && registradoAqui) {
-    s.registrar(*exe, Registro::SoDesinstalar);
+    tarefa = {*exe, s.registrar(*exe, Registro::SoDesinstalar)};
     return Instalacao::Segue;
   }
   const bool haInstalado = instalado && s.existe(instalado.valor());
@@ -167,17 +195,18 @@ Instalacao instalarOuAtualizar(const Opcoes& o, Servicos& s,
     if (!atual) atual = lerVersao(kVersaoAtual);
     if (versao && atual && *versao >= *atual) {
       if (*versao > *atual) s.avisar("", kMaisNovaInstalada);
-      return passarParaInstalado(s, *exe, instalado.valor());
+      return passarParaInstalado(s, *exe, instalado.valor(), tarefa);
     }
   }
   auto [caminho, erro] = s.instalarCopia(*exe);
   if (!erro) {
-    s.registrar(caminho, Registro::Completo);
+    const PassoTarefa passo = s.registrar(caminho, Registro::Completo);
     std::vector<std::string> extra = {"--instalado"};
     extra.insert(extra.end(), paraOInstalado.begin(), paraOInstalado.end());
-    auto r = s.relancar(caminho, extra);
+    auto r = s.relancar(caminho, comATarefa(extra, passo));
     if (r) return Instalacao::Passou;
     logf("aviso: a cópia instalada não subiu (segue de %s): %v", *exe, r.erro());
+    tarefa = {caminho, passo};
     return Instalacao::SegueInstalado;
   }
   if (haInstalado) {
@@ -185,15 +214,13 @@ Instalacao instalarOuAtualizar(const Opcoes& o, Servicos& s,
     s.avisar("", formatar("Não consegui instalar a atualização do Tocaviso (%s). Continuo com a "
                           "versão que já estava instalada.",
                           erro->mensagem()));
-    return passarParaInstalado(s, *exe, instalado.valor());
+    return passarParaInstalado(s, *exe, instalado.valor(), tarefa);
   }
   // No installed copy at all: a failed copy still leaves a working program, registered and run
   // from where it started.
   logf("aviso: não consegui copiar o programa para o perfil (segue de %s): %v", *exe, *erro);
-  if (registradoAqui)
-    completarRegistro(s, *exe);
-  else
-    s.registrar(*exe, Registro::Completo);
+  tarefa = {*exe,
+            registradoAqui ? completarRegistro(s, *exe) : s.registrar(*exe, Registro::Completo)};
   // The Pronto scene once per installation that succeeded, not at every start of this file.
   return registradoAqui ? Instalacao::Segue : Instalacao::SegueInstalado;
 }
@@ -252,15 +279,18 @@ int iniciar(const std::vector<std::string>& args, Servicos& s) {
     return 0;
   }
 
-  // Started by the resident copy (completarRegistro), for its own file: no console, no
-  // configuration, no single instance. The jobs a person asks for come first.
+  // Started by the resident copy (agendarTarefa), for its own file: no console, no configuration,
+  // no single instance. The jobs a person asks for come first.
   if (o.integrar && o.testar.empty()) {
     auto exe = s.caminhoExecutavel();
     if (!exe) {
       log("ERRO: o caminho deste executável não foi encontrado");
       return 1;
     }
-    s.registrar(*exe, Registro::OQueFalta);
+    // A step of the reopen task, or what a deliberate start finds missing but the task.
+    if (const PassoTarefa passo = passoDoTexto(o.tarefa); passo != PassoTarefa::Nenhum)
+      return s.cuidarDaTarefa(*exe, passo) ? 0 : 1;
+    (void)s.registrar(*exe, Registro::OQueFalta);
     return 0;
   }
 
@@ -330,7 +360,8 @@ int iniciar(const std::vector<std::string>& args, Servicos& s) {
   if (origem == OrigemDoTenant::NomeDoArquivo || origem == OrigemDoTenant::LinhaDeComando)
     paraOInstalado.push_back("--tenant=" + app.configAtual().tenant);
   bool instalado = o.instalado;
-  switch (instalarOuAtualizar(o, s, paraOInstalado)) {
+  TarefaDevida tarefa;
+  switch (instalarOuAtualizar(o, s, paraOInstalado, tarefa)) {
     case Instalacao::Passou:
       return 0;  // the installed copy takes over
     case Instalacao::SegueInstalado:
@@ -354,12 +385,23 @@ int iniciar(const std::vector<std::string>& args, Servicos& s) {
     fonte = fonteDasLigacoes(*historico, *despachante);
     if (s.agendar) historico->iniciarGravacao(s.agendar);
   }
+  // The end never returns (no destructor runs): what the list has not written yet goes then, once
+  // the port is closed (no call comes after it) and before the next copy may read the file.
+  s.prepararFim(app, [h = historico.get()] {
+    if (h) h->gravarPendente();
+  });
   s.iniciarMonitor(app, *despachante);
+  // Only now, listening: the Task Scheduler may take long or never answer. What the copy that
+  // handed over left to do counts too, for this file.
+  if (const PassoTarefa herdado = passoDoTexto(o.tarefa);
+      herdado == PassoTarefa::SeFaltar || herdado == PassoTarefa::Registrar) {
+    if (auto exe = s.caminhoExecutavel()) tarefa = {*exe, std::max(tarefa.passo, herdado)};
+  }
+  if (tarefa.passo != PassoTarefa::Nenhum && s.agendarTarefa)
+    s.agendarTarefa(tarefa.exe, tarefa.passo);
   if (instalado && s.iniciarPronto) s.iniciarPronto(app, origem);
   s.rodar(app, fonte);
-  // The end never returns (no destructor runs): what the list has not written yet goes now.
-  if (historico) historico->gravarPendente();
-  s.encerrar(app);
+  s.encerrar();
   return 0;
 }
 

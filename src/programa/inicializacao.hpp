@@ -52,13 +52,21 @@ struct Servicos {
   std::function<std::optional<Versao>(const std::string& exe)> versaoDoArquivo;
   // Copies the program into the profile: the path to run from, with the error when it failed.
   std::function<std::pair<std::string, std::optional<Erro>>(const std::string& exe)> instalarCopia;
-  // Registers that file with Windows (failures are logged).
-  std::function<void(const std::string& exe, Registro modo)> registrar;
-  // The same as `registrar` with Registro::OQueFalta, in a process of its own started from
-  // `exe` (this executable) with "--integrar", waited for: the COM servers it needs stay loaded
-  // in a process under Wine, and the resident copy would keep them for its whole life. The error
-  // says why it did not run to the end. Unset: the registration runs in this process.
+  // Registers that file with Windows, all but the reopen task (failures are logged), and says what
+  // is left to do about the task.
+  std::function<PassoTarefa(const std::string& exe, Registro modo)> registrar;
+  // The reopen task, in this process (the "--integrar" job); the failure is logged.
+  std::function<Status(const std::string& exe, PassoTarefa passo)> cuidarDaTarefa;
+  // The same as `registrar` with Registro::OQueFalta but for the reopen task, in a process of its
+  // own started from `exe` (this executable) with "--integrar", waited for: what the shell loads
+  // stays in a process under Wine, and the resident copy would keep it for its whole life. The
+  // error says why it did not run to the end. Unset: the registration runs in this process.
   std::function<Status(const std::string& exe)> registrarAParte;
+  // The reopen task's step in a process of its own ("--integrar --tarefa=...", from `exe`), which
+  // the resident copy does not wait for: the Task Scheduler may not answer, and its COM server
+  // would stay loaded in the resident copy under Wine. Looked at from the message loop, tried again
+  // later when it failed or did not end. Unset: nothing is registered.
+  std::function<void(const std::string& exe, PassoTarefa passo)> agendarTarefa;
   // The file the Run value starts, when there is one.
   std::function<std::optional<std::string>()> exeDoRun;
   // Starts another copy with "--segundo-plano --pos-troca" and `extra`, without waiting for it.
@@ -86,10 +94,14 @@ struct Servicos {
   Agendar agendar;
   // Runs the main thread's message loop until the program is asked to end.
   std::function<void(App&, const FonteLigacoes&)> rodar;
-  // After the tray: the monitor closes its port (waited for a bounded time), the single-instance
-  // guard goes, the log is on the disk and the process ends at once. Never returns: no thread
-  // outlives the App, the dispatcher or the log it uses.
-  std::function<void(App&)> encerrar;
+  // How the process ends from then on, whichever way (the end of the tray, or the quit signal
+  // wherever it is seen): the monitor closes its port (waited for a bounded time), `pendente` runs
+  // (the call list's last write), the single-instance guard goes and the log is on the disk. Set
+  // before the monitor starts.
+  std::function<void(App&, std::function<void()> pendente)> prepararFim;
+  // After the tray: that end, at once. Never returns: no thread outlives the App, the dispatcher or
+  // the log it uses.
+  std::function<void()> encerrar;
   std::function<std::pair<Config, std::optional<Erro>>()> carregar = carregarConfig;
   std::function<Status(const Config&)> salvar = salvarConfig;
   std::function<std::string()> tenantDoExe = tocaviso::tenantDoExe;

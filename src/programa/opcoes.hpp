@@ -22,6 +22,7 @@ struct Opcoes {
   bool versao = false;
   bool oculto = false;
   bool integrar = false;  // the resident copy's registration, run apart from it
+  std::string tarefa;     // what is left to do about the reopen task ("conferir", "registrar")
 };
 
 struct AnaliseOpcoes {

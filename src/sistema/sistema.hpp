@@ -70,7 +70,9 @@ class Arquivo {
   static Resultado<Arquivo> abrir(const std::string& caminho, Modo modo);
 
   bool aberto() const;
-  Resultado<size_t> escrever(std::string_view dados);
+  // Writes all of `dados`; on a failure part-way (a full disk), `antesDoErro` gets how many bytes
+  // went in first.
+  Resultado<size_t> escrever(std::string_view dados, size_t* antesDoErro = nullptr);
   // Reads up to n bytes; 0 at the end of the file.
   Resultado<size_t> ler(char* destino, size_t n);
   Resultado<int64_t> tamanho() const;

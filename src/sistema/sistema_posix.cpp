@@ -145,12 +145,13 @@ Resultado<Arquivo> Arquivo::abrir(const std::string& caminho, Modo modo) {
   return a;
 }
 
-Resultado<size_t> Arquivo::escrever(std::string_view dados) {
+Resultado<size_t> Arquivo::escrever(std::string_view dados, size_t* antesDoErro) {
   size_t feito = 0;
   while (feito < dados.size()) {
     ssize_t n = ::write(static_cast<int>(h_), dados.data() + feito, dados.size() - feito);
     if (n < 0) {
       if (errno == EINTR) continue;
+      if (antesDoErro) *antesDoErro = feito;
       return Erro(formatar("write: %s", std::strerror(errno)));
     }
     feito += static_cast<size_t>(n);

@@ -207,14 +207,18 @@ Resultado<Arquivo> Arquivo::abrir(const std::string& caminho, Modo modo) {
   return a;
 }
 
-Resultado<size_t> Arquivo::escrever(std::string_view dados) {
+Resultado<size_t> Arquivo::escrever(std::string_view dados, size_t* antesDoErro) {
   size_t feito = 0;
+  auto falha = [&](Erro e) {
+    if (antesDoErro) *antesDoErro = feito;
+    return e;
+  };
   while (feito < dados.size()) {
     DWORD pedaco = static_cast<DWORD>(std::min<size_t>(dados.size() - feito, 1u << 30));
     DWORD escrito = 0;
     if (!WriteFile(comoHandle(h_), dados.data() + feito, pedaco, &escrito, nullptr))
-      return Erro(formatar("write: %s", mensagemDoSistema(GetLastError())));
-    if (escrito == 0) return Erro("write: nada foi gravado");
+      return falha(Erro(formatar("write: %s", mensagemDoSistema(GetLastError()))));
+    if (escrito == 0) return falha(Erro("write: nada foi gravado"));
     feito += escrito;
   }
   return feito;

@@ -13,11 +13,13 @@ the connection kept alive, beside the floor reader (testes/desempenho/piso/leito
 serial-to-GET loop) ("carga"); the first call's latency after the start and after a rest, beside
 the floor reader too ("primeira"); the time from start to listening to the device with 4 and 16 silent
 FTDI ports ranked before it, beside the device alone ("rastreio"); the CPU while searching among 16
-silent ports ("procura"); RSS over 10 000 calls from distinct numbers ("memoria").
+silent ports ("procura"); RSS over 10 000 calls from distinct numbers ("memoria"); the hand-over to a
+new copy, how long the device's port goes unheard and the calls lost with a call every 0.15 s
+(passagem_wine.py, "passagem").
 
 Not a test: it reports figures. Usage:
     /usr/bin/python3 testes/desempenho/figuras_wine.py [--segundos 60] [--ligacoes 200]
-        [--partes ocioso,latencia,repouso,carga,primeira,rastreio,procura,memoria] [exe ...]
+        [--partes ocioso,latencia,repouso,carga,primeira,rastreio,procura,memoria,passagem] [exe ...]
 With several executables (an older build, say) each is measured in turn in the same prefix.
 """
 import argparse
@@ -37,6 +39,7 @@ sys.path.insert(0, str(RAIZ / "testes" / "e2e"))
 
 import latencia  # noqa: E402
 import memoria_wine  # noqa: E402
+import passagem_wine  # noqa: E402
 from simuladores import dispositivos as d  # noqa: E402
 from simuladores.bancada import Bancada  # noqa: E402
 from simuladores.servidor import Pedido, SistemaWeb  # noqa: E402
@@ -440,8 +443,8 @@ def main():
     # Enough for the p99 of the latency to say something.
     ap.add_argument("--ligacoes", type=int, default=200)
     ap.add_argument("--partes", default="ocioso,latencia,repouso",
-                    help="entre ocioso, latencia, repouso, carga, primeira, rastreio, procura, memoria "
-                         "(separadas por vírgula)")
+                    help="entre ocioso, latencia, repouso, carga, primeira, rastreio, procura, memoria, "
+                         "passagem (separadas por vírgula)")
     ap.add_argument("exes", nargs="*", type=pathlib.Path)
     args = ap.parse_args()
     partes = set(args.partes.split(","))
@@ -495,6 +498,8 @@ def main():
                     print(f"{'':<30}{k:>10}{kib:>10}", flush=True)
             if "repouso" in partes:
                 memoria_wine.imprimir(exe)
+            if "passagem" in partes:
+                passagem_wine.imprimir(exe)
     finally:
         bancada.limpar()
         web.parar()

@@ -8,10 +8,12 @@ import os
 import pathlib
 import sys
 
+import pytest
+
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 
 from simuladores.bancada import (arquivoDeMedidas, arquivoDeTempos, bancada, escritorio,  # noqa: E402,F401
-                                 juntarPartes, maquina, mesa)
+                                 guardarRegistros, juntarPartes, maquina, mesa)
 
 PASTA = pathlib.Path(__file__).resolve().parent
 
@@ -44,3 +46,21 @@ def pytest_sessionfinish(session):
         return
     juntarPartes(arquivoDeTempos())
     juntarPartes(arquivoDeMedidas())
+
+
+@pytest.hookimpl(hookwrapper=True)
+def pytest_runtest_makereport(item, call):
+    """A failed test keeps the program's own log of its run (tocaviso.log, its .old and queda.log)
+    in build/e2e/falhas/<test>/, beside the screenshots, and shows the log's end in its report: a
+    failure in CI can then be read from CI's output alone. Taken before the bench empties the data
+    folder for the next test."""
+    resultado = yield
+    relatorio = resultado.get_result()
+    if not relatorio.failed:
+        return
+    for nome in ("mesa", "maquina"):
+        b = item.funcargs.get(nome)
+        if b is not None:
+            pasta, cauda = guardarRegistros(b.prefixo, item.nodeid)
+            relatorio.sections.append((f"tocaviso.log (inteiro em {pasta})", cauda))
+            return

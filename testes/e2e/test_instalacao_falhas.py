@@ -150,6 +150,8 @@ def test_subida_deliberada_do_instalado_repara_e_a_do_windows_nao(bancada):
     antes = len(bancada.linhas())
     prefixo.iniciar(instalado)
     bancada.esperarLog(lambda l: l.startswith("tocaviso 1.3.0"), desde=antes, prazo=60)
+    # The task comes last, registered apart once the copy listens.
+    assert bancada.esperarTarefa(desde=antes).startswith('tarefa "Tocaviso Reabrir" registrada para')
     assert bancada.integracao() == {"run": True, "desinstalar": True, "tarefa": True,
                                     "atalhos": [True, True]}
     assert registradoEm(bancada, instalado)
@@ -164,6 +166,9 @@ def test_subida_deliberada_do_instalado_repara_e_a_do_windows_nao(bancada):
         antes = len(bancada.linhas())
         prefixo.iniciar(instalado, *args)
         bancada.esperarLog(lambda l: l.startswith("tocaviso 1.3.0"), desde=antes, prazo=60)
+        if not args:  # only a deliberate start looks the task over
+            assert bancada.esperarTarefa(desde=antes) == 'tarefa "Tocaviso Reabrir" já registrada'
         novas = bancada.linhas()[antes:]
         assert [l for l in novas if l.startswith("registro:") or l.startswith("aviso:")] == [], novas
         prefixo.encerrar()
+

@@ -67,9 +67,11 @@ def test_vida_inteira_de_uma_instalacao(loja):
     assert primeiro.wait(30) == 0
     copias = bancada.esperarPids(1)
     assert len(copias) == 1
-    # The tenant came from the file name, which the installed copy no longer has: it is passed on.
+    # The tenant came from the file name, which the installed copy no longer has: it is passed on,
+    # with the reopen task, which the installed copy registers apart once it listens.
     assert argumentos(copias[0]) == [INSTALADO, "--segundo-plano", "--pos-troca", "--instalado",
-                                     "--tenant=minhaloja"]
+                                     "--tenant=minhaloja", "--tarefa=registrar"]
+    assert bancada.esperarTarefa().startswith('tarefa "Tocaviso Reabrir" registrada para')
     assert prefixo.exeInstalado.read_bytes() == bancada.exe.read_bytes()
     assert bancada.valorRun() == f'"{INSTALADO}" --segundo-plano'
     entrada = bancada.entradaDesinstalar()

@@ -69,6 +69,31 @@ def arquivoDeMedidas():
     return RAIZ / "build" / "e2e-medidas.txt"
 
 
+def guardarRegistros(prefixo, teste, linhas=150):
+    """Copies the program's log (with its older generation) and crash file from the prefix's data
+    folder into build/e2e/falhas/<teste>/, with the prefix's processes as they are now (a Wine
+    process that hangs at its start leaves no log); returns that folder and a report: the
+    processes and the log's last lines."""
+    pasta = pathlib.Path(pastaTelas()).parent / "falhas" / re.sub(r"[^\w.-]+", "_", teste)
+    shutil.rmtree(pasta, ignore_errors=True)
+    pasta.mkdir(parents=True)
+    for nome in ("tocaviso.log.old", "tocaviso.log", "queda.log"):
+        origem = prefixo.pastaDados / nome
+        if origem.exists():
+            shutil.copyfile(origem, pasta / nome)
+    processos = []
+    for pid, argv in prefixo._doPrefixo():
+        try:
+            estado = pathlib.Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[0]
+        except OSError:
+            continue
+        processos.append(f"{pid} {estado} {' '.join(argv)}")
+    (pasta / "processos.txt").write_text("\n".join(processos) + "\n", encoding="utf-8")
+    cauda = prefixo.log().splitlines()[-linhas:]
+    return pasta, ("processos do prefixo (pid, estado, linha de comando):\n" + "\n".join(processos)
+                   + "\n\n" + ("\n".join(cauda) if cauda else "(sem registro: o programa não escreveu nada)"))
+
+
 def gravarTela(imagem, nome):
     """Saves a screenshot as telas/<nome>.png, whole: written beside and renamed, so that a reader
     never sees half a file while another test replaces it."""
@@ -124,10 +149,31 @@ class Bancada:
             time.sleep(0.1)
 
     def iniciar(self, *args, **campos):
+        """Starts the build as a download: it installs itself and the installed copy runs. Returns
+        once that copy runs and its reopen task is settled (registered apart, after its start),
+        so that no line of the task comes among those a test looks at."""
         self.configurar(**campos)
+        antes = len(self.linhas())
         self.processo = self.prefixo.iniciar(self.exe, *args)
-        self.prefixo.esperarLog("tocaviso 1.3.0", prazo=60)
+        self.prefixo.esperarLog("tocaviso 1.3.0", prazo=60, desde=antes)
+        self.esperarTarefa(desde=antes)
         return self.processo
+
+    # What the reopen task's registration ends in, in the log: registered, already there, or why
+    # not (said by the registering process, or by the copy that started it).
+    _FIM_DA_TAREFA = ('tarefa "Tocaviso Reabrir" registrada', 'tarefa "Tocaviso Reabrir" já registrada',
+                      "aviso: não foi possível criar a tarefa", 'aviso: a tarefa "Tocaviso Reabrir" não')
+
+    def esperarTarefa(self, desde=0, prazo=60.0):
+        """Waits until a start's reopen task is settled: its line in the log (from `desde` on)
+        and no registering process ("--integrar") left; returns the line."""
+        linha = self.esperarLog(lambda l: l.startswith(self._FIM_DA_TAREFA), prazo=prazo, desde=desde)
+        fim = time.monotonic() + prazo
+        while any("--integrar" in c for c in self.prefixo.processos()):
+            if time.monotonic() >= fim:
+                raise AssertionError(f"o registro da tarefa não terminou: {self.prefixo.processos()}")
+            time.sleep(0.05)
+        return linha
 
     def iniciarSemConfig(self, *args, exe=None):
         """Starts the resident program as it is, without writing a configuration first."""
@@ -376,8 +422,10 @@ class Bancada:
         return processo.wait(prazo)
 
     def copias(self):
-        """The command lines of the copies of the program running in the prefix."""
-        return [c for c in self.prefixo.processos() if "tocaviso.exe" in c.lower() and "explorer" not in c.lower()]
+        """The command lines of the copies of the program running in the prefix (not the process
+        that registers the reopen task for one of them)."""
+        return [c for c in self.prefixo.processos()
+                if "tocaviso.exe" in c.lower() and "explorer" not in c.lower() and "--integrar" not in c]
 
     def esperarCopias(self, teste, prazo=20.0):
         fim = time.monotonic() + prazo

@@ -57,7 +57,8 @@ class PortaSimulada:
             self.link.unlink()
         with self._escrita:
             os.close(self.master)
-            os.close(self.slave)
+            if self.slave is not None:  # a port that holds no end of the line itself has none
+                os.close(self.slave)
             self.master = self.slave = None
 
     def velocidade(self):

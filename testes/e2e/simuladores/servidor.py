@@ -4,6 +4,7 @@ import pathlib
 import socket
 import ssl
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -17,6 +18,17 @@ class Pedido:
 
     def __repr__(self):
         return f"Pedido({self.caminho!r})"
+
+
+class _Servidor(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        # A copy of the program that ends (a hand-over, the end of a test) resets the connection it
+        # kept alive: nothing went wrong on this side.
+        if isinstance(sys.exc_info()[1], (ConnectionResetError, BrokenPipeError)):
+            return
+        super().handle_error(request, client_address)
 
 
 class SistemaWeb:
@@ -49,8 +61,7 @@ class SistemaWeb:
             def log_message(self, *a):
                 pass
 
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Tratador)
-        self.httpd.daemon_threads = True
+        self.httpd = _Servidor(("127.0.0.1", 0), Tratador)
         self.porta = self.httpd.server_address[1]
         if tls:
             pasta = pathlib.Path(tempfile.mkdtemp(prefix="tocaviso-tls-"))

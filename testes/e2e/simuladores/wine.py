@@ -352,16 +352,30 @@ class PrefixoWine:
         finally:
             os.unlink(nome)
 
+    # What reg says, on its standard output, for a key that is not there (and only then).
+    _CHAVE_AUSENTE = b"Unable to find the specified registry key"
+
     def valores(self, chave):
         """The values of a key as {name: text or int}, read back with reg export; None when the key
         does not exist."""
         with tempfile.TemporaryDirectory() as d:
             arquivo = pathlib.Path(d) / "chave.reg"
-            r = subprocess.run(["wine", "reg", "export", chave, "Z:" + str(arquivo).replace("/", "\\"), "/y"],
-                               env=self.ambiente, timeout=120, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL)
-            if r.returncode != 0 or not arquivo.exists():
-                return None
+            # With the program running and hand-overs beside it, Wine itself now and then fails to
+            # start reg (exit 1, no file, "failed to map the shared user data: c0000018" on the
+            # standard error) though the key is there: only reg's own answer says the key is
+            # missing, and any other failure is tried again before the bench gives up.
+            for _ in range(5):
+                r = subprocess.run(["wine", "reg", "export", chave, "Z:" + str(arquivo).replace("/", "\\"), "/y"],
+                                   env=self.ambiente, timeout=120, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE)
+                if r.returncode == 0 and arquivo.exists():
+                    break
+                if r.returncode == 1 and self._CHAVE_AUSENTE in r.stdout:
+                    return None
+                time.sleep(0.5)
+            else:
+                raise AssertionError(f"wine reg export {chave} falhou ({r.returncode}): "
+                                     f"{(r.stdout + r.stderr).decode(errors='replace')[-500:]}")
             texto = arquivo.read_text(encoding="utf-16")
         valores = {}
         for linha in texto.splitlines():
@@ -425,10 +439,10 @@ class PrefixoWine:
 
     def pidsDasCopias(self):
         """The host pids of this prefix's running tocaviso.exe processes, whatever file they came
-        from."""
+        from (not the process that registers the reopen task for one of them)."""
         def daCopia(argv):
             nome = argv[0].replace("\\", "/").rsplit("/", 1)[-1].lower()
-            return nome.startswith("tocaviso") and nome.endswith(".exe")
+            return nome.startswith("tocaviso") and nome.endswith(".exe") and "--integrar" not in argv
         return [pid for pid, argv in self._doPrefixo() if daCopia(argv)]
 
     # Wine's own desktop: a taskbar with a notification area at the bottom right, where the tray

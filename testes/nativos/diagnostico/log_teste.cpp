@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <fstream>
 #include <thread>
 
 #include "alerta/aviso.hpp"
@@ -223,24 +224,35 @@ TEST_F(RegistroArquivo, OldTravadoSegueNoMesmoArquivoETentaDeNovo) {
 // A full disk lets a write stop part-way. The line is then cut off again, so the next line does not
 // start glued to a fragment ("…51522026/12/30 06:55:31 [COM5] << …"). The limit on file size of
 // this process makes the kernel stop the write part-way, as a full disk does.
+// The same when another process appended to the log meanwhile (the one that registers the reopen
+// task, a one-shot job): the cut goes back to where this line began, not to the size this writer
+// counted, which left a fragment (or cut the other process's line).
 TEST_F(RegistroArquivo, DiscoCheioNaoDeixaPedacoDeLinha) {
-  Saida s(log());
-  s.escrever("2026/12/30 06:55:30 antes\n");
-  const auto tamanho = std::filesystem::file_size(log());
+  for (const std::string& outro :
+       {std::string(),
+        std::string("2026/12/30 06:55:31 tarefa \"Tocaviso Reabrir\" registrada\n")}) {
+    SCOPED_TRACE(outro);
+    std::filesystem::remove(log());
+    Saida s(log());
+    s.escrever("2026/12/30 06:55:30 antes\n");
+    if (!outro.empty()) std::ofstream(log(), std::ios::app | std::ios::binary) << outro;
+    const auto tamanho = std::filesystem::file_size(log());
 
-  auto sinal = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit antigo{};
-  getrlimit(RLIMIT_FSIZE, &antigo);
-  rlimit apertado = antigo;
-  apertado.rlim_cur = tamanho + 10;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &apertado), 0);
-  const std::string cortada = "2026/12/30 06:55:31 [COM5] << \"1130000515\"\n";
-  EXPECT_EQ(s.escrever(cortada), cortada.size());  // never fails for the caller
-  setrlimit(RLIMIT_FSIZE, &antigo);
-  std::signal(SIGXFSZ, sinal);
+    auto sinal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit antigo{};
+    getrlimit(RLIMIT_FSIZE, &antigo);
+    rlimit apertado = antigo;
+    apertado.rlim_cur = tamanho + 10;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &apertado), 0);
+    const std::string cortada = "2026/12/30 06:55:32 [COM5] << \"1130000515\"\n";
+    EXPECT_EQ(s.escrever(cortada), cortada.size());  // never fails for the caller
+    setrlimit(RLIMIT_FSIZE, &antigo);
+    std::signal(SIGXFSZ, sinal);
 
-  s.escrever("2026/12/30 06:55:32 depois\n");
-  EXPECT_EQ(teste::ler(log()), "2026/12/30 06:55:30 antes\n2026/12/30 06:55:32 depois\n");
+    s.escrever("2026/12/30 06:55:33 depois\n");
+    EXPECT_EQ(teste::ler(log()),
+              "2026/12/30 06:55:30 antes\n" + outro + "2026/12/30 06:55:33 depois\n");
+  }
 }
 
 TEST_F(RegistroArquivo, LogQueNaoAbreNuncaFalhaParaQuemChama) {

@@ -179,11 +179,12 @@ TEST(TextosIntegracao, TamanhoEmKibArredondadoParaBaixo) {
   EXPECT_EQ(dataInstalacao(d), "20261203");
 }
 
-TEST_F(Integracoes, LigarEscreveRunAntesDaTarefaEDosAtalhos) {
+// The reopen task is not among them: the Task Scheduler may not answer, and it is done apart.
+TEST_F(Integracoes, LigarEscreveRunAntesDosAtalhosESemATarefa) {
   ASSERT_TRUE(ligar(i, kExe).ok());
-  EXPECT_EQ(ordem,
-            (std::vector<std::string>{"registro Tocaviso", "tarefa", "atalho /Desktop/Tocaviso.lnk",
-                                      "atalho /Programs/Tocaviso.lnk"}));
+  EXPECT_EQ(ordem, (std::vector<std::string>{"registro Tocaviso", "atalho /Desktop/Tocaviso.lnk",
+                                             "atalho /Programs/Tocaviso.lnk"}));
+  EXPECT_TRUE(com.tarefas.empty());
   EXPECT_EQ(std::get<std::string>(registro.chaves[kRun]["Tocaviso"]),
             "\"" + kExe + "\" --segundo-plano");
   EXPECT_EQ(atalhos.arquivos["/Desktop/Tocaviso.lnk"], kExe);
@@ -207,9 +208,7 @@ TEST_F(Integracoes, RunQueNaoGravaNaoCriaTarefaNemAtalhos) {
   }
 }
 
-TEST_F(Integracoes, TarefaEAtalhosQueFalhamFicamNoLogSemFalharOLigar) {
-  com.resposta = Erro("o Agendador de Tarefas não abriu (0x80040154)");
-  schtasks.resposta = Erro("schtasks.exe /create saiu com o código 1");
+TEST_F(Integracoes, AtalhosQueFalhamFicamNoLogSemFalharOLigar) {
   atalhos.falhas = {"/Desktop/Tocaviso.lnk"};
   ASSERT_TRUE(ligar(i, kExe).ok());
   // The Start-menu shortcut is not tried after the desktop one failed.
@@ -219,9 +218,6 @@ TEST_F(Integracoes, TarefaEAtalhosQueFalhamFicamNoLogSemFalharOLigar) {
   auto tem = [&](const std::string& l) {
     return std::find(linhas.begin(), linhas.end(), l) != linhas.end();
   };
-  EXPECT_TRUE(
-      tem("aviso: não foi possível criar a tarefa \"Tocaviso Reabrir\": schtasks.exe /create saiu "
-          "com o código 1"));
   EXPECT_TRUE(tem("aviso: não foi possível criar os atalhos: COM 0x80070005"));
   EXPECT_TRUE(std::get<std::string>(registro.chaves[kRun]["Tocaviso"]).size() > 0);
 }
@@ -230,7 +226,6 @@ TEST_F(Integracoes, SemPastasDeAtalhoNenhumAtalho) {
   atalhos.semPastas = true;
   ASSERT_TRUE(ligar(i, kExe).ok());
   EXPECT_TRUE(atalhos.arquivos.empty());
-  EXPECT_EQ(com.tarefas.size(), 1u);
 }
 
 TEST_F(Integracoes, EntradaDeDesinstalarCompletaEDataDaPrimeiraVez) {
@@ -270,10 +265,15 @@ TEST_F(Integracoes, EntradaSemTamanhoLegivelEGravacaoQueFalha) {
 
 TEST_F(Integracoes, DesligarTiraTudoEDuasVezesNaoEErro) {
   ASSERT_TRUE(ligar(i, kExe).ok());
+  ASSERT_TRUE(cuidarDaTarefa(kExe, PassoTarefa::Registrar, com, schtasks).ok());
   ASSERT_TRUE(registrarDesinstalar(i, kExe, "1.3.0", "s").ok());
   ASSERT_TRUE(desligar(i).ok());
+  // The task is the caller's last step, apart.
+  EXPECT_EQ(com.tarefas.size(), 1u);
+  ASSERT_TRUE(cuidarDaTarefa(kExe, PassoTarefa::Apagar, com, schtasks).ok());
   EXPECT_TRUE(nadaFicou());
   EXPECT_TRUE(desligar(i).ok());
+  EXPECT_TRUE(cuidarDaTarefa(kExe, PassoTarefa::Apagar, com, schtasks).ok());
   EXPECT_TRUE(nadaFicou());
 }
 
@@ -329,43 +329,88 @@ TEST_F(Integracoes, FalhasQueNaoFalhamAChamadaVaoParaOLog) {
 }
 
 // A "cleaner" took some of it away: a deliberate start of the installed copy brings back only what
-// is missing; a Run value naming another file makes everything again.
+// is missing; a Run value naming another file makes everything again, the task included, which is
+// left to the caller.
 TEST_F(Integracoes, ReparoRefazSoOQueFalta) {
   struct Caso {
     const char* nome;
     std::function<void()> estrago;
     std::vector<std::string> refeito;
+    PassoTarefa tarefa;
   } casos[] = {
-      {"nada faltando", [] {}, {}},
+      {"nada faltando", [] {}, {}, PassoTarefa::SeFaltar},
       {"sem o valor Run",
        [this] { registro.chaves[kRun].erase("Tocaviso"); },
-       {"registro Tocaviso", "tarefa", "atalho /Desktop/Tocaviso.lnk",
-        "atalho /Programs/Tocaviso.lnk"}},
+       {"registro Tocaviso", "atalho /Desktop/Tocaviso.lnk", "atalho /Programs/Tocaviso.lnk"},
+       PassoTarefa::Registrar},
       {"Run de outro arquivo",
        [this] { registro.chaves[kRun]["Tocaviso"] = std::string("\"C:\\x.exe\" --segundo-plano"); },
-       {"registro Tocaviso", "tarefa", "atalho /Desktop/Tocaviso.lnk",
-        "atalho /Programs/Tocaviso.lnk"}},
-      {"sem a tarefa", [this] { com.tarefas.clear(); }, {"tarefa"}},
+       {"registro Tocaviso", "atalho /Desktop/Tocaviso.lnk", "atalho /Programs/Tocaviso.lnk"},
+       PassoTarefa::Registrar},
       {"sem o atalho da área de trabalho",
        [this] { atalhos.arquivos.erase("/Desktop/Tocaviso.lnk"); },
-       {"atalho /Desktop/Tocaviso.lnk"}},
-      {"sem tarefa nem atalhos",
-       [this] {
-         com.tarefas.clear();
-         atalhos.arquivos.clear();
-       },
-       {"tarefa", "atalho /Desktop/Tocaviso.lnk", "atalho /Programs/Tocaviso.lnk"}},
+       {"atalho /Desktop/Tocaviso.lnk"},
+       PassoTarefa::SeFaltar},
+      {"sem os atalhos",
+       [this] { atalhos.arquivos.clear(); },
+       {"atalho /Desktop/Tocaviso.lnk", "atalho /Programs/Tocaviso.lnk"},
+       PassoTarefa::SeFaltar},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
     ASSERT_TRUE(ligar(i, kExe).ok());
     c.estrago();
     ordem.clear();
-    ASSERT_TRUE(repararIntegracao(i, kExe).ok());
+    auto r = repararIntegracao(i, kExe);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.valor(), c.tarefa);
     EXPECT_EQ(ordem, c.refeito);
     EXPECT_EQ(exeDoRun(i), kExe);
-    EXPECT_EQ(com.tarefas.size(), 1u);
+    EXPECT_TRUE(com.tarefas.empty());
     EXPECT_EQ(atalhos.arquivos.size(), 2u);
+  }
+  registro.falhas = {"abrir " + kRun};
+  EXPECT_FALSE(repararIntegracao(i, kExe).ok());
+}
+
+// What is left of the task after a registration: registered when missing, or anew, through COM and
+// else through the tool; a task that cannot be looked for is registered all the same.
+TEST_F(Integracoes, TarefaComoOPassoDiz) {
+  const std::string nome(kNomeTarefa);
+  struct Caso {
+    const char* nome;
+    PassoTarefa passo;
+    bool haTarefa;
+    bool comFalha;
+    bool ferramentaFalha;
+    bool registraPorCom;  // tried through COM
+    bool ficaNaFerramenta;
+    bool ok;
+  } casos[] = {
+      {"nada a fazer", PassoTarefa::Nenhum, false, false, false, false, false, true},
+      {"conferir, já existe", PassoTarefa::SeFaltar, true, false, false, false, false, true},
+      {"conferir, falta", PassoTarefa::SeFaltar, false, false, false, true, false, true},
+      {"registrar de novo", PassoTarefa::Registrar, true, false, false, true, false, true},
+      {"sem COM: pela ferramenta", PassoTarefa::SeFaltar, false, true, false, true, true, true},
+      {"nenhum dos dois", PassoTarefa::Registrar, false, true, true, true, false, false},
+      {"apagar", PassoTarefa::Apagar, true, false, false, false, false, true},
+      {"apagar o que não há", PassoTarefa::Apagar, false, false, false, false, false, true},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    com.tarefas.clear();
+    schtasks.tarefas.clear();
+    if (c.haTarefa) com.tarefas.insert(nome);
+    com.resposta =
+        c.comFalha ? Status(Erro("o Agendador de Tarefas não abriu (0x80040154)")) : sucesso();
+    schtasks.resposta =
+        c.ferramentaFalha ? Status(Erro("schtasks.exe /create saiu com o código 1")) : sucesso();
+    ordem.clear();
+    EXPECT_EQ(cuidarDaTarefa(kExe, c.passo, com, schtasks).ok(), c.ok);
+    EXPECT_EQ(!ordem.empty(), c.registraPorCom);
+    EXPECT_EQ(com.tarefas.count(nome) > 0,
+              (c.haTarefa && c.passo != PassoTarefa::Apagar) || (c.registraPorCom && !c.comFalha));
+    EXPECT_EQ(schtasks.tarefas.count(nome) > 0, c.ficaNaFerramenta);
   }
 }
 
@@ -373,15 +418,15 @@ TEST_F(Integracoes, ReparoRefazSoOQueFalta) {
 // new installation.
 TEST_F(Integracoes, InstalarDeNovoCancelaALimpezaDoProximoLogin) {
   const std::string runOnce(kChaveRunOnce);
-  for (auto fazer : {std::function<Status()>([this] { return ligar(i, kExe); }),
-                     std::function<Status()>([this, runOnce] {
+  for (auto fazer : {std::function<bool()>([this] { return ligar(i, kExe).ok(); }),
+                     std::function<bool()>([this, runOnce] {
                        (void)ligar(i, kExe);
                        registro.chaves[runOnce]["Tocaviso"] = std::string("cmd /c rmdir x");
-                       return repararIntegracao(i, kExe);
+                       return repararIntegracao(i, kExe).ok();
                      })}) {
     registro.chaves[runOnce]["Tocaviso"] = std::string("cmd /c rmdir x");
     registro.chaves[runOnce]["OutroPrograma"] = std::string("y");
-    ASSERT_TRUE(fazer().ok());
+    ASSERT_TRUE(fazer());
     EXPECT_FALSE(registro.chaves[runOnce].count("Tocaviso"));
     EXPECT_TRUE(registro.chaves[runOnce].count("OutroPrograma"));
   }

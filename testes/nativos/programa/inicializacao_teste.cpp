@@ -10,6 +10,7 @@
 #include "alerta/despachante.hpp"
 #include "apoio/apoio.hpp"
 #include "bina/parser.hpp"
+#include "instancia/tarefa_aparte.hpp"
 #include "janelas/fluxos.hpp"
 #include "programa/inicializacao.hpp"
 #include "programa/opcoes.hpp"
@@ -101,11 +102,16 @@ class Inicio : public ::testing::Test {
   std::string destinoInstalar = "C:\\Inst\\tocaviso.exe";
   std::set<std::string> existentes;
   std::optional<Versao> versaoInstalada;
-  std::optional<std::string> noRun;
+  // The file the Run value starts: the installed copy, as on a machine where it is registered.
+  std::optional<std::string> noRun = std::string("C:\\Inst\\tocaviso.exe");
   Status resultadoRelancar;
+  // What a repair leaves of the task, and the task job's result.
+  PassoTarefa passoDoReparo = PassoTarefa::SeFaltar;
+  Status resultadoTarefa;
   Status resultadoAParte;
   bool copiaAlcancada = true;  // the running copy takes the request to show itself
   std::optional<OrigemDoTenant> origemDoPronto;
+  std::function<void()> fimPendente;
   Servicos s;
 
   void SetUp() override {
@@ -141,7 +147,10 @@ class Inicio : public ::testing::Test {
     };
     s.iniciarMonitor = [this](App&, Despachante&) { passos.push_back("monitor"); };
     s.rodar = [this](App&, const FonteLigacoes&) { passos.push_back("rodar"); };
-    s.encerrar = [](App&) {};
+    s.prepararFim = [this](App&, std::function<void()> pendente) {
+      fimPendente = std::move(pendente);
+    };
+    s.encerrar = [] {};
     s.carregar = [this] { return std::make_pair(noArquivo, erroCarga); };
     s.salvar = [this](const Config& c) {
       passos.push_back("salvar");
@@ -176,10 +185,20 @@ class Inicio : public ::testing::Test {
                         : modo == Registro::OQueFalta ? "reparar "
                                                       : "desinstalar ") +
                        e);
+      return modo == Registro::Completo    ? PassoTarefa::Registrar
+             : modo == Registro::OQueFalta ? passoDoReparo
+                                           : PassoTarefa::Nenhum;
+    };
+    s.cuidarDaTarefa = [this](const std::string& e, PassoTarefa p) {
+      passos.push_back("cuidarDaTarefa " + textoDoPasso(p) + " " + e);
+      return resultadoTarefa;
     };
     s.registrarAParte = [this](const std::string& e) {
       passos.push_back("reparar à parte " + e);
       return resultadoAParte;
+    };
+    s.agendarTarefa = [this](const std::string& e, PassoTarefa p) {
+      passos.push_back("tarefa " + textoDoPasso(p) + " " + e);
     };
     s.exeDoRun = [this] { return noRun; };
     s.relancar = [this](const std::string& c, const std::vector<std::string>& extra) {
@@ -335,9 +354,10 @@ TEST_F(Inicio, ResidenteNaOrdemComAsSobreposicoesGravadas) {
   noArquivo.porta = "COM2";
   noArquivo.baud = 4800;
   EXPECT_EQ(rodar({"--tenant=MinhaLoja", "--ddd", "51", "--baud=0", "--porta="}), 0);
-  EXPECT_EQ(passos, (std::vector<std::string>{"jaRodando(false)", "queda", "salvar",
-                                              "reparar à parte C:\\Inst\\tocaviso.exe",
-                                              "despachante", "monitor", "rodar"}));
+  EXPECT_EQ(passos,
+            (std::vector<std::string>{
+                "jaRodando(false)", "queda", "salvar", "reparar à parte C:\\Inst\\tocaviso.exe",
+                "despachante", "monitor", "tarefa conferir C:\\Inst\\tocaviso.exe", "rodar"}));
   ASSERT_EQ(salvas.size(), 1u);
   EXPECT_EQ(salvas[0].tenant, "minhaloja");
   EXPECT_EQ(salvas[0].ddd, "51");
@@ -430,21 +450,21 @@ TEST_F(Inicio, OrigemDoTenantChegaAoProntoEAoInstalado) {
        "",
        "minhaloja",
        "C:\\Inst\\tocaviso.exe",
-       "relancar C:\\Inst\\tocaviso.exe --instalado --tenant=minhaloja",
+       "relancar C:\\Inst\\tocaviso.exe --instalado --tenant=minhaloja --tarefa=registrar",
        OrigemDoTenant::NomeDoArquivo},
       {"da linha, instalado",
        {"--tenant=Loja2"},
        "",
        "",
        "C:\\Inst\\tocaviso.exe",
-       "relancar C:\\Inst\\tocaviso.exe --instalado --tenant=loja2",
+       "relancar C:\\Inst\\tocaviso.exe --instalado --tenant=loja2 --tarefa=registrar",
        OrigemDoTenant::LinhaDeComando},
       {"do arquivo, instalado",
        {},
        "loja",
        "minhaloja",
        "C:\\Inst\\tocaviso.exe",
-       "relancar C:\\Inst\\tocaviso.exe --instalado",
+       "relancar C:\\Inst\\tocaviso.exe --instalado --tarefa=registrar",
        OrigemDoTenant::Guardado},
       {"do nome, a cópia falhou", {}, "", "minhaloja", baixado, "", OrigemDoTenant::NomeDoArquivo},
       {"perguntado, a cópia falhou", {}, "", "", baixado, "", OrigemDoTenant::Perguntado},
@@ -644,12 +664,23 @@ TEST_F(Inicio, InstaladoMostraOProntoDepoisDoMonitorEAntesDaBandeja) {
   noArquivo.tenant = "loja";
   s.iniciarPronto = [this](App&, OrigemDoTenant) { passos.push_back("pronto"); };
   EXPECT_EQ(rodar({"--instalado", "--segundo-plano", "--pos-troca"}), 0);
-  EXPECT_EQ(passos, (std::vector<std::string>{"jaRodando(true)", "queda", "salvar",
+  EXPECT_EQ(passos, (std::vector<std::string>{"jaRodando(false)", "queda", "salvar",
                                               "desinstalar C:\\Inst\\tocaviso.exe", "despachante",
                                               "monitor", "pronto", "rodar"}));
   passos.clear();
   EXPECT_EQ(rodar({}), 0);
   EXPECT_EQ(std::count(passos.begin(), passos.end(), "pronto"), 0);
+}
+
+// Every way out after this (the quit signal may come before the tray ends) closes the port first:
+// the end is ready before the monitor starts, and it writes what the call list still holds.
+TEST_F(Inicio, OFimEstaProntoAntesDoMonitor) {
+  noArquivo.tenant = "loja";
+  s.iniciarMonitor = [this](App&, Despachante&) {
+    passos.push_back(fimPendente ? "monitor, com o fim pronto" : "monitor sem o fim");
+  };
+  EXPECT_EQ(rodar({"--segundo-plano"}), 0);
+  EXPECT_NE(std::find(passos.begin(), passos.end(), "monitor, com o fim pronto"), passos.end());
 }
 
 TEST_F(Inicio, ErroDeCargaEQuedaAnteriorVaoParaOLog) {
@@ -684,17 +715,25 @@ TEST_F(Inicio, OutraCopiaRodando) {
        {true},
        false,
        {"jaRodando(false)", "pedirParaMostrar"}},
-      {"depois de instalar: espera a antiga",
+      // The old copy went on listening until this one was ready to take over: it is asked now.
+      {"depois de instalar ou reiniciar: a antiga não sai",
        {"--segundo-plano", "--pos-troca", "--instalado"},
-       {true},
+       {true, true},
        false,
-       {"jaRodando(true)"}},
+       {"jaRodando(false)", "avisarParaSair", "jaRodando(true)"}},
+      {"depois de instalar ou reiniciar: a antiga sai e esta assume",
+       {"--segundo-plano", "--pos-troca"},
+       {true, false},
+       false,
+       {"jaRodando(false)", "avisarParaSair", "jaRodando(true)", "queda", "salvar",
+        "desinstalar C:\\Inst\\tocaviso.exe", "despachante", "monitor", "rodar"}},
       {"outro arquivo: a antiga sai e este assume",
        {},
        {true, false},
        true,
        {"jaRodando(false)", "avisarParaSair", "jaRodando(true)", "queda", "salvar",
-        "reparar à parte C:\\Inst\\tocaviso.exe", "despachante", "monitor", "rodar"}},
+        "reparar à parte C:\\Inst\\tocaviso.exe", "despachante", "monitor",
+        "tarefa conferir C:\\Inst\\tocaviso.exe", "rodar"}},
       {"outro arquivo: a antiga não sai",
        {},
        {true, true},
@@ -741,7 +780,7 @@ TEST_F(Inicio, InstalacaoEPassagemParaACopiaInstalada) {
        inst,
        sucesso(),
        {"jaRodando(false)", "queda", "salvar", "instalar " + baixado, "ligar " + inst,
-        "relancar " + inst + " --instalado"}},
+        "relancar " + inst + " --instalado --tarefa=registrar"}},
       {"cópia falhou: segue daqui com o Pronto",
        {},
        baixado,
@@ -749,7 +788,7 @@ TEST_F(Inicio, InstalacaoEPassagemParaACopiaInstalada) {
        baixado,
        sucesso(),
        {"jaRodando(false)", "queda", "salvar", "instalar " + baixado, "ligar " + baixado,
-        "despachante", "monitor", "pronto", "rodar"}},
+        "despachante", "monitor", "tarefa registrar " + baixado, "pronto", "rodar"}},
       {"a cópia instalada não sobe: segue daqui com o Pronto",
        {},
        baixado,
@@ -757,7 +796,8 @@ TEST_F(Inicio, InstalacaoEPassagemParaACopiaInstalada) {
        inst,
        Erro("não foi possível iniciar"),
        {"jaRodando(false)", "queda", "salvar", "instalar " + baixado, "ligar " + inst,
-        "relancar " + inst + " --instalado", "despachante", "monitor", "pronto", "rodar"}},
+        "relancar " + inst + " --instalado --tarefa=registrar", "despachante", "monitor",
+        "tarefa registrar " + inst, "pronto", "rodar"}},
       {"sem LOCALAPPDATA conta como não instalado",
        {},
        baixado,
@@ -765,14 +805,14 @@ TEST_F(Inicio, InstalacaoEPassagemParaACopiaInstalada) {
        baixado,
        sucesso(),
        {"jaRodando(false)", "queda", "salvar", "instalar " + baixado, "ligar " + baixado,
-        "despachante", "monitor", "pronto", "rodar"}},
+        "despachante", "monitor", "tarefa registrar " + baixado, "pronto", "rodar"}},
       {"o instalado acabado de instalar: atualiza a entrada e mostra o Pronto",
        {"--segundo-plano", "--pos-troca", "--instalado"},
        inst,
        inst,
        inst,
        sucesso(),
-       {"jaRodando(true)", "queda", "salvar", "desinstalar " + inst, "despachante", "monitor",
+       {"jaRodando(false)", "queda", "salvar", "desinstalar " + inst, "despachante", "monitor",
         "pronto", "rodar"}},
       {"sem o caminho do executável: nada de instalação",
        {},
@@ -832,20 +872,26 @@ TEST_F(Inicio, AtualizacaoDiantedaCopiaInstalada) {
       {"mais velha: substitui",
        Versao{1, 2, 9, 0},
        inst,
-       {"instalar " + baixado, "ligar " + inst, "relancar " + inst + " --instalado"}},
+       {"instalar " + baixado, "ligar " + inst,
+        "relancar " + inst + " --instalado --tarefa=registrar"}},
       {"sem versão legível: substitui",
        std::nullopt,
        inst,
-       {"instalar " + baixado, "ligar " + inst, "relancar " + inst + " --instalado"}},
-      {"a mesma: só passa", Versao{1, 3, 0, 0}, inst, {"reparar " + inst, "relancar " + inst}},
+       {"instalar " + baixado, "ligar " + inst,
+        "relancar " + inst + " --instalado --tarefa=registrar"}},
+      {"a mesma: só passa",
+       Versao{1, 3, 0, 0},
+       inst,
+       {"reparar " + inst, "relancar " + inst + " --tarefa=conferir"}},
       {"mais nova: avisa e passa",
        Versao{1, 4, 0, 0},
        inst,
-       {maisNova, "reparar " + inst, "relancar " + inst}},
+       {maisNova, "reparar " + inst, "relancar " + inst + " --tarefa=conferir"}},
       {"a cópia falha: avisa e o registro fica com a instalada",
        Versao{1, 2, 0, 0},
        baixado,
-       {"instalar " + baixado, naoAtualizou, "reparar " + inst, "relancar " + inst}},
+       {"instalar " + baixado, naoAtualizou, "reparar " + inst,
+        "relancar " + inst + " --tarefa=conferir"}},
   };
   for (const Caso& c : casos) {
     noArquivo.tenant = "loja";
@@ -878,9 +924,10 @@ TEST_F(Inicio, RegistradoOndeEstaDepoisDeUmaCopiaQueFalhou) {
                                               "rodar"}));
   passos.clear();
   EXPECT_EQ(rodar({}), 0);
-  EXPECT_EQ(passos, (std::vector<std::string>{"jaRodando(false)", "queda", "salvar",
-                                              "instalar " + baixado, "reparar à parte " + baixado,
-                                              "despachante", "monitor", "rodar"}));
+  EXPECT_EQ(passos,
+            (std::vector<std::string>{"jaRodando(false)", "queda", "salvar", "instalar " + baixado,
+                                      "reparar à parte " + baixado, "despachante", "monitor",
+                                      "tarefa conferir " + baixado, "rodar"}));
 }
 
 TEST_F(Inicio, OInstaladoPeloWindowsSoAtualizaAEntradaEOAbertoPeloUsuarioRepara) {
@@ -892,8 +939,9 @@ TEST_F(Inicio, OInstaladoPeloWindowsSoAtualizaAEntradaEOAbertoPeloUsuarioRepara)
   EXPECT_EQ(passos[3], "reparar à parte C:\\Inst\\tocaviso.exe");
 }
 
-// The process started for the registration does that alone, for its own file, and says nothing
-// on a console; without its own path it fails, so the resident copy does the work itself.
+// The process started apart does that alone, for its own file, and says nothing on a console:
+// what a deliberate start finds missing but the reopen task, or the task's step it was given;
+// without its own path it fails, and so does a task it could not register.
 TEST_F(Inicio, IntegrarRegistraOProprioArquivoESaiSemMaisNada) {
   noArquivo.tenant = "loja";
   EXPECT_EQ(rodar({"--integrar"}), 0);
@@ -902,23 +950,36 @@ TEST_F(Inicio, IntegrarRegistraOProprioArquivoESaiSemMaisNada) {
   EXPECT_TRUE(salvas.empty());
   EXPECT_TRUE(saida.empty());
   EXPECT_EQ(textoDeUso().find("integrar"), std::string::npos);
+  EXPECT_EQ(textoDeUso().find("tarefa"), std::string::npos);
+
+  passos.clear();
+  EXPECT_EQ(rodar({"--integrar", "--tarefa=registrar"}), 0);
+  EXPECT_EQ(passos, std::vector<std::string>{"cuidarDaTarefa registrar C:\\Inst\\tocaviso.exe"});
+
+  passos.clear();
+  EXPECT_EQ(rodar({"--integrar", "--tarefa=apagar"}), 0);
+  EXPECT_EQ(passos, std::vector<std::string>{"cuidarDaTarefa apagar C:\\Inst\\tocaviso.exe"});
+
+  passos.clear();
+  resultadoTarefa = Erro("schtasks.exe /create saiu com o código 1");
+  EXPECT_EQ(rodar({"--integrar", "--tarefa=conferir"}), 1);
 
   passos.clear();
   exe = std::nullopt;
   EXPECT_EQ(rodar({"--integrar"}), 1);
   EXPECT_TRUE(passos.empty());
-  EXPECT_EQ(log.linhas(),
-            std::vector<std::string>{"ERRO: o caminho deste executável não foi encontrado"});
+  EXPECT_EQ(log.linhas().back(), "ERRO: o caminho deste executável não foi encontrado");
 }
 
-// When the process apart fails the registration is still done, here; when it hung, doing it here
-// would hang the start as well.
+// When the process apart fails, the repair is still done, here; when it hung, doing it here would
+// hang the start as well. The task's step comes after the start either way.
 TEST_F(Inicio, RegistroAParteQueFalhaEFeitoAquiMasNaoOQueTravou) {
   noArquivo.tenant = "loja";
   resultadoAParte = Erro("tocaviso.exe --integrar saiu com o código 2");
   EXPECT_EQ(rodar({}), 0);
-  EXPECT_EQ(passos[3], "reparar à parte C:\\Inst\\tocaviso.exe");
-  EXPECT_EQ(passos[4], "reparar C:\\Inst\\tocaviso.exe");
+  EXPECT_EQ(std::vector<std::string>(passos.begin() + 3, passos.begin() + 5),
+            (std::vector<std::string>{"reparar à parte C:\\Inst\\tocaviso.exe",
+                                      "reparar C:\\Inst\\tocaviso.exe"}));
   EXPECT_EQ(log.linhas().front(),
             "aviso: o registro no Windows não rodou à parte (tocaviso.exe --integrar saiu com o "
             "código 2): feito neste processo");
@@ -926,13 +987,99 @@ TEST_F(Inicio, RegistroAParteQueFalhaEFeitoAquiMasNaoOQueTravou) {
   passos.clear();
   resultadoAParte = Erro(TipoErro::TempoEsgotado, "tocaviso.exe não terminou em 60 s");
   EXPECT_EQ(rodar({}), 0);
-  EXPECT_EQ(passos[3], "reparar à parte C:\\Inst\\tocaviso.exe");
-  EXPECT_EQ(passos[4], "despachante");
+  EXPECT_EQ(
+      std::vector<std::string>(passos.begin() + 3, passos.end()),
+      (std::vector<std::string>{"reparar à parte C:\\Inst\\tocaviso.exe", "despachante", "monitor",
+                                "tarefa conferir C:\\Inst\\tocaviso.exe", "rodar"}));
   const auto linhas = log.linhas();
   EXPECT_NE(
       std::find(linhas.begin(), linhas.end(),
                 "aviso: o registro no Windows não terminou: tocaviso.exe não terminou em 60 s"),
       linhas.end());
+}
+
+// The reopen task is left for after the monitor started (the Task Scheduler may not answer, and the
+// start listens first), to the copy that goes on running: one that takes over gets the task's step
+// on its command line. A Run value that names another file brings the task anew.
+TEST_F(Inicio, ATarefaFicaParaDepoisDeEscutarEVaiParaACopiaQueAssume) {
+  const std::string inst = "C:\\Inst\\tocaviso.exe";
+  const std::string baixado = "C:\\Users\\loja\\Downloads\\tocaviso.exe";
+  struct Caso {
+    const char* nome;
+    std::vector<std::string> args;
+    std::string exe;
+    bool haInstalado;
+    std::string destino;             // the copy's result; the download itself: it failed
+    std::optional<std::string> run;  // the file the Run value starts
+    std::vector<std::string> depoisDoSalvar;
+  } casos[] = {
+      {"aberto pelo usuário",
+       {},
+       inst,
+       true,
+       inst,
+       inst,
+       {"reparar à parte " + inst, "despachante", "monitor", "tarefa conferir " + inst, "rodar"}},
+      // Another file in the Run value: the repair writes it again, and the task goes with it.
+      {"aberto pelo usuário, o valor Run de outro arquivo",
+       {},
+       inst,
+       true,
+       inst,
+       std::string("C:\\Programas\\tocaviso.exe"),
+       {"reparar à parte " + inst, "despachante", "monitor", "tarefa registrar " + inst, "rodar"}},
+      {"subida do Windows",
+       {"--segundo-plano"},
+       inst,
+       true,
+       inst,
+       inst,
+       {"desinstalar " + inst, "despachante", "monitor", "rodar"}},
+      {"a que assume com a tarefa por fazer",
+       {"--segundo-plano", "--pos-troca", "--tarefa=registrar"},
+       inst,
+       true,
+       inst,
+       inst,
+       {"desinstalar " + inst, "despachante", "monitor", "tarefa registrar " + inst, "rodar"}},
+      {"instalação nova: a cópia instalada registra",
+       {},
+       baixado,
+       false,
+       inst,
+       inst,
+       {"instalar " + baixado, "ligar " + inst,
+        "relancar " + inst + " --instalado --tarefa=registrar"}},
+      {"a mesma versão instalada: passa com o que falta",
+       {},
+       baixado,
+       true,
+       inst,
+       inst,
+       {"reparar " + inst, "relancar " + inst + " --tarefa=conferir"}},
+      {"cópia que falhou sem instalada: registra daqui",
+       {},
+       baixado,
+       false,
+       baixado,
+       inst,
+       {"instalar " + baixado, "ligar " + baixado, "despachante", "monitor",
+        "tarefa registrar " + baixado, "pronto", "rodar"}},
+  };
+  for (const Caso& c : casos) {
+    noArquivo.tenant = "loja";
+    passos.clear();
+    exe = c.exe;
+    instalado = inst;
+    existentes = c.haInstalado ? std::set<std::string>{inst} : std::set<std::string>{};
+    versaoInstalada = Versao{1, 3, 0, 0};
+    destinoInstalar = c.destino;
+    noRun = c.run;
+    EXPECT_EQ(rodar(c.args), 0) << c.nome;
+    auto salvar = std::find(passos.begin(), passos.end(), "salvar");
+    ASSERT_NE(salvar, passos.end()) << c.nome;
+    EXPECT_EQ(std::vector<std::string>(salvar + 1, passos.end()), c.depoisDoSalvar) << c.nome;
+  }
 }
 
 // The tray ends while the monitor, an alert and a scene still work with the App, the dispatcher and
@@ -972,9 +1119,11 @@ TEST_F(Inicio, FimDaBandejaComLinhasDeExecucaoTrabalhandoNaoDestroiNadaSobElas) 
   s.rodar = [](App&, const FonteLigacoes&) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   };
-  s.encerrar = [](App& app) {
-    app.parada().pedir();
-    const bool confirmou = app.parada().esperarConfirmacao(std::chrono::seconds(1));
+  App* rodando = nullptr;
+  s.prepararFim = [&rodando](App& app, std::function<void()>) { rodando = &app; };
+  s.encerrar = [&rodando] {
+    rodando->parada().pedir();
+    const bool confirmou = rodando->parada().esperarConfirmacao(std::chrono::seconds(1));
     std::_Exit(confirmou ? 0 : 7);
   };
   // Had start-up returned, the threads would go on over what its return destroyed: under ASan a

@@ -180,6 +180,8 @@ class IntegracaoWindows : public ::testing::Test {
 
 TEST_F(IntegracaoWindows, LigarRegistraTudoParaOCaminho) {
   ASSERT_TRUE(ligar(exe).ok());
+  EXPECT_FALSE(lerTarefa().existe);  // the task is the next step, apart
+  ASSERT_TRUE(cuidarDaTarefa(exe, PassoTarefa::Registrar).ok());
   ASSERT_TRUE(registrarDesinstalar(exe, "1.3.0", "https://www.brevanta.com.br").ok());
   const std::wstring w = largo(exe);
 
@@ -249,8 +251,11 @@ TEST_F(IntegracaoWindows, LigarRegistraTudoParaOCaminho) {
 
 TEST_F(IntegracaoWindows, DesligarNaoDeixaNadaEDuasVezesNaoEErro) {
   ASSERT_TRUE(ligar(exe).ok());
+  ASSERT_TRUE(cuidarDaTarefa(exe, PassoTarefa::SeFaltar).ok());
   ASSERT_TRUE(registrarDesinstalar(exe, "1.3.0", "s").ok());
   ASSERT_TRUE(desligar().ok());
+  EXPECT_TRUE(lerTarefa().existe);  // the task is the last step, apart
+  ASSERT_TRUE(cuidarDaTarefa(exe, PassoTarefa::Apagar).ok());
   EXPECT_FALSE(textoRegistro(kRun, L"Tocaviso").has_value());
   EXPECT_FALSE(chaveExiste(kDesinstalar));
   EXPECT_FALSE(lerTarefa().existe);
