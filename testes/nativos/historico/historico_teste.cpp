@@ -60,7 +60,7 @@ class RelogioFalso final : public Relogio {
 };
 
 // Every write, in order; the next ones can be made to fail.
-struct Gravacoes {
+struct GravacoesDoHistorico {
   std::vector<std::pair<std::string, std::string>> feitas;
   int falhas = 0;
   Gravar funcao() {
@@ -113,7 +113,7 @@ class HistoricoTeste : public ::testing::Test {
   teste::PastaTemporaria pasta;
   teste::CapturaLog log;
   RelogioFalso relogio;
-  Gravacoes gravacoes;
+  GravacoesDoHistorico gravacoes;
   std::string caminho = pasta.em("ligacoes.json");
 };
 

@@ -125,11 +125,11 @@ TEST(Schtasks, ArgumentosSeparados) {
             "\"C:\\Users\\João da Silva\\AppData\\Local\\Temp\\sd-reabrir-0a1b2c3d.xml\" /f");
 }
 
-class AgendadorFalso : public Agendador {
+class AgendadorDeTarefaFalso : public Agendador {
  public:
   std::vector<std::string> chamadas;
   Status resposta;
-  explicit AgendadorFalso(std::string nome) : nome_(std::move(nome)) {}
+  explicit AgendadorDeTarefaFalso(std::string nome) : nome_(std::move(nome)) {}
   Status registrar(const std::string& nome, const std::string& xml) override {
     chamadas.push_back(nome_ + " registrar " + nome +
                        (xml.find("<Command>") != std::string::npos ? " xml" : ""));
@@ -150,7 +150,7 @@ class AgendadorFalso : public Agendador {
 };
 
 TEST(Reabrir, FerramentaSoQuandoOComFalha) {
-  AgendadorFalso com("com"), ferramenta("schtasks");
+  AgendadorDeTarefaFalso com("com"), ferramenta("schtasks");
   EXPECT_TRUE(registrarReabrir("C:\\t.exe", com, ferramenta).ok());
   EXPECT_TRUE(removerReabrir(com, ferramenta).ok());
   EXPECT_EQ(com.chamadas, (std::vector<std::string>{"com registrar Tocaviso Reabrir xml",

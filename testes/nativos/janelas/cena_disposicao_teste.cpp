@@ -122,12 +122,12 @@ INSTANTIATE_TEST_SUITE_P(Catalogo, TelaPequena, testing::ValuesIn(casos()),
                            return n;
                          });
 
-visual::Cena configuracao() { return visual::cenaConfigurar("1.3.0", ".tocaviso.exemplo"); }
+visual::Cena cenaDeConfiguracao() { return visual::cenaConfigurar("1.3.0", ".tocaviso.exemplo"); }
 
 // Today's numbers that the compact layout answers: at 1366×768 the card was drawn at ×0.79 with
 // its smallest text 9.5 px high, at 1024×600 at ×0.61.
 TEST(DisposicaoCompacta, CompactaSoQuandoNaoCabeEComMaisEscalaQueReduzida) {
-  const visual::Cena c = configuracao();
+  const visual::Cena c = cenaDeConfiguracao();
   EXPECT_FALSE(desenhoQueCabe(c, 1, 1000).disposicao().compacta);
   EXPECT_FALSE(
       desenhoQueCabe(visual::cenaInfo("", "Uma mensagem.", "1.3.0"), 1, 560).disposicao().compacta);
@@ -141,7 +141,7 @@ TEST(DisposicaoCompacta, CompactaSoQuandoNaoCabeEComMaisEscalaQueReduzida) {
 
 // A window that lays its scene out again when the hint box folds or opens, as the Win32 one.
 struct JanelaPequena {
-  visual::Cena cena = configuracao();
+  visual::Cena cena = cenaDeConfiguracao();
   int alturaUtil;
   std::vector<std::string> abertas;
   Desenho d;
@@ -239,7 +239,7 @@ TEST(DisposicaoCompacta, EscalaDoMonitorEDisposicaoDoMesmoTamanhoEmPolegadas) {
   EXPECT_DOUBLE_EQ(escalaDoMonitor(0, 144), 1.5);
   EXPECT_DOUBLE_EQ(escalaDoMonitor(std::nullopt, 0), 1.0);
 
-  const visual::Cena c = configuracao();
+  const visual::Cena c = cenaDeConfiguracao();
   const Desenho a96 = desenhoQueCabe(c, escalaDoMonitor(96, 144), 560);
   const Desenho a144 = desenhoQueCabe(c, escalaDoMonitor(144, 96), 840);
   EXPECT_TRUE(a144.disposicao().compacta);

@@ -77,7 +77,7 @@ namespace tocaviso {
 namespace {
 
 DestinoAviso falhou(FalhaAviso f, int status = 0) { return {EtapaAviso::Falhou, f, status}; }
-const DestinoAviso kEntregue{EtapaAviso::Entregue, FalhaAviso::Nenhuma, 200};
+const DestinoAviso kAvisoEntregue{EtapaAviso::Entregue, FalhaAviso::Nenhuma, 200};
 const DestinoAviso kEnviando{EtapaAviso::Enviando, FalhaAviso::Nenhuma, 0};
 
 // Phase × last alert → tooltip and attention (the icon follows: the usual one only for Nenhuma).
@@ -116,7 +116,7 @@ TEST(Atencao, LinhaDaUltimaLigacaoDizOQueFoiDoAviso) {
     const char* texto;
     const char* marca;
   } casos[] = {
-      {kEntregue, "aviso entregue", "escudo"},
+      {kAvisoEntregue, "aviso entregue", "escudo"},
       {kEnviando, "enviando o aviso…", "olho"},
       {falhou(FalhaAviso::SemConexao),
        "o aviso não chegou ao sistema (sem conexão com a internet ou com o sistema)", "aviso"},
@@ -144,9 +144,9 @@ TEST(Atencao, FalhaFicaAteUmAvisoSerEntregueMesmoDeOutraLigacao) {
   app.definirAviso(a, falhou(FalhaAviso::SemConexao));  // an older call's alert
   EXPECT_TRUE(app.estado().avisoFalho);
   EXPECT_EQ(app.estado().ultima->aviso.etapa, EtapaAviso::Enviando);
-  app.definirAviso(b, kEntregue);
+  app.definirAviso(b, kAvisoEntregue);
   EXPECT_FALSE(app.estado().avisoFalho);
-  EXPECT_EQ(app.estado().ultima->aviso, kEntregue);
+  EXPECT_EQ(app.estado().ultima->aviso, kAvisoEntregue);
 }
 
 TEST(Baloes, UmPorMudancaParaOProblema) {

@@ -12,12 +12,12 @@ namespace {
 using namespace teste;
 
 // Identification on a port opened the way the search opens it.
-struct Bancada {
+struct BancadaDeSondagem {
   RelogioFalso relogio;
   Linha linha;
   std::unique_ptr<PortaFalsa> porta;
 
-  explicit Bancada(int baud, std::function<void(Linha&, std::string_view)> aparelho = {}) {
+  explicit BancadaDeSondagem(int baud, std::function<void(Linha&, std::string_view)> aparelho = {}) {
     linha.relogio = &relogio;
     linha.baud = baud;
     linha.aoEscrever = std::move(aparelho);
@@ -28,7 +28,7 @@ struct Bancada {
 };
 
 TEST(SondagemIdentificar, ToptronRespondeAoH) {
-  Bancada b(19200, toptronEm(19200));
+  BancadaDeSondagem b(19200, toptronEm(19200));
   Deteccao d = identificar(*b.porta, b.relogio, 19200, false);
   EXPECT_EQ(d, (Deteccao{Modelo::Toptron, 19200, "G01"}));
   EXPECT_EQ(b.linha.tudoEscrito(), "h");
@@ -38,7 +38,7 @@ TEST(SondagemIdentificar, ToptronRespondeAoH) {
 }
 
 TEST(SondagemIdentificar, IcBoxSoEm115200ComPortaAbertaEm19200) {
-  Bancada b(19200, icboxEm(115200));
+  BancadaDeSondagem b(19200, icboxEm(115200));
   Deteccao d = identificar(*b.porta, b.relogio, 19200, false);
   EXPECT_EQ(d, (Deteccao{Modelo::IcBox, 115200, "I\r\n"}));
   // The opening speed first, then the IcBox speeds in their order.
@@ -51,7 +51,7 @@ TEST(SondagemIdentificar, IcBoxSoEm115200ComPortaAbertaEm19200) {
 
 TEST(SondagemIdentificar, IcBoxAceitaRegistroDe45Caracteres) {
   const std::string registro = "0123456789001133334444EXXXXXXXXXXXXXXXIYYYYYY\r\n";
-  Bancada b(57600, [&](Linha& l, std::string_view s) {
+  BancadaDeSondagem b(57600, [&](Linha& l, std::string_view s) {
     if (s == "@CX\r\n") l.enviar("\n" + registro, 100ms);
   });
   Deteccao d = identificar(*b.porta, b.relogio, 57600, false);
@@ -61,7 +61,7 @@ TEST(SondagemIdentificar, IcBoxAceitaRegistroDe45Caracteres) {
 }
 
 TEST(SondagemIdentificar, ModemRespondeOkEOkVaiParaOParser) {
-  Bancada b(19200, modem());
+  BancadaDeSondagem b(19200, modem());
   Deteccao d = identificar(*b.porta, b.relogio, 19200, false);
   EXPECT_EQ(d, (Deteccao{Modelo::Modem, 19200, "\r\nOK\r\n"}));
   // Every IcBox speed was tried, and the port is set back before the modem probe.
@@ -71,7 +71,7 @@ TEST(SondagemIdentificar, ModemRespondeOkEOkVaiParaOParser) {
 }
 
 TEST(SondagemIdentificar, VelocidadeFixaSoTentaAVelocidadeAtual) {
-  Bancada b(9600, icboxEm(57600));
+  BancadaDeSondagem b(9600, icboxEm(57600));
   Deteccao d = identificar(*b.porta, b.relogio, 9600, true);
   EXPECT_EQ(d.modelo, Modelo::Auto);
   EXPECT_EQ(d.baud, 9600);
@@ -83,7 +83,7 @@ TEST(SondagemIdentificar, VelocidadeFixaSoTentaAVelocidadeAtual) {
 }
 
 TEST(SondagemIdentificar, VelocidadeRecusadaEhPulada) {
-  Bancada b(19200, icboxEm(9600));
+  BancadaDeSondagem b(19200, icboxEm(9600));
   b.linha.modosRecusados = {57600, 115200};
   Deteccao d = identificar(*b.porta, b.relogio, 19200, false);
   EXPECT_EQ(d, (Deteccao{Modelo::IcBox, 9600, "I\r\n"}));
@@ -94,7 +94,7 @@ TEST(SondagemIdentificar, VelocidadeRecusadaEhPulada) {
 
 TEST(SondagemIdentificar, ChamadaDuranteASondagemVoltaNosBytesIniciais) {
   // A generic device that writes a call while being probed, and answers nothing.
-  Bancada b(19200);
+  BancadaDeSondagem b(19200);
   b.linha.enviar("1133334444\r\n", 300ms);
   b.linha.enviar("lixo a 57600", 2500ms);  // arrives while listening at another speed
   Deteccao d = identificar(*b.porta, b.relogio, 19200, false);
@@ -129,14 +129,14 @@ TEST(SondagemIdentificar, ChamadaNumaJanelaAnteriorVaiComAResposta) {
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
-    Bancada b(19200, c.aparelho);
+    BancadaDeSondagem b(19200, c.aparelho);
     b.linha.enviar(c.ligacao, 20ms);  // inside the first window, the Toptron's
     EXPECT_EQ(identificar(*b.porta, b.relogio, 19200, false), c.esperada);
   }
 }
 
 TEST(SondagemIdentificar, ErroDeLeituraEncerraAJanela) {
-  Bancada b(19200);
+  BancadaDeSondagem b(19200);
   b.linha.arrancada = true;
   Deteccao d = identificar(*b.porta, b.relogio, 19200, false);
   EXPECT_EQ(d.modelo, Modelo::Auto);
@@ -144,7 +144,7 @@ TEST(SondagemIdentificar, ErroDeLeituraEncerraAJanela) {
 }
 
 TEST(SondagemLerPor, JuntaOQueChegaAteOPrazo) {
-  Bancada b(19200);
+  BancadaDeSondagem b(19200);
   b.linha.enviar("ab", 10ms);
   b.linha.enviar("cd", 450ms);
   b.linha.enviar("ef", 700ms);

@@ -13,12 +13,12 @@ namespace {
 
 constexpr Cor kBranco{255, 255, 255, 255};
 
-struct Extensao {
+struct ExtensaoDoTexto {
   int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;  // inclusive bounds of non-transparent pixels
   bool vazia() const { return x1 < 0; }
 };
-Extensao extensao(const Imagem& im) {
-  Extensao e;
+ExtensaoDoTexto extensaoDoTexto(const Imagem& im) {
+  ExtensaoDoTexto e;
   for (int y = im.y0; y < im.y1; ++y)
     for (int x = im.x0; x < im.x1; ++x)
       if (im.em(x, y)[3]) {
@@ -194,7 +194,7 @@ TEST(TextoBloco, AlturaEMedidaIguaisAoDesenho) {
   EXPECT_GT(linhas, 2u);
   EXPECT_DOUBLE_EQ(hm, hd);
   EXPECT_DOUBLE_EQ(hd, linhas * 1.5 * 14.5);
-  Extensao x = extensao(im);
+  ExtensaoDoTexto x = extensaoDoTexto(im);
   ASSERT_FALSE(x.vazia());
   // Glyphs stay inside the block's box (a little slack for anti-aliasing of side bearings).
   EXPECT_GE(x.x0, std::floor(62 * 1.5) - 1);
@@ -207,7 +207,7 @@ TEST(TextoBloco, TextoVazioEAlturaDeLinhas) {
   Imagem im = novaImagem(100, 100);
   Tela t(&im, 1);
   EXPECT_DOUBLE_EQ(t.texto("", true, 0, kBranco, 14, 0, 0, 100, 1.5), 21);
-  EXPECT_TRUE(extensao(im).vazia());
+  EXPECT_TRUE(extensaoDoTexto(im).vazia());
   EXPECT_DOUBLE_EQ(t.texto("a\n\nb", false, 0, kBranco, 10, 0, 0, 100, 1.2), 36);
   EXPECT_DOUBLE_EQ(t.texto("nada", false, 0, kBranco, 10, 0, 0, 100, 0), 0);
 }
@@ -223,11 +223,11 @@ TEST(TextoBloco, Alinhamentos) {
     Imagem im = novaImagem(300, 40);
     Tela t(&im, 1);
     t.texto("Olá", true, alinhamento, kBranco, 20, 0, 0, 300, 1.5);
-    return extensao(im);
+    return extensaoDoTexto(im);
   };
   Tela medida(nullptr, 1);
   double w = medida.largura("Olá", true, 20);
-  Extensao esq = desenhar(0), meio = desenhar(1), dir = desenhar(2), outro = desenhar(7);
+  ExtensaoDoTexto esq = desenhar(0), meio = desenhar(1), dir = desenhar(2), outro = desenhar(7);
   EXPECT_LE(esq.x0, 3);
   EXPECT_EQ(outro.x0, esq.x0);
   EXPECT_NEAR(meio.x0 - esq.x0, (300 - w) / 2, 1);
@@ -242,7 +242,7 @@ TEST(TextoBloco, ForaDaImagemRecortado) {
   t.texto("Olá mundo", true, 0, kBranco, 20, 20, 5, 300, 1.5);
   t.texto("Olá", true, 0, kBranco, 20, 1e300, -1e300, 300, 1.5);
   t.texto("Olá", true, 0, kBranco, 20, std::nan(""), 0, 300, 1.5);
-  EXPECT_FALSE(extensao(im).vazia());
+  EXPECT_FALSE(extensaoDoTexto(im).vazia());
 }
 
 TEST(TextoLogo, MedeEDesenha) {
@@ -258,7 +258,7 @@ TEST(TextoLogo, MedeEDesenha) {
   Imagem im = novaImagem(200, 60);
   Tela t(&im, 1);
   EXPECT_DOUBLE_EQ(t.logo(10, 20, 19), 95);
-  Extensao x = extensao(im);
+  ExtensaoDoTexto x = extensaoDoTexto(im);
   ASSERT_FALSE(x.vazia());
   EXPECT_GE(x.x0, 10);
   EXPECT_LE(x.x1, 104);
@@ -277,7 +277,7 @@ TEST(TextoLogo, MedeEDesenha) {
   Tela tz(&zero, 1);
   EXPECT_EQ(tz.logo(0, 0, 0), 0);
   EXPECT_EQ(tz.logo(0, 0, -4), 0);
-  EXPECT_TRUE(extensao(zero).vazia());
+  EXPECT_TRUE(extensaoDoTexto(zero).vazia());
 }
 
 TEST(TextoLogo, RecortadoPixelAPixel) {
