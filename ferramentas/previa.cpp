@@ -18,6 +18,7 @@
 #include "cenas/prontas.hpp"
 #include "janelas/cena_disposicao.hpp"
 
+using namespace tocaviso::cenas;
 using namespace tocaviso::visual;
 
 namespace {
@@ -55,7 +56,7 @@ struct Opcoes {
   std::string cena = "configurar";
   double escala = 1;
   std::optional<double> t;
-  std::optional<std::string> hover, pressionado, foco;
+  std::optional<std::string> apontado, pressionado, foco;
   std::vector<std::pair<std::string, std::string>> valores, erros, avisos, params;
   std::vector<std::string> dicasAbertas;
   std::string montar;
@@ -111,7 +112,7 @@ std::optional<Opcoes> lerOpcoes(int argc, char** argv) {
       } else if (a == "--t" && numero(v, d)) {
         o.t = d;
       } else if (a == "--hover") {
-        o.hover = v;
+        o.apontado = v;
       } else if (a == "--pressionado") {
         o.pressionado = v;
       } else if (a == "--foco") {
@@ -269,7 +270,7 @@ int main(int argc, char** argv) {
   }
   Estado s = amostra->tipico;
   if (o.t) s.t = *o.t;
-  if (o.hover) s.hover = *o.hover;
+  if (o.apontado) s.apontado = *o.apontado;
   if (o.pressionado) s.pressionado = *o.pressionado;
   if (o.foco) s.foco = *o.foco;
   for (const auto& [id, texto] : o.valores) {

@@ -220,10 +220,10 @@ Resultado<void, FalhaHttp> executar(HINTERNET sessao, const std::string& url,
     trabalho.conexao = HandleInternet(api().conectar(sessao, host.c_str(), partes.nPort, 0));
     if (!trabalho.conexao) return;
     trabalho.pedido =
-        HandleInternet(api().abrirPedido(trabalho.conexao.get(), L"GET", caminho.c_str(), nullptr,
+        HandleInternet(api().abrirPedido(trabalho.conexao.valor(), L"GET", caminho.c_str(), nullptr,
                                          WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, seguro));
     if (!trabalho.pedido) return;
-    pedido = trabalho.pedido.get();
+    pedido = trabalho.pedido.valor();
     criado = true;
 
     // Options a platform may not know are skipped: the defaults already follow redirects (10 at
@@ -306,8 +306,8 @@ PTP_CALLBACK_ENVIRON ambienteVigias() {
     Ambiente() {
       InitializeThreadpoolEnvironment(&ambiente);
       if (!pool) return;
-      SetThreadpoolThreadMaximum(pool.get(), 1);
-      SetThreadpoolCallbackPool(&ambiente, pool.get());
+      SetThreadpoolThreadMaximum(pool.valor(), 1);
+      SetThreadpoolCallbackPool(&ambiente, pool.valor());
     }
   };
   static Ambiente* a = new Ambiente();
@@ -353,7 +353,7 @@ class Vigia {
     ULARGE_INTEGER u;
     u.QuadPart = static_cast<ULONGLONG>(-unidades);
     FILETIME quando{u.LowPart, u.HighPart};
-    SetThreadpoolTimer(timer_.get(), &quando, 0, 0);
+    SetThreadpoolTimer(timer_.valor(), &quando, 0, 0);
   }
 
   static void CALLBACK disparar(PTP_CALLBACK_INSTANCE, void* contexto, PTP_TIMER) {
@@ -365,9 +365,9 @@ class Vigia {
       t.abandonado = true;
       if (t.pedido) {
         DWORD curto = 1;
-        api().definirTempos(t.pedido.get(), 1, 1, 1, 1);
-        api().definirOpcao(t.pedido.get(), WINHTTP_OPTION_RECEIVE_TIMEOUT, &curto, sizeof(curto));
-        api().definirOpcao(t.pedido.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &curto,
+        api().definirTempos(t.pedido.valor(), 1, 1, 1, 1);
+        api().definirOpcao(t.pedido.valor(), WINHTTP_OPTION_RECEIVE_TIMEOUT, &curto, sizeof(curto));
+        api().definirOpcao(t.pedido.valor(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &curto,
                            sizeof(curto));
       }
       v.armar(kTempoParaLargar);
@@ -412,7 +412,7 @@ class ClienteWinHttp final : public ClienteHttp {
     Resultado<void, FalhaHttp> s;
     {
       Vigia vigia(trabalho, limite);
-      s = executar(sessao_.get(), url, limite, trabalho);
+      s = executar(sessao_.valor(), url, limite, trabalho);
     }
     // The handles go with the attempt, so the connection is not left to the server's pace (a
     // kept-alive one goes back to the session's pool).

@@ -11,7 +11,7 @@
 #include "base/regras.hpp"
 #include "base/utf.hpp"
 
-namespace tocaviso::visual {
+namespace tocaviso::cenas {
 
 namespace {
 
@@ -134,4 +134,4 @@ MapaTexto validarConfigurar(const MapaTexto& valores) {
   return erros;
 }
 
-}  // namespace tocaviso::visual
+}  // namespace tocaviso::cenas

@@ -9,7 +9,7 @@
 #include "base/utf.hpp"  // the code-point counting that field editing and drawing share
 #include "cenas/modelo.hpp"
 
-namespace tocaviso::visual {
+namespace tocaviso::cenas {
 
 // The filter of the tenant field: whatever was typed or pasted (a whole address included) comes out
 // as just the sub-domain label, in lower case. `sufixo` is the text that follows the tenant in the
@@ -22,4 +22,4 @@ std::string filtroDigitos(const std::string& texto);
 // Messages of the configuration scene by field id ("tenant", "ddd"); empty when both are valid.
 MapaTexto validarConfigurar(const MapaTexto& valores);
 
-}  // namespace tocaviso::visual
+}  // namespace tocaviso::cenas

@@ -12,7 +12,7 @@
 #include "visual/paleta.hpp"
 #include "visual/quadro_rapido.hpp"
 
-namespace tocaviso::visual {
+namespace tocaviso::cenas {
 
 namespace {
 
@@ -21,10 +21,10 @@ constexpr double kAltCaixa = 48;
 constexpr double kPxValor = 15.5;
 constexpr std::string_view kReticencias = "…";
 
-constexpr Cor kErroTexto{0xFF, 0x7A, 0x7F, 255};
-constexpr Cor kFundoDica{0x18, 0x18, 0x18, 255};
-constexpr Cor kBarraDica{0x2C, 0x2C, 0x2C, 255};
-constexpr Cor kMarcaDica{0x2A, 0x17, 0x45, 255};
+constexpr visual::Cor kErroTexto{0xFF, 0x7A, 0x7F, 255};
+constexpr visual::Cor kFundoDica{0x18, 0x18, 0x18, 255};
+constexpr visual::Cor kBarraDica{0x2C, 0x2C, 0x2C, 255};
+constexpr visual::Cor kMarcaDica{0x2A, 0x17, 0x45, 255};
 
 struct Geometria {
   std::string id, area, prefixo, sufixo, exemplo, ajuda;
@@ -58,7 +58,7 @@ struct EstadoCaixa {
   }
 };
 
-void desenharMiolo(Tela& t, const Geometria& g, const EstadoCaixa& c) {
+void desenharMiolo(visual::Tela& t, const Geometria& g, const EstadoCaixa& c) {
   const std::string& erro = c.erro;
   const bool focado = c.focado;
   const double yc = g.y + 22;
@@ -73,44 +73,45 @@ void desenharMiolo(Tela& t, const Geometria& g, const EstadoCaixa& c) {
   else if (focado)
     borda = 1.8;
   if (focado && erro.empty()) {
-    const Mascara& brilho = t.mascaraDe(
+    const visual::Mascara& brilho = t.mascaraDe(
         "foco:" + g.id,
-        t.formaSombra(retArredondado(cx, cy, g.w / 2 * e, kAltCaixa / 2 * e, 12 * e), 10),
+        t.formaSombra(visual::retArredondado(cx, cy, g.w / 2 * e, kAltCaixa / 2 * e, 12 * e), 10),
         kXCampo - 10, yc - 10, kXCampo + g.w + 10, yc + kAltCaixa + 10);
-    aplicarRapido(t, brilho, tintaLisa(kRoxo), 0.22);
+    aplicarRapido(t, brilho, tintaLisa(visual::kRoxo), 0.22);
   }
-  const Mascara* fora =
-      &t.mascaraDe("caixa:" + g.id, retArredondado(cx, cy, g.w / 2 * e, kAltCaixa / 2 * e, 12 * e),
-                   kXCampo, yc, kXCampo + g.w, yc + kAltCaixa);
+  const visual::Mascara* fora = &t.mascaraDe(
+      "caixa:" + g.id, visual::retArredondado(cx, cy, g.w / 2 * e, kAltCaixa / 2 * e, 12 * e),
+      kXCampo, yc, kXCampo + g.w, yc + kAltCaixa);
   // Without a cache the canvas hands out one scratch mask, which the next call overwrites.
-  std::optional<Mascara> copia;
+  std::optional<visual::Mascara> copia;
   if (!t.cache) fora = &copia.emplace(*fora);
   const double wi = g.w - 2 * borda, hi = kAltCaixa - 2 * borda;
   char chave[16];
   std::snprintf(chave, sizeof chave, ":%.1f", borda);
-  const Mascara& miolo = t.mascaraDe(
-      "miolo:" + g.id + chave, retArredondado(cx, cy, wi / 2 * e, hi / 2 * e, (12 - borda) * e),
-      kXCampo + borda, yc + borda, kXCampo + borda + wi, yc + borda + hi);
+  const visual::Mascara& miolo =
+      t.mascaraDe("miolo:" + g.id + chave,
+                  visual::retArredondado(cx, cy, wi / 2 * e, hi / 2 * e, (12 - borda) * e),
+                  kXCampo + borda, yc + borda, kXCampo + borda + wi, yc + borda + hi);
   // Only the border ring of the outer shape shows: the opaque inside covers the rest.
-  const Mascara& anelBorda = mascaraVisivel(t, "borda:" + g.id + chave, *fora, miolo);
+  const visual::Mascara& anelBorda = mascaraVisivel(t, "borda:" + g.id + chave, *fora, miolo);
   if (!erro.empty())
-    aplicarRapido(t, anelBorda, tintaLisa(kVermelho));
+    aplicarRapido(t, anelBorda, tintaLisa(visual::kVermelho));
   else if (focado)
     aplicarRapido(
         t, anelBorda,
         tabelarColunas(t, t.degradeMarca(kXCampo, yc, kXCampo + g.w, yc), kXCampo, kXCampo + g.w));
   else
-    aplicarRapido(t, anelBorda, tintaLisa(c.sobre ? kCinza : kCinzaEscuro));
-  aplicarRapido(t, miolo, tintaLisa(kGrafiteEscuro));
+    aplicarRapido(t, anelBorda, tintaLisa(c.sobre ? visual::kCinza : visual::kCinzaEscuro));
+  aplicarRapido(t, miolo, tintaLisa(visual::kGrafiteEscuro));
 
   const std::string& valor = c.valor;
   std::string mostrado;
-  Cor corMostrado = kCorTexto;
+  visual::Cor corMostrado = visual::kCorTexto;
   if (!valor.empty()) {
     mostrado = valor;
   } else if (!focado) {
     mostrado = g.exemplo;
-    corMostrado = kCinza;
+    corMostrado = visual::kCinza;
     corMostrado.a = 191;
   }
 
@@ -123,10 +124,11 @@ void desenharMiolo(Tela& t, const Geometria& g, const EstadoCaixa& c) {
   // A raised size keeps the line's middle on the box's.
   const double yLinha = yc + 12.5 - 0.75 * (g.pxValor - kPxValor);
   if (comPrefixo) {
-    t.texto(g.prefixo, false, 0, kCinza, g.pxValor, x, yLinha, wPrefixo + 4, 1.5);
+    t.texto(g.prefixo, false, 0, visual::kCinza, g.pxValor, x, yLinha, wPrefixo + 4, 1.5);
     x += wPrefixo;
   }
-  if (focado && c.selecao && !valor.empty()) t.ret(kRoxo, x - 1, yc + 12, wTexto + 3, 24, 3, 0.55);
+  if (focado && c.selecao && !valor.empty())
+    t.ret(visual::kRoxo, x - 1, yc + 12, wTexto + 3, 24, 3, 0.55);
   if (!mostrado.empty())
     t.texto(mostrado, true, 0, corMostrado, g.pxValor, x, yLinha, wTexto + 4, 1.5);
   // In an empty field the caret stands alone before the suffix, clear of its dot.
@@ -150,36 +152,39 @@ void desenharMiolo(Tela& t, const Geometria& g, const EstadoCaixa& c) {
              0.5;
       }
     }
-    t.ret(kCiano, cx, yc + 13, 1.8, 22, 0.9);
+    t.ret(visual::kCiano, cx, yc + 13, 1.8, 22, 0.9);
   }
   if (!g.sufixo.empty())
-    t.texto(g.sufixo, false, 0, kCinza, g.pxValor, x + wTexto + folga, yLinha, wSufixo + 4, 1.5);
+    t.texto(g.sufixo, false, 0, visual::kCinza, g.pxValor, x + wTexto + folga, yLinha, wSufixo + 4,
+            1.5);
 }
 
-void desenharCaixa(Tela& t, const Estado& s, const Geometria& g, Memoria& memoria) {
+void desenharCaixa(visual::Tela& t, const Estado& s, const Geometria& g, visual::Memoria& memoria) {
   const std::string& erro = valorDe(s.erros, g.id);
   const bool focado = s.foco == g.id;
   const double yc = g.y + 22;
   const EstadoCaixa caixa{erro,
                           valorDe(s.valores, g.id),
                           focado,
-                          s.hover == g.area,
+                          s.apontado == g.area,
                           focado && std::fmod(s.t, 1.06) < 0.6,
                           focado ? s.cursor : valorDe(s.valores, g.id).size(),
                           focado && s.selecao};
   // The focus glow reaches 10 units around the box; everything else of it lies inside.
   memoria.desenhar(t, caixa.chave(), kXCampo - 10, yc - 10, kXCampo + g.w + 10, yc + kAltCaixa + 10,
-                   [&](Tela& tela) { desenharMiolo(tela, g, caixa); });
+                   [&](visual::Tela& tela) { desenharMiolo(tela, g, caixa); });
 
   const std::string& aviso = valorDe(s.avisos, g.id);
   const std::string& ajuda = !erro.empty() ? erro : !aviso.empty() ? aviso : g.ajuda;
-  const Cor corAjuda = !erro.empty() ? kErroTexto : !aviso.empty() ? kAmbarClaro : kCinza;
+  const visual::Cor corAjuda = !erro.empty()    ? kErroTexto
+                               : !aviso.empty() ? visual::kAmbarClaro
+                                                : visual::kCinza;
   if (ajuda.empty()) return;
   if (!g.estreito) {
     t.texto(ajuda, false, 0, corAjuda, g.pxAjuda, 56, yc + kAltCaixa + 5, kWCampo, 1.45);
   } else {
     const double m = kWCampo - g.w - 16;
-    Tela medida(nullptr, t.e);
+    visual::Tela medida(nullptr, t.e);
     const double alt = medida.texto(ajuda, false, 0, corAjuda, g.pxAjuda, 0, 0, m, 1.45);
     // Centred on the box; one taller than the box hangs from its top, clear of the label above.
     t.texto(ajuda, false, 0, corAjuda, g.pxAjuda, kXCampo + g.w + 16,
@@ -189,7 +194,7 @@ void desenharCaixa(Tela& t, const Estado& s, const Geometria& g, Memoria& memori
 
 }  // namespace
 
-Encaixe encaixar(const Tela& t, std::string_view prefixo, std::string texto,
+Encaixe encaixar(const visual::Tela& t, std::string_view prefixo, std::string texto,
                  std::string_view sufixo, double espaco, double px) {
   // The end of a long value stays visible: the prefix goes first, then the value's beginning gives
   // way to an ellipsis.
@@ -219,7 +224,7 @@ size_t Desenho::cursorEm(const std::string& campo, const std::string& valor, int
     if (k.id == campo) c = &k;
   if (!c || valor.empty()) return valor.size();
   // The same fitting as the box's drawing.
-  Tela medida(nullptr, e_);
+  visual::Tela medida(nullptr, e_);
   const bool estreito = c->largura > 0;
   const double w = estreito ? c->largura : kWCampo;
   const double px = corpo(kPxValor);
@@ -246,13 +251,13 @@ size_t Desenho::cursorEm(const std::string& campo, const std::string& valor, int
   return melhor;
 }
 
-double alturaDica(Tela& medida, const Dica& dica, double w, double* th, double px) {
-  const double t = medida.texto(dica.texto, false, 0, kCinzaClaro, px, 0, 0, w - 28, 1.45);
+double alturaDica(visual::Tela& medida, const Dica& dica, double w, double* th, double px) {
+  const double t = medida.texto(dica.texto, false, 0, visual::kCinzaClaro, px, 0, 0, w - 28, 1.45);
   if (th) *th = t;
   return 36 + t + 10 + 34 + 24 + 8;
 }
 
-double alturaCampo(Tela& medida, const Campo& campo) {
+double alturaCampo(visual::Tela& medida, const Campo& campo) {
   double h = campo.largura > 0 ? 70 : 93;
   if (campo.dica) h += 8 + alturaDica(medida, *campo.dica, kWCampo);
   return h;
@@ -262,13 +267,15 @@ namespace {
 
 // The label above the box, the box and the help line (under the box, or beside a narrow one), in
 // the compact layout: the help line takes the height its text needs at the raised size.
-double alturaSemDica(Tela& medida, const Campo& campo, double px) {
+double alturaSemDica(visual::Tela& medida, const Campo& campo, double px) {
   if (campo.ajuda.empty()) return 22 + kAltCaixa;
   if (campo.largura > 0) {
     const double m = kWCampo - campo.largura - 16;
-    return 22 + std::max(kAltCaixa, medida.texto(campo.ajuda, false, 0, kCinza, px, 0, 0, m, 1.45));
+    return 22 + std::max(kAltCaixa,
+                         medida.texto(campo.ajuda, false, 0, visual::kCinza, px, 0, 0, m, 1.45));
   }
-  return 22 + kAltCaixa + 5 + medida.texto(campo.ajuda, false, 0, kCinza, px, 0, 0, kWCampo, 1.45);
+  return 22 + kAltCaixa + 5 +
+         medida.texto(campo.ajuda, false, 0, visual::kCinza, px, 0, 0, kWCampo, 1.45);
 }
 
 }  // namespace
@@ -277,13 +284,13 @@ bool Desenho::dicaFechada(const Campo& campo) const {
   return campo.dica && disp_.compacta && !disp_.dicaAberta(campo.id);
 }
 
-double Desenho::alturaDicaFechada(Tela& medida, const Dica& dica) const {
-  return std::max(
-      36.0,
-      medida.texto(dica.titulo, true, 0, kCorTexto, corpo(13.5), 0, 0, kWCampo - 80, 1.5) + 14);
+double Desenho::alturaDicaFechada(visual::Tela& medida, const Dica& dica) const {
+  return std::max(36.0, medida.texto(dica.titulo, true, 0, visual::kCorTexto, corpo(13.5), 0, 0,
+                                     kWCampo - 80, 1.5) +
+                            14);
 }
 
-double Desenho::alturaDoCampo(Tela& medida, const Campo& campo) const {
+double Desenho::alturaDoCampo(visual::Tela& medida, const Campo& campo) const {
   if (!disp_.compacta) return alturaCampo(medida, campo);
   double h = alturaSemDica(medida, campo, corpo(12.5));
   if (dicaFechada(campo))
@@ -320,16 +327,17 @@ void Desenho::montarCampo(const Campo& campo, double y) {
   areas_.push_back({g.area, kXCampo, y + 22, g.w, kAltCaixa});
   // A label raised above the regular layout's 13 grows upwards, so it keeps its gap to the box.
   const double pxRotulo = corpo(13);
-  fixo([rotulo = campo.rotulo, y = y - 1.5 * (pxRotulo - 13), pxRotulo](Tela& t, const Estado&) {
-    t.texto(rotulo, true, 0, kCinzaClaro, pxRotulo, 56, y, kWCampo, 1.5);
+  fixo([rotulo = campo.rotulo, y = y - 1.5 * (pxRotulo - 13), pxRotulo](visual::Tela& t,
+                                                                        const Estado&) {
+    t.texto(rotulo, true, 0, visual::kCinzaClaro, pxRotulo, 56, y, kWCampo, 1.5);
   });
   // The focus glow reaches 10 units around the box; the help line, or the error that replaces
   // it, runs below it (beside it in a narrow field) as many lines as the text needs.
   const double yc = y + 22;
   const Regiao brilho{kXCampo - 10, yc - 10, kXCampo + g.w + 10, yc + kAltCaixa + 10};
   auto onde = [brilho, ajuda = g.ajuda, estreito = g.estreito, w = g.w, id = g.id, yc,
-               px = g.pxAjuda, medida = Tela(nullptr, e_), medido = std::string(), alt = 0.0,
-               feito = false](const Estado& s) mutable {
+               px = g.pxAjuda, medida = visual::Tela(nullptr, e_), medido = std::string(),
+               alt = 0.0, feito = false](const Estado& s) mutable {
     const std::string& erro = valorDe(s.erros, id);
     const std::string& aviso = valorDe(s.avisos, id);
     const std::string& texto = !erro.empty() ? erro : !aviso.empty() ? aviso : ajuda;
@@ -338,7 +346,7 @@ void Desenho::montarCampo(const Campo& campo, double y) {
       feito = true;
       medido = texto;
       const double largura = estreito ? kWCampo - w - 16 : kWCampo;
-      alt = medida.texto(texto, false, 0, kCinza, px, 0, 0, largura, 1.45);
+      alt = medida.texto(texto, false, 0, visual::kCinza, px, 0, 0, largura, 1.45);
     }
     if (estreito)
       return Regiao{brilho.x0, brilho.y0, kXCampo + kWCampo,
@@ -346,11 +354,10 @@ void Desenho::montarCampo(const Campo& campo, double y) {
     return Regiao{brilho.x0, brilho.y0, brilho.x1, std::max(brilho.y1, yc + kAltCaixa + 5 + alt)};
   };
   animado(std::move(onde),
-          [g = std::move(g), memoria = Memoria()](Tela& t, const Estado& s) mutable {
-            desenharCaixa(t, s, g, memoria);
-          });
+          [g = std::move(g), memoria = visual::Memoria()](
+              visual::Tela& t, const Estado& s) mutable { desenharCaixa(t, s, g, memoria); });
   if (!campo.dica) return;
-  Tela medida(nullptr, e_);
+  visual::Tela medida(nullptr, e_);
   const double topo = y + (disp_.compacta ? alturaSemDica(medida, campo, corpo(12.5)) : 93) + 8;
   if (dicaFechada(campo))
     montarDicaFechada(campo, topo);
@@ -362,16 +369,17 @@ namespace {
 
 // The chevron of a folding hint box: pointing down while it is folded, up while open; cyan with
 // the keyboard's focus.
-void desenharDobra(Tela& t, double cy, bool aberta, bool focada) {
+void desenharDobra(visual::Tela& t, double cy, bool aberta, bool focada) {
   const double d = aberta ? -2.5 : 2.5;
-  if (focada) t.bola(kBranco, 462, cy, 13, 0.16);
-  t.linhas(focada ? kCiano : kCinzaClaro, {{457, cy - d}, {462, cy + d}, {467, cy - d}}, 2);
+  if (focada) t.bola(visual::kBranco, 462, cy, 13, 0.16);
+  t.linhas(focada ? visual::kCiano : visual::kCinzaClaro,
+           {{457, cy - d}, {462, cy + d}, {467, cy - d}}, 2);
 }
 
 }  // namespace
 
 void Desenho::montarDicaFechada(const Campo& campo, double y) {
-  Tela medida(nullptr, e_);
+  visual::Tela medida(nullptr, e_);
   const Dica& dica = *campo.dica;
   const double h = alturaDicaFechada(medida, dica);
   const double px = corpo(13.5);
@@ -381,21 +389,23 @@ void Desenho::montarDicaFechada(const Campo& campo, double y) {
   // of them changes.
   animado(
       Regiao{kXCampo - 1, y - 1, kXCampo + kWCampo + 1, y + h + 1},
-      [titulo = dica.titulo, id, y, h, px, memoria = Memoria()](Tela& t, const Estado& s) mutable {
-        const bool focada = s.foco == id, sobre = s.hover == id;
+      [titulo = dica.titulo, id, y, h, px, memoria = visual::Memoria()](visual::Tela& t,
+                                                                        const Estado& s) mutable {
+        const bool focada = s.foco == id, sobre = s.apontado == id;
         const std::string chave{focada ? 'f' : '-', sobre ? 's' : '-'};
-        memoria.desenhar(t, chave, kXCampo, y, kXCampo + kWCampo, y + h, [&](Tela& tela) {
+        memoria.desenhar(t, chave, kXCampo, y, kXCampo + kWCampo, y + h, [&](visual::Tela& tela) {
           if (focada)
             tela.ret(tela.degradeMarca(kXCampo, y, kXCampo + kWCampo, y), kXCampo, y, kWCampo, h,
                      14);
           else
-            tela.ret(sobre ? kCinza : kCinzaEscuro, kXCampo, y, kWCampo, h, 14, sobre ? 1 : 0.55);
+            tela.ret(sobre ? visual::kCinza : visual::kCinzaEscuro, kXCampo, y, kWCampo, h, 14,
+                     sobre ? 1 : 0.55);
           const double b = focada ? 1.8 : 1;
           tela.ret(kFundoDica, kXCampo + b, y + b, kWCampo - 2 * b, h - 2 * b, 14 - b);
           const double cy = y + h / 2;
           tela.bola(kMarcaDica, 77, cy, 9);
-          tela.texto("?", true, 1, kCiano, 12.5, 68, cy - 9, 18, 1.5);
-          tela.texto(titulo, true, 0, kCorTexto, px, 94, cy - 0.75 * px, kWCampo - 80, 1.5);
+          tela.texto("?", true, 1, visual::kCiano, 12.5, 68, cy - 9, 18, 1.5);
+          tela.texto(titulo, true, 0, visual::kCorTexto, px, 94, cy - 0.75 * px, kWCampo - 80, 1.5);
           desenharDobra(tela, cy, false, focada);
         });
       });
@@ -403,7 +413,7 @@ void Desenho::montarDicaFechada(const Campo& campo, double y) {
 
 void Desenho::montarDica(const Campo& campo, double y) {
   const Dica& dica = *campo.dica;
-  Tela medida(nullptr, e_);
+  visual::Tela medida(nullptr, e_);
   const double pxTexto = corpo(12.5), pxTitulo = corpo(13.5), pxEndereco = corpo(13);
   const double pxLegenda = corpo(12);
   double th = 0;
@@ -420,52 +430,53 @@ void Desenho::montarDica(const Campo& campo, double y) {
   // The sample address and the caption under it.
   textos_.push_back({"dica-endereco:" + campo.id, 68, ya, 404, 56});
 
-  fixo([dica, y, th, ya, xp, xd, wd, pxTexto, pxTitulo, pxEndereco, dy](Tela& t, const Estado&) {
-    t.ret(kCinzaEscuro, kXCampo, y, kWCampo, th + 104, 14, 0.55);
+  fixo([dica, y, th, ya, xp, xd, wd, pxTexto, pxTitulo, pxEndereco, dy](visual::Tela& t,
+                                                                        const Estado&) {
+    t.ret(visual::kCinzaEscuro, kXCampo, y, kWCampo, th + 104, 14, 0.55);
     t.ret(kFundoDica, kXCampo + 1, y + 1, kWCampo - 2, th + 102, 13);
     t.bola(kMarcaDica, 77, y + 22, 9);
-    t.texto("?", true, 1, kCiano, 12.5, 68, y + 13, 18, 1.5);
-    t.texto(dica.titulo, true, 0, kCorTexto, pxTitulo, 94, y + 12 - 0.75 * (pxTitulo - 13.5),
-            kWCampo - 54, 1.5);
-    t.texto(dica.texto, false, 0, kCinzaClaro, pxTexto, 68, y + 36, kWCampo - 28, 1.45);
+    t.texto("?", true, 1, visual::kCiano, 12.5, 68, y + 13, 18, 1.5);
+    t.texto(dica.titulo, true, 0, visual::kCorTexto, pxTitulo, 94,
+            y + 12 - 0.75 * (pxTitulo - 13.5), kWCampo - 54, 1.5);
+    t.texto(dica.texto, false, 0, visual::kCinzaClaro, pxTexto, 68, y + 36, kWCampo - 28, 1.45);
     t.ret(kBarraDica, 68, ya, 404, 34, 17);
-    cadeado(t, kCinza, 83, ya + 20);
-    t.texto(dica.prefixo, false, 0, kCinza, pxEndereco, xp, ya + 7 + dy, 200, 1.5);
-    t.texto(dica.sufixo, false, 0, kCinza, pxEndereco, xd + wd + 5, ya + 7 + dy, 240, 1.5);
+    cadeado(t, visual::kCinza, 83, ya + 20);
+    t.texto(dica.prefixo, false, 0, visual::kCinza, pxEndereco, xp, ya + 7 + dy, 200, 1.5);
+    t.texto(dica.sufixo, false, 0, visual::kCinza, pxEndereco, xd + wd + 5, ya + 7 + dy, 240, 1.5);
   });
   if (disp_.compacta) {
     // Open in the compact layout: its title folds it again.
     const std::string id = idDaDica(campo.id);
     areas_.push_back({id, kXCampo, y, kWCampo, 36});
-    animado(Regiao{448, y + 8, 476, y + 36}, [id, y](Tela& t, const Estado& s) {
-      desenharDobra(t, y + 22, true, s.foco == id || s.hover == id);
+    animado(Regiao{448, y + 8, 476, y + 36}, [id, y](visual::Tela& t, const Estado& s) {
+      desenharDobra(t, y + 22, true, s.foco == id || s.apontado == id);
     });
   }
 
   // The sample tenant breathes and an arrow bobs under it, so the eye finds the part to copy; the
   // caption beside the arrow stays still, in the static layer.
   const double xm = xd + wd / 2;
-  fixo([legenda = dica.legenda, xm, ya, pxLegenda](Tela& t, const Estado&) {
-    t.texto(legenda, true, 0, kCiano, pxLegenda, xm + 10, ya + 36,
+  fixo([legenda = dica.legenda, xm, ya, pxLegenda](visual::Tela& t, const Estado&) {
+    t.texto(legenda, true, 0, visual::kCiano, pxLegenda, xm + 10, ya + 36,
             t.largura(legenda, true, pxLegenda) + 4, 1.5);
   });
-  animado(Regiao{std::min(xd - 6, xm - 6), ya + 4, std::max(xd + wd + 6, xm + 6), ya + 45},
-          [destaque = dica.destaque, ya, xd, wd, xm, pxEndereco, dy](Tela& t, const Estado& s) {
-            const double v = std::sin(3.2 * s.t);
-            const double e = t.e;
-            const double x0 = xd - 5, y0 = ya + 5, w = wd + 10, h = 24;
-            const Mascara& fundo = t.mascaraDe(
-                "destaque:" + std::to_string(ya),
-                retArredondado((x0 + w / 2) * e, (y0 + h / 2) * e, w / 2 * e, h / 2 * e, 8 * e), x0,
-                y0, x0 + w, y0 + h);
-            aplicarRapido(
-                t, fundo,
-                tabelarColunas(t, t.degradeMarca(xd - 40, ya, xd + wd + 60, ya), x0, x0 + w),
-                0.3 + 0.18 * (0.5 + 0.5 * v));
-            t.texto(destaque, true, 0, kCorTexto, pxEndereco, xd, ya + 7 + dy, wd + 4, 1.5);
-            const double ay = ya + 37 + 1.5 * (0.5 + 0.5 * v);
-            t.poli(kCiano, {{xm, ay}, {xm + 5, ay + 6}, {xm - 5, ay + 6}});
-          });
+  animado(
+      Regiao{std::min(xd - 6, xm - 6), ya + 4, std::max(xd + wd + 6, xm + 6), ya + 45},
+      [destaque = dica.destaque, ya, xd, wd, xm, pxEndereco, dy](visual::Tela& t, const Estado& s) {
+        const double v = std::sin(3.2 * s.t);
+        const double e = t.e;
+        const double x0 = xd - 5, y0 = ya + 5, w = wd + 10, h = 24;
+        const visual::Mascara& fundo = t.mascaraDe(
+            "destaque:" + std::to_string(ya),
+            visual::retArredondado((x0 + w / 2) * e, (y0 + h / 2) * e, w / 2 * e, h / 2 * e, 8 * e),
+            x0, y0, x0 + w, y0 + h);
+        aplicarRapido(t, fundo,
+                      tabelarColunas(t, t.degradeMarca(xd - 40, ya, xd + wd + 60, ya), x0, x0 + w),
+                      0.3 + 0.18 * (0.5 + 0.5 * v));
+        t.texto(destaque, true, 0, visual::kCorTexto, pxEndereco, xd, ya + 7 + dy, wd + 4, 1.5);
+        const double ay = ya + 37 + 1.5 * (0.5 + 0.5 * v);
+        t.poli(visual::kCiano, {{xm, ay}, {xm + 5, ay + 6}, {xm - 5, ay + 6}});
+      });
 }
 
-}  // namespace tocaviso::visual
+}  // namespace tocaviso::cenas

@@ -15,7 +15,7 @@
 #include "cenas/modelo.hpp"
 #include "visual/pintura.hpp"
 
-namespace tocaviso::visual {
+namespace tocaviso::cenas {
 
 // A list row's height and its action's box (x, width, height), in logical units.
 inline constexpr double kAltLinhaLista = 74, kEspacoLinhaLista = 6;
@@ -34,10 +34,11 @@ struct Linha {
 
 // Draws the first `fracao` (0..1) of the polyline's length; a zero-length remainder still leaves a
 // dot. `pontos` must hold at least one point.
-void linhasParcial(Tela& tela, Cor cor, const Pontos& pontos, double largura, double fracao);
+void linhasParcial(visual::Tela& tela, visual::Cor cor, const visual::Pontos& pontos,
+                   double largura, double fracao);
 
 // The primary button's colour, also its breathing glow.
-inline constexpr Cor kRosaBotao{0xFF, 0x1D, 0x97, 255};
+inline constexpr visual::Cor kRosaBotao{0xFF, 0x1D, 0x97, 255};
 
 // A rectangle in logical units, (x0, y0) included and (x1, y1) excluded.
 struct Regiao {
@@ -68,7 +69,7 @@ struct Disposicao {
 
 class Desenho {
  public:
-  using Funcao = std::function<void(Tela&, const Estado&)>;
+  using Funcao = std::function<void(visual::Tela&, const Estado&)>;
   // Where an animated operation draws in a state: every pixel it may write lies inside.
   using Extensao = std::function<Regiao(const Estado&)>;
   // Fixed operations are drawn once into the static layer; animated ones on every frame, above all
@@ -84,7 +85,7 @@ class Desenho {
   Desenho(const Cena& cena, double escala, Disposicao disposicao = {});
 
   // The frame for this state. The same image is returned and overwritten by every call.
-  const Imagem& quadro(const Estado& estado);
+  const visual::Imagem& quadro(const Estado& estado);
   // (⌈escala · largura⌉, ⌈escala · altura⌉) pixels.
   std::pair<int, int> tamanho() const;
   // The first area containing the pixel (x, y) from the window's top-left corner; empty when none.
@@ -96,7 +97,7 @@ class Desenho {
   // Id of the second button, or "fechar" with fewer than two.
   std::string secundario() const;
 
-  const visual::Cena& cena() const { return cena_; }
+  const cenas::Cena& cena() const { return cena_; }
   // The three steps' labels: the scene's own when it has three, else the default ones.
   std::vector<std::string> rotulosDasEtapas() const;
   const Disposicao& disposicao() const { return disp_; }
@@ -115,9 +116,9 @@ class Desenho {
   // every other pixel is as that frame left it. May overlap.
   const std::vector<RetanguloDispositivo>& alterados() const { return alterados_; }
   // The static layer, made on the first frame; null before it.
-  const Imagem* camadaFixa() const { return base_ ? &*base_ : nullptr; }
+  const visual::Imagem* camadaFixa() const { return base_ ? &*base_ : nullptr; }
   // The masks the animated operations keep between frames; null before the first frame.
-  const CacheMascaras* mascaras() const { return cache_ ? &*cache_ : nullptr; }
+  const visual::CacheMascaras* mascaras() const { return cache_ ? &*cache_ : nullptr; }
   // Where a click at device column `x` puts the caret in the field `campo` holding `valor`: the
   // nearest code point boundary of the text as the field shows it (a byte offset).
   size_t cursorEm(const std::string& campo, const std::string& valor, int x) const;
@@ -162,24 +163,24 @@ class Desenho {
   }
   void animado(Extensao onde, Funcao f) { ops_.push_back({true, std::move(f), std::move(onde)}); }
 
-  Colunas medir(Tela& medida) const;
-  void montarCabecalho(Cor tinta);
+  Colunas medir(visual::Tela& medida) const;
+  void montarCabecalho(visual::Cor tinta);
   void montarTitulo(double yTexto);
   void registrarTextos(const Colunas& col);
   void montarEtapas(double ys);
-  void montarItens(const std::vector<Linha>& linhas, Cor tinta, Cor acento);
+  void montarItens(const std::vector<Linha>& linhas, visual::Cor tinta, visual::Cor acento);
   void montarLinks(double y);
   void montarLink(const Botao& b, double x, double y, double maximo = 388);
   void montarLista(double y, double yNota);
-  void montarBotoes(Tela& medida, const Colunas& col);
+  void montarBotoes(visual::Tela& medida, const Colunas& col);
   void montarCampo(const Campo& campo, double y);
   void montarDica(const Campo& campo, double y);
   void montarDicaFechada(const Campo& campo, double y);
-  double alturaDicaFechada(Tela& medida, const Dica& dica) const;
-  double alturaDoCampo(Tela& medida, const Campo& campo) const;
+  double alturaDicaFechada(visual::Tela& medida, const Dica& dica) const;
+  double alturaDoCampo(visual::Tela& medida, const Campo& campo) const;
   bool dicaFechada(const Campo& campo) const;
 
-  visual::Cena cena_;
+  cenas::Cena cena_;
   Disposicao disp_;
   double e_ = 1;
   double piso_ = 0;      // smallest body text, in layout units (0 in the regular layout)
@@ -190,11 +191,11 @@ class Desenho {
   std::vector<Area> areas_;
   std::vector<Area> textos_;
   std::array<double, 4> cartao_{};
-  std::optional<Imagem> base_;      // static layer, made on the first frame
-  std::optional<Imagem> saida_;     // frame returned by quadro, reused
-  std::vector<Regiao> anteriores_;  // where each animated operation drew the last frame
+  std::optional<visual::Imagem> base_;   // static layer, made on the first frame
+  std::optional<visual::Imagem> saida_;  // frame returned by quadro, reused
+  std::vector<Regiao> anteriores_;       // where each animated operation drew the last frame
   std::vector<RetanguloDispositivo> alterados_;
-  std::optional<CacheMascaras> cache_;
+  std::optional<visual::CacheMascaras> cache_;
 };
 
 // How a field's runs fit its box: widths in logical units at the field's size (15.5 regularly),
@@ -206,13 +207,14 @@ struct Encaixe {
 };
 // Drops the prefix, then the value's first characters behind a leading "…", until prefix, value and
 // suffix fit in `espaco`; a value that never fits ends as "…" alone.
-Encaixe encaixar(const Tela& t, std::string_view prefixo, std::string texto,
+Encaixe encaixar(const visual::Tela& t, std::string_view prefixo, std::string texto,
                  std::string_view sufixo, double espaco, double px = 15.5);
 
 // Height of a field's block (label, box, help line and hint box) in the regular layout.
-double alturaCampo(Tela& medida, const Campo& campo);
+double alturaCampo(visual::Tela& medida, const Campo& campo);
 // Height of a hint box at width w, in logical units, measured on `medida` (with the hint text at
 // `px`) so it matches what is drawn. `th` receives the hint's text height.
-double alturaDica(Tela& medida, const Dica& dica, double w, double* th = nullptr, double px = 12.5);
+double alturaDica(visual::Tela& medida, const Dica& dica, double w, double* th = nullptr,
+                  double px = 12.5);
 
-}  // namespace tocaviso::visual
+}  // namespace tocaviso::cenas

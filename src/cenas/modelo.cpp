@@ -4,22 +4,22 @@
 
 #include <algorithm>
 
-namespace tocaviso::visual {
+namespace tocaviso::cenas {
 
-std::pair<Cor, Cor> Cena::cores() const {
+std::pair<visual::Cor, visual::Cor> Cena::cores() const {
   switch (tipo) {
     case TipoSucesso:
-      return {Cor{0x17, 0x3A, 0x2A, 255}, kVerdeClaro};
+      return {visual::Cor{0x17, 0x3A, 0x2A, 255}, visual::kVerdeClaro};
     case TipoAlerta:
-      return {Cor{0x3D, 0x2F, 0x14, 255}, kAmbarClaro};
+      return {visual::Cor{0x3D, 0x2F, 0x14, 255}, visual::kAmbarClaro};
     default:
-      return {Cor{0x2A, 0x17, 0x45, 255}, kCiano};
+      return {visual::Cor{0x2A, 0x17, 0x45, 255}, visual::kCiano};
   }
 }
 
-}  // namespace tocaviso::visual
+}  // namespace tocaviso::cenas
 
-namespace tocaviso::visual {
+namespace tocaviso::cenas {
 namespace {
 
 constexpr std::string_view kPrefixoLinha = "linha:";
@@ -49,4 +49,4 @@ std::string Cena::linhaVizinha(const std::string& area, int passo) const {
   return areaDaLinha(linhas.front().id);
 }
 
-}  // namespace tocaviso::visual
+}  // namespace tocaviso::cenas

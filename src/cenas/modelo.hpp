@@ -13,7 +13,7 @@
 
 #include "visual/paleta.hpp"
 
-namespace tocaviso::visual {
+namespace tocaviso::cenas {
 
 // Field id → text. A missing key reads as the empty string everywhere.
 using MapaTexto = std::unordered_map<std::string, std::string>;
@@ -71,11 +71,11 @@ struct Campo {
   std::string sufixo;
   std::string exemplo;
   std::string ajuda;
-  std::string recusa;     // the hint under the field when it refuses a typed character
-  int max = 0;            // in code points; 0 or less means no limit
-  double largura = 0;     // logical units; 0 means the whole column (432)
-  visual::Filtro filtro;  // applied to the whole value after each edit
-  std::optional<visual::Dica> dica;
+  std::string recusa;    // the hint under the field when it refuses a typed character
+  int max = 0;           // in code points; 0 or less means no limit
+  double largura = 0;    // logical units; 0 means the whole column (432)
+  cenas::Filtro filtro;  // applied to the whole value after each edit
+  std::optional<cenas::Dica> dica;
 };
 
 using Validador = std::function<MapaTexto(const MapaTexto& valores)>;
@@ -101,7 +101,7 @@ std::string linhaDe(std::string_view area);
 std::string acaoDe(std::string_view area);
 
 struct Cena {
-  visual::Tipo tipo = TipoPadrao;
+  cenas::Tipo tipo = TipoPadrao;
   std::string titulo;
   std::string texto;
   std::vector<Item> itens;
@@ -139,13 +139,13 @@ struct Cena {
   // The answer of Esc and of the close command.
   std::string respostaDeCancelar() const { return cancelar.empty() ? kIdFechar : cancelar; }
   // Dark tint (badge and bullet discs) and light accent (bullet icons) of the scene's style.
-  std::pair<Cor, Cor> cores() const;
+  std::pair<visual::Cor, visual::Cor> cores() const;
 };
 
 // The interaction state the scene window hands over with every frame.
 struct Estado {
-  double t = 0;  // seconds since the window was shown
-  std::string hover;
+  double t = 0;          // seconds since the window was shown
+  std::string apontado;  // the id under the mouse pointer
   std::string pressionado;
   MapaTexto valores;
   std::string foco;
@@ -181,4 +181,4 @@ inline const std::string& valorDe(const MapaTexto& m, const std::string& chave) 
   return it == m.end() ? vazio : it->second;
 }
 
-}  // namespace tocaviso::visual
+}  // namespace tocaviso::cenas

@@ -11,7 +11,7 @@
 #include "visual/paleta.hpp"
 #include "visual/quadro_rapido.hpp"
 
-namespace tocaviso::visual {
+namespace tocaviso::cenas {
 
 namespace {
 
@@ -54,32 +54,32 @@ bool comChevrons(int tipo) {
 
 // The header band: rounded at the top, square at the bottom at `fim`, in device pixels.
 auto formaBanda(double e, double fim) {
-  return [r = retArredondado(270 * e, 108 * e, 240 * e, 78 * e, kRaioCartao * e), fim = fim * e](
-             double x, double y) { return std::max(r(x, y), y - fim); };
+  return [r = visual::retArredondado(270 * e, 108 * e, 240 * e, 78 * e, kRaioCartao * e),
+          fim = fim * e](double x, double y) { return std::max(r(x, y), y - fim); };
 }
 
-void desenharCartao(Tela& t, double altura, double fim) {
+void desenharCartao(visual::Tela& t, double altura, double fim) {
   const double e = t.e;
-  t.sombra(kPreto, kXCartao, kYCartao + 10, kWCartao, altura, kRaioCartao, 26, 0.32);
-  t.sombra(kPreto, kXCartao, kYCartao + 2, kWCartao, altura, kRaioCartao, 6, 0.16);
-  t.ret(kGrafite, kXCartao, kYCartao, kWCartao, altura, kRaioCartao);
-  t.ret(kGrafiteEscuro, kXCartao, kYCartao, kWCartao, fim - kYCartao, kRaioCartao);
-  t.ret(kGrafiteEscuro, kXCartao, fim - 22, kWCartao, 22, 0);
+  t.sombra(visual::kPreto, kXCartao, kYCartao + 10, kWCartao, altura, kRaioCartao, 26, 0.32);
+  t.sombra(visual::kPreto, kXCartao, kYCartao + 2, kWCartao, altura, kRaioCartao, 6, 0.16);
+  t.ret(visual::kGrafite, kXCartao, kYCartao, kWCartao, altura, kRaioCartao);
+  t.ret(visual::kGrafiteEscuro, kXCartao, kYCartao, kWCartao, fim - kYCartao, kRaioCartao);
+  t.ret(visual::kGrafiteEscuro, kXCartao, fim - 22, kWCartao, 22, 0);
   t.ret(t.degradeMarca(kXCartao, fim - 4, kXCartao + kWCartao, fim - 4), kXCartao, fim - 4,
         kWCartao, 4, 0);
   // Two faint lights on the band keep the dark header from looking flat.
   const auto banda = formaBanda(e, fim);
-  const Circulo luz1 = circulo(480 * e, 20 * e, 120 * e);
+  const visual::Circulo luz1 = visual::circulo(480 * e, 20 * e, 120 * e);
   t.preencher([&](double x, double y) { return std::max(banda(x, y), luz1(x, y)); },
-              tintaLisa(kBranco), 360, 30, 510, fim, 0.03);
-  const Circulo luz2 = circulo(50 * e, (fim + 30) * e, 90 * e);
+              tintaLisa(visual::kBranco), 360, 30, 510, fim, 0.03);
+  const visual::Circulo luz2 = visual::circulo(50 * e, (fim + 30) * e, 90 * e);
   t.preencher([&](double x, double y) { return std::max(banda(x, y), luz2(x, y)); },
-              tintaLisa(kBranco), 30, fim - 60, 140, fim, 0.025);
+              tintaLisa(visual::kBranco), 30, fim - 60, 140, fim, 0.025);
   t.logo(54, 52, 19);
 }
 
 // Two rings that rise from behind the badge, half a period apart.
-void desenharOndas(Tela& t, double tempo, double fim) {
+void desenharOndas(visual::Tela& t, double tempo, double fim) {
   const double e = t.e;
   for (int i = 0; i < 2; ++i) {
     const double m = frac(0.55 * tempo + 0.5 * i);
@@ -89,80 +89,82 @@ void desenharOndas(Tela& t, double tempo, double fim) {
       const double dx = x - cx, dy = y - cy;
       return std::max(std::abs(std::sqrt(dx * dx + dy * dy) - rd) - meia, dy);
     };
-    t.preencherColunas(metade, tintaLisa(kBranco), kCxSelo - r - 4, fim - r - 4, kCxSelo + r + 4,
-                       fim, 0.55 * (1 - m), ColunasAnel{cx, cy, rd - meia - 0.5, rd + meia + 0.5});
+    t.preencherColunas(metade, tintaLisa(visual::kBranco), kCxSelo - r - 4, fim - r - 4,
+                       kCxSelo + r + 4, fim, 0.55 * (1 - m),
+                       visual::ColunasAnel{cx, cy, rd - meia - 0.5, rd + meia + 0.5});
   }
 }
 
-void desenharFundoSelo(Tela& t, Cor tinta, double fim) {
+void desenharFundoSelo(visual::Tela& t, visual::Cor tinta, double fim) {
   const double e = t.e;
-  t.preencher(t.formaSombra(circulo(kCxSelo * e, (fim + 6) * e, 36 * e), 18), tintaLisa(kPreto),
-              214, fim - 56, 326, fim + 62, 0.16);
-  t.bola(kGrafite, kCxSelo, fim, 36);
+  t.preencher(t.formaSombra(visual::circulo(kCxSelo * e, (fim + 6) * e, 36 * e), 18),
+              tintaLisa(visual::kPreto), 214, fim - 56, 326, fim + 62, 0.16);
+  t.bola(visual::kGrafite, kCxSelo, fim, 36);
   t.bola(tinta, kCxSelo, fim, 30);
 }
 
 // The success badge: a green disc that grows while its check mark draws itself, under confetti.
-void desenharSucesso(Tela& t, double tempo, double fim) {
-  double p = clamp((tempo - 0.15) / 0.55, 0, 1);
+void desenharSucesso(visual::Tela& t, double tempo, double fim) {
+  double p = visual::clamp((tempo - 0.15) / 0.55, 0, 1);
   p = 1 - (1 - p) * (1 - p) * (1 - p);
-  t.bola(kVerde, kCxSelo, fim, (0.6 + 0.4 * p) * 24);
-  linhasParcial(t, kBranco, {{258, fim + 1}, {267, fim + 10}, {283, fim - 9}}, 5, p);
+  t.bola(visual::kVerde, kCxSelo, fim, (0.6 + 0.4 * p) * 24);
+  linhasParcial(t, visual::kBranco, {{258, fim + 1}, {267, fim + 10}, {283, fim - 9}}, 5, p);
   // Off the logo and the help and close buttons, which stay readable and clickable.
   confete(t, tempo, kXCartao, kYCartao, kWCartao, fim - kYCartao,
           {{54, 40, 156, 70}, {428, 42, 498, 74}});
 }
 
-void desenharEtapaAtiva(Tela& t, double x, double y, int n, double fase, double digito) {
+void desenharEtapaAtiva(visual::Tela& t, double x, double y, int n, double fase, double digito) {
   const double m = frac(fase);
-  t.anel(kRoxo, x, y, 14 + 9 * m, 2, 0.5 * (1 - m));
-  t.bola(kRoxo, x, y, 14);
-  t.texto(std::to_string(n), true, 1, kBranco, digito, x - 14, y - 10 - 0.75 * (digito - 13), 28,
-          1.5);
+  t.anel(visual::kRoxo, x, y, 14 + 9 * m, 2, 0.5 * (1 - m));
+  t.bola(visual::kRoxo, x, y, 14);
+  t.texto(std::to_string(n), true, 1, visual::kBranco, digito, x - 14,
+          y - 10 - 0.75 * (digito - 13), 28, 1.5);
 }
 
 // The current step pulses, and all three do at kEtapasPulsando; the others are still.
 bool etapaPulsa(int etapa, int n) { return etapa == kEtapasPulsando || n == etapa; }
 
 // The steps that pulse (`pulsantes`) or the still ones.
-void desenharEtapas(Tela& t, int etapa, double ys, double tempo, bool pulsantes, double digito) {
+void desenharEtapas(visual::Tela& t, int etapa, double ys, double tempo, bool pulsantes,
+                    double digito) {
   for (int n = 1; n <= 3; ++n) {
     if (etapaPulsa(etapa, n) != pulsantes) continue;
     const double x = kXEtapa[n - 1];
     if (etapa == kEtapasPulsando) {
       desenharEtapaAtiva(t, x, ys, n, 0.5 * tempo - 0.33 * (n - 1) + 1, digito);
     } else if (n < etapa) {
-      t.bola(kVerde, x, ys, 14);
-      t.linhas(kBranco, {{x - 5.5, ys}, {x - 1.5, ys + 4}, {x + 5.5, ys - 4}}, 2.6);
+      t.bola(visual::kVerde, x, ys, 14);
+      t.linhas(visual::kBranco, {{x - 5.5, ys}, {x - 1.5, ys + 4}, {x + 5.5, ys - 4}}, 2.6);
     } else if (n == etapa) {
       desenharEtapaAtiva(t, x, ys, n, 0.8 * tempo, digito);
     } else {
-      t.bola(kCinzaEscuro, x, ys, 14);
-      t.bola(kGrafite, x, ys, 12);
-      t.texto(std::to_string(n), true, 1, kCinza, digito, x - 14, ys - 10 - 0.75 * (digito - 13),
-              28, 1.5);
+      t.bola(visual::kCinzaEscuro, x, ys, 14);
+      t.bola(visual::kGrafite, x, ys, 12);
+      t.texto(std::to_string(n), true, 1, visual::kCinza, digito, x - 14,
+              ys - 10 - 0.75 * (digito - 13), 28, 1.5);
     }
   }
 }
 
-void desenharConectores(Tela& t, int etapa, double ys, const std::vector<std::string>& rotulos,
-                        double px) {
+void desenharConectores(visual::Tela& t, int etapa, double ys,
+                        const std::vector<std::string>& rotulos, double px) {
   for (int i = 1; i <= 2; ++i) {
     const double x = kXEtapa[i - 1] + 16;
-    t.ret(kCinzaEscuro, x, ys - 2, 98, 4, 2);
+    t.ret(visual::kCinzaEscuro, x, ys - 2, 98, 4, 2);
     if (etapa == kEtapasPulsando)
       t.ret(t.degradeMarca(kXEtapa[0], ys, kXEtapa[2], ys), x, ys - 2, 98, 4, 2);
     else if (i < etapa)
-      t.ret(kVerde, x, ys - 2, 98, 4, 2);
+      t.ret(visual::kVerde, x, ys - 2, 98, 4, 2);
   }
   for (int n = 1; n <= 3; ++n) {
     bool forte = true;
-    Cor cor = kCiano;
+    visual::Cor cor = visual::kCiano;
     if (n == etapa || etapa == kEtapasPulsando) {
     } else if (n < etapa) {
-      cor = kVerdeClaro;
+      cor = visual::kVerdeClaro;
     } else {
-      cor = kCinza;
+      cor = visual::kCinza;
       forte = false;
     }
     t.texto(rotulos[n - 1], forte, 1, cor, px, kXEtapa[n - 1] - kWRotulo / 2, ys + 22, kWRotulo,
@@ -175,38 +177,38 @@ struct FormaBotao {
   double alt = 56, px = 17;
 };
 
-void desenharBotaoPrincipal(Tela& t, const Estado& s, const Botao& b, double yb, bool chevrons,
-                            FormaBotao forma, CamadaCheia& camada) {
+void desenharBotaoPrincipal(visual::Tela& t, const Estado& s, const Botao& b, double yb,
+                            bool chevrons, FormaBotao forma, visual::CamadaCheia& camada) {
   const double e = t.e;
   const double kAltBotao = forma.alt;
   // The glow and the body are the costliest shapes of a frame; their coverage is kept per scene.
-  const Mascara* brilho =
-      &t.mascaraDe("brilho",
-                   t.formaSombra(retArredondado(270 * e, (yb + kAltBotao / 2 + 5) * e, 212 * e,
-                                                (kAltBotao / 2 - 3) * e, kRaioBotao * e),
-                                 18),
-                   40, yb - 10, 500, yb + kAltBotao + 20);
+  const visual::Mascara* brilho = &t.mascaraDe(
+      "brilho",
+      t.formaSombra(visual::retArredondado(270 * e, (yb + kAltBotao / 2 + 5) * e, 212 * e,
+                                           (kAltBotao / 2 - 3) * e, kRaioBotao * e),
+                    18),
+      40, yb - 10, 500, yb + kAltBotao + 20);
   // Without a cache the canvas hands out one scratch mask, which the next call overwrites.
-  std::optional<Mascara> copia;
+  std::optional<visual::Mascara> copia;
   if (!t.cache) brilho = &copia.emplace(*brilho);
 
   double tom = 0, dy = 0;
   if (s.pressionado == b.id) {
     tom = -0.1;
     dy = 1;
-  } else if (s.hover == b.id) {
+  } else if (s.apontado == b.id) {
     tom = 0.1;
   }
   const double topo = yb + dy;
-  const RetArredondado corpo = retArredondado(270 * e, (topo + kAltBotao / 2) * e, kWColuna / 2 * e,
-                                              kAltBotao / 2 * e, kRaioBotao * e);
+  const visual::RetArredondado corpo = visual::retArredondado(
+      270 * e, (topo + kAltBotao / 2) * e, kWColuna / 2 * e, kAltBotao / 2 * e, kRaioBotao * e);
   const std::string chaveCorpo = dy > 0 ? "botao1" : "botao0";
-  const Mascara& m =
+  const visual::Mascara& m =
       t.mascaraDe(chaveCorpo, corpo, kXColuna, topo, kXColuna + kWColuna, topo + kAltBotao);
   // Most of the glow lies under the opaque body; only what shows around it is blended.
-  const Mascara& halo = mascaraVisivel(t, dy > 0 ? "brilho:1" : "brilho:0", *brilho, m);
+  const visual::Mascara& halo = mascaraVisivel(t, dy > 0 ? "brilho:1" : "brilho:0", *brilho, m);
   aplicarRapido(t, halo, tintaLisa(kRosaBotao), 0.28 + 0.22 * (0.5 + 0.5 * std::sin(3.2 * s.t)));
-  const TintaColunas tinta =
+  const visual::TintaColunas tinta =
       tabelarColunas(t, t.degradeMarca(kXColuna, topo, kXColuna + kWColuna, topo, tom), kXColuna,
                      kXColuna + kWColuna);
 
@@ -215,8 +217,8 @@ void desenharBotaoPrincipal(Tela& t, const Estado& s, const Botao& b, double yb,
   if (chevrons) l -= 17;
   // Centred in the box: 15 below the top of the regular 56-unit button.
   const double yRotulo = topo + 15 + (kAltBotao - 56) / 2 - 1.55 * (forma.px - 17) / 2;
-  auto rotulo = [&](Tela& tela) {
-    tela.texto(b.rotulo, true, 0, kBranco, forma.px, l, yRotulo, wl + 4, 1.55);
+  auto rotulo = [&](visual::Tela& tela) {
+    tela.texto(b.rotulo, true, 0, visual::kBranco, forma.px, l, yRotulo, wl + 4, 1.55);
   };
 
   // A slanted sheen crosses the button for 1.1 s every 2.8 s.
@@ -225,20 +227,20 @@ void desenharBotaoPrincipal(Tela& t, const Estado& s, const Botao& b, double yb,
     aplicarRapido(t, m, tinta, 1);
     const double xs = kXColuna - 60 + (120 + kWColuna) * v;
     const double base = topo + kAltBotao;
-    const Poligono faixa = poligono({{xs * e, topo * e},
-                                     {(xs + 34) * e, topo * e},
-                                     {(xs + 10) * e, base * e},
-                                     {(xs - 24) * e, base * e}});
+    const visual::Poligono faixa = visual::poligono({{xs * e, topo * e},
+                                                     {(xs + 34) * e, topo * e},
+                                                     {(xs + 10) * e, base * e},
+                                                     {(xs - 24) * e, base * e}});
     t.preencher([&](double x, double y) { return std::max(faixa(x, y), corpo(x, y)); },
-                tintaLisa(kBranco), std::max(kXColuna, xs - 26), topo, std::min(486.0, xs + 36),
-                base, 0.22);
+                tintaLisa(visual::kBranco), std::max(kXColuna, xs - 26), topo,
+                std::min(486.0, xs + 36), base, 0.22);
     rotulo(t);
   } else {
     // Without the sheen, the body's inner cells and the label on them are the same in every
     // frame of this hover and press state: only the body's edge, over the pulsing glow, is drawn.
     aplicarRapido(t, mascaraSeparada(t, chaveCorpo + ":borda", m, false), tinta, 1);
-    const Mascara& cheia = mascaraSeparada(t, chaveCorpo + ":cheia", m, true);
-    camada.desenhar(t, std::to_string(tom), cheia, [&](Tela& tela) {
+    const visual::Mascara& cheia = mascaraSeparada(t, chaveCorpo + ":cheia", m, true);
+    camada.desenhar(t, std::to_string(tom), cheia, [&](visual::Tela& tela) {
       aplicarRapido(tela, cheia, tinta, 1);
       rotulo(tela);
     });
@@ -248,64 +250,67 @@ void desenharBotaoPrincipal(Tela& t, const Estado& s, const Botao& b, double yb,
     const double ym = topo + kAltBotao / 2;
     for (int i = 0; i < 3; ++i) {
       const double j = l + wl + 14 + 7 * i;
-      t.linhas(kBranco, {{j, ym - 5.5}, {j + 5.5, ym}, {j, ym + 5.5}}, 2.6,
+      t.linhas(visual::kBranco, {{j, ym - 5.5}, {j + 5.5, ym}, {j, ym + 5.5}}, 2.6,
                0.35 + 0.65 * std::max(0.0, std::sin(5 * s.t - 0.9 * i)));
     }
   }
 }
 
-void desenharBotaoSecundario(Tela& t, const Estado& s, const Botao& b, double y, double px) {
-  Cor cor = kCinzaClaro;
-  if (s.hover == b.id) {
-    cor = kCorTexto;
+void desenharBotaoSecundario(visual::Tela& t, const Estado& s, const Botao& b, double y,
+                             double px) {
+  visual::Cor cor = visual::kCinzaClaro;
+  if (s.apontado == b.id) {
+    cor = visual::kCorTexto;
     const double w = t.largura(b.rotulo, true, px);
-    t.ret(kCorTexto, 270 - w / 2, y + 27 + 1.6 * (px - 14), w, 1.5, 0.75, 0.7);
+    t.ret(visual::kCorTexto, 270 - w / 2, y + 27 + 1.6 * (px - 14), w, 1.5, 0.75, 0.7);
   }
   t.texto(b.rotulo, true, 1, cor, px, kXColuna, y + 5, kWColuna, 1.6);
 }
 
 // The footer's note runs from the lock to the version, which keeps its own width at the right.
-double larguraDaNota(const Tela& t, const std::string& produto, const std::string& versao,
+double larguraDaNota(const visual::Tela& t, const std::string& produto, const std::string& versao,
                      double px) {
   if (versao.empty()) return 354;
   const double w = t.largura(produto + " " + versao, false, px);
   return std::min(354.0, kXColuna + kWColuna - std::max(120.0, w + 12) - 72);
 }
 
-double escreverRodape(Tela& t, double yr, const std::string& rodape, const std::string& produto,
-                      const std::string& versao, double px) {
+double escreverRodape(visual::Tela& t, double yr, const std::string& rodape,
+                      const std::string& produto, const std::string& versao, double px) {
   double alt = 1.5 * px;
   if (!rodape.empty()) {
     // The lock stands on the first line's middle, 20 below the rule at the regular size.
-    cadeado(t, kCinza, 61, yr + 20 + 0.75 * (px - 12));
-    alt = t.texto(rodape, false, 0, kCinza, px, 72, yr + 11, larguraDaNota(t, produto, versao, px),
-                  1.5);
+    cadeado(t, visual::kCinza, 61, yr + 20 + 0.75 * (px - 12));
+    alt = t.texto(rodape, false, 0, visual::kCinza, px, 72, yr + 11,
+                  larguraDaNota(t, produto, versao, px), 1.5);
   }
   if (!versao.empty()) {
     const double w = std::max(120.0, t.largura(produto + " " + versao, false, px) + 4);
-    t.texto(produto + " " + versao, false, 2, kCinza, px, kXColuna + kWColuna - w, yr + 11, w, 1.5);
+    t.texto(produto + " " + versao, false, 2, visual::kCinza, px, kXColuna + kWColuna - w, yr + 11,
+            w, 1.5);
   }
   return alt;
 }
 
-void desenharRodape(Tela& t, double yr, const std::string& rodape, const std::string& produto,
-                    const std::string& versao, double px) {
-  t.ret(kCinzaEscuro, kXColuna, yr, kWColuna, 1, 0);
+void desenharRodape(visual::Tela& t, double yr, const std::string& rodape,
+                    const std::string& produto, const std::string& versao, double px) {
+  t.ret(visual::kCinzaEscuro, kXColuna, yr, kWColuna, 1, 0);
   escreverRodape(t, yr, rodape, produto, versao, px);
 }
 
 }  // namespace
 
-void linhasParcial(Tela& tela, Cor cor, const Pontos& pontos, double largura, double fracao) {
+void linhasParcial(visual::Tela& tela, visual::Cor cor, const visual::Pontos& pontos,
+                   double largura, double fracao) {
   if (!(fracao > 0) || pontos.empty()) return;
   double total = 0;
   for (size_t j = 1; j < pontos.size(); ++j)
     total += std::hypot(pontos[j].x - pontos[j - 1].x, pontos[j].y - pontos[j - 1].y);
   double resta = fracao * total;
-  Pontos saida{pontos[0]};
+  visual::Pontos saida{pontos[0]};
   for (size_t j = 1; j < pontos.size() && resta > 0; ++j) {
-    const Ponto& a = pontos[j - 1];
-    const Ponto& b = pontos[j];
+    const visual::Ponto& a = pontos[j - 1];
+    const visual::Ponto& b = pontos[j];
     const double s = std::hypot(b.x - a.x, b.y - a.y);
     if (resta >= s) {
       saida.push_back(b);
@@ -324,11 +329,11 @@ void linhasParcial(Tela& tela, Cor cor, const Pontos& pontos, double largura, do
 namespace {
 
 // The title and the text under it, measured and drawn with the same arguments.
-double escreverTitulo(Tela& t, const std::string& titulo, double y, double px) {
-  return t.texto(titulo, true, 1, kCorTexto, px, 62, y, 416, 1.28);
+double escreverTitulo(visual::Tela& t, const std::string& titulo, double y, double px) {
+  return t.texto(titulo, true, 1, visual::kCorTexto, px, 62, y, 416, 1.28);
 }
-double escreverTexto(Tela& t, const std::string& texto, double y, double px) {
-  return t.texto(texto, false, 1, kCinzaClaro, px, 62, y, 416, 1.5);
+double escreverTexto(visual::Tela& t, const std::string& texto, double y, double px) {
+  return t.texto(texto, false, 1, visual::kCinzaClaro, px, 62, y, 416, 1.5);
 }
 
 }  // namespace
@@ -346,7 +351,7 @@ Desenho::Desenho(const Cena& cena, double escala, Disposicao disposicao)
     : cena_(cena), disp_(std::move(disposicao)), e_(escala >= 0.5 ? escala : 1) {
   if (disp_.compacta) piso_ = std::max(0.0, disp_.piso);
   fimBanda_ = ritmoDe(disp_).fimBanda;
-  Tela medida(nullptr, e_);
+  visual::Tela medida(nullptr, e_);
   const auto [tinta, acento] = cena_.cores();
   const Colunas col = medir(medida);
   cartao_ = {kXCartao, kYCartao, kWCartao, col.fimCartao - kYCartao};
@@ -362,13 +367,13 @@ Desenho::Desenho(const Cena& cena, double escala, Disposicao disposicao)
   if (!cena_.links.empty()) montarLinks(col.yLink);
   montarBotoes(medida, col);
   fixo([yr = col.yRodape, rodape = cena_.rodape, produto = cena_.produto, versao = cena_.versao,
-        px = corpo(12)](Tela& t, const Estado&) {
+        px = corpo(12)](visual::Tela& t, const Estado&) {
     desenharRodape(t, yr, rodape, produto, versao, px);
   });
 }
 
-Desenho::Colunas Desenho::medir(Tela& medida) const {
-  const visual::Cena& c = cena_;
+Desenho::Colunas Desenho::medir(visual::Tela& medida) const {
+  const cenas::Cena& c = cena_;
   const Ritmo& r = ritmoDe(disp_);
   Colunas col;
   col.yTitulo = fimBanda_ + r.tituloSelo;
@@ -384,7 +389,8 @@ Desenho::Colunas Desenho::medir(Tela& medida) const {
     // The labels hang 22 below the steps' centre line; regularly 76 from the text above.
     double rotulo = 0;
     for (const std::string& s : rotulosDasEtapas())
-      rotulo = std::max(rotulo, medida.texto(s, true, 1, kCinza, corpo(12.5), 0, 0, kWRotulo, 1.3));
+      rotulo = std::max(rotulo,
+                        medida.texto(s, true, 1, visual::kCinza, corpo(12.5), 0, 0, kWRotulo, 1.3));
     d = disp_.compacta ? col.yEtapas + 22 + rotulo + 4 : a + 76;
   }
   col.fimEtapas = d;
@@ -397,7 +403,8 @@ Desenho::Colunas Desenho::medir(Tela& medida) const {
   if (!c.itens.empty()) {
     d += r.antesItens;
     for (const Item& item : c.itens) {
-      double ht = medida.texto(item.texto, false, 0, kCorTexto, corpo(13.5), 0, 0, 388, 1.42);
+      double ht =
+          medida.texto(item.texto, false, 0, visual::kCorTexto, corpo(13.5), 0, 0, 388, 1.42);
       if (item.link) ht += kAltLinkItem;
       const double h = std::max(r.alturaItem, ht + 8);
       col.linhas.push_back({d, h, ht});
@@ -449,34 +456,34 @@ void Desenho::registrarTextos(const Colunas& col) {
 }
 
 // The card, the rings and badge on the header band, and the close and help buttons.
-void Desenho::montarCabecalho(Cor tinta) {
+void Desenho::montarCabecalho(visual::Cor tinta) {
   const double altCartao = cartao_[3];
   const double fim = fimBanda_;
-  fixo([altCartao, fim](Tela& t, const Estado&) { desenharCartao(t, altCartao, fim); });
+  fixo([altCartao, fim](visual::Tela& t, const Estado&) { desenharCartao(t, altCartao, fim); });
   // The rings grow to 76 units and are cut at the band's lower edge.
   animado(Regiao{kCxSelo - 80, fim - 80, kCxSelo + 80, fim},
-          [fim](Tela& t, const Estado& s) { desenharOndas(t, s.t, fim); });
-  fixo([tinta, fim](Tela& t, const Estado&) { desenharFundoSelo(t, tinta, fim); });
+          [fim](visual::Tela& t, const Estado& s) { desenharOndas(t, s.t, fim); });
+  fixo([tinta, fim](visual::Tela& t, const Estado&) { desenharFundoSelo(t, tinta, fim); });
   if (cena_.tipo == TipoSucesso) {
     // Confetti falls over the whole band; the disc reaches 24 units below the badge's centre.
     animado(Regiao{kXCartao - 2, kYCartao - 2, kXCartao + kWCartao + 2, fim + 25},
-            [fim](Tela& t, const Estado& s) { desenharSucesso(t, s.t, fim); });
+            [fim](visual::Tela& t, const Estado& s) { desenharSucesso(t, s.t, fim); });
   } else {
     const int tipo = cena_.tipo;
-    fixo([tipo, fim](Tela& t, const Estado&) { seloIcone(t, tipo, kCxSelo, fim); });
+    fixo([tipo, fim](visual::Tela& t, const Estado&) { seloIcone(t, tipo, kCxSelo, fim); });
   }
 
   areas_.push_back({kIdFechar, 466, 42, 32, 32});
-  animado(Regiao{466, 42, 498, 74}, [](Tela& t, const Estado& s) {
-    t.bola(kBranco, 482, 58, 14, s.hover == kIdFechar ? 0.3 : 0.16);
-    t.linhas(kBranco, {{477.5, 53.5}, {486.5, 62.5}}, 2, 0.95);
-    t.linhas(kBranco, {{486.5, 53.5}, {477.5, 62.5}}, 2, 0.95);
+  animado(Regiao{466, 42, 498, 74}, [](visual::Tela& t, const Estado& s) {
+    t.bola(visual::kBranco, 482, 58, 14, s.apontado == kIdFechar ? 0.3 : 0.16);
+    t.linhas(visual::kBranco, {{477.5, 53.5}, {486.5, 62.5}}, 2, 0.95);
+    t.linhas(visual::kBranco, {{486.5, 53.5}, {477.5, 62.5}}, 2, 0.95);
   });
   if (cena_.ajuda) {
     areas_.push_back({kIdAjuda, 428, 42, 32, 32});
-    animado(Regiao{428, 42, 460, 74}, [](Tela& t, const Estado& s) {
-      t.bola(kBranco, 444, 58, 14, s.hover == kIdAjuda ? 0.3 : 0.16);
-      t.texto("?", true, 1, kBranco, 15, 430, 46.5, 28, 1.5);
+    animado(Regiao{428, 42, 460, 74}, [](visual::Tela& t, const Estado& s) {
+      t.bola(visual::kBranco, 444, 58, 14, s.apontado == kIdAjuda ? 0.3 : 0.16);
+      t.texto("?", true, 1, visual::kBranco, 15, 430, 46.5, 28, 1.5);
     });
   }
 }
@@ -484,7 +491,7 @@ void Desenho::montarCabecalho(Cor tinta) {
 void Desenho::montarTitulo(double yTexto) {
   fixo([titulo = cena_.titulo, texto = mostraTexto() ? cena_.texto : std::string(),
         yTitulo = fimBanda_ + ritmoDe(disp_).tituloSelo, yTexto, px = corpo(14.5),
-        pxTitulo = corpo(22)](Tela& t, const Estado&) {
+        pxTitulo = corpo(22)](visual::Tela& t, const Estado&) {
     escreverTitulo(t, titulo, yTitulo, pxTitulo);
     if (!texto.empty()) escreverTexto(t, texto, yTexto, px);
   });
@@ -494,30 +501,31 @@ void Desenho::montarEtapas(double ys) {
   const std::vector<std::string> rotulos = rotulosDasEtapas();
   const int etapa = cena_.etapa;
   const double rotulo = corpo(12.5), digito = corpo(13);
-  fixo([etapa, ys, rotulos, rotulo, digito](Tela& t, const Estado&) {
+  fixo([etapa, ys, rotulos, rotulo, digito](visual::Tela& t, const Estado&) {
     desenharConectores(t, etapa, ys, rotulos, rotulo);
     desenharEtapas(t, etapa, ys, 0, false, digito);
   });
   // The pulsing ring of a step grows to 24 units around its centre.
   if (etapa == 5)
-    animado(
-        Regiao{kXEtapa[0] - 26, ys - 26, kXEtapa[2] + 26, ys + 26},
-        [ys, digito](Tela& t, const Estado& s) { desenharEtapas(t, 5, ys, s.t, true, digito); });
+    animado(Regiao{kXEtapa[0] - 26, ys - 26, kXEtapa[2] + 26, ys + 26},
+            [ys, digito](visual::Tela& t, const Estado& s) {
+              desenharEtapas(t, 5, ys, s.t, true, digito);
+            });
   else if (etapa <= 3)
     animado(Regiao{kXEtapa[etapa - 1] - 26, ys - 26, kXEtapa[etapa - 1] + 26, ys + 26},
-            [etapa, ys, digito](Tela& t, const Estado& s) {
+            [etapa, ys, digito](visual::Tela& t, const Estado& s) {
               desenharEtapas(t, etapa, ys, s.t, true, digito);
             });
 }
 
-void Desenho::montarItens(const std::vector<Linha>& linhas, Cor tinta, Cor acento) {
+void Desenho::montarItens(const std::vector<Linha>& linhas, visual::Cor tinta, visual::Cor acento) {
   for (size_t i = 0; i < cena_.itens.size(); ++i) {
-    fixo([item = cena_.itens[i], l = linhas[i], tinta, acento, px = corpo(13.5)](Tela& t,
+    fixo([item = cena_.itens[i], l = linhas[i], tinta, acento, px = corpo(13.5)](visual::Tela& t,
                                                                                  const Estado&) {
       const double cy = l.y + l.h / 2;
       t.bola(tinta, 72, cy, 15.5);
       itemIcone(t, item.icone, acento, 72, cy, tinta);
-      t.texto(item.texto, false, 0, kCorTexto, px, 98, cy - l.ht / 2, 388, 1.42);
+      t.texto(item.texto, false, 0, visual::kCorTexto, px, 98, cy - l.ht / 2, 388, 1.42);
     });
     if (const std::optional<Botao>& link = cena_.itens[i].link)
       montarLink(*link, 98, linhas[i].y + linhas[i].h / 2 + linhas[i].ht / 2 - kAltLinkItem);
@@ -525,18 +533,20 @@ void Desenho::montarItens(const std::vector<Linha>& linhas, Cor tinta, Cor acent
 }
 
 void Desenho::montarLink(const Botao& b, double x, double y, double maximo) {
-  Tela medida(nullptr, e_);
+  visual::Tela medida(nullptr, e_);
   const double w = std::min(maximo, medida.largura(b.rotulo, true, 13.5) + 4);
   areas_.push_back({b.id, x - 4, y, w + 8, kAltLinkItem});
-  animado(Regiao{x - 4, y, x + w + 4, y + kAltLinkItem}, [b, x, w, y](Tela& t, const Estado& s) {
-    const bool realce = s.hover == b.id || s.foco == b.id;
-    t.texto(b.rotulo, true, 0, realce ? kCorTexto : kCiano, 13.5, x, y + 3, w, 1.3);
-    t.ret(realce ? kCorTexto : kCiano, x, y + 20, w - 4, 1.2, 0.6, realce ? 0.9 : 0.55);
+  animado(Regiao{x - 4, y, x + w + 4, y + kAltLinkItem}, [b, x, w, y](visual::Tela& t,
+                                                                      const Estado& s) {
+    const bool realce = s.apontado == b.id || s.foco == b.id;
+    t.texto(b.rotulo, true, 0, realce ? visual::kCorTexto : visual::kCiano, 13.5, x, y + 3, w, 1.3);
+    t.ret(realce ? visual::kCorTexto : visual::kCiano, x, y + 20, w - 4, 1.2, 0.6,
+          realce ? 0.9 : 0.55);
   });
 }
 
 void Desenho::montarLinks(double y) {
-  Tela medida(nullptr, e_);
+  visual::Tela medida(nullptr, e_);
   const double inicio = kXColuna, fim = kXColuna + kWColuna, maximo = kWColuna / 2 - 8;
   for (size_t i = 0; i < std::min<size_t>(cena_.links.size(), 2); ++i) {
     const Botao& b = cena_.links[i];
@@ -551,7 +561,7 @@ void Desenho::montarLinks(double y) {
 // except the highlight.
 void Desenho::montarLista(double y0, double yNota) {
   const auto [tinta, acento] = cena_.cores();
-  Tela medida(nullptr, e_);
+  visual::Tela medida(nullptr, e_);
   for (size_t i = 0; i < cena_.linhas.size(); ++i) {
     const LinhaLista l = cena_.linhas[i];
     const double y = y0 + static_cast<double>(i) * (kAltLinhaLista + kEspacoLinhaLista);
@@ -566,45 +576,47 @@ void Desenho::montarLista(double y0, double yNota) {
     areas_.push_back({area, kXColuna, y, kWColuna, kAltLinhaLista});
     animado(Regiao{kXColuna - 2, y - 2, kXColuna + kWColuna + 2, y + kAltLinhaLista + 2},
             [l, y, yAcao, area, acao, fimLateral, wLateral, wTitulo, tinta = tinta,
-             acento = acento](Tela& t, const Estado& s) {
+             acento = acento](visual::Tela& t, const Estado& s) {
               const bool foco = s.foco == area;
-              const bool sobre = s.hover == area || s.hover == acao;
-              t.ret(sobre || foco ? kCinzaEscuro : kGrafiteEscuro, kXColuna, y, kWColuna,
-                    kAltLinhaLista, 12);
-              if (foco) t.ret(kCiano, kXColuna, y + 12, 3, kAltLinhaLista - 24, 1.5);
+              const bool sobre = s.apontado == area || s.apontado == acao;
+              t.ret(sobre || foco ? visual::kCinzaEscuro : visual::kGrafiteEscuro, kXColuna, y,
+                    kWColuna, kAltLinhaLista, 12);
+              if (foco) t.ret(visual::kCiano, kXColuna, y + 12, 3, kAltLinhaLista - 24, 1.5);
               const double cy = y + kAltLinhaLista / 2;
               t.bola(tinta, 76, cy, 15);
               itemIcone(t, l.icone, acento, 76, cy, tinta);
-              t.texto(l.titulo, true, 0, kCorTexto, 14.5, 102, y + 9, wTitulo, 1.3);
+              t.texto(l.titulo, true, 0, visual::kCorTexto, 14.5, 102, y + 9, wTitulo, 1.3);
               if (!l.lateral.empty())
-                t.texto(l.lateral, false, 2, kCinzaClaro, 12.5, fimLateral - wLateral, y + 11,
-                        wLateral, 1.3);
-              t.texto(l.detalhe, false, 0, kCinzaClaro, 13.5, 102, y + 33, 374, 1.3);
+                t.texto(l.lateral, false, 2, visual::kCinzaClaro, 12.5, fimLateral - wLateral,
+                        y + 11, wLateral, 1.3);
+              t.texto(l.detalhe, false, 0, visual::kCinzaClaro, 13.5, 102, y + 33, 374, 1.3);
               if (l.acao.empty()) return;
-              const bool naAcao = s.hover == acao;
+              const bool naAcao = s.apontado == acao;
               const double tom = s.pressionado == acao ? -0.1 : naAcao ? 0.1 : 0;
               t.ret(t.degradeMarca(kXAcaoLista, yAcao, kXAcaoLista + kWAcaoLista, yAcao, tom),
                     kXAcaoLista, yAcao, kWAcaoLista, kAltAcaoLista, 9);
-              t.texto(l.acao, true, 1, kBranco, 13, kXAcaoLista, yAcao + 4.5, kWAcaoLista, 1.3);
+              t.texto(l.acao, true, 1, visual::kBranco, 13, kXAcaoLista, yAcao + 4.5, kWAcaoLista,
+                      1.3);
             });
   }
   if (cena_.nota.empty()) return;
   // Said for a moment, then gone: it is a confirmation, not something to read again.
   animado(Regiao{kXColuna, yNota, kXColuna + kWColuna, yNota + kAltNota},
-          [nota = cena_.nota, yNota](Tela& t, const Estado& s) {
-            const double a = clamp((2.2 - s.t) / 0.6, 0, 1);
+          [nota = cena_.nota, yNota](visual::Tela& t, const Estado& s) {
+            const double a = visual::clamp((2.2 - s.t) / 0.6, 0, 1);
             if (a <= 0) return;
             // The text has no opacity of its own: its colour goes towards the card's.
             auto mistura = [a](uint8_t de, uint8_t para) {
               return static_cast<uint8_t>(std::lround(de + (para - de) * a));
             };
-            const Cor cor{mistura(kGrafite.r, kVerdeClaro.r), mistura(kGrafite.g, kVerdeClaro.g),
-                          mistura(kGrafite.b, kVerdeClaro.b), 255};
+            const visual::Cor cor{mistura(visual::kGrafite.r, visual::kVerdeClaro.r),
+                                  mistura(visual::kGrafite.g, visual::kVerdeClaro.g),
+                                  mistura(visual::kGrafite.b, visual::kVerdeClaro.b), 255};
             t.texto(nota, true, 1, cor, 13.5, kXColuna, yNota + 5, kWColuna, 1.3);
           });
 }
 
-void Desenho::montarBotoes(Tela& medida, const Colunas& col) {
+void Desenho::montarBotoes(visual::Tela& medida, const Colunas& col) {
   const double yb = col.yBotao;
   const FormaBotao forma{ritmoDe(disp_).altBotao, corpo(17)};
   if (!cena_.botoes.empty()) {
@@ -612,8 +624,8 @@ void Desenho::montarBotoes(Tela& medida, const Colunas& col) {
     areas_.push_back({b.id, kXColuna, yb, kWColuna, forma.alt});
     // The glow spreads 18 units around the button; a long label may run to the card's edges.
     animado(Regiao{kXCartao, yb - 10, kXCartao + kWCartao, yb + forma.alt + 20},
-            [b, yb, forma, chevrons = comChevrons(cena_.tipo), camada = CamadaCheia()](
-                Tela& t, const Estado& s) mutable {
+            [b, yb, forma, chevrons = comChevrons(cena_.tipo), camada = visual::CamadaCheia()](
+                visual::Tela& t, const Estado& s) mutable {
               desenharBotaoPrincipal(t, s, b, yb, chevrons, forma, camada);
             });
   }
@@ -624,10 +636,11 @@ void Desenho::montarBotoes(Tela& medida, const Colunas& col) {
     const double h = ritmoDe(disp_).secundario - 12;  // 36 in the regular layout
     areas_.push_back({b.id, 140, y, 260, h});
     const double alt =
-        medida.texto(b.rotulo, true, 1, kCinzaClaro, px, kXColuna, y + 5, kWColuna, 1.6);
-    animado(Regiao{kXColuna, y, kXColuna + kWColuna, std::max(y + h, y + 5 + alt)},
-            [b, y, px](Tela& t, const Estado& s) { desenharBotaoSecundario(t, s, b, y, px); });
+        medida.texto(b.rotulo, true, 1, visual::kCinzaClaro, px, kXColuna, y + 5, kWColuna, 1.6);
+    animado(
+        Regiao{kXColuna, y, kXColuna + kWColuna, std::max(y + h, y + 5 + alt)},
+        [b, y, px](visual::Tela& t, const Estado& s) { desenharBotaoSecundario(t, s, b, y, px); });
   }
 }
 
-}  // namespace tocaviso::visual
+}  // namespace tocaviso::cenas

@@ -5,7 +5,7 @@
 
 #include "cenas/campos.hpp"
 
-namespace tocaviso::visual {
+namespace tocaviso::cenas {
 
 const std::vector<std::string> kEtapasPadrao = {"Seu sistema", "Bina", "Pronto!"};
 
@@ -201,4 +201,4 @@ Cena cenaRemover(const std::string& versao) {
   return c;
 }
 
-}  // namespace tocaviso::visual
+}  // namespace tocaviso::cenas

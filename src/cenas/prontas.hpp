@@ -7,7 +7,7 @@
 
 #include "cenas/modelo.hpp"
 
-namespace tocaviso::visual {
+namespace tocaviso::cenas {
 
 // The ids the built-in scenes' buttons answer with.
 inline constexpr char kBotaoConectar[] = "sim";
@@ -42,4 +42,4 @@ Cena cenaInfo(const std::string& titulo, const std::string& mensagem, const std:
 // The question before removing the program; only its "remover" answer removes.
 Cena cenaRemover(const std::string& versao);
 
-}  // namespace tocaviso::visual
+}  // namespace tocaviso::cenas

@@ -7,7 +7,7 @@
 
 #include "cenas/desenho.hpp"
 
-namespace tocaviso::visual {
+namespace tocaviso::cenas {
 
 std::pair<int, int> Desenho::tamanho() const {
   return {static_cast<int>(std::ceil(e_ * w_)), static_cast<int>(std::ceil(e_ * h_))};
@@ -18,7 +18,7 @@ namespace {
 // Copies the static layer back over the device pixels of `r`, and notes them as changed. Shapes
 // reach a pixel beyond their box (the fills' margin, anti-aliasing) and glyphs may overhang theirs:
 // three more all round.
-void restaurar(const Imagem& base, Imagem& saida, const Regiao& r, double e,
+void restaurar(const visual::Imagem& base, visual::Imagem& saida, const Regiao& r, double e,
                std::vector<RetanguloDispositivo>& alterados) {
   const int x0 = std::max(base.x0, static_cast<int>(std::floor(r.x0 * e)) - 3);
   const int y0 = std::max(base.y0, static_cast<int>(std::floor(r.y0 * e)) - 3);
@@ -32,13 +32,13 @@ void restaurar(const Imagem& base, Imagem& saida, const Regiao& r, double e,
 
 }  // namespace
 
-const Imagem& Desenho::quadro(const Estado& estado) {
+const visual::Imagem& Desenho::quadro(const Estado& estado) {
   alterados_.clear();
   bool inteira = false;  // the output is the static layer as it was just made
   if (!base_) {
     const auto [w, h] = tamanho();
-    base_ = novaImagem(w, h);
-    Tela t(&*base_, e_, nullptr);
+    base_ = visual::novaImagem(w, h);
+    visual::Tela t(&*base_, e_, nullptr);
     for (const Op& o : ops_)
       if (!o.animada) o.f(t, estado);
     saida_ = *base_;
@@ -62,7 +62,7 @@ const Imagem& Desenho::quadro(const Estado& estado) {
     ++i;
   }
   if (!cache_) cache_.emplace();
-  Tela t(&*saida_, e_, &*cache_);
+  visual::Tela t(&*saida_, e_, &*cache_);
   for (const Op& o : ops_)
     if (o.animada) o.f(t, estado);
   return *saida_;
@@ -88,4 +88,4 @@ std::string Desenho::secundario() const {
   return cena_.botoes.size() < 2 ? kIdFechar : cena_.botoes[1].id;
 }
 
-}  // namespace tocaviso::visual
+}  // namespace tocaviso::cenas

@@ -77,9 +77,9 @@ void carregarDbghelp() {
 void emitir() {
   DWORD escrito = 0;
   if (arquivoQueda) {
-    WriteFile(arquivoQueda.get(), relatorio.texto, static_cast<DWORD>(relatorio.n), &escrito,
+    WriteFile(arquivoQueda.valor(), relatorio.texto, static_cast<DWORD>(relatorio.n), &escrito,
               nullptr);
-    FlushFileBuffers(arquivoQueda.get());
+    FlushFileBuffers(arquivoQueda.valor());
   }
   HANDLE erro = GetStdHandle(STD_ERROR_HANDLE);
   if (erro && erro != INVALID_HANDLE_VALUE)

@@ -17,9 +17,9 @@ Resultado<std::vector<std::string>> AtalhosShell::pastas() {
   for (const KNOWNFOLDERID* id : {&FOLDERID_Desktop, &FOLDERID_Programs}) {
     MemoriaCom<PWSTR> caminho;
     const HRESULT hr = SHGetKnownFolderPath(*id, 0, nullptr, caminho.receber());
-    if (FAILED(hr) || !caminho.get())
+    if (FAILED(hr) || !caminho.valor())
       return Erro(formatar("SHGetKnownFolderPath: %s", textoHresult(hr)));
-    r.push_back(estreito(caminho.get()));
+    r.push_back(estreito(caminho.valor()));
   }
   return r;
 }

@@ -28,7 +28,7 @@ class ChaveWindows : public ChaveUsuario {
   Status gravarTexto(const std::string& nome, const std::string& valor) override {
     const std::wstring w = largo(valor);
     const DWORD bytes = static_cast<DWORD>((w.size() + 1) * sizeof(wchar_t));  // with the NUL
-    const LSTATUS r = RegSetValueExW(k_.get(), largo(nome).c_str(), 0, REG_SZ,
+    const LSTATUS r = RegSetValueExW(k_.valor(), largo(nome).c_str(), 0, REG_SZ,
                                      reinterpret_cast<const BYTE*>(w.c_str()), bytes);
     if (r != ERROR_SUCCESS) return erroRegistro("RegSetValueExW", onde(nome), r);
     return sucesso();
@@ -36,7 +36,7 @@ class ChaveWindows : public ChaveUsuario {
 
   Status gravarNumero(const std::string& nome, uint32_t valor) override {
     const DWORD v = valor;
-    const LSTATUS r = RegSetValueExW(k_.get(), largo(nome).c_str(), 0, REG_DWORD,
+    const LSTATUS r = RegSetValueExW(k_.valor(), largo(nome).c_str(), 0, REG_DWORD,
                                      reinterpret_cast<const BYTE*>(&v), sizeof v);
     if (r != ERROR_SUCCESS) return erroRegistro("RegSetValueExW", onde(nome), r);
     return sucesso();
@@ -48,11 +48,11 @@ class ChaveWindows : public ChaveUsuario {
     for (int tentativa = 0; tentativa < 3; ++tentativa) {
       DWORD bytes = 0;
       LSTATUS r =
-          RegGetValueW(k_.get(), nullptr, n.c_str(), RRF_RT_REG_SZ, nullptr, nullptr, &bytes);
+          RegGetValueW(k_.valor(), nullptr, n.c_str(), RRF_RT_REG_SZ, nullptr, nullptr, &bytes);
       if (r != ERROR_SUCCESS) return erroRegistro("RegGetValueW", onde(nome), r);
       std::vector<wchar_t> b(bytes / sizeof(wchar_t) + 1);
       DWORD tam = static_cast<DWORD>(b.size() * sizeof(wchar_t));
-      r = RegGetValueW(k_.get(), nullptr, n.c_str(), RRF_RT_REG_SZ, nullptr, b.data(), &tam);
+      r = RegGetValueW(k_.valor(), nullptr, n.c_str(), RRF_RT_REG_SZ, nullptr, b.data(), &tam);
       if (r == ERROR_MORE_DATA) continue;
       if (r != ERROR_SUCCESS) return erroRegistro("RegGetValueW", onde(nome), r);
       return estreito(b.data());
@@ -62,8 +62,8 @@ class ChaveWindows : public ChaveUsuario {
 
   Resultado<uint32_t> lerNumero(const std::string& nome) override {
     DWORD v = 0, bytes = sizeof v;
-    const LSTATUS r =
-        RegGetValueW(k_.get(), nullptr, largo(nome).c_str(), RRF_RT_REG_DWORD, nullptr, &v, &bytes);
+    const LSTATUS r = RegGetValueW(k_.valor(), nullptr, largo(nome).c_str(), RRF_RT_REG_DWORD,
+                                   nullptr, &v, &bytes);
     // A value of another type is one that must be written again, as a missing one.
     if (r == ERROR_UNSUPPORTED_TYPE) return Erro(TipoErro::NaoExiste, onde(nome));
     if (r != ERROR_SUCCESS) return erroRegistro("RegGetValueW", onde(nome), r);
@@ -71,7 +71,7 @@ class ChaveWindows : public ChaveUsuario {
   }
 
   Status apagarValor(const std::string& nome) override {
-    const LSTATUS r = RegDeleteValueW(k_.get(), largo(nome).c_str());
+    const LSTATUS r = RegDeleteValueW(k_.valor(), largo(nome).c_str());
     if (r != ERROR_SUCCESS) return erroRegistro("RegDeleteValueW", onde(nome), r);
     return sucesso();
   }

@@ -37,9 +37,9 @@ Status comPasta(const CLSID& classe, const std::function<Status(ITaskFolder*)>& 
   if (FAILED(hr)) return Erro(textoHresult(hr));
   TextoBstr raiz(L"\\");
   Com<ITaskFolder> pasta;
-  hr = servico->GetFolder(raiz.get(), pasta.receber());
+  hr = servico->GetFolder(raiz.valor(), pasta.receber());
   if (FAILED(hr)) return Erro(textoHresult(hr));
-  return acao(pasta.get());
+  return acao(pasta.valor());
 }
 
 std::string pastaDoSistema() {
@@ -73,7 +73,8 @@ class ArquivoTemporario {
       }
       caminho_ = c;
       DWORD escritos = 0;
-      if (!WriteFile(h.get(), dados.data(), static_cast<DWORD>(dados.size()), &escritos, nullptr) ||
+      if (!WriteFile(h.valor(), dados.data(), static_cast<DWORD>(dados.size()), &escritos,
+                     nullptr) ||
           escritos != dados.size())
         return Erro(formatar("%s: %s", c, sistema::mensagemDoSistema(GetLastError())));
       if (!h.fechar())
@@ -103,7 +104,7 @@ Status AgendadorCom::registrar(const std::string& nome, const std::string& xml) 
     VariantInit(&vazio);
     Com<IRegisteredTask> tarefa;
     const HRESULT hr =
-        pasta->RegisterTask(n.get(), definicao.get(), TASK_CREATE_OR_UPDATE, vazio, vazio,
+        pasta->RegisterTask(n.valor(), definicao.valor(), TASK_CREATE_OR_UPDATE, vazio, vazio,
                             TASK_LOGON_INTERACTIVE_TOKEN, vazio, tarefa.receber());
     if (FAILED(hr)) return Erro(textoHresult(hr));
     return sucesso();
@@ -114,7 +115,7 @@ Status AgendadorCom::apagar(const std::string& nome) {
   return comPasta(classe_, [&](ITaskFolder* pasta) -> Status {
     TextoBstr n(largo(nome).c_str());
     // A task that is not there is what removal wants: DeleteTask's answer does not matter.
-    (void)pasta->DeleteTask(n.get(), 0);
+    (void)pasta->DeleteTask(n.valor(), 0);
     return sucesso();
   });
 }
@@ -124,12 +125,12 @@ Resultado<bool> AgendadorCom::existe(const std::string& nome) {
   auto r = comPasta(classe_, [&](ITaskFolder* pasta) -> Status {
     TextoBstr n(largo(nome).c_str());
     Com<IRegisteredTask> tarefa;
-    const HRESULT hr = pasta->GetTask(n.get(), tarefa.receber());
+    const HRESULT hr = pasta->GetTask(n.valor(), tarefa.receber());
     if (hr == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) ||
         hr == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND))
       return sucesso();
     if (FAILED(hr)) return Erro(textoHresult(hr));
-    ha = tarefa.get() != nullptr;
+    ha = tarefa.valor() != nullptr;
     return sucesso();
   });
   if (!r) return r.erro();
@@ -153,14 +154,14 @@ Status AgendadorSchtasks::apagar(const std::string& nome) {
 Status rodarEscondido(const std::string& programa, const std::vector<std::string>& args) {
   auto processo = sistema::iniciarEscondido(programa, args);
   if (!processo) return processo.erro();
-  if (WaitForSingleObject(processo.valor().get(), kPrazoFerramentaMs) != WAIT_OBJECT_0) {
-    TerminateProcess(processo.valor().get(), 1);
+  if (WaitForSingleObject(processo.valor().valor(), kPrazoFerramentaMs) != WAIT_OBJECT_0) {
+    TerminateProcess(processo.valor().valor(), 1);
     return Erro(TipoErro::TempoEsgotado,
                 formatar("%s não terminou em %d s", sistema::nomeBase(programa),
                          static_cast<int>(kPrazoFerramentaMs / 1000)));
   }
   DWORD codigo = 0;
-  if (!GetExitCodeProcess(processo.valor().get(), &codigo))
+  if (!GetExitCodeProcess(processo.valor().valor(), &codigo))
     return Erro(formatar("%s: %s", programa, sistema::mensagemDoSistema(GetLastError())));
   if (codigo != 0)
     return Erro(formatar("%s %s saiu com o código %d", sistema::nomeBase(programa),

@@ -216,7 +216,7 @@ void encerrarProcesso() {
 
 void avisarParaSair() {
   Handle evento(OpenEventW(EVENT_MODIFY_STATE, FALSE, kNomeEvento));
-  if (evento) SetEvent(evento.get());
+  if (evento) SetEvent(evento.valor());
 }
 
 bool pedirParaMostrar() {
@@ -225,15 +225,15 @@ bool pedirParaMostrar() {
   // The running copy did not get the user's click: without this Windows keeps its scene behind
   // the window that had the foreground.
   AllowSetForegroundWindow(ASFW_ANY);
-  if (!SetEvent(evento.get())) return false;
+  if (!SetEvent(evento.valor())) return false;
   // A manual-reset event stays set until the running copy's waiter takes it: one that anybody
   // else made, with nobody waiting, stays set, and the caller shows its own notice instead.
   const auto prazo = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEsperaMostrarMs);
   while (std::chrono::steady_clock::now() < prazo) {
-    if (WaitForSingleObject(evento.get(), 0) == WAIT_TIMEOUT) return true;
+    if (WaitForSingleObject(evento.valor(), 0) == WAIT_TIMEOUT) return true;
     Sleep(20);
   }
-  ResetEvent(evento.get());
+  ResetEvent(evento.valor());
   return false;
 }
 
@@ -247,10 +247,10 @@ void* criarPedidoDeMostrar() {
       return Handle();
     }
     // Left over from a request nobody took.
-    ResetEvent(h.get());
+    ResetEvent(h.valor());
     return h;
   }();
-  return evento.get();
+  return evento.valor();
 }
 
 void* criarAvisoDeSair() {
@@ -265,8 +265,8 @@ void* criarAvisoDeSair() {
     }
     return h;
   }();
-  avisoDeSair().store(evento.get());
-  return evento.get();
+  avisoDeSair().store(evento.valor());
+  return evento.valor();
 }
 
 Status relancar(const std::string& caminho, const std::vector<std::string>& extra) {

@@ -11,12 +11,12 @@ class ProcessoWindows : public TarefaAParte::Processo {
  public:
   explicit ProcessoWindows(Handle h) : h_(std::move(h)) {}
   std::optional<int> fim() override {
-    if (WaitForSingleObject(h_.get(), 0) != WAIT_OBJECT_0) return std::nullopt;
+    if (WaitForSingleObject(h_.valor(), 0) != WAIT_OBJECT_0) return std::nullopt;
     DWORD codigo = 0;
-    if (!GetExitCodeProcess(h_.get(), &codigo)) return -1;
+    if (!GetExitCodeProcess(h_.valor(), &codigo)) return -1;
     return static_cast<int>(codigo);
   }
-  void encerrar() override { TerminateProcess(h_.get(), 1); }
+  void encerrar() override { TerminateProcess(h_.valor(), 1); }
 
  private:
   Handle h_;

@@ -9,7 +9,7 @@
 namespace tocaviso {
 namespace {
 
-using visual::Area;
+using cenas::Area;
 
 // The names of the parts that have no text of their own on the card, and of the default actions,
 // as a Portuguese Windows says them.
@@ -23,14 +23,14 @@ constexpr char kAcaoRecolher[] = "Recolher";
 
 // What a step's mark says: a check for a step done, a pulsing ring for the current one.
 std::string sentidoDaEtapa(int etapa, int n) {
-  if (etapa == visual::kEtapasPulsando) return {};
+  if (etapa == cenas::kEtapasPulsando) return {};
   if (n < etapa) return "feita";
   if (n == etapa) return "etapa atual";
   return "a seguir";
 }
 
 // A row read whole: the number, when, and what became of its alert.
-std::string textoDaLinha(const visual::LinhaLista& l) {
+std::string textoDaLinha(const cenas::LinhaLista& l) {
   std::string r;
   for (const std::string* parte : {&l.titulo, &l.lateral, &l.detalhe}) {
     if (parte->empty()) continue;
@@ -48,11 +48,11 @@ const Area* achar(const std::vector<Area>& lista, const std::string& id) {
 
 class Montagem {
  public:
-  Montagem(const visual::Desenho& d, const visual::Estado& s, bool comFoco)
+  Montagem(const cenas::Desenho& d, const cenas::Estado& s, bool comFoco)
       : d_(d), s_(s), comFoco_(comFoco) {}
 
   NoAcessivel montar() {
-    const visual::Cena& c = d_.cena();
+    const cenas::Cena& c = d_.cena();
     NoAcessivel raiz = no("", Papel::Dialogo, c.titulo);
     const auto [w, h] = d_.tamanho();
     raiz.lugar = {0, 0, w, h};
@@ -65,7 +65,7 @@ class Montagem {
     for (int n = 1; n <= 3; ++n)
       if (NoAcessivel* e = texto(f, "etapa:" + std::to_string(n), rotulos[n - 1]))
         e->descricao = sentidoDaEtapa(c.etapa, n);
-    for (const visual::Campo& campo : c.campos) campoEDica(f, campo);
+    for (const cenas::Campo& campo : c.campos) campoEDica(f, campo);
     for (size_t i = 0; i < c.itens.size(); ++i) {
       texto(f, "item:" + std::to_string(i), c.itens[i].texto);
       if (c.itens[i].link) clicavel(f, Papel::Link, *c.itens[i].link);
@@ -82,9 +82,8 @@ class Montagem {
     texto(f, "rodape", c.rodape);
     texto(f, "versao", c.versao.empty() ? std::string() : c.produto + " " + c.versao);
     // The card's corner controls come last: read first, they would stand before the title.
-    if (NoAcessivel* a = clicavel(f, Papel::Botao, {visual::kIdAjuda, kNomeAjuda}))
-      a->atalho = "F1";
-    clicavel(f, Papel::Botao, {visual::kIdFechar, kNomeFechar});
+    if (NoAcessivel* a = clicavel(f, Papel::Botao, {cenas::kIdAjuda, kNomeAjuda})) a->atalho = "F1";
+    clicavel(f, Papel::Botao, {cenas::kIdFechar, kNomeFechar});
     // Esc answers as this part would.
     for (NoAcessivel& n : f)
       if (n.papel == Papel::Botao && n.area == c.respostaDeCancelar()) n.atalho = "Esc";
@@ -96,10 +95,10 @@ class Montagem {
   // Enter chooses the primary button unless the focus is on a row or a hint box's title, which
   // Enter chooses instead.
   bool enterNoBotao() const {
-    return visual::linhaDe(s_.foco).empty() && visual::dicaDe(s_.foco).empty();
+    return cenas::linhaDe(s_.foco).empty() && cenas::dicaDe(s_.foco).empty();
   }
 
-  visual::RetanguloDispositivo pixels(const Area& a) const {
+  cenas::RetanguloDispositivo pixels(const Area& a) const {
     const double e = d_.escala();
     return {static_cast<int>(std::floor(a.x * e)), static_cast<int>(std::floor(a.y * e)),
             static_cast<int>(std::ceil((a.x + a.w) * e)),
@@ -114,7 +113,7 @@ class Montagem {
     n.nome = std::move(nome);
     if (const Area* a = achar(d_.areas(), chave)) {
       n.lugar = pixels(*a);
-      n.estados.sobMouse = s_.hover == chave;
+      n.estados.sobMouse = s_.apontado == chave;
     } else if (const Area* t = achar(d_.textos(), chave)) {
       n.lugar = pixels(*t);
     }
@@ -134,7 +133,7 @@ class Montagem {
   }
 
   // A button or link, whose default action is its click; none where the layout drew none.
-  NoAcessivel* clicavel(std::vector<NoAcessivel>& f, Papel papel, const visual::Botao& b) {
+  NoAcessivel* clicavel(std::vector<NoAcessivel>& f, Papel papel, const cenas::Botao& b) {
     if (!achar(d_.areas(), b.id)) return nullptr;
     NoAcessivel n = no(b.id, papel, b.rotulo);
     n.acao = papel == Papel::Link ? kAcaoLink : kAcaoBotao;
@@ -143,18 +142,18 @@ class Montagem {
     return &f.back();
   }
 
-  void campoEDica(std::vector<NoAcessivel>& f, const visual::Campo& campo) {
+  void campoEDica(std::vector<NoAcessivel>& f, const cenas::Campo& campo) {
     NoAcessivel n = no("campo:" + campo.id, Papel::Campo, campo.rotulo);
-    n.valor = visual::valorDe(s_.valores, campo.id);
+    n.valor = cenas::valorDe(s_.valores, campo.id);
     // The line under the box, as it reads now.
-    const std::string& erro = visual::valorDe(s_.erros, campo.id);
-    const std::string& aviso = visual::valorDe(s_.avisos, campo.id);
+    const std::string& erro = cenas::valorDe(s_.erros, campo.id);
+    const std::string& aviso = cenas::valorDe(s_.avisos, campo.id);
     n.descricao = !erro.empty() ? erro : !aviso.empty() ? aviso : campo.ajuda;
     focavel(n, campo.id);
     f.push_back(std::move(n));
     if (!campo.dica) return;
-    const visual::Dica& dica = *campo.dica;
-    const std::string dobra = visual::idDaDica(campo.id);
+    const cenas::Dica& dica = *campo.dica;
+    const std::string dobra = cenas::idDaDica(campo.id);
     if (achar(d_.areas(), dobra)) {
       // A hint box that folds: its title opens and folds it, as a click there does.
       NoAcessivel b = no(dobra, Papel::Botao, dica.titulo);
@@ -175,10 +174,10 @@ class Montagem {
   }
 
   NoAcessivel lista() {
-    const visual::Cena& c = d_.cena();
+    const cenas::Cena& c = d_.cena();
     NoAcessivel l = no("lista", Papel::Lista, "");
-    for (const visual::LinhaLista& linha : c.linhas) {
-      const std::string area = visual::areaDaLinha(linha.id);
+    for (const cenas::LinhaLista& linha : c.linhas) {
+      const std::string area = cenas::areaDaLinha(linha.id);
       NoAcessivel item = no(area, Papel::ItemLista, textoDaLinha(linha));
       item.acao = kAcaoLinha;
       item.area = area;
@@ -186,7 +185,7 @@ class Montagem {
       item.estados.selecionavel = true;
       item.estados.selecionado = s_.foco == area;
       if (!linha.acao.empty())
-        clicavel(item.filhos, Papel::Botao, {visual::areaDaAcao(linha.id), linha.acao});
+        clicavel(item.filhos, Papel::Botao, {cenas::areaDaAcao(linha.id), linha.acao});
       l.filhos.push_back(std::move(item));
     }
     if (!l.filhos.empty())
@@ -200,8 +199,8 @@ class Montagem {
                        [](const NoAcessivel& f) { return f.estados.focado || focadoEm(f); });
   }
 
-  const visual::Desenho& d_;
-  const visual::Estado& s_;
+  const cenas::Desenho& d_;
+  const cenas::Estado& s_;
   bool comFoco_;
 };
 
@@ -224,7 +223,7 @@ EstadosAcessiveis semFocoNemMouse(EstadosAcessiveis e) {
 
 }  // namespace
 
-NoAcessivel arvoreAcessivel(const visual::Desenho& desenho, const visual::Estado& estado,
+NoAcessivel arvoreAcessivel(const cenas::Desenho& desenho, const cenas::Estado& estado,
                             bool comFoco) {
   return Montagem(desenho, estado, comFoco).montar();
 }

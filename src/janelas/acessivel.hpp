@@ -49,13 +49,13 @@ struct NoAcessivel {
   std::string acao;    // the default action's name; empty without one
   std::string area;    // what the default action chooses: the area a click there would
   EstadosAcessiveis estados;
-  visual::RetanguloDispositivo lugar;  // pixels from the window's top-left corner
+  cenas::RetanguloDispositivo lugar;  // pixels from the window's top-left corner
   std::vector<NoAcessivel> filhos;
 };
 
 // The tree of the scene laid out in `desenho`, as `estado` shows it; `comFoco` when the window has
 // the keyboard. Every part a scene draws acts (none is ever unavailable).
-NoAcessivel arvoreAcessivel(const visual::Desenho& desenho, const visual::Estado& estado,
+NoAcessivel arvoreAcessivel(const cenas::Desenho& desenho, const cenas::Estado& estado,
                             bool comFoco);
 
 // The node of that key in the tree, or null.

@@ -138,7 +138,7 @@ const NoAcessivel* paiDe(const NoAcessivel& raiz, const std::string& chave) {
   return nullptr;
 }
 
-bool contem(const visual::RetanguloDispositivo& r, int x, int y) {
+bool contem(const cenas::RetanguloDispositivo& r, int x, int y) {
   return r.x0 <= x && x < r.x1 && r.y0 <= y && y < r.y1;
 }
 
@@ -212,14 +212,14 @@ class ObjetoAcessivel final : public IAccessible {
   STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR* nomes, UINT n, LCID, DISPID* ids) override {
     Com<ITypeInfo> info;
     const HRESULT hr = infoDoTipo(info);
-    return FAILED(hr) ? hr : DispGetIDsOfNames(info.get(), nomes, n, ids);
+    return FAILED(hr) ? hr : DispGetIDsOfNames(info.valor(), nomes, n, ids);
   }
   STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* resultado,
                       EXCEPINFO* excecao, UINT* erroArg) override {
     Com<ITypeInfo> info;
     const HRESULT hr = infoDoTipo(info);
     return FAILED(hr) ? hr
-                      : DispInvoke(static_cast<IAccessible*>(this), info.get(), id, flags, params,
+                      : DispInvoke(static_cast<IAccessible*>(this), info.valor(), id, flags, params,
                                    resultado, excecao, erroArg);
   }
 
@@ -475,7 +475,7 @@ class ObjetoAcessivel final : public IAccessible {
 
 }  // namespace
 
-AcessoDaCena::AcessoDaCena(const visual::Desenho& desenho, ControleCena& controle)
+AcessoDaCena::AcessoDaCena(const cenas::Desenho& desenho, ControleCena& controle)
     : desenho_(desenho), controle_(controle), fonte_(std::make_shared<FonteAcessivel>()) {}
 
 AcessoDaCena::~AcessoDaCena() {
@@ -542,7 +542,7 @@ LRESULT AcessoDaCena::responder(WPARAM wParam) {
   Com<IAccessible> acessivel;
   if (FAILED(raiz.pedir(acessivel))) return 0;
   // The reference for the reader is the marshalled one: this function keeps none.
-  return o->lresult(IID_IAccessible, wParam, acessivel.get());
+  return o->lresult(IID_IAccessible, wParam, acessivel.valor());
 }
 
 void AcessoDaCena::depois(UINT msg, WPARAM wParam) {

@@ -23,7 +23,7 @@ struct FonteAcessivel;
 class AcessoDaCena {
  public:
   // `desenho` and `controle` are the window's and outlive this.
-  AcessoDaCena(const visual::Desenho& desenho, ControleCena& controle);
+  AcessoDaCena(const cenas::Desenho& desenho, ControleCena& controle);
   ~AcessoDaCena();
   AcessoDaCena(const AcessoDaCena&) = delete;
   AcessoDaCena& operator=(const AcessoDaCena&) = delete;
@@ -40,7 +40,7 @@ class AcessoDaCena {
   void atualizar(bool inicial, bool calado = false);
   LRESULT responder(WPARAM wParam);
 
-  const visual::Desenho& desenho_;
+  const cenas::Desenho& desenho_;
   ControleCena& controle_;
   HWND janela_ = nullptr;
   bool aberta_ = false;    // shown: changes are told from then on

@@ -77,7 +77,7 @@ void Bandeja::mostrarMenu(HWND janela) {
     UINT flags = MF_STRING;
     switch (estiloDe(item)) {
       case EstiloItem::Separador:
-        AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
+        AppendMenuW(menu.valor(), MF_SEPARATOR, 0, nullptr);
         continue;
       case EstiloItem::Apagado:
         flags = MF_GRAYED;
@@ -89,7 +89,7 @@ void Bandeja::mostrarMenu(HWND janela) {
         break;
     }
     const std::wstring texto = largo(item.texto);
-    AppendMenuW(menu.get(), flags, i + 1, texto.c_str());
+    AppendMenuW(menu.valor(), flags, i + 1, texto.c_str());
   }
   POINT p{};
   GetCursorPos(&p);
@@ -108,7 +108,7 @@ void Bandeja::mostrarMenu(HWND janela) {
   janelaDoMenu_ = nullptr;
   focoNoMenu_ = false;
   const auto escolha = static_cast<size_t>(
-      TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON, p.x, p.y, 0, janela, nullptr));
+      TrackPopupMenu(menu.valor(), TPM_RETURNCMD | TPM_RIGHTBUTTON, p.x, p.y, 0, janela, nullptr));
   if (vigiando) KillTimer(janela, kTimerVigiaMenu);
   // Documented too: a message after the menu, so that the next click on the icon opens it again
   // at once instead of closing it.
@@ -207,16 +207,16 @@ bool Bandeja::rodar(const std::string& dica) {
   }
   dados_ = NOTIFYICONDATAW{};
   dados_.cbSize = sizeof dados_;
-  dados_.hWnd = janela.get();
+  dados_.hWnd = janela.valor();
   dados_.uID = 1;
   dados_.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
   dados_.uCallbackMessage = kMensagemIcone;
   dados_.hIcon = iconeDoExe();
   copiarDica(dados_, dica);
   adicionarIcone();
-  estadoWindows().bandeja.store(janela.get());
+  estadoWindows().bandeja.store(janela.valor());
   if (aoMudar_) aoMudar_();  // the icon that fits the state from the start
-  if (aoMudar_ && !SetTimer(janela.get(), kTimerTique, kTiqueMs, nullptr))
+  if (aoMudar_ && !SetTimer(janela.valor(), kTimerTique, kTiqueMs, nullptr))
     logf("aviso: a bandeja não terá o relógio de conferência: %s",
          sistema::mensagemDoSistema(GetLastError()));
   laco();
@@ -224,7 +224,7 @@ bool Bandeja::rodar(const std::string& dica) {
   (void)shell_(NIM_DELETE, &dados_);
   presente_ = false;
   // WM_CLOSE destroyed the window already; only a failed message loop leaves it to us.
-  if (!IsWindow(janela.get())) (void)janela.soltar();
+  if (!IsWindow(janela.valor())) (void)janela.soltar();
   return true;
 }
 

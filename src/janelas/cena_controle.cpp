@@ -26,22 +26,22 @@ std::string caractereDe(uint16_t unidade) {
   return deUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(&unidade), 1));
 }
 
-ControleCena::ControleCena(const visual::Desenho& desenho, visual::MapaTexto valores,
+ControleCena::ControleCena(const cenas::Desenho& desenho, cenas::MapaTexto valores,
                            std::function<void()> aoEscolher,
                            std::function<void(const std::string&)> aoDobrar)
     : d_(desenho), aoEscolher_(std::move(aoEscolher)), aoDobrar_(std::move(aoDobrar)) {
   estado_.valores = std::move(valores);
   focar(primeiroCampo());
   if (estado_.foco.empty() && !d_.cena().linhas.empty() && !d_.cena().linhaInicial.empty())
-    focar(visual::areaDaLinha(d_.cena().linhaInicial));
+    focar(cenas::areaDaLinha(d_.cena().linhaInicial));
 }
 
 std::string ControleCena::primeiroCampo() const {
   // The first empty field, or the first field when all hold text.
   std::string primeiro;
-  for (const visual::Campo& c : d_.cena().campos) {
-    if (primeiro.empty() || (!visual::valorDe(estado_.valores, primeiro).empty() &&
-                             visual::valorDe(estado_.valores, c.id).empty()))
+  for (const cenas::Campo& c : d_.cena().campos) {
+    if (primeiro.empty() || (!cenas::valorDe(estado_.valores, primeiro).empty() &&
+                             cenas::valorDe(estado_.valores, c.id).empty()))
       primeiro = c.id;
   }
   return primeiro;
@@ -49,14 +49,14 @@ std::string ControleCena::primeiroCampo() const {
 
 bool ControleCena::ehArea(const std::string& id) const {
   return std::any_of(d_.areas().begin(), d_.areas().end(),
-                     [&id](const visual::Area& a) { return a.id == id; });
+                     [&id](const cenas::Area& a) { return a.id == id; });
 }
 
 void ControleCena::aposRedispor() {
   if (!ehArea(estado_.pressionado)) estado_.pressionado.clear();
-  estado_.hover = rastreando_ ? d_.areaEm(mouseX_, mouseY_) : std::string();
+  estado_.apontado = rastreando_ ? d_.areaEm(mouseX_, mouseY_) : std::string();
   const bool campo = std::any_of(d_.cena().campos.begin(), d_.cena().campos.end(),
-                                 [this](const visual::Campo& c) { return c.id == estado_.foco; });
+                                 [this](const cenas::Campo& c) { return c.id == estado_.foco; });
   if (!estado_.foco.empty() && !campo && !ehArea(estado_.foco)) {
     focar(primeiroCampo());
   } else if (campo) {
@@ -66,23 +66,23 @@ void ControleCena::aposRedispor() {
 
 void ControleCena::focar(const std::string& campo) {
   estado_.foco = campo;
-  estado_.cursor = visual::valorDe(estado_.valores, campo).size();
+  estado_.cursor = cenas::valorDe(estado_.valores, campo).size();
   estado_.selecao = false;
 }
 
 void ControleCena::moverCursor(size_t para) {
-  estado_.cursor = std::min(para, visual::valorDe(estado_.valores, estado_.foco).size());
+  estado_.cursor = std::min(para, cenas::valorDe(estado_.valores, estado_.foco).size());
   estado_.selecao = false;
 }
 
 void ControleCena::moverMouse(int x, int y) {
   mouseX_ = x;
   mouseY_ = y;
-  estado_.hover = d_.areaEm(x, y);
+  estado_.apontado = d_.areaEm(x, y);
 }
 
 void ControleCena::sairMouse() {
-  estado_.hover.clear();
+  estado_.apontado.clear();
   rastreando_ = false;
 }
 
@@ -95,9 +95,9 @@ bool ControleCena::pedirRastreio() {
 void ControleCena::apertar(int x, int y) {
   estado_.pressionado = d_.areaEm(x, y);
   // A press in a field puts the caret there, as in any text box.
-  if (const std::string campo = visual::campoDe(estado_.pressionado); !campo.empty()) {
+  if (const std::string campo = cenas::campoDe(estado_.pressionado); !campo.empty()) {
     if (campo != estado_.foco) focar(campo);
-    moverCursor(d_.cursorEm(campo, visual::valorDe(estado_.valores, campo), x));
+    moverCursor(d_.cursorEm(campo, cenas::valorDe(estado_.valores, campo), x));
   }
 }
 
@@ -138,7 +138,7 @@ void ControleCena::tecla(Tecla t) {
       break;
     case Tecla::Esquerda:
     case Tecla::Direita: {
-      const std::string& v = visual::valorDe(estado_.valores, estado_.foco);
+      const std::string& v = cenas::valorDe(estado_.valores, estado_.foco);
       size_t c = std::min(estado_.cursor, v.size());
       if (t == Tecla::Esquerda && c > 0)
         c -= tamanhoUltimo(std::string_view(v).substr(0, c));
@@ -151,7 +151,7 @@ void ControleCena::tecla(Tecla t) {
       moverCursor(0);
       break;
     case Tecla::Fim:
-      moverCursor(visual::valorDe(estado_.valores, estado_.foco).size());
+      moverCursor(cenas::valorDe(estado_.valores, estado_.foco).size());
       break;
     case Tecla::Apagar:
       if (estado_.foco.empty()) break;
@@ -165,7 +165,7 @@ void ControleCena::tecla(Tecla t) {
       break;
     case Tecla::Enter:
       // A list row with the keyboard's focus is what Enter chooses.
-      escolher(visual::linhaDe(estado_.foco).empty() ? d_.principal() : estado_.foco);
+      escolher(cenas::linhaDe(estado_.foco).empty() ? d_.principal() : estado_.foco);
       break;
     case Tecla::Cima:
     case Tecla::Baixo:
@@ -176,7 +176,7 @@ void ControleCena::tecla(Tecla t) {
       escolher(d_.cena().respostaDeCancelar());
       break;
     case Tecla::F1:
-      if (d_.cena().ajuda) escolher(visual::kIdAjuda);
+      if (d_.cena().ajuda) escolher(cenas::kIdAjuda);
       break;
     case Tecla::Outra:
       break;
@@ -224,8 +224,8 @@ void ControleCena::digitar(std::string_view texto, bool colado) {
   estado_.erros.erase(estado_.foco);
   // A typed character the field does not take says why, instead of vanishing; a full field and
   // a paste say nothing.
-  const visual::Campo* campo = nullptr;
-  for (const visual::Campo& c : d_.cena().campos)
+  const cenas::Campo* campo = nullptr;
+  for (const cenas::Campo& c : d_.cena().campos)
     if (c.id == estado_.foco) campo = &c;
   if (!mudou && !colado && !cheio && !limpo.empty() && campo && !campo->recusa.empty()) {
     estado_.avisos[estado_.foco] = campo->recusa;
@@ -239,20 +239,20 @@ void ControleCena::fechar() { escolher(d_.cena().respostaDeCancelar()); }
 
 void ControleCena::escolher(const std::string& id) {
   if (!resultado_.empty()) return;
-  if (const std::string campo = visual::campoDe(id); !campo.empty()) {
+  if (const std::string campo = cenas::campoDe(id); !campo.empty()) {
     if (campo != estado_.foco) focar(campo);
     return;
   }
-  if (const std::string campo = visual::dicaDe(id); !campo.empty()) {
+  if (const std::string campo = cenas::dicaDe(id); !campo.empty()) {
     if (aoDobrar_) aoDobrar_(campo);
     return;
   }
   if (id == d_.principal() && d_.cena().validar) {
-    visual::MapaTexto erros = d_.cena().validar(estado_.valores);
+    cenas::MapaTexto erros = d_.cena().validar(estado_.valores);
     if (!erros.empty()) {
       estado_.erros = std::move(erros);
-      for (const visual::Campo& c : d_.cena().campos) {
-        if (!visual::valorDe(estado_.erros, c.id).empty()) {
+      for (const cenas::Campo& c : d_.cena().campos) {
+        if (!cenas::valorDe(estado_.erros, c.id).empty()) {
           focar(c.id);
           break;
         }
@@ -260,7 +260,7 @@ void ControleCena::escolher(const std::string& id) {
       return;
     }
   }
-  resultado_ = id.empty() ? visual::kIdFechar : id;
+  resultado_ = id.empty() ? cenas::kIdFechar : id;
   if (aoEscolher_) aoEscolher_();
 }
 
@@ -271,11 +271,11 @@ Acerto ControleCena::acerto(int x, int y) const {
 }
 
 std::optional<Cursor> ControleCena::cursor() const {
-  if (estado_.hover.empty()) return std::nullopt;
-  return visual::campoDe(estado_.hover).empty() ? Cursor::Mao : Cursor::Texto;
+  if (estado_.apontado.empty()) return std::nullopt;
+  return cenas::campoDe(estado_.apontado).empty() ? Cursor::Mao : Cursor::Texto;
 }
 
-const visual::Estado& ControleCena::estado(double t) {
+const cenas::Estado& ControleCena::estado(double t) {
   constexpr double kAviso = 2.5;  // seconds a refused character's hint stays
   estado_.t = agora_ = t;
   if (!estado_.avisos.empty() && t - avisoDesde_ > kAviso) estado_.avisos.clear();

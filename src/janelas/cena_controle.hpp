@@ -54,7 +54,7 @@ class ControleCena {
   // chosen: the window must then be destroyed. `aoDobrar` is called with a field's id when its
   // folding hint box is clicked (or pressed with Enter or Space while focused): the window then
   // lays the scene out again with that box open or folded, in the same Desenho object.
-  ControleCena(const visual::Desenho& desenho, visual::MapaTexto valores,
+  ControleCena(const cenas::Desenho& desenho, cenas::MapaTexto valores,
                std::function<void()> aoEscolher,
                std::function<void(const std::string&)> aoDobrar = {});
 
@@ -80,17 +80,17 @@ class ControleCena {
   std::optional<Cursor> cursor() const;
 
   // The frame's state at time t (seconds since the window appeared).
-  const visual::Estado& estado(double t);
+  const cenas::Estado& estado(double t);
   // The state as the last frame had it (what a screen reader is told).
-  const visual::Estado& estadoAtual() const { return estado_; }
+  const cenas::Estado& estadoAtual() const { return estado_; }
   const std::string& resultado() const { return resultado_; }
-  const visual::MapaTexto& valores() const { return estado_.valores; }
-  const visual::MapaTexto& erros() const { return estado_.erros; }
+  const cenas::MapaTexto& valores() const { return estado_.valores; }
+  const cenas::MapaTexto& erros() const { return estado_.erros; }
   const std::string& foco() const { return estado_.foco; }
   size_t posicao() const { return estado_.cursor; }  // the caret in the focused field
   bool selecao() const { return estado_.selecao; }
-  const visual::MapaTexto& avisos() const { return estado_.avisos; }
-  const std::string& hover() const { return estado_.hover; }
+  const cenas::MapaTexto& avisos() const { return estado_.avisos; }
+  const std::string& apontado() const { return estado_.apontado; }
   const std::string& pressionado() const { return estado_.pressionado; }
 
   // The window's message loop runs from here on; a window destroyed before it (a failed first
@@ -102,14 +102,14 @@ class ControleCena {
  private:
   void digitar(std::string_view texto, bool colado);
   // Whether the focus is on a folding hint box's title rather than on a field.
-  bool focoNaDica() const { return !visual::dicaDe(estado_.foco).empty(); }
+  bool focoNaDica() const { return !cenas::dicaDe(estado_.foco).empty(); }
   void focar(const std::string& campo);
   void moverCursor(size_t para);
   std::string primeiroCampo() const;
   bool ehArea(const std::string& id) const;
 
-  const visual::Desenho& d_;
-  visual::Estado estado_;
+  const cenas::Desenho& d_;
+  cenas::Estado estado_;
   std::string resultado_;
   std::function<void()> aoEscolher_;
   std::function<void(const std::string&)> aoDobrar_;

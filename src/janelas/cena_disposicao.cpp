@@ -20,38 +20,38 @@ namespace {
 // layout units, so a taller card: from the screen's scale down, each try takes the scale that would
 // fit the last one's height, until one fits. The height only grows as the scale falls, so this
 // ends; a few tries settle it.
-visual::Desenho compactoQueCabe(const visual::Cena& cena, double escala, double limite,
-                                visual::Disposicao disp) {
+cenas::Desenho compactoQueCabe(const cenas::Cena& cena, double escala, double limite,
+                               cenas::Disposicao disp) {
   double e = escala;
   for (int tentativa = 0; tentativa < 8; ++tentativa) {
     disp.piso = kCorpoMinimoPx * escala / e;
-    visual::Desenho d(cena, e, disp);
+    cenas::Desenho d(cena, e, disp);
     const int h = d.tamanho().second;
     if (!(h > limite) || h <= 0) return d;
     e *= limite / h;
     // A scale below 0.5 is laid out as 1, which is what a scene too tall for any scale gets.
     if (e < 0.5) {
       disp.piso = kCorpoMinimoPx * escala;
-      return visual::Desenho(cena, 1, disp);
+      return cenas::Desenho(cena, 1, disp);
     }
   }
   // Still a pixel or so over: the last layout at the scale that fits its height, its text a hair
   // under the floor.
-  return visual::Desenho(cena, e, disp);
+  return cenas::Desenho(cena, e, disp);
 }
 
 }  // namespace
 
-visual::Desenho desenhoQueCabe(const visual::Cena& cena, double escala, int alturaUtil,
-                               const std::vector<std::string>& dicasAbertas) {
-  visual::Desenho d(cena, escala);
+cenas::Desenho desenhoQueCabe(const cenas::Cena& cena, double escala, int alturaUtil,
+                              const std::vector<std::string>& dicasAbertas) {
+  cenas::Desenho d(cena, escala);
   const double limite = alturaUtil * kFracaoAlturaUtil;
   const int h = d.tamanho().second;
   if (!(h > limite) || h <= 0) return d;
-  visual::Disposicao disp;
+  cenas::Disposicao disp;
   disp.compacta = true;
   disp.dicasAbertas = dicasAbertas;
-  visual::Desenho compacto = compactoQueCabe(cena, d.escala(), limite, disp);
+  cenas::Desenho compacto = compactoQueCabe(cena, d.escala(), limite, disp);
   // Below this scale the floor would lift every body text past the fields' own text, and the card
   // would lose its order of sizes: the lean layout gives up the text under the title and the steps
   // instead.
@@ -112,15 +112,15 @@ void trocarVermelhoEAzul(const uint8_t* s, uint8_t* d, int n) {
 
 void copiarQuadro(const visual::Imagem& quadro, uint8_t* dib, int w, int h) {
   copiarQuadro(quadro, dib, w, h,
-               {visual::RetanguloDispositivo{quadro.x0, quadro.y0, quadro.x1, quadro.y1}});
+               {cenas::RetanguloDispositivo{quadro.x0, quadro.y0, quadro.x1, quadro.y1}});
 }
 
 void copiarQuadro(const visual::Imagem& quadro, uint8_t* dib, int w, int h,
-                  const std::vector<visual::RetanguloDispositivo>& partes) {
+                  const std::vector<cenas::RetanguloDispositivo>& partes) {
   if (!dib || w <= 0 || h <= 0) return;
   // Frame pixel (x, y) goes to DIB pixel (x - x0, y - y0); only what both hold is copied.
   const int x1 = std::min(quadro.x1, quadro.x0 + w), y1 = std::min(quadro.y1, quadro.y0 + h);
-  for (const visual::RetanguloDispositivo& r : partes) {
+  for (const cenas::RetanguloDispositivo& r : partes) {
     const int a = std::max(r.x0, quadro.x0), b = std::min(r.x1, x1);
     if (a >= b) continue;
     for (int y = std::max(r.y0, quadro.y0); y < std::min(r.y1, y1); ++y)

@@ -37,8 +37,8 @@ inline constexpr double kCorpoMinimoPx = 11;
 // where it fits with its body text at least kCorpoMinimoPx × `escala` high; where that would take
 // it below kCorpoMinimoPx / 15.5 of `escala`, also without the text under the title and the steps.
 // A fitted scale below 0.5 falls back to 1; the scene may then overflow.
-visual::Desenho desenhoQueCabe(const visual::Cena& cena, double escala, int alturaUtil,
-                               const std::vector<std::string>& dicasAbertas = {});
+cenas::Desenho desenhoQueCabe(const cenas::Cena& cena, double escala, int alturaUtil,
+                              const std::vector<std::string>& dicasAbertas = {});
 
 // The scale of a scene on a monitor: that monitor's DPI when it is known (per-monitor aware),
 // else the system's.
@@ -64,6 +64,6 @@ void copiarQuadro(const visual::Imagem& quadro, uint8_t* dib, int w, int h);
 // The same, only over the rectangles (in the frame's pixels) of a DIB that already holds the
 // frame before: a frame that changed just there then costs just those pixels.
 void copiarQuadro(const visual::Imagem& quadro, uint8_t* dib, int w, int h,
-                  const std::vector<visual::RetanguloDispositivo>& partes);
+                  const std::vector<cenas::RetanguloDispositivo>& partes);
 
 }  // namespace tocaviso

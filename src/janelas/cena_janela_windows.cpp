@@ -110,7 +110,7 @@ std::optional<Retangulo> areaDoMonitor(HMONITOR monitor) {
 class JanelaCena {
  public:
   // `acompanhar`, when given, outlives the window: the scene follows what it gives.
-  JanelaCena(const visual::Cena& cena, const visual::MapaTexto& valores, double escala,
+  JanelaCena(const cenas::Cena& cena, const cenas::MapaTexto& valores, double escala,
              const Retangulo& area, const Acompanhamento* acompanhar)
       : escala_(escala),
         area_(area),
@@ -126,10 +126,10 @@ class JanelaCena {
   JanelaCena& operator=(const JanelaCena&) = delete;
   ~JanelaCena() {
     // Left standing by a failed first frame or a quit request: destroyed without this object.
-    if (janela_) SetWindowLongPtrW(janela_.get(), GWLP_USERDATA, 0);
+    if (janela_) SetWindowLongPtrW(janela_.valor(), GWLP_USERDATA, 0);
   }
 
-  HWND janela() const { return janela_.get(); }
+  HWND janela() const { return janela_.valor(); }
   bool comCampos() const { return !desenho_.cena().campos.empty(); }
   bool segue() const { return acompanhar_ && *acompanhar_; }
 
@@ -142,7 +142,7 @@ class JanelaCena {
       logf("ERRO: não foi possível abrir a janela da cena: %s", motivoDaJanela(GetLastError()));
       return false;
     }
-    if (DcTela tela(nullptr); tela) dc_ = DcMemoria(CreateCompatibleDC(tela.get()));
+    if (DcTela tela(nullptr); tela) dc_ = DcMemoria(CreateCompatibleDC(tela.valor()));
     return prepararQuadro(w_, h_);
   }
 
@@ -152,7 +152,7 @@ class JanelaCena {
   std::optional<std::string> mostrar() {
     // The state as of now: what changed since the scene was made shows in its first frame.
     if (segue()) {
-      if (std::optional<visual::Cena> nova = (*acompanhar_)()) {
+      if (std::optional<cenas::Cena> nova = (*acompanhar_)()) {
         redispor(*nova);
         std::tie(x_, y_) = centrar(area_, w_, h_);
       }
@@ -163,9 +163,9 @@ class JanelaCena {
            sistema::mensagemDoSistema(GetLastError()));
       return std::nullopt;
     }
-    ShowWindow(janela_.get(), SW_SHOW);
+    ShowWindow(janela_.valor(), SW_SHOW);
     tomarOTeclado();
-    SetTimer(janela_.get(), kRelogio, kIntervaloMs, nullptr);
+    SetTimer(janela_.valor(), kRelogio, kIntervaloMs, nullptr);
     controle_.comecarLaco();
     MSG msg;
     while (!terminou_) {
@@ -180,10 +180,10 @@ class JanelaCena {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }
-    return controle_.resultado().empty() ? std::string(visual::kIdFechar) : controle_.resultado();
+    return controle_.resultado().empty() ? std::string(cenas::kIdFechar) : controle_.resultado();
   }
 
-  const visual::MapaTexto& valores() const { return controle_.valores(); }
+  const cenas::MapaTexto& valores() const { return controle_.valores(); }
 
  private:
   // The DIB the frames go through, w × h, selected into the memory DC in place of the one before;
@@ -197,7 +197,7 @@ class JanelaCena {
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    ObjetoGdi dib(dc_ ? CreateDIBSection(dc_.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0)
+    ObjetoGdi dib(dc_ ? CreateDIBSection(dc_.valor(), &info, DIB_RGB_COLORS, &bits, nullptr, 0)
                       : nullptr);
     if (!dib || !bits) {
       logf("ERRO: não foi possível preparar o quadro da cena (%dx%d): %s", w, h,
@@ -207,7 +207,7 @@ class JanelaCena {
     selecao_.reset();  // the old DIB goes back out of the DC before it is freed
     dib_ = std::move(dib);
     pixels_ = static_cast<uint8_t*>(bits);
-    selecao_.emplace(dc_.get(), dib_.get());
+    selecao_.emplace(dc_.valor(), dib_.valor());
     return true;
   }
 
@@ -220,7 +220,7 @@ class JanelaCena {
     else
       abertas_.erase(it);
     std::optional<POINT> centro;
-    if (RECT r{}; GetWindowRect(janela_.get(), &r) && (r.left != x_ || r.top != y_))
+    if (RECT r{}; GetWindowRect(janela_.valor(), &r) && (r.left != x_ || r.top != y_))
       centro = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     refazer(escala_, area_, centro);
   }
@@ -229,8 +229,8 @@ class JanelaCena {
   // (in the area without one) and kept inside the area. The controller holds the same Desenho
   // object, now the new layout.
   void refazer(double escala, const Retangulo& area, std::optional<POINT> centro) {
-    const visual::Cena cena = desenho_.cena();
-    visual::Desenho novo = desenhoQueCabe(cena, escala, area.altura(), abertas_);
+    const cenas::Cena cena = desenho_.cena();
+    cenas::Desenho novo = desenhoQueCabe(cena, escala, area.altura(), abertas_);
     const auto [w, h] = novo.tamanho();
     if (!prepararQuadro(w, h)) return;  // the scene stays as it was
     escala_ = escala;
@@ -252,8 +252,8 @@ class JanelaCena {
   // Every scene runs on the thread that has just had the user's click (the tray's, on a menu
   // entry or a balloon) or that the start that asked gave the right to come to the foreground.
   void tomarOTeclado() {
-    SetForegroundWindow(janela_.get());
-    SetFocus(janela_.get());
+    SetForegroundWindow(janela_.valor());
+    SetFocus(janela_.valor());
   }
 
  public:
@@ -274,7 +274,7 @@ class JanelaCena {
  private:
   // What the scene tells changed: the same window lays it out again, its DIB resized to the card's
   // new height; what was typed, the focus and the entrance's clock go on.
-  void redispor(const visual::Cena& nova) {
+  void redispor(const cenas::Cena& nova) {
     desenho_ = desenhoQueCabe(nova, escala_, area_.altura(), abertas_);
     controle_.aposRedispor();
     const auto [w, h] = desenho_.tamanho();
@@ -289,10 +289,10 @@ class JanelaCena {
   // window stands, resized in the same update, so nothing closes or blinks.
   void acompanhar() {
     if (!segue()) return;
-    std::optional<visual::Cena> nova = (*acompanhar_)();
+    std::optional<cenas::Cena> nova = (*acompanhar_)();
     if (!nova) return;
     RECT r{};
-    GetWindowRect(janela_.get(), &r);
+    GetWindowRect(janela_.valor(), &r);
     redispor(*nova);
     std::tie(x_, y_) = lugarRedisposto(Retangulo{r.left, r.top, r.right, r.bottom}, w_, h_, area_);
     if (!pintar(true))
@@ -316,8 +316,8 @@ class JanelaCena {
     SIZE tamanho{w_, h_};
     // Only the first frame (and a renewed one) places the window: later ones leave it where the
     // user dragged it.
-    return UpdateLayeredWindow(janela_.get(), nullptr, primeiro ? &destino : nullptr, &tamanho,
-                               dc_.get(), &origem, 0, &mistura, ULW_ALPHA) != FALSE;
+    return UpdateLayeredWindow(janela_.valor(), nullptr, primeiro ? &destino : nullptr, &tamanho,
+                               dc_.valor(), &origem, 0, &mistura, ULW_ALPHA) != FALSE;
   }
 
   LRESULT tratar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -433,7 +433,7 @@ class JanelaCena {
   double escala_;
   Retangulo area_;
   std::vector<std::string> abertas_;  // the fields whose folding hint box is open
-  visual::Desenho desenho_;
+  cenas::Desenho desenho_;
   ControleCena controle_;
   AcessoDaCena acesso_{desenho_, controle_};
   int w_ = 0, h_ = 0, x_ = 0, y_ = 0;
@@ -451,7 +451,7 @@ class JanelaCena {
 
 // The process's scene windows: one at a time, the lock held for the whole life of the window, so
 // a second flow waits until the first scene has closed.
-std::optional<std::string> mostrarNoPalco(visual::MapaTexto& valores, const visual::Cena& cena,
+std::optional<std::string> mostrarNoPalco(cenas::MapaTexto& valores, const cenas::Cena& cena,
                                           const Acompanhamento* acompanhar) {
   EstadoWindows::Cenas& e = estadoWindows().cenas;
   std::lock_guard<std::mutex> trava(e.trava);
@@ -513,10 +513,10 @@ bool copiarTexto(const std::string& texto) {
   MemoriaGlobal memoria(GlobalAlloc(GMEM_MOVEABLE, bytes));
   if (!memoria) return false;
   {
-    void* p = GlobalLock(memoria.get());
+    void* p = GlobalLock(memoria.valor());
     if (!p) return false;
     std::memcpy(p, largoTexto.c_str(), bytes);
-    GlobalUnlock(memoria.get());
+    GlobalUnlock(memoria.valor());
   }
   AreaTransferencia area(janelaBandeja());
   if (!area.aberta()) {
@@ -525,7 +525,7 @@ bool copiarTexto(const std::string& texto) {
     return false;
   }
   EmptyClipboard();
-  if (!SetClipboardData(CF_UNICODETEXT, memoria.get())) {
+  if (!SetClipboardData(CF_UNICODETEXT, memoria.valor())) {
     logf("aviso: não consegui pôr o número na área de transferência: %s",
          sistema::mensagemDoSistema(GetLastError()));
     return false;
@@ -544,12 +544,12 @@ LugarDaCena lugarDaCena(const POINT* ponto) {
   if (RECT r{}; !lida && SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0))
     lida = Retangulo{r.left, r.top, r.right, r.bottom};
   int dpiSistema = 0;
-  if (DcTela tela(nullptr); tela) dpiSistema = GetDeviceCaps(tela.get(), LOGPIXELSY);
+  if (DcTela tela(nullptr); tela) dpiSistema = GetDeviceCaps(tela.valor(), LOGPIXELSY);
   return {areaUtil(lida, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)),
           escalaDoMonitor(dpiDoMonitor(monitor), dpiSistema)};
 }
 
-std::optional<std::string> mostrarCena(visual::MapaTexto& valores, const visual::Cena& cena) {
+std::optional<std::string> mostrarCena(cenas::MapaTexto& valores, const cenas::Cena& cena) {
   return mostrarNoPalco(valores, cena, nullptr);
 }
 
@@ -582,7 +582,7 @@ void trazerParaFrente(HWND janela) {
 AreaDeTrabalho areaDoWindows() {
   AreaDeTrabalho a;
   a.mostrarCena = mostrarCena;
-  a.mostrarCenaQueSegue = [](visual::MapaTexto& valores, const visual::Cena& cena,
+  a.mostrarCenaQueSegue = [](cenas::MapaTexto& valores, const cenas::Cena& cena,
                              const Acompanhamento& acompanhar) {
     return mostrarNoPalco(valores, cena, &acompanhar);
   };

@@ -23,16 +23,16 @@ std::string dominio() { return "." + std::string(kDominioServico); }
 
 }  // namespace
 
-Resposta mostrar(const AreaDeTrabalho& area, visual::MapaTexto* valores, const visual::Cena& cena,
+Resposta mostrar(const AreaDeTrabalho& area, cenas::MapaTexto* valores, const cenas::Cena& cena,
                  const Acompanhamento& acompanhar) {
-  visual::MapaTexto proprios;
-  visual::MapaTexto& v = valores ? *valores : proprios;
+  cenas::MapaTexto proprios;
+  cenas::MapaTexto& v = valores ? *valores : proprios;
   const bool segue = acompanhar && area.mostrarCenaQueSegue;
   // The scene as the window last laid it out, for the way back from the help; the window runs on
   // this thread, so `acompanhar` is asked here too.
-  std::optional<visual::Cena> atual;
-  const Acompanhamento seguir = [&acompanhar, &atual]() -> std::optional<visual::Cena> {
-    std::optional<visual::Cena> nova = acompanhar();
+  std::optional<cenas::Cena> atual;
+  const Acompanhamento seguir = [&acompanhar, &atual]() -> std::optional<cenas::Cena> {
+    std::optional<cenas::Cena> nova = acompanhar();
     if (nova) atual = *nova;
     return nova;
   };
@@ -40,21 +40,21 @@ Resposta mostrar(const AreaDeTrabalho& area, visual::MapaTexto* valores, const v
     std::optional<std::string> id;
     if (segue) {
       (void)seguir();
-      const visual::Cena mostrada = atual ? *atual : cena;
+      const cenas::Cena mostrada = atual ? *atual : cena;
       id = area.mostrarCenaQueSegue(v, mostrada, seguir);
     } else {
       id = area.mostrarCena(v, cena);
     }
     if (!id) return {};
-    if (*id != visual::kIdAjuda) return {*id, true};
+    if (*id != cenas::kIdAjuda) return {*id, true};
     mostrarAjuda(area);
   }
 }
 
 bool configurar(const AreaDeTrabalho& area, App& app, const std::string& aviso) {
   Config copia = app.configAtual();
-  visual::MapaTexto valores{{"tenant", copia.tenant}, {"ddd", copia.ddd}};
-  visual::Cena cena = visual::cenaConfigurar(kVersao, dominio());
+  cenas::MapaTexto valores{{"tenant", copia.tenant}, {"ddd", copia.ddd}};
+  cenas::Cena cena = cenas::cenaConfigurar(kVersao, dominio());
   if (!aviso.empty()) cena.texto = aviso;
   // Until a save succeeds the scene comes back with the values typed and why the last one failed:
   // settings that are not on disk would be lost at the next start, and nothing may be handed over.
@@ -70,11 +70,11 @@ bool configurar(const AreaDeTrabalho& area, App& app, const std::string& aviso) 
       }
       valores["tenant"] = copia.tenant;
       valores["ddd"] = copia.ddd;
-    } else if (r.id != visual::kBotaoConectar) {
+    } else if (r.id != cenas::kBotaoConectar) {
       return false;
     }
-    const std::string tenant = visual::valorDe(valores, "tenant");
-    const std::string ddd = visual::valorDe(valores, "ddd");
+    const std::string tenant = cenas::valorDe(valores, "tenant");
+    const std::string ddd = cenas::valorDe(valores, "ddd");
     Status s = app.trocarConfig([&](Config& c) {
       c.tenant = tenant;
       c.ddd = ddd;
@@ -118,29 +118,29 @@ TextosSituacao textosSituacao(const EstadoApp& e) {
 
 Acompanhamento seguirSituacao(const App& app, bool comLista) {
   return [&app, comLista,
-          dada = std::optional<TextosSituacao>()]() mutable -> std::optional<visual::Cena> {
+          dada = std::optional<TextosSituacao>()]() mutable -> std::optional<cenas::Cena> {
     TextosSituacao t = textosSituacao(app.estado());
     if (dada == t) return std::nullopt;
     dada = t;
-    return visual::cenaSobre(kVersao, t.endereco, t.situacao, t.ultima, t.conectada, t.marca,
-                             comLista);
+    return cenas::cenaSobre(kVersao, t.endereco, t.situacao, t.ultima, t.conectada, t.marca,
+                            comLista);
   };
 }
 
 void mostrarSituacao(const AreaDeTrabalho& area, App& app, const FonteLigacoes& ligacoes) {
   const Acompanhamento acompanhar = seguirSituacao(app, static_cast<bool>(ligacoes.listar));
   Resposta r = mostrar(area, nullptr, *acompanhar(), acompanhar);
-  if (r.ok && r.id == visual::kBotaoTrocar) (void)configurar(area, app);
-  if (r.ok && r.id == visual::kLinkLigacoes) mostrarLigacoes(area, ligacoes);
+  if (r.ok && r.id == cenas::kBotaoTrocar) (void)configurar(area, app);
+  if (r.ok && r.id == cenas::kLinkLigacoes) mostrarLigacoes(area, ligacoes);
 }
 
 size_t linhasPorPagina(double alturaUtil) {
   // The rows all have one height: the scene with one row and both page links, and then a row
   // more for every row's height that still fits in what the scene may take unshrunk.
-  const visual::LinhaLista amostra{
+  const cenas::LinhaLista amostra{
       "0", "check", "51 3333-4444", "hoje às 10:00", "aviso entregue", "Reenviar"};
-  const visual::Desenho uma(visual::cenaLigacoes(kVersao, {amostra}, true, true), 1);
-  const double passo = visual::kAltLinhaLista + visual::kEspacoLinhaLista;
+  const cenas::Desenho uma(cenas::cenaLigacoes(kVersao, {amostra}, true, true), 1);
+  const double passo = cenas::kAltLinhaLista + cenas::kEspacoLinhaLista;
   const double sobra = kFracaoAlturaUtil * alturaUtil - uma.altura();
   return sobra < 0 ? 1 : 1 + static_cast<size_t>(sobra / passo);
 }
@@ -149,7 +149,7 @@ namespace {
 
 // One page of the list as it stands: the scene, and the calls it was made from.
 struct Pagina {
-  visual::Cena cena;
+  cenas::Cena cena;
   std::vector<Ligacao> lista;
 };
 
@@ -171,17 +171,17 @@ void mostrarLigacoes(const AreaDeTrabalho& area, const FonteLigacoes& ligacoes) 
       // The list may have shrunk (entries past the age limit) since the page was chosen.
       if (inicio >= lista.size())
         inicio = lista.empty() ? 0 : (lista.size() - 1) / porPagina * porPagina;
-      std::vector<visual::LinhaLista> linhas;
+      std::vector<cenas::LinhaLista> linhas;
       for (size_t i = inicio; i < std::min(lista.size(), inicio + porPagina); ++i)
         linhas.push_back(linhaDaLista(lista[i], hoje));
       const bool maisAntigas = inicio + porPagina < lista.size();
-      return {visual::cenaLigacoes(kVersao, std::move(linhas), maisAntigas, inicio > 0,
-                                   notaDaPagina, visual::linhaDe(foco)),
+      return {cenas::cenaLigacoes(kVersao, std::move(linhas), maisAntigas, inicio > 0, notaDaPagina,
+                                  cenas::linhaDe(foco)),
               std::move(lista)};
     };
     // Asked by the window once it is up and at every change while it is open: an outcome, a call
     // or an entry gone since the page was made shows in the same window.
-    const Acompanhamento acompanhar = [&]() -> std::optional<visual::Cena> {
+    const Acompanhamento acompanhar = [&]() -> std::optional<cenas::Cena> {
       Pagina agora = montar();
       if (mostrada && agora.cena.linhas == mostrada->cena.linhas &&
           agora.cena.links == mostrada->cena.links)
@@ -189,23 +189,23 @@ void mostrarLigacoes(const AreaDeTrabalho& area, const FonteLigacoes& ligacoes) 
       mostrada = std::move(agora);
       return mostrada->cena;
     };
-    visual::MapaTexto valores;
-    const visual::Cena primeira = *acompanhar();
+    cenas::MapaTexto valores;
+    const cenas::Cena primeira = *acompanhar();
     const std::optional<std::string> resposta =
         area.mostrarCenaQueSegue ? area.mostrarCenaQueSegue(valores, primeira, acompanhar)
                                  : area.mostrarCena(valores, primeira);
     if (!resposta) break;
     const std::string& id = *resposta;
-    if (id == visual::kIdAjuda) {
+    if (id == cenas::kIdAjuda) {
       mostrarAjuda(area);
       continue;
     }
-    if (id == visual::kLinkMaisAntigas) {
+    if (id == cenas::kLinkMaisAntigas) {
       inicio += porPagina;
       foco.clear();
       continue;
     }
-    if (id == visual::kLinkMaisRecentes) {
+    if (id == cenas::kLinkMaisRecentes) {
       inicio = inicio > porPagina ? inicio - porPagina : 0;
       foco.clear();
       continue;
@@ -215,12 +215,12 @@ void mostrarLigacoes(const AreaDeTrabalho& area, const FonteLigacoes& ligacoes) 
         if (std::to_string(l.id) == linha) return &l;
       return nullptr;
     };
-    if (const std::string linha = visual::acaoDe(id); !linha.empty()) {
+    if (const std::string linha = cenas::acaoDe(id); !linha.empty()) {
       if (ligacoes.reenviar && daLista(linha)) ligacoes.reenviar(daLista(linha)->id);
-      foco = visual::areaDaLinha(linha);
+      foco = cenas::areaDaLinha(linha);
       continue;
     }
-    if (const std::string linha = visual::linhaDe(id); !linha.empty()) {
+    if (const std::string linha = cenas::linhaDe(id); !linha.empty()) {
       const Ligacao* l = daLista(linha);
       // The digits as normalised: what the shop's system searches by.
       if (l && !l->numero.empty() && area.copiar && area.copiar(l->numero)) {
@@ -234,27 +234,27 @@ void mostrarLigacoes(const AreaDeTrabalho& area, const FonteLigacoes& ligacoes) 
 }
 
 void mostrarAjuda(const AreaDeTrabalho& area) {
-  visual::MapaTexto valores;
-  std::optional<std::string> id = area.mostrarCena(valores, visual::cenaAjuda(kVersao));
-  if (id && *id == visual::kBotaoSite && area.abrirArquivo)
+  cenas::MapaTexto valores;
+  std::optional<std::string> id = area.mostrarCena(valores, cenas::cenaAjuda(kVersao));
+  if (id && *id == cenas::kBotaoSite && area.abrirArquivo)
     area.abrirArquivo(std::string(kEnderecoAjuda));
 }
 
 Resposta avisar(const AreaDeTrabalho& area, const std::string& titulo, const std::string& texto) {
   log(texto);
-  return mostrar(area, nullptr, visual::cenaInfo(titulo, texto, kVersao));
+  return mostrar(area, nullptr, cenas::cenaInfo(titulo, texto, kVersao));
 }
 
 void avisarFalha(const AreaDeTrabalho& area, const std::string& oQue, const Erro& erro) {
-  (void)mostrar(area, nullptr, visual::cenaInfo(oQue, erro.amigavel(), kVersao));
+  (void)mostrar(area, nullptr, cenas::cenaInfo(oQue, erro.amigavel(), kVersao));
 }
 
 bool removerComConfirmacao(const AreaDeTrabalho& area, const std::function<void()>& remover) {
-  const Resposta r = mostrar(area, nullptr, visual::cenaRemover(kVersao));
-  if (!r.ok || r.id != visual::kBotaoRemover) return false;
+  const Resposta r = mostrar(area, nullptr, cenas::cenaRemover(kVersao));
+  if (!r.ok || r.id != cenas::kBotaoRemover) return false;
   remover();
   log(kAdeus);
-  visual::Cena despedida = visual::cenaInfo("", kAdeus, kVersao);
+  cenas::Cena despedida = cenas::cenaInfo("", kAdeus, kVersao);
   despedida.ajuda = false;
   (void)mostrar(area, nullptr, despedida);
   return true;
@@ -277,7 +277,7 @@ std::string sistemaDoPronto(const App& app, OrigemDoTenant origem) {
 void mostrarPronto(const AreaDeTrabalho& area, const Descoberta& descoberta,
                    const std::string& sistema) {
   (void)mostrar(area, nullptr,
-                visual::cenaPronto(kVersao, descoberta.bina, descoberta.porta, sistema));
+                cenas::cenaPronto(kVersao, descoberta.bina, descoberta.porta, sistema));
 }
 
 }  // namespace tocaviso

@@ -20,13 +20,13 @@ namespace tocaviso {
 
 // What a scene that follows a state asks for while it is shown: the scene for the state now, when
 // it tells something else than the last one given; nullopt when nothing it tells changed.
-using Acompanhamento = std::function<std::optional<visual::Cena>()>;
+using Acompanhamento = std::function<std::optional<cenas::Cena>()>;
 
 // What the flows need of the desktop.
 struct AreaDeTrabalho {
   // Shows one scene until it closes, editing `valores`; the chosen id, or nullopt when no window
   // could be shown.
-  std::function<std::optional<std::string>(visual::MapaTexto& valores, const visual::Cena& cena)>
+  std::function<std::optional<std::string>(cenas::MapaTexto& valores, const cenas::Cena& cena)>
       mostrarCena;
   // Hands a file or an address to the system to open; the result is not looked at.
   std::function<void(const std::string& caminho)> abrirArquivo;
@@ -36,7 +36,7 @@ struct AreaDeTrabalho {
   // once the window is up (what changed while it was being made is shown at once) and again
   // whenever the state may have changed while it is open, and what it gives is laid out in the
   // same window. Empty: such scenes are shown as they opened.
-  std::function<std::optional<std::string>(visual::MapaTexto& valores, const visual::Cena& cena,
+  std::function<std::optional<std::string>(cenas::MapaTexto& valores, const cenas::Cena& cena,
                                            const Acompanhamento& acompanhar)>
       mostrarCenaQueSegue;
   // Puts a text on the clipboard; false when the clipboard could not be had.
@@ -68,7 +68,7 @@ struct Resposta {
 
 // Shows the scene; "?" opens the help and comes back to the same scene with the same values. With
 // `acompanhar` the scene follows the state while open, and comes back from the help as it is then.
-Resposta mostrar(const AreaDeTrabalho& area, visual::MapaTexto* valores, const visual::Cena& cena,
+Resposta mostrar(const AreaDeTrabalho& area, cenas::MapaTexto* valores, const cenas::Cena& cena,
                  const Acompanhamento& acompanhar = {});
 // Asks for the tenant and the DDD and stores them; true when a tenant was stored. A save that fails
 // brings the scene back with the reason, until one succeeds or the user gives up. `aviso`, when

@@ -46,9 +46,9 @@ std::string iconeDoAviso(const DestinoAviso& a) {
 
 }  // namespace
 
-visual::LinhaLista linhaDaLista(const Ligacao& l, const std::tm& hoje) {
+cenas::LinhaLista linhaDaLista(const Ligacao& l, const std::tm& hoje) {
   const TextosLinha t = textosDaLinha(l, hoje);
-  visual::LinhaLista r;
+  cenas::LinhaLista r;
   r.id = std::to_string(l.id);
   r.icone = iconeDoAviso(l.aviso);
   r.titulo = t.numero;

@@ -25,6 +25,6 @@ inline constexpr size_t kMaximoTituloLinha = 48;
 
 // The row as the list scene shows it: the texts, the outcome's mark, and "Reenviar" on a failed
 // call that has a number.
-visual::LinhaLista linhaDaLista(const Ligacao& ligacao, const std::tm& hoje);
+cenas::LinhaLista linhaDaLista(const Ligacao& ligacao, const std::tm& hoje);
 
 }  // namespace tocaviso

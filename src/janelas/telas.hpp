@@ -15,7 +15,7 @@ namespace tocaviso {
 // time in the process (a second caller waits). The chosen id ("fechar" when closed without a
 // choice), or nullopt when the window could not be made or painted; `valores` then stays as it
 // was.
-std::optional<std::string> mostrarCena(visual::MapaTexto& valores, const visual::Cena& cena);
+std::optional<std::string> mostrarCena(cenas::MapaTexto& valores, const cenas::Cena& cena);
 
 // The flows' desktop: the scene window, the shell, and the console questions as the fallback.
 AreaDeTrabalho areaDoWindows();

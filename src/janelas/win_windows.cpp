@@ -54,7 +54,7 @@ void armarAgenda(EstadoWindows::Agenda& a) {
       1, std::chrono::duration_cast<std::chrono::microseconds>(daqui).count() * 10);
   LARGE_INTEGER quando;
   quando.QuadPart = -unidades;
-  if (!SetWaitableTimer(a.relogio.get(), &quando, 0, nullptr, nullptr, FALSE))
+  if (!SetWaitableTimer(a.relogio.valor(), &quando, 0, nullptr, nullptr, FALSE))
     logf("aviso: não foi possível armar o relógio das tarefas: %s",
          sistema::mensagemDoSistema(GetLastError()));
 }
@@ -137,7 +137,7 @@ Proxima proximaMensagem(MSG& msg) {
     if (daTela && e.pedidoDeMostrar.evento) eventos[n++] = pedido = e.pedidoDeMostrar.evento;
     if (daTela) {
       std::lock_guard<std::mutex> t(e.agenda.mu);
-      if (e.agenda.relogio) eventos[n++] = agenda = e.agenda.relogio.get();
+      if (e.agenda.relogio) eventos[n++] = agenda = e.agenda.relogio.valor();
     }
     // The events come before the input: a thread busy with messages (a scene's frames) still sees
     // them.

@@ -96,22 +96,22 @@ class PortaWindows final : public PortaSerial {
     // The driver writes into espera_ when the pending read ends, so it must end first. The bound
     // keeps a wedged driver from holding the program at exit; its memory is then left to it
     // rather than written to after being freed.
-    CancelIoEx(h_.get(), &espera_->ov);
-    if (WaitForSingleObject(eventoEspera_.get(), kEsperaCancelamento) != WAIT_OBJECT_0) {
+    CancelIoEx(h_.valor(), &espera_->ov);
+    if (WaitForSingleObject(eventoEspera_.valor(), kEsperaCancelamento) != WAIT_OBJECT_0) {
       (void)espera_.release();
       return;
     }
     // The read may have ended with its byte before the cancel came: that byte was the device's
     // and is already out of the driver.
     DWORD n = 0;
-    if (GetOverlappedResult(h_.get(), &espera_->ov, &n, FALSE) && n == 1)
+    if (GetOverlappedResult(h_.valor(), &espera_->ov, &n, FALSE) && n == 1)
       Guardados::doProcesso().guardar(chave_, std::string_view(&espera_->byte, 1));
   }
 
   Status definirModo(int baud) override {
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;
-    if (!GetCommState(h_.get(), &dcb)) return erroSistema("GetCommState", GetLastError());
+    if (!GetCommState(h_.valor(), &dcb)) return erroSistema("GetCommState", GetLastError());
     dcb.BaudRate = static_cast<DWORD>(baud);
     dcb.ByteSize = 8;
     dcb.Parity = NOPARITY;
@@ -133,7 +133,7 @@ class PortaWindows final : public PortaSerial {
     // With abort-on-error a single framing error at a wrong speed would fail every later read
     // until ClearCommError; unreadable bytes must reach the session instead.
     dcb.fAbortOnError = FALSE;
-    if (!SetCommState(h_.get(), &dcb)) return erroSistema("SetCommState", GetLastError());
+    if (!SetCommState(h_.valor(), &dcb)) return erroSistema("SetCommState", GetLastError());
     return sucesso();
   }
 
@@ -143,7 +143,7 @@ class PortaWindows final : public PortaSerial {
     // ours, so only the first call tells the driver anything.
     if (!semTempoNoDriver_) {
       COMMTIMEOUTS t{};
-      if (!SetCommTimeouts(h_.get(), &t)) return erroSistema("SetCommTimeouts", GetLastError());
+      if (!SetCommTimeouts(h_.valor(), &t)) return erroSistema("SetCommTimeouts", GetLastError());
       semTempoNoDriver_ = true;
     }
     prazo_ = prazo;
@@ -174,27 +174,27 @@ class PortaWindows final : public PortaSerial {
     }
     COMSTAT estado{};
     DWORD erros = 0;
-    if (!ClearCommError(h_.get(), &erros, &estado))
+    if (!ClearCommError(h_.valor(), &erros, &estado))
       return erroSistema("ClearCommError", GetLastError());
     const auto inicio = std::chrono::steady_clock::now();
     if (!esperando_) {
       espera_->ov = OVERLAPPED{};
-      espera_->ov.hEvent = eventoEspera_.get();
-      if (!ReadFile(h_.get(), &espera_->byte, 1, nullptr, &espera_->ov)) {
+      espera_->ov.hEvent = eventoEspera_.valor();
+      if (!ReadFile(h_.valor(), &espera_->byte, 1, nullptr, &espera_->ov)) {
         if (DWORD e = GetLastError(); e != ERROR_IO_PENDING) return erroSistema("ReadFile", e);
       }
       esperando_ = true;
     }
     // The pending read stays pending when interrupted: the close cancels it, and keeps its byte
     // if it came meanwhile.
-    const HANDLE eventos[2] = {eventoEspera_.get(), eventoInterrupcao_.get()};
+    const HANDLE eventos[2] = {eventoEspera_.valor(), eventoInterrupcao_.valor()};
     DWORD r = WaitForMultipleObjects(2, eventos, FALSE, static_cast<DWORD>(prazo_.count()));
     if (r == WAIT_TIMEOUT) return size_t{0};
     if (r == WAIT_OBJECT_0 + 1) return Erro("leitura interrompida");
     if (r != WAIT_OBJECT_0) return erroSistema("WaitForMultipleObjects", GetLastError());
     esperando_ = false;
     DWORD um = 0;
-    if (!GetOverlappedResult(h_.get(), &espera_->ov, &um, FALSE))
+    if (!GetOverlappedResult(h_.valor(), &espera_->ov, &um, FALSE))
       return erroSistema("GetOverlappedResult", GetLastError());
     if (um == 0) {
       // Ended without a byte, long before the time-out: a driver that no longer waits. The
@@ -219,10 +219,10 @@ class PortaWindows final : public PortaSerial {
   Status escrever(std::string_view bytes) override {
     while (!bytes.empty()) {
       escrita_ = OVERLAPPED{};
-      escrita_.hEvent = eventoEscrita_.get();
+      escrita_.hEvent = eventoEscrita_.valor();
       DWORD escritos = 0;
       if (Status s = terminar("WriteFile",
-                              WriteFile(h_.get(), bytes.data(), static_cast<DWORD>(bytes.size()),
+                              WriteFile(h_.valor(), bytes.data(), static_cast<DWORD>(bytes.size()),
                                         nullptr, &escrita_),
                               escrita_, escritos);
           !s)
@@ -235,7 +235,7 @@ class PortaWindows final : public PortaSerial {
 
   void interromper() override {
     interrompida_ = true;
-    SetEvent(eventoInterrupcao_.get());
+    SetEvent(eventoInterrupcao_.valor());
   }
 
  private:
@@ -243,14 +243,14 @@ class PortaWindows final : public PortaSerial {
   Resultado<size_t> lerFila(char* destino, size_t n) {
     COMSTAT estado{};
     DWORD erros = 0;
-    if (!ClearCommError(h_.get(), &erros, &estado))
+    if (!ClearCommError(h_.valor(), &erros, &estado))
       return erroSistema("ClearCommError", GetLastError());
     const DWORD pedir = std::min<DWORD>(static_cast<DWORD>(n), estado.cbInQue);
     if (pedir == 0) return size_t{0};
     leitura_ = OVERLAPPED{};
-    leitura_.hEvent = eventoLeitura_.get();
+    leitura_.hEvent = eventoLeitura_.valor();
     DWORD lidos = 0;
-    if (Status s = terminar("ReadFile", ReadFile(h_.get(), destino, pedir, nullptr, &leitura_),
+    if (Status s = terminar("ReadFile", ReadFile(h_.valor(), destino, pedir, nullptr, &leitura_),
                             leitura_, lidos);
         !s)
       return s.erro();
@@ -263,7 +263,7 @@ class PortaWindows final : public PortaSerial {
     if (!iniciou) {
       if (DWORD e = GetLastError(); e != ERROR_IO_PENDING) return erroSistema(chamada, e);
     }
-    if (!GetOverlappedResult(h_.get(), &ov, &n, TRUE))
+    if (!GetOverlappedResult(h_.valor(), &ov, &n, TRUE))
       return erroSistema("GetOverlappedResult", GetLastError());
     return sucesso();
   }

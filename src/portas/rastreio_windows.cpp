@@ -73,7 +73,7 @@ class VigiaDosDispositivos {
   // Whether the tree may have changed since the last call; the watch is armed again first, so a
   // change made while the caller lists is seen by the next call.
   bool mudou() {
-    if (armada_ && WaitForSingleObject(evento_.get(), 0) == WAIT_TIMEOUT) return false;
+    if (armada_ && WaitForSingleObject(evento_.valor(), 0) == WAIT_TIMEOUT) return false;
     armar();
     return true;
   }
@@ -89,12 +89,12 @@ class VigiaDosDispositivos {
       chave_ = ChaveRegistro(k);
     }
     if (!evento_) evento_ = Handle(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    if (!evento_ || !ResetEvent(evento_.get())) return;
+    if (!evento_ || !ResetEvent(evento_.valor())) return;
     // Thread-agnostic: the thread that armed it may end (a search's) while the watch must go on.
     armada_ = RegNotifyChangeKeyValue(
-                  chave_.get(), TRUE,
+                  chave_.valor(), TRUE,
                   REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET | REG_NOTIFY_THREAD_AGNOSTIC,
-                  evento_.get(), TRUE) == ERROR_SUCCESS;
+                  evento_.valor(), TRUE) == ERROR_SUCCESS;
   }
 
   ChaveRegistro chave_;
@@ -111,23 +111,24 @@ Resultado<std::vector<InfoPorta>> listarPortas() {
   for (DWORD i = 0;; ++i) {
     SP_DEVINFO_DATA info{};
     info.cbSize = sizeof info;
-    if (!SetupDiEnumDeviceInfo(conjunto.get(), i, &info)) {
+    if (!SetupDiEnumDeviceInfo(conjunto.valor(), i, &info)) {
       if (GetLastError() == ERROR_NO_MORE_ITEMS) break;
       return Erro(sistema::mensagemDoSistema(GetLastError()));
     }
 
     // The port name lives in the device's hardware key ("Device Parameters"), not in the class key.
     // It reports failure with INVALID_HANDLE_VALUE, which must never reach RegCloseKey.
-    HKEY k = SetupDiOpenDevRegKey(conjunto.get(), &info, DICS_FLAG_GLOBAL, 0, DIREG_DEV, KEY_READ);
+    HKEY k =
+        SetupDiOpenDevRegKey(conjunto.valor(), &info, DICS_FLAG_GLOBAL, 0, DIREG_DEV, KEY_READ);
     if (k == INVALID_HANDLE_VALUE || k == nullptr) continue;
     ChaveRegistro chave(k);
     std::wstring nome;
-    if (!lerTextoRegistro(chave.get(), L"PortName", nome)) continue;
+    if (!lerTextoRegistro(chave.valor(), L"PortName", nome)) continue;
     // LPT ports share the class; only COM ports can be opened as serial lines.
     if (nome.size() < 3 || nome.compare(0, 3, L"COM") != 0) continue;
 
     std::wstring instancia;
-    if (!lerIdDispositivo(conjunto.get(), info, instancia)) continue;
+    if (!lerIdDispositivo(conjunto.valor(), info, instancia)) continue;
     IdsUSB ids = lerIdInstancia(estreito(instancia));
 
     InfoPorta p;
@@ -135,7 +136,7 @@ Resultado<std::vector<InfoPorta>> listarPortas() {
     p.usb = ids.usb;
     p.vid = ids.vid;
     p.pid = ids.pid;
-    p.descricao = estreito(lerNomeAmigavel(conjunto.get(), info));
+    p.descricao = estreito(lerNomeAmigavel(conjunto.valor(), info));
     r.push_back(std::move(p));
   }
   return r;

@@ -45,7 +45,7 @@ void escreverConsole(Fluxo fluxo, std::string_view texto) {
     Handle console(CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
                                nullptr));
-    if (console) escreverNaTela(console.get(), texto);
+    if (console) escreverNaTela(console.valor(), texto);
   }
   FreeConsole();
 }

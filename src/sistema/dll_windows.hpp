@@ -46,7 +46,7 @@ class DllSistema {
   // `dll.funcao<decltype(WinHttpOpen)>("WinHttpOpen")`.
   template <class F>
   [[nodiscard]] Resultado<F*> funcao(const char* simbolo) const {
-    FARPROC p = GetProcAddress(modulo_.get(), simbolo);
+    FARPROC p = GetProcAddress(modulo_.valor(), simbolo);
     if (!p)
       return Erro(formatar("GetProcAddress %s!%s: %s", nome_, simbolo,
                            sistema::mensagemDoSistema(GetLastError())));
@@ -54,7 +54,7 @@ class DllSistema {
     return reinterpret_cast<F*>(reinterpret_cast<void (*)()>(p));
   }
 
-  HMODULE modulo() const { return modulo_.get(); }
+  HMODULE modulo() const { return modulo_.valor(); }
 
  private:
   DllSistema(std::string nome, ModuloProprio m) : nome_(std::move(nome)), modulo_(std::move(m)) {}

@@ -37,7 +37,7 @@ class Posse {
   Posse(const Posse&) = delete;
   Posse& operator=(const Posse&) = delete;
 
-  Tipo get() const { return h_; }
+  Tipo valor() const { return h_; }
   bool valido() const { return Regra::valido(h_); }
   explicit operator bool() const { return valido(); }
   // Gives the handle up without releasing it.
@@ -206,7 +206,7 @@ class DcTela {
   }
   DcTela(const DcTela&) = delete;
   DcTela& operator=(const DcTela&) = delete;
-  HDC get() const { return dc_; }
+  HDC valor() const { return dc_; }
   explicit operator bool() const { return dc_ != nullptr; }
 
  private:
@@ -247,7 +247,7 @@ class Com {
   Com(const Com&) = delete;
   Com& operator=(const Com&) = delete;
 
-  I* get() const { return p_; }
+  I* valor() const { return p_; }
   I* operator->() const { return p_; }
   explicit operator bool() const { return p_ != nullptr; }
   // For calls that return an interface through an out pointer.
@@ -301,7 +301,7 @@ class TextoBstr {
   ~TextoBstr() { SysFreeString(b_); }
   TextoBstr(const TextoBstr&) = delete;
   TextoBstr& operator=(const TextoBstr&) = delete;
-  BSTR get() const { return b_; }
+  BSTR valor() const { return b_; }
   // For calls that hand a BSTR back through a pointer.
   BSTR* receber() {
     SysFreeString(std::exchange(b_, nullptr));
@@ -320,7 +320,7 @@ class MemoriaCom {
   ~MemoriaCom() { CoTaskMemFree(p_); }
   MemoriaCom(const MemoriaCom&) = delete;
   MemoriaCom& operator=(const MemoriaCom&) = delete;
-  T get() const { return p_; }
+  T valor() const { return p_; }
   T* receber() {
     CoTaskMemFree(std::exchange(p_, nullptr));
     return &p_;

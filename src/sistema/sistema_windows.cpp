@@ -52,7 +52,7 @@ std::string textoFormatado(HMODULE modulo, DWORD codigo) {
       FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | origem | FORMAT_MESSAGE_IGNORE_INSERTS,
                      modulo, codigo, 0, reinterpret_cast<wchar_t*>(texto.receber()), 0, nullptr);
   if (!n || !texto) return {};
-  const std::string r = estreito(std::wstring_view(static_cast<const wchar_t*>(texto.get()), n));
+  const std::string r = estreito(std::wstring_view(static_cast<const wchar_t*>(texto.valor()), n));
   return aparar(r);
 }
 
@@ -122,7 +122,7 @@ Resultado<std::string> lerArquivo(const std::string& caminho) {
   char b[65536];
   for (;;) {
     DWORD lido = 0;
-    if (!ReadFile(h.get(), b, sizeof b, &lido, nullptr))
+    if (!ReadFile(h.valor(), b, sizeof b, &lido, nullptr))
       return erroDe("read", caminho, GetLastError());
     if (lido == 0) break;
     dados.append(b, lido);
@@ -247,7 +247,7 @@ Status Arquivo::encurtar(int64_t tamanho) {
   if (!escrita) return Erro(formatar("reopen: %s", mensagemDoSistema(GetLastError())));
   FILE_END_OF_FILE_INFO fim{};
   fim.EndOfFile.QuadPart = tamanho;
-  if (!SetFileInformationByHandle(escrita.get(), FileEndOfFileInfo, &fim, sizeof fim))
+  if (!SetFileInformationByHandle(escrita.valor(), FileEndOfFileInfo, &fim, sizeof fim))
     return Erro(formatar("truncate: %s", mensagemDoSistema(GetLastError())));
   return sucesso();
 }

@@ -4,7 +4,7 @@
 #include "base/produto.hpp"
 #include "cenas/prontas.hpp"
 
-namespace tocaviso::visual {
+namespace tocaviso::cenas {
 
 std::vector<Amostra> catalogo() {
   const std::string versao(kVersaoAtual);
@@ -12,11 +12,11 @@ std::vector<Amostra> catalogo() {
   const std::string endereco = "minhaloja" + dominio;
   std::vector<Amostra> r;
 
-  auto com = [](double t, std::string hover, std::string foco, MapaTexto valores = {},
+  auto com = [](double t, std::string apontado, std::string foco, MapaTexto valores = {},
                 MapaTexto erros = {}) {
     Estado s;
     s.t = t;
-    s.hover = std::move(hover);
+    s.apontado = std::move(apontado);
     s.foco = std::move(foco);
     s.valores = std::move(valores);
     s.erros = std::move(erros);
@@ -71,4 +71,4 @@ std::vector<Amostra> catalogo() {
   return r;
 }
 
-}  // namespace tocaviso::visual
+}  // namespace tocaviso::cenas

@@ -7,15 +7,15 @@
 
 #include "cenas/modelo.hpp"
 
-namespace tocaviso::visual {
+namespace tocaviso::cenas {
 
 struct Amostra {
   std::string nome;  // file-name friendly: "configurar", "pronto-bina"...
-  visual::Cena cena;
+  cenas::Cena cena;
   Estado tipico;  // focus, hover and values a user would plausibly have on screen
 };
 
 // All samples, in a fixed order.
 std::vector<Amostra> catalogo();
 
-}  // namespace tocaviso::visual
+}  // namespace tocaviso::cenas

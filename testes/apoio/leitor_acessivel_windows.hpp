@@ -161,7 +161,7 @@ inline ParteLida lerParte(IAccessible* a, LONG filho, int nivel) {
                 {&IAccessible::get_accDefaultAction, &ParteLida::acao}};
   for (const Texto& t : textos) {
     TextoBstr b;
-    if ((a->*t.ler)(id, b.receber()) == S_OK) p.*t.campo = bstrParaUtf8(b.get());
+    if ((a->*t.ler)(id, b.receber()) == S_OK) p.*t.campo = bstrParaUtf8(b.valor());
   }
   long x = 0, y = 0, w = 0, h = 0;
   if (SUCCEEDED(a->accLocation(&x, &y, &w, &h, id))) p.lugar = {x, y, x + w, y + h};
@@ -181,7 +181,7 @@ inline void lerArvore(IAccessible* a, int nivel, std::vector<ParteLida>& saida) 
       Com<IDispatch> d(f.pdispVal);  // the reference AccessibleChildren handed over
       f.vt = VT_EMPTY;
       Com<IAccessible> filho;
-      if (SUCCEEDED(d.pedir(filho))) lerArvore(filho.get(), nivel + 1, saida);
+      if (SUCCEEDED(d.pedir(filho))) lerArvore(filho.valor(), nivel + 1, saida);
     } else if (f.vt == VT_I4) {
       saida.push_back(lerParte(a, f.lVal, nivel + 1));
     }
@@ -199,7 +199,7 @@ inline std::vector<ParteLida> lerArvore(IAccessible* raiz) {
 // E_INVALIDARG when no part has that name.
 inline HRESULT acionar(IAccessible* a, const std::string& nome) {
   TextoBstr b;
-  if (a->get_accName(filhoId(CHILDID_SELF), b.receber()) == S_OK && bstrParaUtf8(b.get()) == nome)
+  if (a->get_accName(filhoId(CHILDID_SELF), b.receber()) == S_OK && bstrParaUtf8(b.valor()) == nome)
     return a->accDoDefaultAction(filhoId(CHILDID_SELF));
   long n = 0;
   if (FAILED(a->get_accChildCount(&n)) || n <= 0) return E_INVALIDARG;
@@ -214,10 +214,10 @@ inline HRESULT acionar(IAccessible* a, const std::string& nome) {
         Com<IDispatch> d(f.pdispVal);
         f.vt = VT_EMPTY;
         Com<IAccessible> filho;
-        if (SUCCEEDED(d.pedir(filho))) hr = acionar(filho.get(), nome);
+        if (SUCCEEDED(d.pedir(filho))) hr = acionar(filho.valor(), nome);
       } else if (f.vt == VT_I4) {
         TextoBstr nf;
-        if (a->get_accName(f, nf.receber()) == S_OK && bstrParaUtf8(nf.get()) == nome)
+        if (a->get_accName(f, nf.receber()) == S_OK && bstrParaUtf8(nf.valor()) == nome)
           hr = a->accDoDefaultAction(f);
       }
     }
@@ -317,7 +317,7 @@ class OuvinteDeEventos {
         SUCCEEDED(AccessibleObjectFromEvent(janela, static_cast<DWORD>(objeto),
                                             static_cast<DWORD>(filho), a.receber(), &qual)) &&
         a && qual.vt == VT_I4)
-      e.parte = lerParte(a.get(), qual.lVal, 0);
+      e.parte = lerParte(a.valor(), qual.lVal, 0);
     VariantClear(&qual);
     o->eventos_.push_back(std::move(e));
   }

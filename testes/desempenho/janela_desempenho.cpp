@@ -16,12 +16,12 @@ namespace {
 using namespace tocaviso;
 
 void tique(benchmark::State& estado, const std::string& nome) {
-  visual::Amostra amostra;
-  for (auto& a : visual::catalogo())
+  cenas::Amostra amostra;
+  for (auto& a : cenas::catalogo())
     if (a.nome == nome) amostra = a;
-  visual::Desenho d(amostra.cena, 1.5);
+  cenas::Desenho d(amostra.cena, 1.5);
   ControleCena controle(d, amostra.tipico.valores, nullptr);
-  for (const visual::Area& a : d.areas())
+  for (const cenas::Area& a : d.areas())
     if (a.id == d.principal())
       controle.moverMouse(static_cast<int>((a.x + 4) * d.escala()),
                           static_cast<int>((a.y + 4) * d.escala()));
@@ -39,7 +39,7 @@ void tique(benchmark::State& estado, const std::string& nome) {
 }
 
 void copia(benchmark::State& estado) {
-  visual::Desenho d(visual::catalogo().front().cena, 1.5);
+  cenas::Desenho d(cenas::catalogo().front().cena, 1.5);
   const visual::Imagem& q = d.quadro({});
   const auto [w, h] = d.tamanho();
   std::vector<uint8_t> dib(static_cast<size_t>(w) * h * 4);

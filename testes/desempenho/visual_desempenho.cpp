@@ -12,6 +12,7 @@
 
 namespace {
 
+using namespace tocaviso::cenas;
 using namespace tocaviso::visual;
 
 void quadro(benchmark::State& estado, const std::string& nome, double escala) {
@@ -20,7 +21,7 @@ void quadro(benchmark::State& estado, const std::string& nome, double escala) {
     if (a.nome == nome) amostra = a;
   Desenho d(amostra.cena, escala);
   Estado s;
-  s.hover = d.principal();
+  s.apontado = d.principal();
   if (!amostra.cena.campos.empty()) s.foco = amostra.cena.campos.front().id;
   s.valores = amostra.tipico.valores;
   benchmark::DoNotOptimize(d.quadro(s).pix.data());

@@ -33,10 +33,10 @@ bool soDigitos(const std::string& s) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
   if (tamanho > 4096) return 0;
   using namespace tocaviso;
-  static const visual::Cena cena =
-      visual::cenaConfigurar(std::string(kVersaoAtual), "." + std::string(kDominioServico));
+  static const cenas::Cena cena =
+      cenas::cenaConfigurar(std::string(kVersaoAtual), "." + std::string(kDominioServico));
   static const char* const ids[] = {"tenant", "ddd", "outro", ""};
-  visual::MapaTexto valores;
+  cenas::MapaTexto valores;
   std::string_view resto(reinterpret_cast<const char*>(dados), tamanho);
   while (!resto.empty()) {
     // One byte: the operation and the field; a second: where the caret is, and for an insertion
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     const std::string id = ids[op & 3];
     const size_t byte = resto.empty() ? 0 : static_cast<unsigned char>(resto[0]);
     if (!resto.empty()) resto.remove_prefix(1);
-    size_t cursor = byte % (visual::valorDe(valores, id).size() + 1);
+    size_t cursor = byte % (cenas::valorDe(valores, id).size() + 1);
     switch ((op >> 2) % 4) {
       case 0: {
         const std::string_view entrada = resto.substr(0, byte);
@@ -61,17 +61,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
         cena.apagarDepois(valores, id, cursor);
         break;
       default: {
-        const visual::MapaTexto erros = cena.validar(valores);
+        const cenas::MapaTexto erros = cena.validar(valores);
         for (const auto& [campo, mensagem] : erros)
           if ((campo != "tenant" && campo != "ddd") || mensagem.empty()) std::abort();
-        const std::string& t = visual::valorDe(valores, "tenant");
+        const std::string& t = cenas::valorDe(valores, "tenant");
         if (erros.count("tenant") == ehTenantValido(t)) std::abort();
-        const bool dddAceito =
-            problemaDoDdd(visual::valorDe(valores, "ddd")) == ProblemaDdd::Nenhum;
+        const bool dddAceito = problemaDoDdd(cenas::valorDe(valores, "ddd")) == ProblemaDdd::Nenhum;
         if (erros.count("ddd") == dddAceito) std::abort();
       }
     }
-    if (cursor > visual::valorDe(valores, id).size()) std::abort();
+    if (cursor > cenas::valorDe(valores, id).size()) std::abort();
     for (const auto& [campo, valor] : valores) {
       if (campo == "tenant" ? !soTenant(valor) : campo == "ddd" ? !soDigitos(valor) : true)
         std::abort();

@@ -28,14 +28,14 @@ bool get(const sistema::WinHttp& w, HINTERNET sessao, const std::wstring& url) {
   const std::wstring caminho(p.lpszUrlPath, p.dwUrlPathLength);
   HandleInternet conexao(w.conectar(sessao, host.c_str(), p.nPort, 0));
   HandleInternet pedido(w.abrirPedido(
-      conexao.get(), L"GET", caminho.c_str(), nullptr, WINHTTP_NO_REFERER,
+      conexao.valor(), L"GET", caminho.c_str(), nullptr, WINHTTP_NO_REFERER,
       WINHTTP_DEFAULT_ACCEPT_TYPES, p.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0));
-  if (!pedido || !w.enviar(pedido.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, nullptr, 0, 0, 0) ||
-      !w.receberResposta(pedido.get(), nullptr))
+  if (!pedido || !w.enviar(pedido.valor(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, nullptr, 0, 0, 0) ||
+      !w.receberResposta(pedido.valor(), nullptr))
     return false;
   char buf[4096];
   DWORD lidos = 0;
-  while (w.lerDados(pedido.get(), buf, sizeof buf, &lidos) && lidos > 0) {
+  while (w.lerDados(pedido.valor(), buf, sizeof buf, &lidos) && lidos > 0) {
   }
   return true;
 }
@@ -61,14 +61,14 @@ int wmain(int argc, wchar_t** argv) {
   }
   DCB dcb{};
   dcb.DCBlength = sizeof dcb;
-  GetCommState(porta.get(), &dcb);
+  GetCommState(porta.valor(), &dcb);
   dcb.BaudRate = 19200;
   dcb.ByteSize = 8;
   dcb.Parity = NOPARITY;
   dcb.StopBits = ONESTOPBIT;
-  SetCommState(porta.get(), &dcb);
+  SetCommState(porta.valor(), &dcb);
   COMMTIMEOUTS t{MAXDWORD, 0, 0, 0, 0};  // a read returns at once with what is there
-  SetCommTimeouts(porta.get(), &t);
+  SetCommTimeouts(porta.valor(), &t);
   HandleInternet sessao(w.valor().abrir(L"leitor_piso", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY,
                                         WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
   const std::wstring modelo = argv[2];
@@ -82,23 +82,25 @@ int wmain(int argc, wchar_t** argv) {
   for (;;) {
     // One byte pending until it comes, then whatever else is already there.
     OVERLAPPED ov{};
-    ov.hEvent = evento.get();
-    ResetEvent(evento.get());
+    ov.hEvent = evento.valor();
+    ResetEvent(evento.valor());
     DWORD n = 0;
-    if (!ReadFile(porta.get(), b, 1, nullptr, &ov) && GetLastError() != ERROR_IO_PENDING) return 1;
-    if (!GetOverlappedResult(porta.get(), &ov, &n, TRUE)) return 1;
+    if (!ReadFile(porta.valor(), b, 1, nullptr, &ov) && GetLastError() != ERROR_IO_PENDING)
+      return 1;
+    if (!GetOverlappedResult(porta.valor(), &ov, &n, TRUE)) return 1;
     if (n == 0) continue;
     DWORD erros = 0;
     COMSTAT estado{};
-    ClearCommError(porta.get(), &erros, &estado);
+    ClearCommError(porta.valor(), &erros, &estado);
     if (estado.cbInQue > 0) {
       OVERLAPPED resto{};
-      resto.hEvent = evento.get();
-      ResetEvent(evento.get());
+      resto.hEvent = evento.valor();
+      ResetEvent(evento.valor());
       DWORD mais = 0;
       const DWORD quer = std::min<DWORD>(estado.cbInQue, sizeof b - 1);
-      if (ReadFile(porta.get(), b + 1, quer, nullptr, &resto) || GetLastError() == ERROR_IO_PENDING)
-        GetOverlappedResult(porta.get(), &resto, &mais, TRUE);
+      if (ReadFile(porta.valor(), b + 1, quer, nullptr, &resto) ||
+          GetLastError() == ERROR_IO_PENDING)
+        GetOverlappedResult(porta.valor(), &resto, &mais, TRUE);
       n += mais;
     }
     for (DWORD i = 0; i < n; ++i) {
@@ -112,7 +114,7 @@ int wmain(int argc, wchar_t** argv) {
           if (c >= '0' && c <= '9') numero.push_back(static_cast<wchar_t>(c));
         std::wstring url = modelo;
         if (marca != std::wstring::npos) url.replace(marca, 8, numero);
-        (void)get(w.valor(), sessao.get(), url);
+        (void)get(w.valor(), sessao.valor(), url);
       }
       linha.clear();
     }

@@ -10,7 +10,7 @@
 #include "cenas/campos.hpp"
 #include "cenas/prontas.hpp"
 
-namespace tocaviso::visual {
+namespace tocaviso::cenas {
 namespace {
 
 const std::string kDominio = ".tocaviso.brevanta.com.br";
@@ -198,4 +198,4 @@ TEST(CampoNavegar, CampoDe) {
 }
 
 }  // namespace
-}  // namespace tocaviso::visual
+}  // namespace tocaviso::cenas

@@ -14,7 +14,7 @@
 #include "apoio/catalogo.hpp"
 #include "cenas/desenho.hpp"
 
-namespace tocaviso::visual {
+namespace tocaviso::cenas {
 
 struct AcessoAoDesenho {
   // Back to the static layer whole, no earlier region remembered, and `ops` as the operations.
@@ -39,13 +39,13 @@ std::vector<Estado> percurso(const Desenho& d, const Amostra& a) {
   // Ticks of 0.13 s over 6.5 s: two passes of the sheen, caret on and off every few frames.
   for (int i = 0; i < 50; ++i) {
     s.t = 0.13 * i;
-    if (i < static_cast<int>(d.areas().size())) s.hover = d.areas()[i].id;
-    if (i == 12) s.hover = d.principal();
+    if (i < static_cast<int>(d.areas().size())) s.apontado = d.areas()[i].id;
+    if (i == 12) s.apontado = d.principal();
     if (i == 14) s.pressionado = d.principal();
     if (i == 16) s.pressionado.clear();
     if (!campo.empty()) {
       if (i == 18) s.valores[campo] += "x";
-      if (i == 20) s.hover.clear();
+      if (i == 20) s.apontado.clear();
       if (i == 22)
         s.erros[campo] =
             "Este campo precisa de um texto bem mais curto do que este, sem espaços nem acentos, "
@@ -59,8 +59,8 @@ std::vector<Estado> percurso(const Desenho& d, const Amostra& a) {
       if (i == 33) s.erros.clear();
       if (i == 35) s.valores[campo] = "nome-muito-comprido-de-uma-loja-grande-demais";
     }
-    if (i == 40) s.hover = "fechar";
-    if (i == 44) s.hover = d.secundario();
+    if (i == 40) s.apontado = "fechar";
+    if (i == 44) s.apontado = d.secundario();
     r.push_back(s);
   }
   return r;
@@ -104,10 +104,10 @@ TEST(QuadroMemoria, IgualAoQuadroDesenhadoDoZero) {
         const std::vector<Desenho::Op> ops = referencia.operacoes();
         for (const Estado& s : percurso(guardado, a)) {
           AcessoAoDesenho::esquecerQuadros(referencia, ops);
-          const Imagem& esperado = referencia.quadro(s);
+          const visual::Imagem& esperado = referencia.quadro(s);
           ASSERT_TRUE(guardado.quadro(s).pix == esperado.pix)
               << a.nome << " ×" << e << (disp.compacta ? " compacta" : "") << " em t=" << s.t
-              << " hover=" << s.hover << " foco=" << s.foco;
+              << " hover=" << s.apontado << " foco=" << s.foco;
         }
       }
   }
@@ -122,15 +122,15 @@ TEST(QuadroMemoria, CadaOperacaoFicaNaSuaRegiao) {
       Desenho d(a.cena, e, v.disp);
       const auto [w, h] = d.tamanho();
       const std::vector<uint8_t> vazia(static_cast<std::size_t>(w) * 4, 0);
-      CacheMascaras cache;
-      Imagem img = novaImagem(w, h);
+      visual::CacheMascaras cache;
+      visual::Imagem img = visual::novaImagem(w, h);
       for (const Estado& s : percurso(d, a)) {
         int n = 0;
         for (const Desenho::Op& o : d.operacoes()) {
           if (!o.animada) continue;
           ++n;
           std::fill(img.pix.begin(), img.pix.end(), 0);
-          Tela t(&img, e, &cache);
+          visual::Tela t(&img, e, &cache);
           o.f(t, s);
           // The frame copies the region back with three pixels more all round.
           const Regiao r = o.onde(s);
@@ -156,4 +156,4 @@ TEST(QuadroMemoria, CadaOperacaoFicaNaSuaRegiao) {
 }
 
 }  // namespace
-}  // namespace tocaviso::visual
+}  // namespace tocaviso::cenas

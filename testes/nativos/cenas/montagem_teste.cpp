@@ -8,7 +8,7 @@
 #include "cenas/desenho.hpp"
 #include "cenas/prontas.hpp"
 
-namespace tocaviso::visual {
+namespace tocaviso::cenas {
 namespace {
 
 std::vector<std::string> ids(const Desenho& d) {
@@ -102,7 +102,7 @@ TEST(LayoutCampos, ConfigurarAreasEmOrdemEDDDAoLado) {
   EXPECT_EQ(ddd.x, 54);
   EXPECT_EQ(ddd.w, 92) << "the DDD box is narrow, its help text beside it";
 
-  Tela medida(nullptr, 1);
+  visual::Tela medida(nullptr, 1);
   double th = 0;
   const double altDica = alturaDica(medida, *c.campos[0].dica, 432, &th);
   EXPECT_NEAR(altDica, th + 112, 1e-9);
@@ -119,8 +119,9 @@ TEST(LayoutItens, AlturaDasLinhas) {
   c.itens = {{"check", "curto"}, {"check", std::string(60, 'x') + " " + std::string(60, 'y')}};
   c.botoes = {{"ok", "Ok"}};
   const Desenho d(c, 1);
-  Tela medida(nullptr, 1);
-  const double ht2 = medida.texto(c.itens[1].texto, false, 0, kCorTexto, 13.5, 0, 0, 388, 1.42);
+  visual::Tela medida(nullptr, 1);
+  const double ht2 =
+      medida.texto(c.itens[1].texto, false, 0, visual::kCorTexto, 13.5, 0, 0, 388, 1.42);
   EXPECT_NEAR(ht2, 2 * 13.5 * 1.42, 1e-9) << "the long item wraps onto two lines";
   const double h2 = std::max(36.0, ht2 + 8);
   EXPECT_NEAR(area(d, "ok").y, kYTexto + 14 + 36 + 6 + h2 + 20, 1e-9);
@@ -180,22 +181,22 @@ TEST(LayoutOps, AnimadasEFixasNaOrdem) {
 }
 
 TEST(LayoutParcial, LinhasParcialCortaNoComprimento) {
-  Imagem img = novaImagem(40, 10);
-  Tela t(&img, 1);
+  visual::Imagem img = visual::novaImagem(40, 10);
+  visual::Tela t(&img, 1);
   // A 30-unit horizontal stroke drawn to a third ends near x = 15.
-  linhasParcial(t, kBranco, {{5, 5}, {20, 5}, {35, 5}}, 2, 1.0 / 3);
+  linhasParcial(t, visual::kBranco, {{5, 5}, {20, 5}, {35, 5}}, 2, 1.0 / 3);
   EXPECT_GT(img.em(14, 5)[3], 200);
   EXPECT_EQ(img.em(18, 5)[3], 0);
-  Imagem vazio = novaImagem(40, 10);
-  Tela t2(&vazio, 1);
-  linhasParcial(t2, kBranco, {{5, 5}, {35, 5}}, 2, 0);
+  visual::Imagem vazio = visual::novaImagem(40, 10);
+  visual::Tela t2(&vazio, 1);
+  linhasParcial(t2, visual::kBranco, {{5, 5}, {35, 5}}, 2, 0);
   for (uint8_t b : vazio.pix) ASSERT_EQ(b, 0) << "fraction 0 draws nothing";
-  linhasParcial(t2, kBranco, {{5, 5}}, 2, 1);
+  linhasParcial(t2, visual::kBranco, {{5, 5}}, 2, 1);
   EXPECT_GT(vazio.em(5, 5)[3], 200) << "a single point still leaves a dot";
 }
 
 TEST(LayoutCampo, EncaixarTiraPrefixoDepoisOComecoDoValor) {
-  Tela t(nullptr, 1);
+  visual::Tela t(nullptr, 1);
   const double wPre = t.largura("https://", false, 15.5);
   const double wSuf = t.largura(".exemplo.com", false, 15.5);
   const double wVal = t.largura("loja", true, 15.5);
@@ -225,7 +226,7 @@ TEST(LayoutCampo, EncaixarTiraPrefixoDepoisOComecoDoValor) {
 }
 
 // Colour of one pixel of a frame at scale 1.
-Cor corEm(const Imagem& img, double x, double y) {
+visual::Cor corEm(const visual::Imagem& img, double x, double y) {
   const uint8_t* p = img.em(static_cast<int>(x), static_cast<int>(y));
   return {p[0], p[1], p[2], p[3]};
 }
@@ -238,7 +239,7 @@ TEST(LayoutEtapas, RotulosPadraoSemTresRotulos) {
     Desenho d(c, 1);
     return d.quadro(Estado{});
   };
-  const Imagem padrao = quadro({"Instalar", "Conectar", "Pronto!"});
+  const visual::Imagem padrao = quadro({"Instalar", "Conectar", "Pronto!"});
   EXPECT_EQ(quadro({"Um", "Dois"}).pix, padrao.pix);
   EXPECT_EQ(quadro({"Um", "Dois", "Três", "Quatro"}).pix, padrao.pix);
   EXPECT_NE(quadro({"Um", "Dois", "Três"}).pix, padrao.pix)
@@ -255,28 +256,30 @@ TEST(LayoutEtapas, FeitasAtualEFuturas) {
     s.t = t;
     return d.quadro(s);
   };
-  const Imagem quatro = quadro(4, 0.3);
-  for (double x : {140.0, 270.0, 400.0}) EXPECT_EQ(corEm(quatro, x + 9, ys - 7), kVerde) << x;
-  EXPECT_EQ(corEm(quatro, 205, ys), kVerde) << "done connectors are green";
+  const visual::Imagem quatro = quadro(4, 0.3);
+  for (double x : {140.0, 270.0, 400.0})
+    EXPECT_EQ(corEm(quatro, x + 9, ys - 7), visual::kVerde) << x;
+  EXPECT_EQ(corEm(quatro, 205, ys), visual::kVerde) << "done connectors are green";
 
-  const Imagem dois = quadro(2, 0.3);
-  EXPECT_EQ(corEm(dois, 140 + 9, ys - 7), kVerde);
-  EXPECT_EQ(corEm(dois, 270 + 9, ys - 7), kRoxo) << "the current step is purple";
-  EXPECT_EQ(corEm(dois, 400 + 8, ys - 4), kGrafite) << "a future step is a grey ring";
-  EXPECT_EQ(corEm(dois, 400 + 13, ys), kCinzaEscuro);
-  EXPECT_EQ(corEm(dois, 335, ys), kCinzaEscuro) << "the connector to a future step stays grey";
+  const visual::Imagem dois = quadro(2, 0.3);
+  EXPECT_EQ(corEm(dois, 140 + 9, ys - 7), visual::kVerde);
+  EXPECT_EQ(corEm(dois, 270 + 9, ys - 7), visual::kRoxo) << "the current step is purple";
+  EXPECT_EQ(corEm(dois, 400 + 8, ys - 4), visual::kGrafite) << "a future step is a grey ring";
+  EXPECT_EQ(corEm(dois, 400 + 13, ys), visual::kCinzaEscuro);
+  EXPECT_EQ(corEm(dois, 335, ys), visual::kCinzaEscuro)
+      << "the connector to a future step stays grey";
 
-  const Imagem cinco = quadro(5, 0.3);
-  for (double x : {140.0, 270.0, 400.0}) EXPECT_EQ(corEm(cinco, x + 9, ys - 7), kRoxo) << x;
-  const Cor c1 = corEm(cinco, 170, ys), c2 = corEm(cinco, 370, ys);
+  const visual::Imagem cinco = quadro(5, 0.3);
+  for (double x : {140.0, 270.0, 400.0}) EXPECT_EQ(corEm(cinco, x + 9, ys - 7), visual::kRoxo) << x;
+  const visual::Cor c1 = corEm(cinco, 170, ys), c2 = corEm(cinco, 370, ys);
   EXPECT_NE(c1, c2) << "connectors carry the brand gradient";
-  EXPECT_NE(c1, kVerde);
+  EXPECT_NE(c1, visual::kVerde);
 }
 
 }  // namespace
-}  // namespace tocaviso::visual
+}  // namespace tocaviso::cenas
 
-namespace tocaviso::visual {
+namespace tocaviso::cenas {
 namespace {
 
 std::vector<LinhaLista> linhasDeTeste(size_t n) {
@@ -344,8 +347,9 @@ TEST(LayoutItens, LinkDebaixoDoTextoDoItemAumentaALinha) {
   const Cena com =
       cenaSobre("1", "loja.exemplo", "Bina conectada", "hoje às 10:00", true, "check", true);
   const Desenho a(sem, 1), b(com, 1);
-  Tela medida(nullptr, 1);
-  const double ht = medida.texto(com.itens[2].texto, false, 0, kCorTexto, 13.5, 0, 0, 388, 1.42);
+  visual::Tela medida(nullptr, 1);
+  const double ht =
+      medida.texto(com.itens[2].texto, false, 0, visual::kCorTexto, 13.5, 0, 0, 388, 1.42);
   // The row holds the text and the link's line, no less than a row without one.
   EXPECT_NEAR(b.altura() - a.altura(),
               std::max(36.0, ht + kAltLinkItem + 8) - std::max(36.0, ht + 8), 1e-9);
@@ -357,4 +361,4 @@ TEST(LayoutItens, LinkDebaixoDoTextoDoItemAumentaALinha) {
 }
 
 }  // namespace
-}  // namespace tocaviso::visual
+}  // namespace tocaviso::cenas

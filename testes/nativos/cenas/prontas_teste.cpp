@@ -5,7 +5,7 @@
 #include "base/regras.hpp"
 #include "cenas/prontas.hpp"
 
-namespace tocaviso::visual {
+namespace tocaviso::cenas {
 namespace {
 
 std::vector<std::string> icones(const Cena& c) {
@@ -121,17 +121,17 @@ TEST(CenaCores, PorTipo) {
     return c.cores();
   };
   const auto [tSucesso, aSucesso] = cor(TipoSucesso);
-  EXPECT_EQ(tSucesso, (Cor{0x17, 0x3A, 0x2A, 255}));
-  EXPECT_EQ(aSucesso, (Cor{0x5E, 0xDB, 0x8E, 255}));
+  EXPECT_EQ(tSucesso, (visual::Cor{0x17, 0x3A, 0x2A, 255}));
+  EXPECT_EQ(aSucesso, (visual::Cor{0x5E, 0xDB, 0x8E, 255}));
   const auto [tAlerta, aAlerta] = cor(TipoAlerta);
-  EXPECT_EQ(tAlerta, (Cor{0x3D, 0x2F, 0x14, 255}));
-  EXPECT_EQ(aAlerta, (Cor{0xFB, 0xBF, 0x5A, 255}));
+  EXPECT_EQ(tAlerta, (visual::Cor{0x3D, 0x2F, 0x14, 255}));
+  EXPECT_EQ(aAlerta, (visual::Cor{0xFB, 0xBF, 0x5A, 255}));
   for (int t : {0, 3, 4, 5, 9, -1}) {
     const auto [tinta, acento] = cor(static_cast<Tipo>(t));
-    EXPECT_EQ(tinta, (Cor{0x2A, 0x17, 0x45, 255})) << t;
-    EXPECT_EQ(acento, (Cor{0x00, 0xCC, 0xE8, 255})) << t;
+    EXPECT_EQ(tinta, (visual::Cor{0x2A, 0x17, 0x45, 255})) << t;
+    EXPECT_EQ(acento, (visual::Cor{0x00, 0xCC, 0xE8, 255})) << t;
   }
 }
 
 }  // namespace
-}  // namespace tocaviso::visual
+}  // namespace tocaviso::cenas

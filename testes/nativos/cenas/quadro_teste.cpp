@@ -22,10 +22,10 @@
 #include "cenas/desenho.hpp"
 #include "cenas/prontas.hpp"
 
-namespace tocaviso::visual {
+namespace tocaviso::cenas {
 namespace {
 
-const uint8_t* px(const Imagem& img, double x, double y, double e) {
+const uint8_t* px(const visual::Imagem& img, double x, double y, double e) {
   return img.em(static_cast<int>(x * e), static_cast<int>(y * e));
 }
 
@@ -33,7 +33,7 @@ TEST(QuadroImagem, MesmaImagemReusadaACadaQuadro) {
   Desenho d(cenaConfigurar("1.3.0", ".exemplo.com"), 1.5);
   Estado s;
   s.foco = "tenant";
-  const Imagem& a = d.quadro(s);
+  const visual::Imagem& a = d.quadro(s);
   const uint8_t* dados = a.pix.data();
   const auto [w, h] = d.tamanho();
   EXPECT_EQ(a.largura(), w);
@@ -41,8 +41,8 @@ TEST(QuadroImagem, MesmaImagemReusadaACadaQuadro) {
   const uint8_t* dadosBase = d.camadaFixa()->pix.data();
   for (int i = 1; i < 30; ++i) {
     s.t = 0.04 * i;
-    s.hover = i % 2 ? "sim" : "";
-    const Imagem& b = d.quadro(s);
+    s.apontado = i % 2 ? "sim" : "";
+    const visual::Imagem& b = d.quadro(s);
     EXPECT_EQ(&b, &a);
     EXPECT_EQ(b.pix.data(), dados) << "no image is allocated per frame";
   }
@@ -56,10 +56,10 @@ TEST(QuadroEstado, HoverNoBotaoMudaSoOBotao) {
   Desenho d(cenaPronto("1.3.0", "", "COM3"), 1);
   Estado s;
   s.t = 2.0;  // no sheen at this time
-  const Imagem antes = d.quadro(s);
+  const visual::Imagem antes = d.quadro(s);
   const std::vector<uint8_t> base = d.camadaFixa()->pix;
-  s.hover = "ok";
-  const Imagem& depois = d.quadro(s);
+  s.apontado = "ok";
+  const visual::Imagem& depois = d.quadro(s);
   EXPECT_EQ(d.camadaFixa()->pix, base) << "hover must not redraw the static layer";
   Area botao;
   for (const Area& a : d.areas())
@@ -80,7 +80,7 @@ TEST(QuadroEstado, HoverNoFecharClareiaODisco) {
   Desenho d(cenaInfo("", "m", "1"), 2);
   Estado s;
   const int normal = px(d.quadro(s), 482, 68, 2)[0];  // inside the disc, below the cross
-  s.hover = "fechar";
+  s.apontado = "fechar";
   const int claro = px(d.quadro(s), 482, 68, 2)[0];
   // Over the band (#121212 under its 3 % corner light, 25): 25 + (255 − 25) × 0.16 ≈ 62, × 0.3
   // ≈ 94.
@@ -98,9 +98,9 @@ TEST(QuadroEstado, CampoFocadoSemExemploComCursor) {
   Estado s;
   s.t = 0.1;
   s.foco = "ddd";
-  const Imagem com = d.quadro(s);
+  const visual::Imagem com = d.quadro(s);
   s.t = 0.8;  // caret off
-  const Imagem& sem = d.quadro(s);
+  const visual::Imagem& sem = d.quadro(s);
   int diferentes = 0;
   for (int y = static_cast<int>(caixa.y) + 4; y < caixa.y + caixa.h - 4; ++y)
     for (int x = static_cast<int>(caixa.x) + 4; x < caixa.x + caixa.w - 4; ++x)
@@ -117,8 +117,8 @@ TEST(QuadroSucesso, CheckDesenhaEntreQuinzeESetentaCentesimos) {
   // A point on the last leg of the check mark, inside the disc at any size.
   s.t = 0.15;
   const uint8_t* antes = px(d.quadro(s), 278, 138, 1);
-  EXPECT_EQ(antes[0], kVerde.r);
-  EXPECT_EQ(antes[1], kVerde.g);
+  EXPECT_EQ(antes[0], visual::kVerde.r);
+  EXPECT_EQ(antes[1], visual::kVerde.g);
   s.t = 0.7;
   const uint8_t* depois = px(d.quadro(s), 278, 138, 1);
   EXPECT_GT(depois[0], 240);
@@ -133,7 +133,7 @@ TEST(QuadroBotao, ChevronsSoNosTiposQueOsTem) {
     c.botoes = {{"ok", "Entendi"}};
     Desenho d(c, 1);
     Area b = d.areas().back();
-    Tela medida(nullptr, 1);
+    visual::Tela medida(nullptr, 1);
     const double wl = medida.largura("Entendi", true, 17);
     // The tip of the third chevron, where the chevron layout puts it.
     const double l = 54 + (432 - wl) / 2 - 17;
@@ -175,7 +175,7 @@ TEST_P(QuadroDourado, IgualAoGuardado) {
     if (a.nome == g.amostra) amostra = &a;
   ASSERT_NE(amostra, nullptr);
   Desenho d(amostra->cena, g.escala);
-  const Imagem& img = d.quadro(amostra->tipico);
+  const visual::Imagem& img = d.quadro(amostra->tipico);
   const std::string arquivo = nomeDourado(g);
 
   if (const char* r = std::getenv("TOCAVISO_REGERAR_DOURADOS"); r && std::string(r) == "1") {
@@ -220,4 +220,4 @@ INSTANTIATE_TEST_SUITE_P(QuadroCenas, QuadroDourado,
                          });
 
 }  // namespace
-}  // namespace tocaviso::visual
+}  // namespace tocaviso::cenas

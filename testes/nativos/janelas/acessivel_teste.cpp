@@ -17,7 +17,7 @@
 namespace tocaviso {
 namespace {
 
-using visual::MapaTexto;
+using cenas::MapaTexto;
 
 const char* nomeDoPapel(Papel p) {
   switch (p) {
@@ -60,12 +60,12 @@ std::vector<std::string> leituraDe(const NoAcessivel& raiz) {
 
 // A scene shown as the window shows it, driven through its controller.
 struct Vista {
-  visual::Desenho d;
+  cenas::Desenho d;
   ControleCena c;
   int escolhas = 0;
 
-  explicit Vista(const visual::Cena& cena, MapaTexto valores = {}, double escala = 1.5,
-                 visual::Disposicao disp = {})
+  explicit Vista(const cenas::Cena& cena, MapaTexto valores = {}, double escala = 1.5,
+                 cenas::Disposicao disp = {})
       : d(cena, escala, std::move(disp)), c(d, std::move(valores), [this] { ++escolhas; }) {}
 
   NoAcessivel arvore(bool comFoco = true) const {
@@ -90,7 +90,7 @@ const std::string kRecusado = "o aviso não chegou ao sistema (o sistema respond
 
 const std::string kDominioAcessivel = ".tocaviso.exemplo";
 
-visual::Cena cenaConfigurarAmostra() { return visual::cenaConfigurar("1.3.0", kDominioAcessivel); }
+cenas::Cena cenaConfigurarAmostra() { return cenas::cenaConfigurar("1.3.0", kDominioAcessivel); }
 
 const NoAcessivel& parteDe(const NoAcessivel& raiz, const std::string& chave) {
   const NoAcessivel* n = procurar(raiz, chave);
@@ -134,12 +134,12 @@ TEST(Acessivel, ConfiguracaoComValorDigitado) {
   EXPECT_FALSE(a.estados.focado);  // the focus is on the field, not on the scene
   EXPECT_EQ(focado(a), &tenant);
   // What each key does, said on the part it does it to.
-  const NoAcessivel& conectar = parteDe(a, visual::kBotaoConectar);
+  const NoAcessivel& conectar = parteDe(a, cenas::kBotaoConectar);
   EXPECT_TRUE(conectar.estados.padrao);
   EXPECT_EQ(conectar.atalho, "Enter");
   EXPECT_EQ(conectar.acao, "Pressionar");
   EXPECT_EQ(conectar.area, "sim");
-  EXPECT_EQ(parteDe(a, visual::kBotaoAgoraNao).atalho, "Esc");
+  EXPECT_EQ(parteDe(a, cenas::kBotaoAgoraNao).atalho, "Esc");
   EXPECT_EQ(parteDe(a, "ajuda").atalho, "F1");
   EXPECT_EQ(parteDe(a, "fechar").atalho, "");
   EXPECT_FALSE(conectar.estados.focavel);  // Tab goes through the fields only
@@ -151,7 +151,7 @@ TEST(Acessivel, LugaresSaoOsDaMontagemEmPixels) {
   const auto [w, h] = v.d.tamanho();
   EXPECT_EQ(a.lugar.x1, w);
   EXPECT_EQ(a.lugar.y1, h);
-  for (const visual::Area& area : v.d.areas()) {
+  for (const cenas::Area& area : v.d.areas()) {
     const NoAcessivel* n = procurar(a, area.id);
     ASSERT_NE(n, nullptr) << area.id;
     EXPECT_EQ(n->lugar.x0, static_cast<int>(area.x * 1.5)) << area.id;
@@ -186,10 +186,10 @@ TEST(Acessivel, ErroDaValidacaoEDicaDoCaractereRecusadoNaDescricao) {
 }
 
 TEST(Acessivel, SituacaoDizOQueAsMarcasDizem) {
-  const visual::Cena cena =
-      visual::cenaSobre("1.3.0", "loja.tocaviso.exemplo",
-                        "A bina está conectada na COM7 (Toptron) e pronta para avisar.",
-                        "11 3333-7777, às 14:02 — aviso entregue", true, "escudo", true);
+  const cenas::Cena cena =
+      cenas::cenaSobre("1.3.0", "loja.tocaviso.exemplo",
+                       "A bina está conectada na COM7 (Toptron) e pronta para avisar.",
+                       "11 3333-7777, às 14:02 — aviso entregue", true, "escudo", true);
   Vista v(cena);
   const NoAcessivel a = v.arvore();
   EXPECT_EQ(leituraDe(a),
@@ -210,15 +210,15 @@ TEST(Acessivel, SituacaoDizOQueAsMarcasDizem) {
             }));
   // No field: the scene itself has the focus.
   EXPECT_TRUE(a.estados.focado);
-  EXPECT_EQ(parteDe(a, visual::kLinkLigacoes).acao, "Ir para");
+  EXPECT_EQ(parteDe(a, cenas::kLinkLigacoes).acao, "Ir para");
   // Esc answers "fechar" here: the corner's cross.
   EXPECT_EQ(parteDe(a, "fechar").atalho, "Esc");
-  EXPECT_EQ(parteDe(a, visual::kBotaoOk).atalho, "Enter");
+  EXPECT_EQ(parteDe(a, cenas::kBotaoOk).atalho, "Enter");
   // Without the window's focus nothing is focused.
   EXPECT_EQ(focado(v.arvore(false)), nullptr);
 }
 
-std::vector<visual::LinhaLista> linhasDeAmostra() {
+std::vector<cenas::LinhaLista> linhasDeAmostra() {
   return {
       {"9", "check", "51 3333-4444", "hoje às 14:32", "aviso entregue", ""},
       {"8", "aviso", "51 99988-7766", "hoje às 14:05", kRecusado, "Reenviar"},
@@ -227,7 +227,7 @@ std::vector<visual::LinhaLista> linhasDeAmostra() {
 }
 
 TEST(Acessivel, ListaDeLigacoesComAsLinhasInteiras) {
-  Vista v(visual::cenaLigacoes("1.3.0", linhasDeAmostra(), true, false, "Número copiado", "8"));
+  Vista v(cenas::cenaLigacoes("1.3.0", linhasDeAmostra(), true, false, "Número copiado", "8"));
   const NoAcessivel a = v.arvore();
   EXPECT_EQ(leituraDe(a), (std::vector<std::string>{
                               "diálogo Últimas ligações",
@@ -251,8 +251,8 @@ TEST(Acessivel, ListaDeLigacoesComAsLinhasInteiras) {
   EXPECT_EQ(linha.area, "linha:8");
   EXPECT_EQ(parteDe(a, "acao:8").area, "acao:8");
   // Enter chooses the focused row, not the button.
-  EXPECT_FALSE(parteDe(a, visual::kBotaoOk).estados.padrao);
-  EXPECT_EQ(parteDe(a, visual::kBotaoOk).atalho, "");
+  EXPECT_FALSE(parteDe(a, cenas::kBotaoOk).estados.padrao);
+  EXPECT_EQ(parteDe(a, cenas::kBotaoOk).atalho, "");
   // The list spans its rows; the row's action lies within its row.
   const NoAcessivel& lista = parteDe(a, "lista");
   EXPECT_EQ(lista.lugar.y0, parteDe(a, "linha:9").lugar.y0);
@@ -262,13 +262,13 @@ TEST(Acessivel, ListaDeLigacoesComAsLinhasInteiras) {
   EXPECT_LE(acao.lugar.y1, linha.lugar.y1);
 
   // The empty list says so, and has no list.
-  const NoAcessivel vazia = Vista(visual::cenaLigacoes("1.3.0", {}, false, false)).arvore();
+  const NoAcessivel vazia = Vista(cenas::cenaLigacoes("1.3.0", {}, false, false)).arvore();
   EXPECT_EQ(procurar(vazia, "lista"), nullptr);
   EXPECT_EQ(parteDe(vazia, "texto").nome, "Nenhuma ligação ainda.");
 }
 
 TEST(Acessivel, PerguntaDeRemoverEAvisos) {
-  NoAcessivel a = Vista(visual::cenaRemover("1.3.0")).arvore();
+  NoAcessivel a = Vista(cenas::cenaRemover("1.3.0")).arvore();
   EXPECT_EQ(leituraDe(a), (std::vector<std::string>{
                               "diálogo Remover o Tocaviso deste computador?",
                               "  texto Remover o Tocaviso deste computador?",
@@ -282,7 +282,7 @@ TEST(Acessivel, PerguntaDeRemoverEAvisos) {
   EXPECT_TRUE(parteDe(a, "cancelar").estados.padrao);
   EXPECT_FALSE(parteDe(a, "remover").estados.padrao);
 
-  a = Vista(visual::cenaInfo("", "O Tocaviso já está aberto.", "1.3.0")).arvore();
+  a = Vista(cenas::cenaInfo("", "O Tocaviso já está aberto.", "1.3.0")).arvore();
   EXPECT_EQ(leituraDe(a), (std::vector<std::string>{
                               "diálogo Tocaviso",
                               "  texto Tocaviso",
@@ -295,12 +295,12 @@ TEST(Acessivel, PerguntaDeRemoverEAvisos) {
 
   // The steps' marks in words: two done, all three done, all three shown at once.
   struct Caso {
-    visual::Cena cena;
+    cenas::Cena cena;
     std::vector<std::string> sentidos;
   } casos[] = {
-      {visual::cenaPronto("1.3.0", "", "COM3"), {"feita", "etapa atual", "a seguir"}},
-      {visual::cenaPronto("1.3.0", "COM3, Toptron", ""), {"feita", "feita", "feita"}},
-      {visual::cenaAjuda("1.3.0"), {"", "", ""}},
+      {cenas::cenaPronto("1.3.0", "", "COM3"), {"feita", "etapa atual", "a seguir"}},
+      {cenas::cenaPronto("1.3.0", "COM3, Toptron", ""), {"feita", "feita", "feita"}},
+      {cenas::cenaAjuda("1.3.0"), {"", "", ""}},
   };
   for (const Caso& caso : casos) {
     a = Vista(caso.cena).arvore();
@@ -312,7 +312,7 @@ TEST(Acessivel, PerguntaDeRemoverEAvisos) {
 }
 
 TEST(Acessivel, DicaQueDobraNaMontagemCompacta) {
-  visual::Disposicao compacta;
+  cenas::Disposicao compacta;
   compacta.compacta = true;
   Vista fechada(cenaConfigurarAmostra(), {}, 1, compacta);
   NoAcessivel a = fechada.arvore();
@@ -327,7 +327,7 @@ TEST(Acessivel, DicaQueDobraNaMontagemCompacta) {
   fechada.c.tecla(Tecla::Tab);
   a = fechada.arvore();
   EXPECT_TRUE(parteDe(a, "dica:tenant").estados.focado);
-  EXPECT_FALSE(parteDe(a, visual::kBotaoConectar).estados.padrao);
+  EXPECT_FALSE(parteDe(a, cenas::kBotaoConectar).estados.padrao);
 
   compacta.dicasAbertas = {"tenant"};
   a = Vista(cenaConfigurarAmostra(), {}, 1, compacta).arvore();
@@ -363,7 +363,7 @@ TEST(Acessivel, MudancasAoDigitarTabularEErrar) {
        {{Evento::Valor, "campo:ddd"}, {Evento::Descricao, "campo:ddd"}}},
       // The pointer's passing is no news.
       {[](Vista& x) {
-         const visual::Area& a = x.d.areas().back();
+         const cenas::Area& a = x.d.areas().back();
          x.c.moverMouse(static_cast<int>((a.x + 1) * x.d.escala()),
                         static_cast<int>((a.y + 1) * x.d.escala()));
        },
@@ -385,8 +385,8 @@ TEST(Acessivel, MudancasAoDigitarTabularEErrar) {
 
 TEST(Acessivel, MudancasDaSituacaoQueSegueOEstado) {
   auto sobre = [](const std::string& situacao, const std::string& ultima) {
-    return visual::cenaSobre("1.3.0", "loja.tocaviso.exemplo", situacao, ultima, !ultima.empty(),
-                             "escudo");
+    return cenas::cenaSobre("1.3.0", "loja.tocaviso.exemplo", situacao, ultima, !ultima.empty(),
+                            "escudo");
   };
   const NoAcessivel antes = Vista(sobre("Procurando a bina…", "")).arvore();
   // The device line changes, and the last call's line comes: the rows after it move down.
@@ -400,7 +400,7 @@ TEST(Acessivel, MudancasDaSituacaoQueSegueOEstado) {
   EXPECT_EQ(mudancas(depois, depois), std::vector<Mudanca>{});
   // A confirmation is said when the scene opens with it, and when it changes.
   const NoAcessivel lista =
-      Vista(visual::cenaLigacoes("1.3.0", linhasDeAmostra(), false, false, "Número copiado", "9"))
+      Vista(cenas::cenaLigacoes("1.3.0", linhasDeAmostra(), false, false, "Número copiado", "9"))
           .arvore();
   EXPECT_EQ(mudancas(std::nullopt, lista),
             (std::vector<Mudanca>{{Evento::Alerta, "nota"}, {Evento::Foco, "linha:9"}}));

@@ -15,7 +15,7 @@
 namespace tocaviso {
 namespace {
 
-using visual::MapaTexto;
+using cenas::MapaTexto;
 
 // The UTF-16 code units a keyboard sends for a UTF-8 text, as WM_CHAR brings them.
 std::vector<uint16_t> largo16(const std::string& texto) {
@@ -23,22 +23,22 @@ std::vector<uint16_t> largo16(const std::string& texto) {
   return {u.begin(), u.end()};
 }
 
-visual::Cena configuracao() { return visual::cenaConfigurar("1.3.0", ".tocaviso.exemplo"); }
-visual::Cena situacao() {
-  return visual::cenaSobre("1.3.0", "loja.tocaviso.exemplo", "Procurando a bina…", "", false);
+cenas::Cena configuracao() { return cenas::cenaConfigurar("1.3.0", ".tocaviso.exemplo"); }
+cenas::Cena situacao() {
+  return cenas::cenaSobre("1.3.0", "loja.tocaviso.exemplo", "Procurando a bina…", "", false);
 }
 
 // A scene window driven by events, with the pixel of each area at hand.
 struct Janela {
-  visual::Desenho d;
+  cenas::Desenho d;
   int escolhas = 0;
   ControleCena c;
 
-  explicit Janela(const visual::Cena& cena, MapaTexto valores = {}, double escala = 1.5)
-      : d(visual::Desenho(cena, escala)), c(d, std::move(valores), [this] { ++escolhas; }) {}
+  explicit Janela(const cenas::Cena& cena, MapaTexto valores = {}, double escala = 1.5)
+      : d(cenas::Desenho(cena, escala)), c(d, std::move(valores), [this] { ++escolhas; }) {}
 
   std::pair<int, int> centro(const std::string& id) const {
-    for (const visual::Area& a : d.areas())
+    for (const cenas::Area& a : d.areas())
       if (a.id == id)
         return {static_cast<int>((a.x + a.w / 2) * d.escala()),
                 static_cast<int>((a.y + a.h / 2) * d.escala())};
@@ -74,16 +74,16 @@ TEST(ControleCena, HoverERastreioDaSaidaDoMouse) {
   Janela j(situacao());
   auto [x, y] = j.centro("ok");
   j.c.moverMouse(x, y);
-  EXPECT_EQ(j.c.hover(), "ok");
+  EXPECT_EQ(j.c.apontado(), "ok");
   EXPECT_EQ(j.c.cursor(), Cursor::Mao);
   EXPECT_TRUE(j.c.pedirRastreio());
   EXPECT_FALSE(j.c.pedirRastreio());  // already asked for
   j.c.moverMouse(1, 1);               // transparent margin
-  EXPECT_EQ(j.c.hover(), "");
+  EXPECT_EQ(j.c.apontado(), "");
   EXPECT_EQ(j.c.cursor(), std::nullopt);
   j.c.moverMouse(x, y);
   j.c.sairMouse();
-  EXPECT_EQ(j.c.hover(), "");
+  EXPECT_EQ(j.c.apontado(), "");
   EXPECT_TRUE(j.c.pedirRastreio());  // the next entry asks again
 
   Janela k(configuracao());
@@ -193,7 +193,7 @@ TEST(ControleCena, OCursorEditaNoMeioComoNumCampoDeTexto) {
       if (p.controle) j.c.caractere(p.controle, nullptr);
       j.digitar(p.texto);
     }
-    EXPECT_EQ(visual::valorDe(j.c.valores(), "tenant"), caso.valor) << caso.nome;
+    EXPECT_EQ(cenas::valorDe(j.c.valores(), "tenant"), caso.valor) << caso.nome;
     EXPECT_EQ(j.c.posicao(), caso.cursor) << caso.nome;
   }
 }
@@ -202,7 +202,7 @@ TEST(ControleCena, CliqueNoCampoPoeOCursorOndeFoi) {
   Janela j(configuracao(), {{"tenant", "minhaloja"}, {"ddd", "51"}});
   auto [x, y] = j.centro("campo:tenant");
   const auto caixa = std::find_if(j.d.areas().begin(), j.d.areas().end(),
-                                  [](const visual::Area& a) { return a.id == "campo:tenant"; });
+                                  [](const cenas::Area& a) { return a.id == "campo:tenant"; });
   ASSERT_NE(caixa, j.d.areas().end());
   const int esquerda = static_cast<int>((caixa->x + 1) * j.d.escala());
   const int direita = static_cast<int>((caixa->x + caixa->w - 2) * j.d.escala());
@@ -222,7 +222,7 @@ TEST(ControleCena, CliqueNoCampoPoeOCursorOndeFoi) {
   EXPECT_LT(meio, 9u);
   j.c.apertar(x - static_cast<int>(120 * j.d.escala()), y);
   j.digitar("x");
-  EXPECT_EQ(visual::valorDe(j.c.valores(), "tenant"), std::string("minhaloja").insert(meio, "x"));
+  EXPECT_EQ(cenas::valorDe(j.c.valores(), "tenant"), std::string("minhaloja").insert(meio, "x"));
 }
 
 TEST(ControleCena, CaractereRecusadoMostraUmAvisoPorUmMomento) {
@@ -242,8 +242,8 @@ TEST(ControleCena, CaractereRecusadoMostraUmAvisoPorUmMomento) {
     ASSERT_EQ(j.c.foco(), caso.campo);
     (void)j.c.estado(1.0);
     for (const uint16_t u : largo16(caso.digitado)) j.c.caractere(u, nullptr);
-    EXPECT_EQ(visual::valorDe(j.c.estado(1.5).avisos, caso.campo), caso.aviso) << caso.digitado;
-    EXPECT_EQ(visual::valorDe(j.c.estado(4.2).avisos, caso.campo), "") << "o aviso some";
+    EXPECT_EQ(cenas::valorDe(j.c.estado(1.5).avisos, caso.campo), caso.aviso) << caso.digitado;
+    EXPECT_EQ(cenas::valorDe(j.c.estado(4.2).avisos, caso.campo), "") << "o aviso some";
   }
   // A full field refuses silently, as does a paste the filter empties.
   Janela cheio(configuracao(), {{"tenant", "loja"}, {"ddd", "51"}});
@@ -252,16 +252,16 @@ TEST(ControleCena, CaractereRecusadoMostraUmAvisoPorUmMomento) {
   cheio.c.caractere('7', nullptr);
   cheio.c.caractere(0x16, [] { return std::string("__"); });
   EXPECT_TRUE(cheio.c.avisos().empty());
-  EXPECT_EQ(visual::valorDe(cheio.c.valores(), "ddd"), "51");
+  EXPECT_EQ(cenas::valorDe(cheio.c.valores(), "ddd"), "51");
 }
 
 TEST(ControleCena, TeclasEFecharViramAsRespostasDaCena) {
-  visual::Cena semBotoes = visual::cenaInfo("", "x", "1.3.0");
+  cenas::Cena semBotoes = cenas::cenaInfo("", "x", "1.3.0");
   semBotoes.botoes.clear();
   semBotoes.ajuda = false;
   struct Caso {
     std::string nome;
-    visual::Cena cena;
+    cenas::Cena cena;
     std::function<void(ControleCena&)> fazer;
     std::string resposta;  // empty: the window stays open
   } casos[] = {
@@ -270,23 +270,22 @@ TEST(ControleCena, TeclasEFecharViramAsRespostasDaCena) {
        "fechar"},
       {"fechar com dois botões", situacao(), [](ControleCena& c) { c.fechar(); }, "fechar"},
       {"f1 com ajuda", situacao(), [](ControleCena& c) { c.tecla(Tecla::F1); }, "ajuda"},
-      {"escape com um botão", visual::cenaInfo("", "x", "1.3.0"),
+      {"escape com um botão", cenas::cenaInfo("", "x", "1.3.0"),
        [](ControleCena& c) { c.tecla(Tecla::Escape); }, "fechar"},
       {"enter sem botões", semBotoes, [](ControleCena& c) { c.tecla(Tecla::Enter); }, "fechar"},
-      {"f1 sem ajuda", visual::cenaAjuda("1.3.0"), [](ControleCena& c) { c.tecla(Tecla::F1); }, ""},
-      {"escape na ajuda", visual::cenaAjuda("1.3.0"),
+      {"f1 sem ajuda", cenas::cenaAjuda("1.3.0"), [](ControleCena& c) { c.tecla(Tecla::F1); }, ""},
+      {"escape na ajuda", cenas::cenaAjuda("1.3.0"),
        [](ControleCena& c) { c.tecla(Tecla::Escape); }, "fechar"},
-      {"fechar na ajuda", visual::cenaAjuda("1.3.0"), [](ControleCena& c) { c.fechar(); },
-       "fechar"},
+      {"fechar na ajuda", cenas::cenaAjuda("1.3.0"), [](ControleCena& c) { c.fechar(); }, "fechar"},
       {"outra tecla", situacao(), [](ControleCena& c) { c.tecla(Tecla::Outra); }, ""},
       {"escape na configuração", configuracao(), [](ControleCena& c) { c.tecla(Tecla::Escape); },
        "nao"},
       {"fechar na configuração", configuracao(), [](ControleCena& c) { c.fechar(); }, "nao"},
-      {"enter na remoção", visual::cenaRemover("1.3.0"),
+      {"enter na remoção", cenas::cenaRemover("1.3.0"),
        [](ControleCena& c) { c.tecla(Tecla::Enter); }, "cancelar"},
-      {"escape na remoção", visual::cenaRemover("1.3.0"),
+      {"escape na remoção", cenas::cenaRemover("1.3.0"),
        [](ControleCena& c) { c.tecla(Tecla::Escape); }, "fechar"},
-      {"fechar na remoção", visual::cenaRemover("1.3.0"), [](ControleCena& c) { c.fechar(); },
+      {"fechar na remoção", cenas::cenaRemover("1.3.0"), [](ControleCena& c) { c.fechar(); },
        "fechar"},
   };
   for (auto& caso : casos) {
@@ -303,19 +302,19 @@ TEST(ControleCena, ValidacaoMantemAJanelaEMoveOFocoParaOPrimeiroErro) {
   j.c.tecla(Tecla::Enter);
   EXPECT_EQ(j.escolhas, 0);
   EXPECT_EQ(j.c.foco(), "tenant");
-  EXPECT_FALSE(visual::valorDe(j.c.erros(), "tenant").empty());
-  EXPECT_FALSE(visual::valorDe(j.c.erros(), "ddd").empty());
+  EXPECT_FALSE(cenas::valorDe(j.c.erros(), "tenant").empty());
+  EXPECT_FALSE(cenas::valorDe(j.c.erros(), "ddd").empty());
 
   j.digitar("minhaloja");  // clears the tenant's error only
-  EXPECT_TRUE(visual::valorDe(j.c.erros(), "tenant").empty());
-  EXPECT_FALSE(visual::valorDe(j.c.erros(), "ddd").empty());
+  EXPECT_TRUE(cenas::valorDe(j.c.erros(), "tenant").empty());
+  EXPECT_FALSE(cenas::valorDe(j.c.erros(), "ddd").empty());
   j.clicar("sim");
   EXPECT_EQ(j.escolhas, 0);
   EXPECT_EQ(j.c.foco(), "ddd");
 
   j.c.caractere(0x08, nullptr);  // backspace clears the ddd's error and its last digit
   EXPECT_TRUE(j.c.erros().empty());
-  EXPECT_EQ(visual::valorDe(j.c.valores(), "ddd"), "");
+  EXPECT_EQ(cenas::valorDe(j.c.valores(), "ddd"), "");
   j.digitar("51");
   j.c.tecla(Tecla::Enter);
   EXPECT_EQ(j.c.resultado(), "sim");
@@ -323,7 +322,7 @@ TEST(ControleCena, ValidacaoMantemAJanelaEMoveOFocoParaOPrimeiroErro) {
 }
 
 TEST(ControleCena, ErrosSoDeIdsQueNaoSaoCamposMantemAJanelaEOFoco) {
-  visual::Cena c = configuracao();
+  cenas::Cena c = configuracao();
   c.validar = [](const MapaTexto&) { return MapaTexto{{"outro", "não"}}; };
   Janela j(c, {{"tenant", "loja"}});
   j.c.tecla(Tecla::Enter);
@@ -336,17 +335,17 @@ TEST(ControleCena, ColarPrimeiraLinhaFiltradaSemControles) {
   Janela j(configuracao());
   j.c.caractere(0x16,
                 [] { return std::string("https://Loja-Centro.tocaviso.exemplo/painel\nsegunda"); });
-  EXPECT_EQ(visual::valorDe(j.c.valores(), "tenant"), "loja-centro");
+  EXPECT_EQ(cenas::valorDe(j.c.valores(), "tenant"), "loja-centro");
   Janela k(configuracao());
   k.c.caractere(0x16, [] { return std::string("\tmi\x01nha\x7Floja"); });
-  EXPECT_EQ(visual::valorDe(k.c.valores(), "tenant"), "minhaloja");
+  EXPECT_EQ(cenas::valorDe(k.c.valores(), "tenant"), "minhaloja");
   // A clipboard that could not be read still runs the field's filter over its text.
   k.c.caractere(0x16, [] { return std::string(); });
-  EXPECT_EQ(visual::valorDe(k.c.valores(), "tenant"), "minhaloja");
+  EXPECT_EQ(cenas::valorDe(k.c.valores(), "tenant"), "minhaloja");
   // Control codes typed do nothing; without focus nothing is typed.
   k.c.caractere(0x01, nullptr);
   k.c.caractere(0x0D, nullptr);
-  EXPECT_EQ(visual::valorDe(k.c.valores(), "tenant"), "minhaloja");
+  EXPECT_EQ(cenas::valorDe(k.c.valores(), "tenant"), "minhaloja");
   Janela s(situacao());
   s.c.caractere('a', nullptr);
   s.c.caractere(0x08, nullptr);
@@ -354,13 +353,13 @@ TEST(ControleCena, ColarPrimeiraLinhaFiltradaSemControles) {
 }
 
 TEST(ControleCena, MetadesDeSurrogateViramCaractereDeSubstituicao) {
-  visual::Cena c = configuracao();
+  cenas::Cena c = configuracao();
   c.campos[0].filtro = nullptr;  // a field that keeps whatever is typed
   Janela j(c);
   j.c.caractere(0xD83D, nullptr);
   j.c.caractere(0xDCDE, nullptr);
   j.c.caractere(0xE9, nullptr);
-  EXPECT_EQ(visual::valorDe(j.c.valores(), "tenant"), "\xEF\xBF\xBD\xEF\xBF\xBD\xC3\xA9");
+  EXPECT_EQ(cenas::valorDe(j.c.valores(), "tenant"), "\xEF\xBF\xBD\xEF\xBF\xBD\xC3\xA9");
 }
 
 TEST(ControleCena, QuitDeUmPrimeiroQuadroRecusadoNaoFicaParaOProximoLaco) {
@@ -402,8 +401,8 @@ TEST(ControleCena, CoordenadasDoMouseComSinal) {
 
 TEST(ControleCena, CenaRedispostaGuardaODigitadoEOFocoESoEsqueceAreasQueSairam) {
   // The status scene with and without the last call's line: its buttons move down.
-  const visual::Cena curta = situacao();
-  const visual::Cena longa = visual::cenaSobre(
+  const cenas::Cena curta = situacao();
+  const cenas::Cena longa = cenas::cenaSobre(
       "1.3.0", "loja.tocaviso.exemplo", "A bina foi desconectada. Confira o cabo USB.",
       "11 3333-6666, às 15:10 — aviso entregue", false, "escudo");
   Janela j(curta);
@@ -411,12 +410,12 @@ TEST(ControleCena, CenaRedispostaGuardaODigitadoEOFocoESoEsqueceAreasQueSairam) 
   j.c.moverMouse(x, y);
   ASSERT_TRUE(j.c.pedirRastreio());
   j.c.apertar(x, y);
-  j.d = visual::Desenho(longa, j.d.escala());
+  j.d = cenas::Desenho(longa, j.d.escala());
   j.c.aposRedispor();
   // The press goes on (the button is still there) and the hover is what is now under the pointer.
   EXPECT_EQ(j.c.pressionado(), "trocar");
-  EXPECT_EQ(j.c.hover(), j.d.areaEm(x, y));
-  EXPECT_NE(j.c.hover(), "trocar");
+  EXPECT_EQ(j.c.apontado(), j.d.areaEm(x, y));
+  EXPECT_NE(j.c.apontado(), "trocar");
   auto [nx, ny] = j.centro("trocar");
   j.c.soltar(nx, ny);
   EXPECT_EQ(j.c.resultado(), "trocar");
@@ -427,12 +426,12 @@ TEST(ControleCena, CenaRedispostaGuardaODigitadoEOFocoESoEsqueceAreasQueSairam) 
   k.c.moverMouse(ox, oy);
   k.c.apertar(ox, oy);
   k.c.sairMouse();
-  visual::Cena semBotoes = longa;
+  cenas::Cena semBotoes = longa;
   semBotoes.botoes.clear();
-  k.d = visual::Desenho(semBotoes, k.d.escala());
+  k.d = cenas::Desenho(semBotoes, k.d.escala());
   k.c.aposRedispor();
   EXPECT_EQ(k.c.pressionado(), "");
-  EXPECT_EQ(k.c.hover(), "");
+  EXPECT_EQ(k.c.apontado(), "");
 
   // Fields keep what was typed, the focus and the caret; a field that went gives the focus to the
   // first one left.
@@ -442,15 +441,15 @@ TEST(ControleCena, CenaRedispostaGuardaODigitadoEOFocoESoEsqueceAreasQueSairam) 
   EXPECT_EQ(f.c.foco(), "tenant");
   f.c.tecla(Tecla::Tab);
   f.digitar("1");
-  visual::Cena outra = configuracao();
+  cenas::Cena outra = configuracao();
   outra.texto = "Não consegui guardar a configuração: disco cheio";
-  f.d = visual::Desenho(outra, f.d.escala());
+  f.d = cenas::Desenho(outra, f.d.escala());
   f.c.aposRedispor();
   EXPECT_EQ(f.c.valores(), (MapaTexto{{"tenant", "loja5"}, {"ddd", "1"}}));
   EXPECT_EQ(f.c.foco(), "ddd");
   EXPECT_EQ(f.c.posicao(), 1u);
-  std::erase_if(outra.campos, [](const visual::Campo& c) { return c.id == "ddd"; });
-  f.d = visual::Desenho(outra, f.d.escala());
+  std::erase_if(outra.campos, [](const cenas::Campo& c) { return c.id == "ddd"; });
+  f.d = cenas::Desenho(outra, f.d.escala());
   f.c.aposRedispor();
   EXPECT_EQ(f.c.foco(), "tenant");
   EXPECT_EQ(f.c.posicao(), 5u);
@@ -462,12 +461,12 @@ TEST(ControleCena, CenaRedispostaGuardaODigitadoEOFocoESoEsqueceAreasQueSairam) 
 namespace tocaviso {
 namespace {
 
-visual::Cena lista(const std::string& inicial = {}) {
-  std::vector<visual::LinhaLista> l = {
+cenas::Cena lista(const std::string& inicial = {}) {
+  std::vector<cenas::LinhaLista> l = {
       {"7", "check", "51 3333-4444", "hoje", "", ""},
       {"5", "aviso", "51 3333-5555", "hoje", "o aviso não chegou ao sistema", "Reenviar"},
       {"2", "telefone", "Número não identificado", "ontem", "", ""}};
-  return visual::cenaLigacoes("1", l, true, false, "", inicial);
+  return cenas::cenaLigacoes("1", l, true, false, "", inicial);
 }
 
 TEST(ControleCena, CimaEBaixoPercorremAsLinhasEEnterEscolheAFocada) {

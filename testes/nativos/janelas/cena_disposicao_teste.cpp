@@ -20,10 +20,10 @@
 namespace tocaviso {
 namespace {
 
-using visual::Desenho;
+using cenas::Desenho;
 
 // Every line of text one frame of the laid-out scene draws, in device pixels.
-std::vector<visual::LinhaDeTexto> textosDoQuadro(const Desenho& d, const visual::Estado& estado) {
+std::vector<visual::LinhaDeTexto> textosDoQuadro(const Desenho& d, const cenas::Estado& estado) {
   const auto [w, h] = d.tamanho();
   visual::Imagem img = visual::novaImagem(w, h);
   visual::CacheMascaras cache;
@@ -37,9 +37,9 @@ std::vector<visual::LinhaDeTexto> textosDoQuadro(const Desenho& d, const visual:
 // The "?" marks are glyphs on icons, not text to read.
 bool ehCorpo(const visual::LinhaDeTexto& l) { return l.texto != "?"; }
 
-std::vector<std::string> camposComDica(const visual::Cena& c) {
+std::vector<std::string> camposComDica(const cenas::Cena& c) {
   std::vector<std::string> r;
-  for (const visual::Campo& campo : c.campos)
+  for (const cenas::Campo& campo : c.campos)
     if (campo.dica) r.push_back(campo.id);
   return r;
 }
@@ -56,7 +56,7 @@ void PrintTo(const Caso& c, std::ostream* os) {
 
 std::vector<Caso> casos() {
   std::vector<Caso> r;
-  for (const visual::Amostra& a : visual::catalogo())
+  for (const cenas::Amostra& a : cenas::catalogo())
     for (int altura : {560, 700, 1000}) {
       r.push_back({a.nome, altura, false});
       if (!camposComDica(a.cena).empty()) r.push_back({a.nome, altura, true});
@@ -68,8 +68,8 @@ class TelaPequena : public testing::TestWithParam<Caso> {};
 
 TEST_P(TelaPequena, CabeComCorpoDe11PxSemTextosSobrepostosNemForaDoCartao) {
   const Caso caso = GetParam();
-  visual::Amostra amostra;
-  for (visual::Amostra& a : visual::catalogo())
+  cenas::Amostra amostra;
+  for (cenas::Amostra& a : cenas::catalogo())
     if (a.nome == caso.amostra) amostra = std::move(a);
   // The call list is paged to the rows that fit the work area, as its flow does.
   if (const size_t n = linhasPorPagina(caso.alturaUtil); amostra.cena.linhas.size() > n)
@@ -107,7 +107,7 @@ TEST_P(TelaPequena, CabeComCorpoDe11PxSemTextosSobrepostosNemForaDoCartao) {
       EXPECT_FALSE(sx > 0.5 && sy > -1) << "\"" << a.texto << "\" against \"" << b.texto << "\"";
     }
   // Every clickable area lies on the card.
-  for (const visual::Area& a : d.areas())
+  for (const cenas::Area& a : d.areas())
     EXPECT_TRUE(a.x >= c[0] && a.y >= c[1] && a.x + a.w <= c[0] + c[2] && a.y + a.h <= c[1] + c[3])
         << a.id;
   RecordProperty("corpo_minimo_px", std::to_string(menor));
@@ -122,15 +122,15 @@ INSTANTIATE_TEST_SUITE_P(Catalogo, TelaPequena, testing::ValuesIn(casos()),
                            return n;
                          });
 
-visual::Cena cenaDeConfiguracao() { return visual::cenaConfigurar("1.3.0", ".tocaviso.exemplo"); }
+cenas::Cena cenaDeConfiguracao() { return cenas::cenaConfigurar("1.3.0", ".tocaviso.exemplo"); }
 
 // Today's numbers that the compact layout answers: at 1366×768 the card was drawn at ×0.79 with
 // its smallest text 9.5 px high, at 1024×600 at ×0.61.
 TEST(DisposicaoCompacta, CompactaSoQuandoNaoCabeEComMaisEscalaQueReduzida) {
-  const visual::Cena c = cenaDeConfiguracao();
+  const cenas::Cena c = cenaDeConfiguracao();
   EXPECT_FALSE(desenhoQueCabe(c, 1, 1000).disposicao().compacta);
   EXPECT_FALSE(
-      desenhoQueCabe(visual::cenaInfo("", "Uma mensagem.", "1.3.0"), 1, 560).disposicao().compacta);
+      desenhoQueCabe(cenas::cenaInfo("", "Uma mensagem.", "1.3.0"), 1, 560).disposicao().compacta);
   for (int altura : {560, 728}) {
     const Desenho d = desenhoQueCabe(c, 1, altura);
     EXPECT_TRUE(d.disposicao().compacta) << altura;
@@ -141,7 +141,7 @@ TEST(DisposicaoCompacta, CompactaSoQuandoNaoCabeEComMaisEscalaQueReduzida) {
 
 // A window that lays its scene out again when the hint box folds or opens, as the Win32 one.
 struct JanelaPequena {
-  visual::Cena cena = cenaDeConfiguracao();
+  cenas::Cena cena = cenaDeConfiguracao();
   int alturaUtil;
   std::vector<std::string> abertas;
   Desenho d;
@@ -162,13 +162,13 @@ struct JanelaPequena {
               d = desenhoQueCabe(cena, 1, alturaUtil, abertas);
             }) {}
 
-  const visual::Area* area(const std::string& id) const {
-    for (const visual::Area& a : d.areas())
+  const cenas::Area* area(const std::string& id) const {
+    for (const cenas::Area& a : d.areas())
       if (a.id == id) return &a;
     return nullptr;
   }
   void clicar(const std::string& id) {
-    const visual::Area* a = area(id);
+    const cenas::Area* a = area(id);
     ASSERT_NE(a, nullptr) << id;
     const int x = static_cast<int>((a->x + a->w / 2) * d.escala());
     const int y = static_cast<int>((a->y + a->h / 2) * d.escala());
@@ -204,8 +204,8 @@ TEST(DisposicaoCompacta, DicaDobradaAbreEFechaComCliqueEnterEEspaco) {
   j.c.caractere('x', nullptr);
   j.c.caractere(0x08, nullptr);
   j.c.tecla(Tecla::Apagar);
-  EXPECT_TRUE(visual::valorDe(j.c.valores(), "tenant").empty());
-  EXPECT_TRUE(visual::valorDe(j.c.valores(), "dica:tenant").empty());
+  EXPECT_TRUE(cenas::valorDe(j.c.valores(), "tenant").empty());
+  EXPECT_TRUE(cenas::valorDe(j.c.valores(), "dica:tenant").empty());
   j.c.caractere(' ', nullptr);
   EXPECT_TRUE(j.aberta());
   j.c.tecla(Tecla::Enter);
@@ -218,7 +218,7 @@ TEST(DisposicaoCompacta, DicaDobradaAbreEFechaComCliqueEnterEEspaco) {
   j.c.tecla(Tecla::TabAnterior);
   EXPECT_EQ(j.c.foco(), "ddd");
   j.c.tecla(Tecla::Escape);
-  EXPECT_EQ(j.c.resultado(), visual::kBotaoAgoraNao);
+  EXPECT_EQ(j.c.resultado(), cenas::kBotaoAgoraNao);
 }
 
 TEST(DisposicaoCompacta, SemDicaDobradaQuandoCabe) {
@@ -239,7 +239,7 @@ TEST(DisposicaoCompacta, EscalaDoMonitorEDisposicaoDoMesmoTamanhoEmPolegadas) {
   EXPECT_DOUBLE_EQ(escalaDoMonitor(0, 144), 1.5);
   EXPECT_DOUBLE_EQ(escalaDoMonitor(std::nullopt, 0), 1.0);
 
-  const visual::Cena c = cenaDeConfiguracao();
+  const cenas::Cena c = cenaDeConfiguracao();
   const Desenho a96 = desenhoQueCabe(c, escalaDoMonitor(96, 144), 560);
   const Desenho a144 = desenhoQueCabe(c, escalaDoMonitor(144, 96), 840);
   EXPECT_TRUE(a144.disposicao().compacta);
@@ -253,8 +253,8 @@ TEST(DisposicaoCompacta, EscalaDoMonitorEDisposicaoDoMesmoTamanhoEmPolegadas) {
 }
 
 TEST(TamanhoDaJanela, AlturaCabeEm97PorCentoDaAreaUtil) {
-  const visual::Cena c = visual::cenaConfigurar("1.3.0", ".tocaviso.exemplo");
-  const int alta = visual::Desenho(c, 1.5).tamanho().second;
+  const cenas::Cena c = cenas::cenaConfigurar("1.3.0", ".tocaviso.exemplo");
+  const int alta = cenas::Desenho(c, 1.5).tamanho().second;
   // A card that does not fit is laid out compactly first, at the screen's scale while that fits.
   struct Caso {
     int areaUtil;
@@ -266,7 +266,7 @@ TEST(TamanhoDaJanela, AlturaCabeEm97PorCentoDaAreaUtil) {
                {alta * 2 / 3, -1, true},
                {alta / 4, 1.0, true}};
   for (const auto& caso : casos) {
-    visual::Desenho d = desenhoQueCabe(c, 1.5, caso.areaUtil);
+    cenas::Desenho d = desenhoQueCabe(c, 1.5, caso.areaUtil);
     EXPECT_EQ(d.disposicao().compacta, caso.compacta) << caso.areaUtil;
     if (caso.escala > 0) {
       EXPECT_DOUBLE_EQ(d.escala(), caso.escala) << caso.areaUtil;
@@ -337,24 +337,24 @@ TEST(CopiaDoQuadro, TrocaVermelhoEAzulNosPixelsQueOsDoisTem) {
 // of ticks (the caret, the sheen, hover on and off, typing, an error) it must hold exactly what a
 // whole copy of each frame gives.
 TEST(CopiaDoQuadro, SoOQueMudouIgualAQuadroInteiro) {
-  visual::Desenho d(visual::cenaConfigurar("1.3.0", ".exemplo.com"), 1.5);
+  cenas::Desenho d(cenas::cenaConfigurar("1.3.0", ".exemplo.com"), 1.5);
   const auto [w, h] = d.tamanho();
   std::vector<uint8_t> parcial(static_cast<size_t>(w) * h * 4), inteiro(parcial.size());
-  visual::Estado s;
+  cenas::Estado s;
   s.foco = "tenant";
   copiarQuadro(d.quadro(s), parcial.data(), w, h);
   ASSERT_EQ(d.alterados().size(), 1u) << "the first frame changes the whole image";
   for (int i = 1; i < 60; ++i) {
     s.t = 0.11 * i;
-    if (i == 10) s.hover = d.principal();
-    if (i == 20) s.hover = "campo:ddd";
+    if (i == 10) s.apontado = d.principal();
+    if (i == 20) s.apontado = "campo:ddd";
     if (i == 25) s.valores["tenant"] = "loja";
     if (i == 30)  // long enough to wrap: the field's region grows, then shrinks back
       s.erros["tenant"] =
           "Este endereço não parece o do seu sistema: use só o nome que vem antes do domínio, "
           "sem espaços, acentos nem barras.";
     if (i == 40) s.erros.clear();
-    if (i == 45) s.hover.clear();
+    if (i == 45) s.apontado.clear();
     const visual::Imagem& q = d.quadro(s);
     copiarQuadro(q, parcial.data(), w, h, d.alterados());
     copiarQuadro(q, inteiro.data(), w, h);

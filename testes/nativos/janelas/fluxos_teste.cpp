@@ -15,7 +15,7 @@
 namespace tocaviso {
 namespace {
 
-using visual::MapaTexto;
+using cenas::MapaTexto;
 
 // A scripted user: each shown scene is recorded with the values it opened with, and answered with
 // the next step of the script (which may also type into the fields).
@@ -38,7 +38,7 @@ struct Usuario {
   std::vector<Config> perguntas;
   Status respostaConsole = Erro("tenant não configurado");
 
-  std::optional<std::string> mostrar(MapaTexto& v, const visual::Cena& c,
+  std::optional<std::string> mostrar(MapaTexto& v, const cenas::Cena& c,
                                      const Acompanhamento* acompanhar) {
     titulos.push_back(c.titulo);
     comAjuda.push_back(c.ajuda);
@@ -57,7 +57,7 @@ struct Usuario {
       p.mudar();
       // ... and on every change of the state, also when what it shows did not change.
       for (int vez = 0; vez < 2 && acompanhar; ++vez) {
-        std::optional<visual::Cena> nova = (*acompanhar)();
+        std::optional<cenas::Cena> nova = (*acompanhar)();
         renovadas.push_back(nova ? std::optional(nova->itens[0].texto) : std::nullopt);
       }
     }
@@ -66,8 +66,8 @@ struct Usuario {
 
   AreaDeTrabalho area() {
     AreaDeTrabalho a;
-    a.mostrarCena = [this](MapaTexto& v, const visual::Cena& c) { return mostrar(v, c, nullptr); };
-    a.mostrarCenaQueSegue = [this](MapaTexto& v, const visual::Cena& c,
+    a.mostrarCena = [this](MapaTexto& v, const cenas::Cena& c) { return mostrar(v, c, nullptr); };
+    a.mostrarCenaQueSegue = [this](MapaTexto& v, const cenas::Cena& c,
                                    const Acompanhamento& acompanhar) {
       return mostrar(v, c, &acompanhar);
     };
@@ -130,7 +130,7 @@ TEST_F(Fluxos, AjudaNoMeioVoltaParaAMesmaCenaComOQueFoiDigitado) {
   EXPECT_TRUE(configurar(u.area(), app));
   EXPECT_EQ(u.titulos,
             (std::vector<std::string>{kTituloConfigurar, kTituloAjuda, kTituloConfigurar}));
-  EXPECT_EQ(visual::valorDe(u.abertos[2], "tenant"), "meio");
+  EXPECT_EQ(cenas::valorDe(u.abertos[2], "tenant"), "meio");
   EXPECT_EQ(app.configAtual().tenant, "meio");
   EXPECT_EQ(app.configAtual().ddd, "11");
 }
@@ -209,7 +209,7 @@ TEST_F(Fluxos, SituacaoComTrocarAbreAConfiguracaoPreenchida) {
 TEST_F(Fluxos, SituacaoSoDaCenaNovaQuandoOQueElaDizMuda) {
   app.trocarConfig([](Config& c) { c.tenant = "loja"; }).ok();
   const Acompanhamento renovar = seguirSituacao(app);
-  std::optional<visual::Cena> primeira = renovar();
+  std::optional<cenas::Cena> primeira = renovar();
   ASSERT_TRUE(primeira);
   EXPECT_EQ(primeira->itens[0].texto, "Procurando a bina…");
   std::uint64_t id = 0;
@@ -262,7 +262,7 @@ TEST_F(Fluxos, SituacaoSoDaCenaNovaQuandoOQueElaDizMuda) {
   };
   for (const Passo& p : passos) {
     p.mudar();
-    std::optional<visual::Cena> nova = renovar();
+    std::optional<cenas::Cena> nova = renovar();
     ASSERT_EQ(nova.has_value(), !p.itens.empty()) << p.nome;
     if (!nova) continue;
     std::vector<std::string> itens, marcas;
@@ -439,9 +439,9 @@ TEST_F(Fluxos, ProntoNomeiaOSistemaQuandoNinguemDigitouOTenant) {
   };
   for (const Caso& c : casos) {
     (void)app.trocarConfig([&](Config& cfg) { cfg.url = c.url; });
-    std::vector<visual::Item> itens;
+    std::vector<cenas::Item> itens;
     AreaDeTrabalho area;
-    area.mostrarCena = [&](MapaTexto&, const visual::Cena& cena) -> std::optional<std::string> {
+    area.mostrarCena = [&](MapaTexto&, const cenas::Cena& cena) -> std::optional<std::string> {
       itens = cena.itens;
       return "ok";
     };
@@ -489,13 +489,13 @@ Ligacao ligacaoTeste(uint64_t id, const std::string& numero, EtapaAviso etapa, i
 // once up, and the list, the clipboard and the resends are the test's.
 struct Lista {
   std::deque<std::string> respostas;
-  std::vector<visual::Cena> cenas;
+  std::vector<cenas::Cena> cenas;
   std::vector<Ligacao> ligacoes;
   std::vector<std::string> copiados;
   std::vector<uint64_t> reenviados;
   std::function<void(Lista&)> depoisDeLer;  // runs right after the list is read (once)
   std::function<void(Lista&)> aoAbrir;      // runs while a scene is open (a call arriving)
-  std::vector<visual::Cena> renovadas;      // what an open window was given to show instead
+  std::vector<cenas::Cena> renovadas;       // what an open window was given to show instead
   double altura = 1000;
 
   std::optional<std::string> responder() {
@@ -506,18 +506,18 @@ struct Lista {
   }
   AreaDeTrabalho area() {
     AreaDeTrabalho a;
-    a.mostrarCena = [this](MapaTexto&, const visual::Cena& c) {
+    a.mostrarCena = [this](MapaTexto&, const cenas::Cena& c) {
       cenas.push_back(c);
       return responder();
     };
-    a.mostrarCenaQueSegue = [this](MapaTexto&, const visual::Cena& c,
+    a.mostrarCenaQueSegue = [this](MapaTexto&, const cenas::Cena& c,
                                    const Acompanhamento& acompanhar) {
       // The window looks at the state once it is up: what changed while it was being made shows.
-      std::optional<visual::Cena> agora = acompanhar();
+      std::optional<cenas::Cena> agora = acompanhar();
       cenas.push_back(agora ? *agora : c);
       if (aoAbrir) {
         aoAbrir(*this);
-        if (std::optional<visual::Cena> nova = acompanhar()) renovadas.push_back(*nova);
+        if (std::optional<cenas::Cena> nova = acompanhar()) renovadas.push_back(*nova);
       }
       return responder();
     };
@@ -543,7 +543,7 @@ struct Lista {
     f.hoje = hojeTeste;
     return f;
   }
-  std::vector<std::string> titulosDasLinhas(const visual::Cena& cena) const {
+  std::vector<std::string> titulosDasLinhas(const cenas::Cena& cena) const {
     std::vector<std::string> r;
     for (const auto& l : cena.linhas) r.push_back(l.titulo);
     return r;
@@ -552,7 +552,7 @@ struct Lista {
 
 TEST(FluxoLigacoes, VaziaDizQueNaoHaLigacoesEFechaComEsc) {
   Lista l;
-  l.respostas = {visual::kIdFechar};
+  l.respostas = {cenas::kIdFechar};
   mostrarLigacoes(l.area(), l.fonte());
   ASSERT_EQ(l.cenas.size(), 1u);
   EXPECT_EQ(l.cenas[0].titulo, "Últimas ligações");
@@ -567,7 +567,7 @@ TEST(FluxoLigacoes, LinhasDaMaisNovaComOsTextosEReenviarSoNaFalha) {
                 ligacaoTeste(2, "1133334444", EtapaAviso::Falhou, 20),
                 ligacaoTeste(1, "", EtapaAviso::NaoEnviado, 10)};
   l.ligacoes[2].recebido = "P";
-  l.respostas = {visual::kBotaoOk};
+  l.respostas = {cenas::kBotaoOk};
   mostrarLigacoes(l.area(), l.fonte());
   ASSERT_EQ(l.cenas.size(), 1u);
   const auto& linhas = l.cenas[0].linhas;
@@ -599,7 +599,7 @@ TEST(FluxoLigacoes, EscolherCopiaOsDigitosEReenviarMandaDeNovo) {
   Lista l;
   l.ligacoes = {ligacaoTeste(2, "1133334444", EtapaAviso::Falhou),
                 ligacaoTeste(1, "", EtapaAviso::NaoEnviado)};
-  l.respostas = {"linha:2", "linha:1", "acao:2", visual::kIdFechar};
+  l.respostas = {"linha:2", "linha:1", "acao:2", cenas::kIdFechar};
   mostrarLigacoes(l.area(), l.fonte());
   ASSERT_EQ(l.cenas.size(), 4u);
   EXPECT_EQ(l.copiados, std::vector<std::string>{"1133334444"});  // nothing to copy without one
@@ -622,16 +622,16 @@ TEST(FluxoLigacoes, PaginasPelaAlturaDaTelaSemEncolher) {
   ASSERT_LT(n, 15u);
   // Every page, with both links, fits in the height unshrunk; one row more would not.
   const auto cabe = [&](size_t linhas) {
-    std::vector<visual::LinhaLista> v(linhas,
-                                      {"1", "check", "11 3333-4444", "hoje às 14:00", "", ""});
-    return visual::Desenho(visual::cenaLigacoes("1", v, true, true), 1).altura() <=
+    std::vector<cenas::LinhaLista> v(linhas,
+                                     {"1", "check", "11 3333-4444", "hoje às 14:00", "", ""});
+    return cenas::Desenho(cenas::cenaLigacoes("1", v, true, true), 1).altura() <=
            kFracaoAlturaUtil * l.altura;
   };
   EXPECT_TRUE(cabe(n));
   EXPECT_FALSE(cabe(n + 1));
 
-  l.respostas = {visual::kLinkMaisAntigas, visual::kLinkMaisAntigas, visual::kLinkMaisRecentes,
-                 visual::kIdFechar};
+  l.respostas = {cenas::kLinkMaisAntigas, cenas::kLinkMaisAntigas, cenas::kLinkMaisRecentes,
+                 cenas::kIdFechar};
   mostrarLigacoes(l.area(), l.fonte());
   ASSERT_EQ(l.cenas.size(), 4u);
   EXPECT_EQ(l.cenas[0].linhas.size(), n);
@@ -655,7 +655,7 @@ TEST(FluxoLigacoes, ACenaAbertaSegueAsLigacoesNovas) {
     x.ligacoes.insert(x.ligacoes.begin(), ligacaoTeste(2, "1155556666", EtapaAviso::Enviando));
     x.ligacoes[1].aviso = {EtapaAviso::Entregue, FalhaAviso::Nenhuma, 200};
   };
-  l.respostas = {visual::kIdFechar};
+  l.respostas = {cenas::kIdFechar};
   mostrarLigacoes(l.area(), l.fonte());
   ASSERT_EQ(l.cenas.size(), 1u);
   ASSERT_EQ(l.renovadas.size(), 1u);
@@ -673,7 +673,7 @@ TEST(FluxoLigacoes, ODesfechoQueChegaLogoDepoisDaLeituraApareceQuandoACenaSobe) 
   l.depoisDeLer = [](Lista& x) {
     x.ligacoes[1].aviso = {EtapaAviso::Entregue, FalhaAviso::Nenhuma, 200};
   };
-  l.respostas = {visual::kIdFechar};
+  l.respostas = {cenas::kIdFechar};
   mostrarLigacoes(l.area(), l.fonte());
   ASSERT_EQ(l.cenas.size(), 1u);
   EXPECT_EQ(l.cenas[0].linhas.at(1).detalhe, "aviso entregue");
@@ -684,7 +684,7 @@ TEST(FluxoLigacoes, OTextoDeUmaBinaSemNumeroEhCortado) {
   l.ligacoes = {ligacaoTeste(1, "", EtapaAviso::NaoEnviado)};
   // Characters, not bytes: the 48th is the "o" after the "çã".
   l.ligacoes[0].recebido = std::string(20, 'x') + "ção" + std::string(4000, 'y');
-  l.respostas = {visual::kIdFechar};
+  l.respostas = {cenas::kIdFechar};
   mostrarLigacoes(l.area(), l.fonte());
   const std::string& t = l.cenas.at(0).linhas.at(0).titulo;
   EXPECT_EQ(t, "Número não identificado (" + std::string(20, 'x') + "ção…");
@@ -695,18 +695,18 @@ TEST(FluxoLigacoes, ASituacaoLevaALista) {
   App app(Config{}, nullptr);
   (void)app.registrarLigacao("1133334444");
   AreaDeTrabalho a = l.area();
-  l.respostas = {visual::kLinkLigacoes, visual::kIdFechar};
+  l.respostas = {cenas::kLinkLigacoes, cenas::kIdFechar};
   mostrarSituacao(a, app, l.fonte());
   ASSERT_EQ(l.cenas.size(), 2u);
   const auto& itens = l.cenas[0].itens;
-  auto it = std::find_if(itens.begin(), itens.end(), [](const visual::Item& i) { return i.link; });
+  auto it = std::find_if(itens.begin(), itens.end(), [](const cenas::Item& i) { return i.link; });
   ASSERT_NE(it, itens.end());
   EXPECT_EQ(it->texto.rfind("Última ligação: ", 0), 0u);
   EXPECT_EQ(it->link->rotulo, "Ver as últimas ligações");
   EXPECT_EQ(l.cenas[1].titulo, "Últimas ligações");
   // Without a list, no link.
   l.cenas.clear();
-  l.respostas = {visual::kIdFechar};
+  l.respostas = {cenas::kIdFechar};
   mostrarSituacao(a, app);
   ASSERT_EQ(l.cenas.size(), 1u);
   for (const auto& i : l.cenas[0].itens) EXPECT_FALSE(i.link);

@@ -508,7 +508,7 @@ TEST_F(Inicio, OrigemDoTenantChegaAoProntoEAoInstalado) {
 
 TEST_F(Inicio, SemTenantAbreACenaESegueComOTenantDado) {
   AreaDeTrabalho area;
-  area.mostrarCena = [this](visual::MapaTexto& v, const visual::Cena& cena) {
+  area.mostrarCena = [this](cenas::MapaTexto& v, const cenas::Cena& cena) {
     passos.push_back("cena: " + cena.titulo);
     v["tenant"] = "minhaloja";
     return std::optional<std::string>("sim");
@@ -524,7 +524,7 @@ TEST_F(Inicio, SemTenantAbreACenaESegueComOTenantDado) {
 TEST_F(Inicio, SemJanelaPerguntaNoConsoleESemRespostaTerminaSemSubir) {
   std::string perguntas;
   AreaDeTrabalho area;
-  area.mostrarCena = [](visual::MapaTexto&, const visual::Cena&) {
+  area.mostrarCena = [](cenas::MapaTexto&, const cenas::Cena&) {
     return std::optional<std::string>();
   };
   area.perguntarConsole = [&](Config& c) {

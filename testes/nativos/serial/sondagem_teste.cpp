@@ -17,7 +17,8 @@ struct BancadaDeSondagem {
   Linha linha;
   std::unique_ptr<PortaFalsa> porta;
 
-  explicit BancadaDeSondagem(int baud, std::function<void(Linha&, std::string_view)> aparelho = {}) {
+  explicit BancadaDeSondagem(int baud,
+                             std::function<void(Linha&, std::string_view)> aparelho = {}) {
     linha.relogio = &relogio;
     linha.baud = baud;
     linha.aoEscrever = std::move(aparelho);

@@ -231,7 +231,7 @@ int contarThreads() {
   THREADENTRY32 t{};
   t.dwSize = sizeof t;
   int n = 0;
-  for (BOOL ok = Thread32First(foto.get(), &t); ok; ok = Thread32Next(foto.get(), &t))
+  for (BOOL ok = Thread32First(foto.valor(), &t); ok; ok = Thread32Next(foto.valor(), &t))
     n += t.th32OwnerProcessID == GetCurrentProcessId();
   return n;
 }

@@ -72,7 +72,7 @@ std::string nomeDoDialogo(HWND janela) {
   if (!a) return {};
   tocaviso::TextoBstr b;
   if (a->get_accName(tocaviso::teste::filhoId(CHILDID_SELF), b.receber()) != S_OK) return {};
-  return tocaviso::teste::bstrParaUtf8(b.get());
+  return tocaviso::teste::bstrParaUtf8(b.valor());
 }
 
 }  // namespace
@@ -103,7 +103,7 @@ int wmain(int argc, wchar_t** argv) {
       return 2;
   }
   // Before any window, hook or COM apartment of this thread: only then may it change desktop.
-  if (mesa && eventos > 0 && !SetThreadDesktop(mesa.get())) return 4;
+  if (mesa && eventos > 0 && !SetThreadDesktop(mesa.valor())) return 4;
   tocaviso::ApartamentoCom apartamento(COINIT_APARTMENTTHREADED);
   std::string linhas;
   auto escrever = [&linhas](const json& j) { linhas += j.dump() + "\n"; };
@@ -120,7 +120,7 @@ int wmain(int argc, wchar_t** argv) {
   for (;;) {
     const LONG resta = static_cast<LONG>(fim - GetTickCount());
     janela =
-        tocaviso::teste::janelaDaCena(0, resta > 0 ? static_cast<DWORD>(resta) : 0, mesa.get());
+        tocaviso::teste::janelaDaCena(0, resta > 0 ? static_cast<DWORD>(resta) : 0, mesa.valor());
     if (!janela || titulo.empty() || nomeDoDialogo(janela) == titulo) break;
     if (resta <= 0) {
       janela = nullptr;
@@ -138,10 +138,10 @@ int wmain(int argc, wchar_t** argv) {
                                                   IID_IAccessible, raiz.receberVoid());
     if (FAILED(hr))
       escrever({{"erro", "AccessibleObjectFromWindow"}, {"hr", static_cast<long>(hr)}});
-    for (const ParteLida& p : tocaviso::teste::lerArvore(raiz.get())) escrever(comoJson(p));
+    for (const ParteLida& p : tocaviso::teste::lerArvore(raiz.valor())) escrever(comoJson(p));
     if (!acionar.empty() && raiz)
       escrever({{"acionado", acionar},
-                {"hr", static_cast<long>(tocaviso::teste::acionar(raiz.get(), acionar))}});
+                {"hr", static_cast<long>(tocaviso::teste::acionar(raiz.valor(), acionar))}});
   }
   if (ouvinte) {
     size_t escritos = 0;

@@ -51,8 +51,8 @@ std::string quedaDoFilho(const teste::PastaAcentuada& pasta, const wchar_t* modo
   Handle processo =
       teste::iniciarProcesso(exe, std::wstring(modo) + L" \"" + largo(arquivo) + L"\"");
   if (!processo) return "<não iniciou>";
-  WaitForSingleObject(processo.get(), 30000);
-  GetExitCodeProcess(processo.get(), &codigo);
+  WaitForSingleObject(processo.valor(), 30000);
+  GetExitCodeProcess(processo.valor(), &codigo);
   return teste::ler(arquivo);
 }
 

@@ -57,8 +57,8 @@ TEST_F(InstalacaoWindows, InstaladoRodandoVaiParaOOld) {
   ASSERT_TRUE(rodando);
   Sleep(300);  // let the loader map the file
   auto [caminho, erro] = instalarCopia(origem());
-  TerminateProcess(rodando.get(), 0);
-  WaitForSingleObject(rodando.get(), 5000);
+  TerminateProcess(rodando.valor(), 0);
+  WaitForSingleObject(rodando.valor(), 5000);
   ASSERT_FALSE(erro.has_value()) << erro->mensagem();
   EXPECT_EQ(caminho, instalado());
   EXPECT_EQ(teste::ler(instalado()), "programa novo");

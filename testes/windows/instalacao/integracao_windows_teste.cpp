@@ -71,12 +71,12 @@ TarefaLida lerTarefa() {
   if (FAILED(s->Connect(v, v, v, v))) return t;
   Com<ITaskFolder> raiz;
   TextoBstr barra(L"\\"), nome(L"Tocaviso Reabrir");
-  if (FAILED(s->GetFolder(barra.get(), raiz.receber()))) return t;
+  if (FAILED(s->GetFolder(barra.valor(), raiz.receber()))) return t;
   Com<IRegisteredTask> reg;
-  if (FAILED(raiz->GetTask(nome.get(), reg.receber())) || !reg) return t;
+  if (FAILED(raiz->GetTask(nome.valor(), reg.receber())) || !reg) return t;
   t.existe = true;
   TextoBstr xml;
-  if (SUCCEEDED(reg->get_Xml(xml.receber())) && xml.get()) t.xml = xml.get();
+  if (SUCCEEDED(reg->get_Xml(xml.receber())) && xml.valor()) t.xml = xml.valor();
   Com<ITaskDefinition> def;
   if (FAILED(reg->get_Definition(def.receber()))) return t;
   Com<ITaskSettings> cfg;
@@ -88,8 +88,8 @@ TarefaLida lerTarefa() {
       SUCCEEDED(acoes->get_Item(1, acao.receber())) && SUCCEEDED(acao.pedir(exec))) {
     t.acoesLidas = true;
     TextoBstr p, a;
-    if (SUCCEEDED(exec->get_Path(p.receber())) && p.get()) t.comando = p.get();
-    if (SUCCEEDED(exec->get_Arguments(a.receber())) && a.get()) t.argumentos = a.get();
+    if (SUCCEEDED(exec->get_Path(p.receber())) && p.valor()) t.comando = p.valor();
+    if (SUCCEEDED(exec->get_Arguments(a.receber())) && a.valor()) t.argumentos = a.valor();
   }
   Com<ITriggerCollection> gatilhos;
   Com<ITrigger> g;
@@ -100,8 +100,8 @@ TarefaLida lerTarefa() {
     g->get_Type(&t.gatilho);
     TextoBstr i;
     if (SUCCEEDED(g->get_Repetition(rep.receber())) && SUCCEEDED(rep->get_Interval(i.receber())) &&
-        i.get())
-      t.intervalo = i.get();
+        i.valor())
+      t.intervalo = i.valor();
   }
   return t;
 }
@@ -243,7 +243,7 @@ TEST_F(IntegracaoWindows, LigarRegistraTudoParaOCaminho) {
   ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kDesinstalar, 0, KEY_SET_VALUE, k.receber()),
             ERROR_SUCCESS);
   const wchar_t antiga[] = L"20200101";
-  RegSetValueExW(k.get(), L"InstallDate", 0, REG_SZ, reinterpret_cast<const BYTE*>(antiga),
+  RegSetValueExW(k.valor(), L"InstallDate", 0, REG_SZ, reinterpret_cast<const BYTE*>(antiga),
                  sizeof antiga);
   ASSERT_TRUE(registrarDesinstalar(exe, "1.3.0", "https://www.brevanta.com.br").ok());
   EXPECT_EQ(textoRegistro(kDesinstalar, L"InstallDate"), L"20200101");

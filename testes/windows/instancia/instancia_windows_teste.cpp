@@ -22,13 +22,13 @@ std::string filho() {
 
 // Waits for a child and gives its exit status, or -1 when it did not end within `ms`.
 int status(const Handle& h, DWORD ms) {
-  if (WaitForSingleObject(h.get(), ms) != WAIT_OBJECT_0) {
-    TerminateProcess(h.get(), 9);
-    WaitForSingleObject(h.get(), 5000);
+  if (WaitForSingleObject(h.valor(), ms) != WAIT_OBJECT_0) {
+    TerminateProcess(h.valor(), 9);
+    WaitForSingleObject(h.valor(), 5000);
     return -1;
   }
   DWORD c = 0;
-  GetExitCodeProcess(h.get(), &c);
+  GetExitCodeProcess(h.valor(), &c);
   return static_cast<int>(c);
 }
 
@@ -64,8 +64,8 @@ TEST(InstanciaWindows, EsperaACopiaAntigaSairOuDesisteEm15s) {
     const auto t = Relogio::now();
     EXPECT_EQ(status(teste::iniciarProcesso(filho(), L"esperar"), 30000), 1);
     EXPECT_GT(segundosDesde(t), 14.5);
-    TerminateProcess(antiga.get(), 0);
-    WaitForSingleObject(antiga.get(), 5000);
+    TerminateProcess(antiga.valor(), 0);
+    WaitForSingleObject(antiga.valor(), 5000);
   }
   // Nobody left: the wait answers at once.
   const auto t = Relogio::now();
@@ -89,7 +89,7 @@ TEST(InstanciaWindows, AvisoDeSairEncerraACopiaEmUsoTambemComOMenuAberto) {
       Sleep(50);
     if (std::wstring(modo) == L"menu") {
       if (!teste::haJanelas()) GTEST_SKIP() << "sem tela: nenhum menu pode abrir";
-      const DWORD pid = GetProcessId(copia.get());
+      const DWORD pid = GetProcessId(copia.valor());
       bool aberto = false;
       for (int i = 0; i < 200 && !(aberto = teste::menuAbertoDe(pid)); ++i) Sleep(50);
       ASSERT_TRUE(aberto) << "o menu da bandeja não abriu";
@@ -156,9 +156,9 @@ TEST(InstanciaWindows, SinalDeSairTomadoNaoDeixaDuasCopias) {
   Sleep(500);
   avisarParaSair();
   EXPECT_EQ(status(teste::iniciarProcesso(filho(), L"esperar"), 30000), 1);
-  EXPECT_EQ(WaitForSingleObject(copia.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
-  TerminateProcess(copia.get(), 0);
-  WaitForSingleObject(copia.get(), 5000);
+  EXPECT_EQ(WaitForSingleObject(copia.valor(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  TerminateProcess(copia.valor(), 0);
+  WaitForSingleObject(copia.valor(), 5000);
 }
 
 // Opening it again: with nobody taking the request (no running copy, or the event made by someone

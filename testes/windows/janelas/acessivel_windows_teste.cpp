@@ -39,12 +39,11 @@ bool comTela() {
 // A scene shown on a thread of its own until it is answered; this thread reads it.
 class CenaNumaThread {
  public:
-  using Mostrar =
-      std::function<std::optional<std::string>(visual::MapaTexto&, const visual::Cena&)>;
+  using Mostrar = std::function<std::optional<std::string>(cenas::MapaTexto&, const cenas::Cena&)>;
 
-  explicit CenaNumaThread(visual::Cena cena, Mostrar mostrar = mostrarCena)
+  explicit CenaNumaThread(cenas::Cena cena, Mostrar mostrar = mostrarCena)
       : cena_(std::move(cena)), fio_([this, mostrar] {
-          visual::MapaTexto valores;
+          cenas::MapaTexto valores;
           resposta_ = mostrar(valores, cena_);
           acabou_ = true;
         }) {
@@ -67,7 +66,7 @@ class CenaNumaThread {
   }
 
  private:
-  visual::Cena cena_;
+  cenas::Cena cena_;
   std::optional<std::string> resposta_;
   std::atomic<bool> acabou_{false};
   std::thread fio_;
@@ -102,7 +101,7 @@ class AcessivelWindows : public testing::Test {
 TEST_F(AcessivelWindows, ConfiguracaoDigitadaComEventosEAcaoPadrao) {
   teste::OuvinteDeEventos ouvinte(GetCurrentProcessId());
   ASSERT_TRUE(ouvinte.ouvindo());
-  CenaNumaThread cena(visual::cenaConfigurar("1.3.0", ".tocaviso.exemplo"));
+  CenaNumaThread cena(cenas::cenaConfigurar("1.3.0", ".tocaviso.exemplo"));
   ASSERT_NE(cena.janela(), nullptr);
   // The scene says it opened, and where the keyboard is.
   EXPECT_TRUE(ouvinte.esperar(10000, [&] {
@@ -112,7 +111,7 @@ TEST_F(AcessivelWindows, ConfiguracaoDigitadaComEventosEAcaoPadrao) {
 
   Com<IAccessible> raiz = teste::acessivelDaJanela(cena.janela());
   ASSERT_TRUE(raiz);
-  std::vector<ParteLida> partes = teste::lerArvore(raiz.get());
+  std::vector<ParteLida> partes = teste::lerArvore(raiz.valor());
   ASSERT_FALSE(partes.empty());
   EXPECT_EQ(partes[0].papel, "dialog");
   EXPECT_EQ(partes[0].nome, "Conectar a bina ao seu sistema");
@@ -144,7 +143,7 @@ TEST_F(AcessivelWindows, ConfiguracaoDigitadaComEventosEAcaoPadrao) {
     Com<IDispatch> d(achado.pdispVal);
     Com<IAccessible> botao;
     ASSERT_TRUE(SUCCEEDED(d.pedir(botao)));
-    EXPECT_EQ(teste::lerParte(botao.get(), CHILDID_SELF, 0).nome, "Conectar");
+    EXPECT_EQ(teste::lerParte(botao.valor(), CHILDID_SELF, 0).nome, "Conectar");
   }
   EXPECT_EQ(raiz->accHitTest(janela.left + 2, janela.top + 2, &achado), S_OK);
   EXPECT_EQ(achado.vt, VT_I4);  // the transparent margin: the scene itself
@@ -159,12 +158,12 @@ TEST_F(AcessivelWindows, ConfiguracaoDigitadaComEventosEAcaoPadrao) {
   }));
   PostMessageW(cena.janela(), WM_KEYDOWN, VK_TAB, 0);
   EXPECT_TRUE(ouvinte.esperar(10000, [&] { return ouvinte.houve("focus", "DDD da loja"); }));
-  partes = teste::lerArvore(raiz.get());
+  partes = teste::lerArvore(raiz.valor());
   EXPECT_EQ(parte(partes, "Endereço do seu sistema")->valor, "loja");
   EXPECT_TRUE(tem(parte(partes, "DDD da loja"), "focused"));
 
   // A reader's default action does what the click does, once the reader's call has returned.
-  EXPECT_EQ(teste::acionar(raiz.get(), "Agora não"), S_OK);
+  EXPECT_EQ(teste::acionar(raiz.valor(), "Agora não"), S_OK);
   EXPECT_EQ(cena.resposta(), "nao");
   EXPECT_TRUE(ouvinte.esperar(5000, [&] {
     return std::any_of(ouvinte.eventos().begin(), ouvinte.eventos().end(),
@@ -180,16 +179,16 @@ TEST_F(AcessivelWindows, SituacaoQueSegueOEstadoMudaONome) {
   const std::string procurando = "Procurando a bina…";
   const std::string conectada = "A bina está conectada na COM7 (Toptron) e pronta para avisar.";
   auto sobre = [](const std::string& situacao, const std::string& ultima) {
-    return visual::cenaSobre("1.3.0", "loja.tocaviso.exemplo", situacao, ultima, !ultima.empty(),
-                             "escudo");
+    return cenas::cenaSobre("1.3.0", "loja.tocaviso.exemplo", situacao, ultima, !ultima.empty(),
+                            "escudo");
   };
   std::atomic<bool> mudou{false};
-  const Acompanhamento renovar = [&]() -> std::optional<visual::Cena> {
+  const Acompanhamento renovar = [&]() -> std::optional<cenas::Cena> {
     if (!mudou.exchange(false)) return std::nullopt;
     return sobre(conectada, "11 3333-7777, às 14:02 — aviso entregue");
   };
   const AreaDeTrabalho area = areaDoWindows();
-  CenaNumaThread cena(sobre(procurando, ""), [&](visual::MapaTexto& v, const visual::Cena& c) {
+  CenaNumaThread cena(sobre(procurando, ""), [&](cenas::MapaTexto& v, const cenas::Cena& c) {
     return area.mostrarCenaQueSegue(v, c, renovar);
   });
   ASSERT_NE(cena.janela(), nullptr);
@@ -197,7 +196,7 @@ TEST_F(AcessivelWindows, SituacaoQueSegueOEstadoMudaONome) {
       ouvinte.esperar(10000, [&] { return ouvinte.houve("dialogstart", "Tocaviso está ligado"); }));
   Com<IAccessible> raiz = teste::acessivelDaJanela(cena.janela());
   ASSERT_TRUE(raiz);
-  std::vector<ParteLida> partes = teste::lerArvore(raiz.get());
+  std::vector<ParteLida> partes = teste::lerArvore(raiz.valor());
   ASSERT_NE(parte(partes, procurando), nullptr);
   EXPECT_EQ(parte(partes, "Última ligação: 11 3333-7777, às 14:02 — aviso entregue"), nullptr);
   EXPECT_TRUE(tem(&partes[0], "focused"));  // no field: the scene has the focus
@@ -208,20 +207,20 @@ TEST_F(AcessivelWindows, SituacaoQueSegueOEstadoMudaONome) {
   EXPECT_TRUE(
       ouvinte.houve("namechange", "Última ligação: 11 3333-7777, às 14:02 — aviso entregue"));
   // The same object reads the scene as it is now.
-  partes = teste::lerArvore(raiz.get());
+  partes = teste::lerArvore(raiz.valor());
   EXPECT_EQ(parte(partes, procurando), nullptr);
   ASSERT_NE(parte(partes, conectada), nullptr);
-  EXPECT_EQ(teste::acionar(raiz.get(), "Trocar o endereço"), S_OK);
+  EXPECT_EQ(teste::acionar(raiz.valor(), "Trocar o endereço"), S_OK);
   EXPECT_EQ(cena.resposta(), "trocar");
 }
 
 TEST_F(AcessivelWindows, ListaDeLigacoesComItensEAcaoDaLinha) {
-  const std::vector<visual::LinhaLista> linhas = {
+  const std::vector<cenas::LinhaLista> linhas = {
       {"9", "check", "51 3333-4444", "hoje às 14:32", "aviso entregue", ""},
       {"8", "aviso", "51 99988-7766", "hoje às 14:05", kRecusado, "Reenviar"},
   };
   teste::OuvinteDeEventos ouvinte(GetCurrentProcessId());
-  CenaNumaThread cena(visual::cenaLigacoes("1.3.0", linhas, false, false, "Número copiado", "8"));
+  CenaNumaThread cena(cenas::cenaLigacoes("1.3.0", linhas, false, false, "Número copiado", "8"));
   ASSERT_NE(cena.janela(), nullptr);
   const std::string falhou = "51 99988-7766, hoje às 14:05, " + kRecusado;
   // Opened again after a copy: the confirmation is said, and the row the keyboard is on.
@@ -231,7 +230,7 @@ TEST_F(AcessivelWindows, ListaDeLigacoesComItensEAcaoDaLinha) {
   }));
   Com<IAccessible> raiz = teste::acessivelDaJanela(cena.janela());
   ASSERT_TRUE(raiz);
-  const std::vector<ParteLida> partes = teste::lerArvore(raiz.get());
+  const std::vector<ParteLida> partes = teste::lerArvore(raiz.valor());
   EXPECT_EQ(papeisENomes(partes),
             (std::vector<std::string>{
                 "dialog Últimas ligações",
@@ -275,15 +274,15 @@ TEST_F(AcessivelWindows, ListaDeLigacoesComItensEAcaoDaLinha) {
     Com<IDispatch> d(foco.pdispVal);
     Com<IAccessible> linha;
     ASSERT_TRUE(SUCCEEDED(d.pedir(linha)));
-    EXPECT_EQ(teste::lerParte(linha.get(), CHILDID_SELF, 0).nome, falhou);
+    EXPECT_EQ(teste::lerParte(linha.valor(), CHILDID_SELF, 0).nome, falhou);
   }
-  EXPECT_EQ(teste::acionar(raiz.get(), "Reenviar"), S_OK);
+  EXPECT_EQ(teste::acionar(raiz.valor(), "Reenviar"), S_OK);
   EXPECT_EQ(cena.resposta(), "acao:8");
 }
 
 TEST_F(AcessivelWindows, PerguntaDeRemoverLidaPorOutroProcesso) {
   teste::OuvinteDeEventos ouvinte(GetCurrentProcessId());
-  CenaNumaThread cena(visual::cenaRemover("1.3.0"));
+  CenaNumaThread cena(cenas::cenaRemover("1.3.0"));
   ASSERT_NE(cena.janela(), nullptr);
   // No field: the scene itself is what the keyboard is on.
   EXPECT_TRUE(ouvinte.esperar(10000, [&] {
@@ -291,7 +290,7 @@ TEST_F(AcessivelWindows, PerguntaDeRemoverLidaPorOutroProcesso) {
            ouvinte.houve("focus", "Remover o Tocaviso deste computador?");
   }));
   const std::vector<ParteLida> aqui =
-      teste::lerArvore(teste::acessivelDaJanela(cena.janela()).get());
+      teste::lerArvore(teste::acessivelDaJanela(cena.janela()).valor());
 
   // The tests' reading client, as the end-to-end tests run it: another process, a file.
   wchar_t exe[MAX_PATH];
@@ -306,11 +305,11 @@ TEST_F(AcessivelWindows, PerguntaDeRemoverLidaPorOutroProcesso) {
   DWORD r = WAIT_TIMEOUT;
   for (int i = 0; i < 600 && r == WAIT_TIMEOUT; ++i) {
     teste::servir(0);
-    r = WaitForSingleObject(filho.get(), 50);
+    r = WaitForSingleObject(filho.valor(), 50);
   }
   ASSERT_EQ(r, WAIT_OBJECT_0);
   DWORD status = 99;
-  GetExitCodeProcess(filho.get(), &status);
+  GetExitCodeProcess(filho.valor(), &status);
   EXPECT_EQ(status, 0u);
   const std::string lido = teste::ler(arquivo);
   std::vector<nlohmann::json> linhas;
@@ -336,12 +335,12 @@ TEST_F(AcessivelWindows, PerguntaDeRemoverLidaPorOutroProcesso) {
 
 TEST_F(AcessivelWindows, AvisoComTextoSemAcaoEAjuda) {
   teste::OuvinteDeEventos ouvinte(GetCurrentProcessId());
-  CenaNumaThread cena(visual::cenaInfo("", "O Tocaviso já está aberto.", "1.3.0"));
+  CenaNumaThread cena(cenas::cenaInfo("", "O Tocaviso já está aberto.", "1.3.0"));
   ASSERT_NE(cena.janela(), nullptr);
   EXPECT_TRUE(ouvinte.esperar(10000, [&] { return ouvinte.houve("dialogstart", "Tocaviso"); }));
   Com<IAccessible> raiz = teste::acessivelDaJanela(cena.janela());
   ASSERT_TRUE(raiz);
-  const std::vector<ParteLida> partes = teste::lerArvore(raiz.get());
+  const std::vector<ParteLida> partes = teste::lerArvore(raiz.valor());
   EXPECT_EQ(papeisENomes(partes), (std::vector<std::string>{
                                       "dialog Tocaviso",
                                       "  statictext Tocaviso",
@@ -353,9 +352,9 @@ TEST_F(AcessivelWindows, AvisoComTextoSemAcaoEAjuda) {
                                   }));
   // Text is read-only; a part without an action says so.
   EXPECT_TRUE(tem(&partes[2], "readonly"));
-  EXPECT_EQ(teste::acionar(raiz.get(), "O Tocaviso já está aberto."),
+  EXPECT_EQ(teste::acionar(raiz.valor(), "O Tocaviso já está aberto."),
             static_cast<HRESULT>(DISP_E_MEMBERNOTFOUND));
-  EXPECT_EQ(teste::acionar(raiz.get(), "Ajuda"), S_OK);
+  EXPECT_EQ(teste::acionar(raiz.valor(), "Ajuda"), S_OK);
   EXPECT_EQ(cena.resposta(), "ajuda");
 }
 

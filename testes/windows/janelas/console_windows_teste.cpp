@@ -22,8 +22,8 @@ class EntradaDePipe {
     leitura_ = Handle(leitura);
     Handle fim(escrita);
     DWORD escritos = 0;
-    WriteFile(fim.get(), texto.data(), static_cast<DWORD>(texto.size()), &escritos, nullptr);
-    SetStdHandle(STD_INPUT_HANDLE, leitura_.get());
+    WriteFile(fim.valor(), texto.data(), static_cast<DWORD>(texto.size()), &escritos, nullptr);
+    SetStdHandle(STD_INPUT_HANDLE, leitura_.valor());
   }
   ~EntradaDePipe() { SetStdHandle(STD_INPUT_HANDLE, anterior_); }
   EntradaDePipe(const EntradaDePipe&) = delete;

@@ -35,13 +35,13 @@ class DispositivoRegistrado {
     if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, chave_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                         k.receber(), nullptr) != ERROR_SUCCESS)
       return;
-    definir(k.get(), L"ClassGUID", kClassePortas);
-    if (amigavel) definir(k.get(), L"FriendlyName", amigavel);
+    definir(k.valor(), L"ClassGUID", kClassePortas);
+    if (amigavel) definir(k.valor(), L"FriendlyName", amigavel);
     if (portName) {
       ChaveRegistro p;
-      if (RegCreateKeyExW(k.get(), L"Device Parameters", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+      if (RegCreateKeyExW(k.valor(), L"Device Parameters", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                           p.receber(), nullptr) == ERROR_SUCCESS)
-        definir(p.get(), L"PortName", portName);
+        definir(p.valor(), L"PortName", portName);
     }
     criado_ = true;
   }

@@ -34,9 +34,9 @@ int rodarFilho(HANDLE saida, HANDLE erro, DWORD flags) {
                       &pi))
     return -1;
   Handle processo(pi.hProcess), fio(pi.hThread);
-  if (WaitForSingleObject(processo.get(), 30000) != WAIT_OBJECT_0) return -1;
+  if (WaitForSingleObject(processo.valor(), 30000) != WAIT_OBJECT_0) return -1;
   DWORD status = 0;
-  GetExitCodeProcess(processo.get(), &status);
+  GetExitCodeProcess(processo.valor(), &status);
   return static_cast<int>(status);
 }
 
@@ -55,14 +55,14 @@ TEST(ConsoleWindows, PipesHerdadosRecebemOsBytesUtf8) {
   Handle leituraSaida(l1), escritaSaida(e1);
   ASSERT_TRUE(CreatePipe(&l2, &e2, &sa, 0));
   Handle leituraErro(l2), escritaErro(e2);
-  SetHandleInformation(leituraSaida.get(), HANDLE_FLAG_INHERIT, 0);
-  SetHandleInformation(leituraErro.get(), HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(leituraSaida.valor(), HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(leituraErro.valor(), HANDLE_FLAG_INHERIT, 0);
 
-  ASSERT_EQ(rodarFilho(escritaSaida.get(), escritaErro.get(), CREATE_NO_WINDOW), 0);
+  ASSERT_EQ(rodarFilho(escritaSaida.valor(), escritaErro.valor(), CREATE_NO_WINDOW), 0);
   escritaSaida = Handle();
   escritaErro = Handle();
-  EXPECT_EQ(lerAteOFim(leituraSaida.get()), "Saída: ligação de 5133334444\n");
-  EXPECT_EQ(lerAteOFim(leituraErro.get()), "ERRO: não chegou\n");
+  EXPECT_EQ(lerAteOFim(leituraSaida.valor()), "Saída: ligação de 5133334444\n");
+  EXPECT_EQ(lerAteOFim(leituraErro.valor()), "ERRO: não chegou\n");
 }
 
 // This process gets a console of its own for the test, as cmd.exe has one, and restores what it
@@ -93,12 +93,12 @@ class ConsoleProprio {
                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
                             nullptr));
     CONSOLE_SCREEN_BUFFER_INFO info{};
-    if (!tela || !GetConsoleScreenBufferInfo(tela.get(), &info)) return {};
+    if (!tela || !GetConsoleScreenBufferInfo(tela.valor(), &info)) return {};
     std::vector<std::string> r;
     for (SHORT y = 0; y < n; ++y) {
       std::wstring linha(static_cast<size_t>(info.dwSize.X), L' ');
       DWORD lidos = 0;
-      if (!ReadConsoleOutputCharacterW(tela.get(), linha.data(), info.dwSize.X, COORD{0, y},
+      if (!ReadConsoleOutputCharacterW(tela.valor(), linha.data(), info.dwSize.X, COORD{0, y},
                                        &lidos))
         return {};
       linha.resize(lidos);
