@@ -9,6 +9,7 @@
 #include <oleacc.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -308,7 +309,13 @@ class OuvinteDeEventos {
                               DWORD, DWORD) {
     OuvinteDeEventos* o = atual();
     const std::string nome = nomeDoEvento(evento);
-    if (!o || nome.empty() || objeto != OBJID_CLIENT || !ehJanelaDeCena(janela)) return;
+    if (!o || nome.empty() || objeto != OBJID_CLIENT) return;
+    // Out of context the event comes after the fact: the end of a dialog, raised as its window is
+    // destroyed, usually finds the window gone, and it is known by its handle seen before.
+    if (ehJanelaDeCena(janela))
+      o->cenas_.insert(janela);
+    else if (evento != EVENT_SYSTEM_DIALOGEND || !o->cenas_.count(janela))
+      return;
     EventoOuvido e{nome, {}};
     Com<IAccessible> a;
     VARIANT qual;
@@ -324,6 +331,7 @@ class OuvinteDeEventos {
 
   HWINEVENTHOOK gancho_;
   std::vector<EventoOuvido> eventos_;
+  std::set<HWND> cenas_;
 };
 
 }  // namespace tocaviso::teste
