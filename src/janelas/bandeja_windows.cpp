@@ -169,12 +169,19 @@ LRESULT Bandeja::tratar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       // Dispatched by the menu's own loop: the menu ends, and with it TrackPopupMenu.
       if (wParam == kTimerVigiaMenu && atenderAvisoDeSair()) EndMenu();
       // Wine only (see mostrarMenu): the X input focus for the menu's window, asked for from a
-      // message of the menu's own loop, once. The focus is let go first: asked for the window
-      // that has it already, SetFocus tells X nothing.
-      if (wParam == kTimerVigiaMenu && janelaDoMenu_ && !focoNoMenu_ && rodaNoWine()) {
-        focoNoMenu_ = true;
-        SetFocus(nullptr);
-        SetFocus(janelaDoMenu_);
+      // message of the menu's own loop. The focus is let go first: asked for the window that has
+      // it already, SetFocus tells X nothing.
+      // Asked again whenever the shell has taken it back meanwhile (explorer.exe's taskbar may
+      // take it a moment after the window that held it went, more than a second later on a
+      // loaded machine): while the menu is open no other window of ours wants the keys.
+      if (wParam == kTimerVigiaMenu && janelaDoMenu_ && rodaNoWine()) {
+        const bool retomar = focoNoMenu_ && focoFoiParaOShell();
+        if (retomar) SetForegroundWindow(hwnd);
+        if (!focoNoMenu_ || retomar) {
+          focoNoMenu_ = true;
+          SetFocus(nullptr);
+          SetFocus(janelaDoMenu_);
+        }
       }
       return 0;
     default:

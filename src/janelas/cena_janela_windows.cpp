@@ -35,8 +35,9 @@ namespace {
 constexpr wchar_t kClasse[] = L"TocavisoJanela";
 constexpr UINT_PTR kRelogio = 1;
 constexpr UINT kIntervaloMs = 40;  // 25 frames a second
-// The first second of a scene, in ticks: long enough for the focus taken from it meanwhile.
-constexpr int kTiquesDaEntrada = 25;
+// The first five seconds of a scene, in ticks: long enough for the focus taken from it meanwhile,
+// also on a loaded machine.
+constexpr int kTiquesDaEntrada = 125;
 // Posted to the open scene window when the state it may follow changed.
 constexpr UINT kMensagemSeguir = WM_APP + 41;
 
@@ -379,11 +380,12 @@ class JanelaCena {
           SetFocus(nullptr);
           SetFocus(hwnd);
         } else if (tiques_ > 3 && tiques_ <= kTiquesDaEntrada && GetForegroundWindow() != hwnd &&
-                   rodaNoWine()) {
+                   rodaNoWine() && focoFoiParaOShell()) {
           // Under Wine, when the window that held the X focus goes (the tray menu's, a scene's),
           // the focus falls to the desktop and explorer.exe hands it to its taskbar, a moment
-          // later on a loaded machine: after this scene took it, and its keys then went to the
-          // taskbar. Within its first second the scene takes it back when it finds it elsewhere.
+          // later, and on a loaded machine more than a second later: after this scene took it,
+          // and its keys then went to the taskbar. Within its first seconds the scene takes it
+          // back when it finds it there (a window the user chose keeps it).
           tomarOTeclado();
           SetFocus(nullptr);
           SetFocus(hwnd);

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 #include "base/utf.hpp"
@@ -275,6 +276,13 @@ bool rodaNoWine() {
     return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
   }();
   return wine;
+}
+
+bool focoFoiParaOShell() {
+  const HWND frente = GetForegroundWindow();
+  if (!frente || frente == GetDesktopWindow() || frente == GetShellWindow()) return true;
+  wchar_t classe[32] = {};
+  return GetClassNameW(frente, classe, 32) > 0 && std::wstring_view(classe) == L"Shell_TrayWnd";
 }
 
 Status abrirArquivo(const std::string& caminho) {
