@@ -198,7 +198,7 @@ class Desenho {
 };
 
 // How a field's runs fit its box: widths in logical units at the field's size (15.5 regularly),
-// the value bold.
+// the value bold (a placeholder regular).
 struct Encaixe {
   bool comPrefixo = false;
   std::string texto;  // the value as shown, maybe with a leading "…"
@@ -207,7 +207,7 @@ struct Encaixe {
 // Drops the prefix, then the value's first characters behind a leading "…", until prefix, value and
 // suffix fit in `espaco`; a value that never fits ends as "…" alone.
 Encaixe encaixar(const Tela& t, std::string_view prefixo, std::string texto,
-                 std::string_view sufixo, double espaco, double px = 15.5);
+                 std::string_view sufixo, double espaco, double px = 15.5, bool negrito = true);
 
 // Height of a field's block (label, box, help line and hint box) in the regular layout.
 double alturaCampo(Tela& medida, const Campo& campo);

@@ -72,9 +72,15 @@ struct Campo {
   std::string exemplo;
   std::string ajuda;
   std::string recusa;     // the hint under the field when it refuses a typed character
-  int max = 0;            // in code points; 0 or less means no limit
+  int max = 0;            // in code points (of the concluded value); 0 or less means no limit
+  // Said under the field when a paste or a key would pass `max`: the text is then refused whole.
+  // Empty: what passes the limit is cut.
+  std::string excesso;
   double largura = 0;     // logical units; 0 means the whole column (432)
   visual::Filtro filtro;  // applied to the whole value after each edit
+  // What the value means once the user is done (an address typed into the tenant field: its
+  // name); applied to a paste at once and to the value when the scene answers. Empty: as it is.
+  visual::Filtro concluir;
   std::optional<visual::Dica> dica;
 };
 
@@ -125,9 +131,12 @@ struct Cena {
   std::string cancelar;
 
   // Inserts text at the caret (a byte offset, kept on a code point), then filters and limits the
-  // whole value; the caret ends after what was inserted. Whether the value changed.
+  // whole value; the caret ends after what was inserted. Whether the value changed; `excedeu`
+  // says whether it was refused for passing the field's limit.
   bool inserir(MapaTexto& valores, const std::string& id, std::string_view entrada,
-               size_t& cursor) const;
+               size_t& cursor, bool* excedeu = nullptr) const;
+  // Each field's value as concluded (Campo::concluir), for whoever stores the answers.
+  void concluir(MapaTexto& valores) const;
   // Backspace and Delete at the caret: the code point before or after it.
   void apagarAntes(MapaTexto& valores, const std::string& id, size_t& cursor) const;
   void apagarDepois(MapaTexto& valores, const std::string& id, size_t cursor) const;

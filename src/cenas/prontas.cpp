@@ -42,7 +42,9 @@ Cena cenaConfigurar(const std::string& versao, const std::string& dominio) {
   tenant.ajuda = "Digite só o nome. Se colar o endereço inteiro, eu separo.";
   tenant.recusa = "Use só letras sem acento, números e hífen";
   tenant.max = static_cast<int>(kMaximoTenant);
+  tenant.excesso = "O nome tem no máximo " + std::to_string(kMaximoTenant) + " caracteres";
   tenant.filtro = filtroSubdominio(dominio);
+  tenant.concluir = [](const std::string& v) { return tenantDoEndereco(v); };
   tenant.dica = Dica{
       .titulo = "Onde eu acho esse nome?",
       .texto =
@@ -57,7 +59,7 @@ Cena cenaConfigurar(const std::string& versao, const std::string& dominio) {
   Campo ddd;
   ddd.id = "ddd";
   ddd.rotulo = "DDD da loja";
-  ddd.exemplo = "51";
+  ddd.exemplo = "ex.: 51";
   ddd.ajuda = "Para quando alguém da sua cidade liga e o número chega sem o DDD.";
   ddd.recusa = "Só números";
   ddd.max = 2;
@@ -188,14 +190,14 @@ Cena cenaInfo(const std::string& titulo, const std::string& mensagem, const std:
   c.titulo = titulo.empty() ? "Tocaviso" : titulo;
   c.texto = mensagem;
   c.ajuda = true;
-  c.botoes = {{kBotaoOk, "Ok"}};
+  c.botoes = {{kBotaoOk, "OK"}};
   return c;
 }
 
 Cena cenaRemover(const std::string& versao) {
   Cena c = base(TipoAlerta, versao);
   c.titulo = "Remover o Tocaviso deste computador?";
-  c.texto = "Ele para de avisar as ligações e apaga a configuração.";
+  c.texto = "Ele para de avisar as ligações e apaga a configuração e as últimas ligações.";
   // The safe answer first: Enter, like Esc and the close button, keeps the program.
   c.botoes = {{"cancelar", "Cancelar"}, {kBotaoRemover, "Remover"}};
   return c;

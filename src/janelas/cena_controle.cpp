@@ -220,14 +220,19 @@ void ControleCena::digitar(std::string_view texto, bool colado) {
     moverCursor(0);
   }
   const bool cheio = d_.cena().cheio(estado_.valores, estado_.foco);
-  const bool mudou = d_.cena().inserir(estado_.valores, estado_.foco, limpo, estado_.cursor);
+  bool excedeu = false;
+  const bool mudou =
+      d_.cena().inserir(estado_.valores, estado_.foco, limpo, estado_.cursor, &excedeu);
   estado_.erros.erase(estado_.foco);
-  // A typed character the field does not take says why, instead of vanishing; a full field and
-  // a paste say nothing.
+  // A typed character the field does not take says why, instead of vanishing; so does text that
+  // does not fit a field that refuses it whole. Otherwise a full field and a paste say nothing.
   const visual::Campo* campo = nullptr;
   for (const visual::Campo& c : d_.cena().campos)
     if (c.id == estado_.foco) campo = &c;
-  if (!mudou && !colado && !cheio && !limpo.empty() && campo && !campo->recusa.empty()) {
+  if (excedeu && campo) {
+    estado_.avisos[estado_.foco] = campo->excesso;
+    avisoDesde_ = agora_;
+  } else if (!mudou && !colado && !cheio && !limpo.empty() && campo && !campo->recusa.empty()) {
     estado_.avisos[estado_.foco] = campo->recusa;
     avisoDesde_ = agora_;
   } else if (mudou) {

@@ -72,6 +72,9 @@ bool configurar(const AreaDeTrabalho& area, App& app, const std::string& aviso) 
       valores["ddd"] = copia.ddd;
     } else if (r.id != visual::kBotaoConectar) {
       return false;
+    } else {
+      // An address typed and not finished still names its tenant, as the validator read it.
+      cena.concluir(valores);
     }
     const std::string tenant = visual::valorDe(valores, "tenant");
     const std::string ddd = visual::valorDe(valores, "ddd");
@@ -105,7 +108,8 @@ struct TextosSituacao {
 
 TextosSituacao textosSituacao(const EstadoApp& e) {
   TextosSituacao t;
-  t.endereco = e.cfg.tenant + dominio();
+  // Where the alerts really go: a url template may send them elsewhere than the tenant's host.
+  t.endereco = e.cfg.enderecoDoSistema();
   t.situacao = textoDaSituacao(e.situacao);
   // The device line and the last-call line are each true on their own.
   if (e.ultima) t.ultima = textoDaLigacao(*e.ultima) + comTraco(textoDoAviso(e.ultima->aviso));

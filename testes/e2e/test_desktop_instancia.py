@@ -68,7 +68,7 @@ def test_remover_pelo_menu_pergunta_antes_e_so_remove_com_remover(escritorio):
     # Read out: the question, and the safe answer as the one Enter gives.
     lida = leitor.lerCena(b, nome="Remover o Tocaviso deste computador?")
     assert lida.nomes("statictext") == ["Remover o Tocaviso deste computador?",
-                                        "Ele para de avisar as ligações e apaga a configuração.",
+                                        "Ele para de avisar as ligações e apaga a configuração e as últimas ligações.",
                                         "Tocaviso 1.3.0"], lida
     assert lida.nomes("pushbutton") == ["Cancelar", "Remover", "Fechar"], lida
     assert "default" in lida.parte("Cancelar")["estados"]

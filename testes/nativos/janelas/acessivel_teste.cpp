@@ -272,7 +272,7 @@ TEST(Acessivel, PerguntaDeRemoverEAvisos) {
   EXPECT_EQ(leituraDe(a), (std::vector<std::string>{
                               "diálogo Remover o Tocaviso deste computador?",
                               "  texto Remover o Tocaviso deste computador?",
-                              "  texto Ele para de avisar as ligações e apaga a configuração.",
+                              "  texto Ele para de avisar as ligações e apaga a configuração e as últimas ligações.",
                               "  botão Cancelar",
                               "  botão Remover",
                               "  texto Tocaviso 1.3.0",
@@ -287,7 +287,7 @@ TEST(Acessivel, PerguntaDeRemoverEAvisos) {
                               "diálogo Tocaviso",
                               "  texto Tocaviso",
                               "  texto O Tocaviso já está aberto.",
-                              "  botão Ok",
+                              "  botão OK",
                               "  texto Tocaviso 1.3.0",
                               "  botão Ajuda",
                               "  botão Fechar",

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/regras.hpp"
 #include "base/utf.hpp"
 #include "cenas/campos.hpp"
 #include "cenas/desenho.hpp"
@@ -253,6 +254,23 @@ TEST(ControleCena, CaractereRecusadoMostraUmAvisoPorUmMomento) {
   cheio.c.caractere(0x16, [] { return std::string("__"); });
   EXPECT_TRUE(cheio.c.avisos().empty());
   EXPECT_EQ(visual::valorDe(cheio.c.valores(), "ddd"), "51");
+
+  // A tenant never passes the rule's length cut short: the key, or the paste, is refused and
+  // the field says why.
+  const std::string longo(kMaximoTenant, 'a');
+  for (const bool colado : {false, true}) {
+    Janela j(configuracao(), {{"tenant", longo}, {"ddd", ""}});
+    j.c.tecla(Tecla::TabAnterior);
+    ASSERT_EQ(j.c.foco(), "tenant");
+    (void)j.c.estado(1.0);
+    if (colado)
+      j.c.caractere(0x16, [] { return std::string("bcd"); });
+    else
+      j.c.caractere('b', nullptr);
+    EXPECT_EQ(visual::valorDe(j.c.valores(), "tenant"), longo);
+    EXPECT_EQ(visual::valorDe(j.c.estado(1.5).avisos, "tenant"),
+              "O nome tem no máximo 63 caracteres");
+  }
 }
 
 TEST(ControleCena, TeclasEFecharViramAsRespostasDaCena) {
