@@ -169,7 +169,8 @@ class Desenho {
   void montarEtapas(double ys);
   void montarItens(const std::vector<Linha>& linhas, Cor tinta, Cor acento);
   void montarLinks(double y);
-  void montarLink(const Botao& b, double x, double y, double maximo = 388);
+  // The link's width.
+  double montarLink(const Botao& b, double x, double y, double maximo = 388);
   void montarLista(double y, double yNota);
   void montarBotoes(Tela& medida, const Colunas& col);
   void montarCampo(const Campo& campo, double y);

@@ -50,6 +50,9 @@ struct Item {
   std::string icone;  // name understood by itemIcone ("telefone", "aviso", "mao", "check"...)
   std::string texto;
   std::optional<Botao> link;  // a link-styled answer under the text
+  // A second one on the same line, before `link`: what the line asks to be done ("Reenviar").
+  std::optional<Botao> acao;
+  bool atencao = false;  // the mark and the text in the attention colour: something went wrong
 };
 
 // A hint box under a field: where to find the value, with a sample address whose middle run is lit.

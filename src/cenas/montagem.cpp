@@ -398,7 +398,7 @@ Desenho::Colunas Desenho::medir(Tela& medida) const {
     d += r.antesItens;
     for (const Item& item : c.itens) {
       double ht = medida.texto(item.texto, false, 0, kCorTexto, corpo(13.5), 0, 0, 388, 1.42);
-      if (item.link) ht += kAltLinkItem;
+      if (item.link || item.acao) ht += kAltLinkItem;
       const double h = std::max(r.alturaItem, ht + 8);
       col.linhas.push_back({d, h, ht});
       d += h + r.entreItens;
@@ -516,15 +516,19 @@ void Desenho::montarItens(const std::vector<Linha>& linhas, Cor tinta, Cor acent
                                                                                  const Estado&) {
       const double cy = l.y + l.h / 2;
       t.bola(tinta, 72, cy, 15.5);
-      itemIcone(t, item.icone, acento, 72, cy, tinta);
-      t.texto(item.texto, false, 0, kCorTexto, px, 98, cy - l.ht / 2, 388, 1.42);
+      itemIcone(t, item.icone, item.atencao ? kAmbarClaro : acento, 72, cy, tinta);
+      t.texto(item.texto, false, 0, item.atencao ? kAmbarClaro : kCorTexto, px, 98, cy - l.ht / 2,
+              388, 1.42);
     });
-    if (const std::optional<Botao>& link = cena_.itens[i].link)
-      montarLink(*link, 98, linhas[i].y + linhas[i].h / 2 + linhas[i].ht / 2 - kAltLinkItem);
+    const Item& item = cena_.itens[i];
+    const double yLink = linhas[i].y + linhas[i].h / 2 + linhas[i].ht / 2 - kAltLinkItem;
+    double x = 98;
+    if (item.acao) x += montarLink(*item.acao, x, yLink) + 24;
+    if (item.link) montarLink(*item.link, x, yLink);
   }
 }
 
-void Desenho::montarLink(const Botao& b, double x, double y, double maximo) {
+double Desenho::montarLink(const Botao& b, double x, double y, double maximo) {
   Tela medida(nullptr, e_);
   const double w = std::min(maximo, medida.largura(b.rotulo, true, 13.5) + 4);
   areas_.push_back({b.id, x - 4, y, w + 8, kAltLinkItem});
@@ -533,6 +537,7 @@ void Desenho::montarLink(const Botao& b, double x, double y, double maximo) {
     t.texto(b.rotulo, true, 0, realce ? kCorTexto : kCiano, 13.5, x, y + 3, w, 1.3);
     t.ret(realce ? kCorTexto : kCiano, x, y + 20, w - 4, 1.2, 0.6, realce ? 0.9 : 0.55);
   });
+  return w;
 }
 
 void Desenho::montarLinks(double y) {
@@ -574,7 +579,8 @@ void Desenho::montarLista(double y0, double yNota) {
               if (foco) t.ret(kCiano, kXColuna, y + 12, 3, kAltLinhaLista - 24, 1.5);
               const double cy = y + kAltLinhaLista / 2;
               t.bola(tinta, 76, cy, 15);
-              itemIcone(t, l.icone, acento, 76, cy, tinta);
+              // A failed alert's mark stands out from the others.
+              itemIcone(t, l.icone, l.icone == "aviso" ? kAmbarClaro : acento, 76, cy, tinta);
               t.texto(l.titulo, true, 0, kCorTexto, 14.5, 102, y + 9, wTitulo, 1.3);
               if (!l.lateral.empty())
                 t.texto(l.lateral, false, 2, kCinzaClaro, 12.5, fimLateral - wLateral, y + 11,

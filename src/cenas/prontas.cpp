@@ -121,18 +121,24 @@ Cena cenaPronto(const std::string& versao, const std::string& bina, const std::s
 
 Cena cenaSobre(const std::string& versao, const std::string& endereco, const std::string& situacao,
                const std::string& ultimaLigacao, bool binaAtiva, const std::string& marcaUltima,
-               bool verLigacoes) {
+               bool verLigacoes, FalhaDoAviso falha) {
   Cena c = base(TipoSobre, versao);
-  c.titulo = "Tocaviso está ligado";
+  c.titulo = falha.ultimoFalhou ? "O último aviso não chegou ao sistema" : "Tocaviso está ligado";
   c.texto =
       "O programa da Brevanta que lê a bina e mostra, no seu sistema, quem está ligando para a "
       "loja.";
   c.ajuda = true;
   c.itens.push_back({binaAtiva ? "telefone" : "aviso", situacao});
-  c.itens.push_back({"check", "Avisa o sistema " + endereco});
+  // The system's mark tells how the last alert that ended went.
+  Item sistema{falha.ultimoFalhou ? "aviso" : "check", "Avisa o sistema " + endereco};
+  sistema.atencao = falha.ultimoFalhou;
+  c.itens.push_back(std::move(sistema));
   if (!ultimaLigacao.empty()) {
-    c.itens.push_back({marcaUltima, "Última ligação: " + ultimaLigacao});
-    if (verLigacoes) c.itens.back().link = Botao{kLinkLigacoes, "Ver as últimas ligações"};
+    Item ultima{marcaUltima, "Última ligação: " + ultimaLigacao};
+    ultima.atencao = falha.reenviar;
+    if (falha.reenviar) ultima.acao = Botao{kLinkReenviar, "Reenviar"};
+    if (verLigacoes) ultima.link = Botao{kLinkLigacoes, "Ver as últimas ligações"};
+    c.itens.push_back(std::move(ultima));
   }
   c.itens.push_back(
       {"mao",

@@ -68,6 +68,7 @@ class Montagem {
     for (const visual::Campo& campo : c.campos) campoEDica(f, campo);
     for (size_t i = 0; i < c.itens.size(); ++i) {
       texto(f, "item:" + std::to_string(i), c.itens[i].texto);
+      if (c.itens[i].acao) clicavel(f, Papel::Link, *c.itens[i].acao);
       if (c.itens[i].link) clicavel(f, Papel::Link, *c.itens[i].link);
     }
     if (!c.linhas.empty()) f.push_back(lista());

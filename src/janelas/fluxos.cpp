@@ -102,6 +102,8 @@ std::string comTraco(const std::string& aviso) { return aviso.empty() ? aviso : 
 struct TextosSituacao {
   std::string endereco, situacao, ultima, marca;
   bool conectada = false;
+  bool ultimoFalhou = false;  // the last alert that ended
+  bool ultimaFalhou = false;  // the last call's own alert, which its line can send again
 
   bool operator==(const TextosSituacao&) const = default;
 };
@@ -115,27 +117,40 @@ TextosSituacao textosSituacao(const EstadoApp& e) {
   if (e.ultima) t.ultima = textoDaLigacao(*e.ultima) + comTraco(textoDoAviso(e.ultima->aviso));
   t.marca = e.ultima ? marcaDoAviso(e.ultima->aviso) : std::string("check");
   t.conectada = e.situacao.fase == Fase::Conectada;
+  t.ultimoFalhou = e.avisoFalho.has_value();
+  t.ultimaFalhou =
+      e.ultima && e.ultima->aviso.etapa == EtapaAviso::Falhou && !e.ultima->numero.empty();
   return t;
 }
 
 }  // namespace
 
-Acompanhamento seguirSituacao(const App& app, bool comLista) {
-  return [&app, comLista,
+Acompanhamento seguirSituacao(const App& app, bool comLista, bool comReenvio) {
+  return [&app, comLista, comReenvio,
           dada = std::optional<TextosSituacao>()]() mutable -> std::optional<visual::Cena> {
     TextosSituacao t = textosSituacao(app.estado());
     if (dada == t) return std::nullopt;
     dada = t;
-    return visual::cenaSobre(kVersao, t.endereco, t.situacao, t.ultima, t.conectada, t.marca,
-                             comLista);
+    return visual::cenaSobre(
+        kVersao, t.endereco, t.situacao, t.ultima, t.conectada, t.marca, comLista,
+        visual::FalhaDoAviso{t.ultimoFalhou, comReenvio && t.ultimaFalhou});
   };
 }
 
 void mostrarSituacao(const AreaDeTrabalho& area, App& app, const FonteLigacoes& ligacoes) {
-  const Acompanhamento acompanhar = seguirSituacao(app, static_cast<bool>(ligacoes.listar));
-  Resposta r = mostrar(area, nullptr, *acompanhar(), acompanhar);
-  if (r.ok && r.id == visual::kBotaoTrocar) (void)configurar(area, app);
-  if (r.ok && r.id == visual::kLinkLigacoes) mostrarLigacoes(area, ligacoes);
+  for (;;) {
+    const Acompanhamento acompanhar = seguirSituacao(app, static_cast<bool>(ligacoes.listar),
+                                                     static_cast<bool>(ligacoes.reenviar));
+    Resposta r = mostrar(area, nullptr, *acompanhar(), acompanhar);
+    if (r.ok && r.id == visual::kLinkReenviar) {
+      // The same resend as the list's; the scene comes back and follows its outcome.
+      if (const std::optional<Ligacao> l = app.estado().ultima) ligacoes.reenviar(l->id);
+      continue;
+    }
+    if (r.ok && r.id == visual::kBotaoTrocar) (void)configurar(area, app);
+    if (r.ok && r.id == visual::kLinkLigacoes) mostrarLigacoes(area, ligacoes);
+    return;
+  }
 }
 
 size_t linhasPorPagina(double alturaUtil) {

@@ -140,8 +140,11 @@ std::optional<Balao> Baloes::observar(const EstadoApp& e, Instante agora) {
   const bool falhou = e.avisoFalho.has_value();
   // Each alert retries on its own and calls in a row fail alike: only the change is news.
   if (falhou && !falhou_) {
+    const std::string deQuem = e.numeroDoFalho.empty()
+                                   ? std::string("O último aviso")
+                                   : "O aviso da ligação de " + formatarTelefone(e.numeroDoFalho);
     balao = Balao{Balao::Acao::Mostrar,
-                  "O último aviso não chegou ao sistema: " + motivoDoAviso(*e.avisoFalho)};
+                  deQuem + " não chegou ao sistema da loja: " + motivoDoAviso(*e.avisoFalho)};
   } else if (!falhou && falhou_ && falhaNoAr_) {
     // A later alert reached the system: a balloon still saying otherwise would be wrong.
     balao = Balao{Balao::Acao::Tirar, {}};

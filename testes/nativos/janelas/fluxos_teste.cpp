@@ -242,7 +242,7 @@ TEST_F(Fluxos, SituacaoSoDaCenaNovaQuandoOQueElaDizMuda) {
         "Avisa o sistema loja.tocaviso.brevanta.com.br",
         "Última ligação: 11 3333-6666, às HH:MM — o aviso não chegou ao sistema (sem conexão com "
         "a internet ou com o sistema)"},
-       {"telefone", "check", "aviso"}},
+       {"telefone", "aviso", "aviso"}},
       {"desconectada",
        [&] {
          app.definirSituacao({Fase::Desconectada, "COM7", Modelo::Toptron});
@@ -251,14 +251,14 @@ TEST_F(Fluxos, SituacaoSoDaCenaNovaQuandoOQueElaDizMuda) {
         "Avisa o sistema loja.tocaviso.brevanta.com.br",
         "Última ligação: 11 3333-6666, às HH:MM — o aviso não chegou ao sistema (sem conexão com "
         "a internet ou com o sistema)"},
-       {"aviso", "check", "aviso"}},
+       {"aviso", "aviso", "aviso"}},
       {"endereço",
        [&] { app.trocarConfig([](Config& c) { c.tenant = "nova"; }).ok(); },
        {"A bina foi desconectada. Confira o cabo USB.",
         "Avisa o sistema nova.tocaviso.brevanta.com.br",
         "Última ligação: 11 3333-6666, às HH:MM — o aviso não chegou ao sistema (sem conexão com "
         "a internet ou com o sistema)"},
-       {"aviso", "check", "aviso"}},
+       {"aviso", "aviso", "aviso"}},
   };
   for (const Passo& p : passos) {
     p.mudar();
@@ -277,6 +277,24 @@ TEST_F(Fluxos, SituacaoSoDaCenaNovaQuandoOQueElaDizMuda) {
     EXPECT_EQ(marcas, p.marcas) << p.nome;
     EXPECT_FALSE(renovar()) << p.nome;  // told once
   }
+  // The failure says so from the headline down, and its line can send the alert again; until a
+  // later alert is delivered.
+  const Acompanhamento comReenvio = seguirSituacao(app, false, true);
+  std::optional<visual::Cena> falha = comReenvio();
+  ASSERT_TRUE(falha);
+  EXPECT_EQ(falha->titulo, "O último aviso não chegou ao sistema");
+  EXPECT_TRUE(falha->itens[1].atencao);
+  EXPECT_TRUE(falha->itens[2].atencao);
+  ASSERT_TRUE(falha->itens[2].acao);
+  EXPECT_EQ(falha->itens[2].acao->id, visual::kLinkReenviar);
+  EXPECT_EQ(falha->itens[2].acao->rotulo, "Reenviar");
+  app.definirAviso(id, {EtapaAviso::Entregue, FalhaAviso::Nenhuma, 200});
+  std::optional<visual::Cena> entregue = comReenvio();
+  ASSERT_TRUE(entregue);
+  EXPECT_EQ(entregue->titulo, "Tocaviso está ligado");
+  EXPECT_EQ(entregue->itens[1].icone, "check");
+  EXPECT_FALSE(entregue->itens[1].atencao);
+  EXPECT_FALSE(entregue->itens[2].acao);
 }
 
 TEST_F(Fluxos, SituacaoAbertaSegueOEstadoEVoltaDaAjudaComoEstaAgora) {
