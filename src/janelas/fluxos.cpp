@@ -89,7 +89,7 @@ bool configurar(const AreaDeTrabalho& area, App& app, const std::string& aviso) 
     logf("aviso: não foi possível gravar %s: %v", caminhoConfig(), s.erro());
     // The console has no scene to come back to.
     if (console) return false;
-    cena.texto = "Não consegui guardar a configuração: " + s.erro().mensagem();
+    cena.texto = "Não consegui guardar a configuração. " + textoDaFalha(s.erro());
   }
 }
 
@@ -265,7 +265,7 @@ Resposta avisar(const AreaDeTrabalho& area, const std::string& titulo, const std
 }
 
 void avisarFalha(const AreaDeTrabalho& area, const std::string& oQue, const Erro& erro) {
-  (void)mostrar(area, nullptr, visual::cenaInfo(oQue, erro.amigavel(), kVersao));
+  (void)mostrar(area, nullptr, visual::cenaInfo(oQue, textoDaFalha(erro), kVersao));
 }
 
 bool removerComConfirmacao(const AreaDeTrabalho& area, const std::function<void()>& remover) {

@@ -94,6 +94,23 @@ std::string motivoDoAviso(const DestinoAviso& a) {
   return "o motivo está no registro do Tocaviso";
 }
 
+std::string textoDaFalha(const Erro& e) {
+  if (e.temAmigavel()) return e.amigavel();
+  switch (e.tipo()) {
+    case TipoErro::NaoExiste:
+      return "O arquivo não foi encontrado.";
+    case TipoErro::Ocupado:
+      return "Outro programa está usando o arquivo, ou o Windows não deu permissão.";
+    case TipoErro::Sumiu:
+      return "O aparelho foi desconectado.";
+    case TipoErro::TempoEsgotado:
+      return "O Windows demorou demais para responder.";
+    case TipoErro::Outro:
+      break;
+  }
+  return "O motivo está no registro do Tocaviso.";
+}
+
 std::string textoDoAviso(const DestinoAviso& a) {
   switch (a.etapa) {
     case EtapaAviso::Entregue:

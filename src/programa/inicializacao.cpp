@@ -16,6 +16,7 @@
 #include "diagnostico/log.hpp"
 #include "historico/historico.hpp"
 #include "instancia/tarefa_aparte.hpp"
+#include "janelas/situacao.hpp"
 #include "programa/opcoes.hpp"
 
 namespace tocaviso {
@@ -211,9 +212,10 @@ Instalacao instalarOuAtualizar(const Opcoes& o, Servicos& s,
   }
   if (haInstalado) {
     logf("aviso: não consegui atualizar a cópia instalada %s: %v", instalado.valor(), *erro);
-    s.avisar("", formatar("Não consegui instalar a atualização do Tocaviso (%s). Continuo com a "
+    // The reason is in the log line above: the system's text is no notice's.
+    s.avisar("", formatar("Não consegui instalar a atualização do Tocaviso. %s Continuo com a "
                           "versão que já estava instalada.",
-                          erro->mensagem()));
+                          textoDaFalha(*erro)));
     return passarParaInstalado(s, *exe, instalado.valor(), tarefa);
   }
   // No installed copy at all: a failed copy still leaves a working program, registered and run

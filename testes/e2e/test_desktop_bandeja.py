@@ -1,9 +1,12 @@
 """The tray on Wine's desktop: the icon's menu and tooltip, the status scene after a call, the
 address change from it, the port menu, the Pronto scene, and two scenes asked for at once."""
+import os
 import re
+import signal
 import time
 
 from simuladores import dispositivos as d
+from simuladores import leitor
 from simuladores.bancada import registrarTempo as anotarTempo
 
 ALTURA = 760
@@ -236,3 +239,38 @@ def test_o_menu_toma_o_teclado_depois_de_uma_cena(escritorio):
         b.esperarCena(situacao, f"sobre-pelo-teclado-{volta}")
         b.tela.teclas("Escape")
         semOutraCena(b)
+
+
+ABRIR_REGISTRO = 9  # with no port: the header, "automática" and a separator before it
+
+
+def test_abrir_o_registro_abre_como_texto_e_uma_falha_se_diz_em_portugues(escritorio):
+    # Before: "Não consegui abrir o registro / Sharing violation." Wine has no handler for ".log",
+    # and its shell then tried to run the file, which the program's log writer holds open.
+    b = escritorio
+    iniciarSemPorta(b)
+    b.icone()
+    b.escolherNoMenu(ABRIR_REGISTRO)
+    fim = time.monotonic() + 30
+    bloco = []
+    while not bloco and time.monotonic() < fim:
+        bloco = b.prefixo.pidsCom("notepad", "tocaviso.log")
+        time.sleep(0.2)
+    assert bloco, b.prefixo.processos()
+    assert not [l for l in b.linhas() if "não consegui abrir o registro" in l]
+    for pid in bloco:
+        os.kill(pid, signal.SIGKILL)
+
+    # With no handler for text files either, the notice says so in Portuguese; the system's own
+    # words stay in the log.
+    b.prefixo.regedit("[-HKEY_CLASSES_ROOT\\txtfile]\n")
+    antes = len(b.linhas())
+    b.escolherNoMenu(ABRIR_REGISTRO)
+    b.esperarLog("aviso: não consegui abrir o registro:", desde=antes)
+    texto = "O Windows não achou um programa para abrir o arquivo."
+    b.esperarCena(b.cenaEsperada("info", ALTURA, param=["titulo=Não consegui abrir o registro", f"texto={texto}"]),
+                  "registro-nao-abriu")
+    lida = leitor.lerCena(b, nome="Não consegui abrir o registro")
+    assert lida.nomes("statictext")[:2] == ["Não consegui abrir o registro", texto], lida
+    b.tela.teclas("Return")
+    b.semCena()
