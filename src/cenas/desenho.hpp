@@ -17,8 +17,9 @@
 
 namespace tocaviso::visual {
 
-// A list row's height and its action's box (x, width, height), in logical units.
-inline constexpr double kAltLinhaLista = 74, kEspacoLinhaLista = 6;
+// A list row's height and its action's box (x, width, height), in logical units: compact, so that
+// a short screen still shows several calls (five on a 600-pixel work area).
+inline constexpr double kAltLinhaLista = 50, kEspacoLinhaLista = 4;
 inline constexpr double kXAcaoLista = 390, kWAcaoLista = 86, kAltAcaoLista = 26;
 // Room kept under a list for its confirmation, also when there is none (the rows do not move).
 inline constexpr double kAltNota = 30;
@@ -137,6 +138,9 @@ class Desenho {
   double corpo(double px) const { return std::max(px, piso_); }
   bool mostraTexto() const { return !cena_.texto.empty() && !(disp_.compacta && disp_.enxuta); }
   bool mostraEtapas() const { return cena_.etapa > 0 && !(disp_.compacta && disp_.enxuta); }
+  // A compact list ends under its button: its rows need the footer's room, and the list has no
+  // footer text of its own (the version is in every other scene).
+  bool mostraRodape() const { return !(disp_.compacta && !cena_.linhas.empty()); }
 
   // The vertical positions the layout's steps share, in logical units.
   struct Colunas {

@@ -125,6 +125,9 @@ struct Cena {
   Validador validar;                // run when the primary button is chosen; empty result = valid
   std::vector<LinhaLista> linhas;   // a list under the text, in the order shown
   std::string linhaInicial;         // the row that has the keyboard's focus at first, if any
+  // Room kept for this many rows also when fewer are shown (a list's last page): the card keeps
+  // the size of its other pages.
+  size_t linhasReservadas = 0;
   // A short confirmation under the list ("Número copiado"), which fades after a moment.
   std::string nota;
   // Link-styled answers on one line under the bullet rows and the list: the first at the left,

@@ -43,8 +43,17 @@ struct Ritmo {
 };
 constexpr Ritmo kRitmoRegular{142, 52, 8, 34, 16, 14, 6, 36, 20, 56, 48, 10};
 constexpr Ritmo kRitmoCompacto{112, 50, 6, 28, 10, 10, 4, 32, 14, 46, 40, 8};
+// A compact list gives the rows what the header can spare: a shallow band, the title close under
+// the badge.
+constexpr Ritmo kRitmoLista{84, 28, 4, 28, 10, 10, 4, 32, 8, 44, 38, 8};
 
-const Ritmo& ritmoDe(const Disposicao& d) { return d.compacta ? kRitmoCompacto : kRitmoRegular; }
+// A list in the compact layout: its confirmation shares the line of the page links.
+bool ehListaCompacta(const Disposicao& d, const Cena& c) { return d.compacta && !c.linhas.empty(); }
+
+const Ritmo& ritmoDe(const Disposicao& d, const Cena& c) {
+  if (!d.compacta) return kRitmoRegular;
+  return ehListaCompacta(d, c) ? kRitmoLista : kRitmoCompacto;
+}
 
 double frac(double v) { return v - std::floor(v); }
 
@@ -85,12 +94,15 @@ void desenharOndas(Tela& t, double tempo, double fim) {
     const double m = frac(0.55 * tempo + 0.5 * i);
     const double r = 42 + 34 * m;
     const double cx = kCxSelo * e, cy = fim * e, rd = r * e, meia = 1.25 * e;
+    // Cut at the band's lower edge, and at the card's top where a shallow band brings it near.
+    const double topo = (kYCartao + 6) * e;
     auto metade = [=](double x, double y) {
       const double dx = x - cx, dy = y - cy;
-      return std::max(std::abs(std::sqrt(dx * dx + dy * dy) - rd) - meia, dy);
+      return std::max({std::abs(std::sqrt(dx * dx + dy * dy) - rd) - meia, dy, topo - y});
     };
-    t.preencherColunas(metade, tintaLisa(kBranco), kCxSelo - r - 4, fim - r - 4, kCxSelo + r + 4,
-                       fim, 0.55 * (1 - m), ColunasAnel{cx, cy, rd - meia - 0.5, rd + meia + 0.5});
+    t.preencherColunas(metade, tintaLisa(kBranco), kCxSelo - r - 4,
+                       std::max(fim - r - 4, kYCartao + 6), kCxSelo + r + 4, fim, 0.55 * (1 - m),
+                       ColunasAnel{cx, cy, rd - meia - 0.5, rd + meia + 0.5});
   }
 }
 
@@ -345,7 +357,7 @@ bool Disposicao::dicaAberta(std::string_view campo) const {
 Desenho::Desenho(const Cena& cena, double escala, Disposicao disposicao)
     : cena_(cena), disp_(std::move(disposicao)), e_(escala >= 0.5 ? escala : 1) {
   if (disp_.compacta) piso_ = std::max(0.0, disp_.piso);
-  fimBanda_ = ritmoDe(disp_).fimBanda;
+  fimBanda_ = ritmoDe(disp_, cena_).fimBanda;
   Tela medida(nullptr, e_);
   const auto [tinta, acento] = cena_.cores();
   const Colunas col = medir(medida);
@@ -361,15 +373,17 @@ Desenho::Desenho(const Cena& cena, double escala, Disposicao disposicao)
   if (!cena_.linhas.empty() || !cena_.nota.empty()) montarLista(col.yLista, col.yNota);
   if (!cena_.links.empty()) montarLinks(col.yLink);
   montarBotoes(medida, col);
-  fixo([yr = col.yRodape, rodape = cena_.rodape, produto = cena_.produto, versao = cena_.versao,
-        px = corpo(12)](Tela& t, const Estado&) {
-    desenharRodape(t, yr, rodape, produto, versao, px);
-  });
+  if (mostraRodape())
+    fixo([yr = col.yRodape, rodape = cena_.rodape, produto = cena_.produto,
+          versao = cena_.versao, px = corpo(12)](Tela& t, const Estado&) {
+      desenharRodape(t, yr, rodape, produto, versao, px);
+    });
 }
 
 Desenho::Colunas Desenho::medir(Tela& medida) const {
   const visual::Cena& c = cena_;
-  const Ritmo& r = ritmoDe(disp_);
+  const Ritmo& r = ritmoDe(disp_, cena_);
+  const bool listaCompacta = ehListaCompacta(disp_, c);
   Colunas col;
   col.yTitulo = fimBanda_ + r.tituloSelo;
   col.yTexto =
@@ -406,14 +420,15 @@ Desenho::Colunas Desenho::medir(Tela& medida) const {
     d -= r.entreItens;
   }
   if (!c.linhas.empty() || !c.nota.empty()) {
-    col.yLista = d + 16;
+    col.yLista = d + (listaCompacta ? 8 : 16);
     d = col.yLista;
-    for (size_t i = 0; i < c.linhas.size(); ++i) d += kAltLinhaLista + kEspacoLinhaLista;
+    const size_t lugares = std::max(c.linhas.size(), c.linhasReservadas);
+    d += static_cast<double>(lugares) * (kAltLinhaLista + kEspacoLinhaLista);
     col.yNota = d;
-    d += kAltNota - kEspacoLinhaLista;
+    if (!(listaCompacta && !c.links.empty())) d += kAltNota - kEspacoLinhaLista;
   }
   if (!c.links.empty()) {
-    col.yLink = d + 10;
+    col.yLink = listaCompacta ? d + 2 : d + 10;
     d = col.yLink + kAltLinkItem;
   }
 
@@ -423,7 +438,8 @@ Desenho::Colunas Desenho::medir(Tela& medida) const {
       c.botoes.size() >= 2 ? col.fimBotoes + r.secundario : col.fimBotoes + r.semSecundario;
   // The card ends 40 below the footer rule; the compact card 7 below the footer's text.
   col.fimCartao =
-      disp_.compacta
+      !mostraRodape() ? col.fimBotoes + 12
+      : disp_.compacta
           ? col.yRodape + 11 +
                 escreverRodape(medida, col.yRodape, c.rodape, c.produto, c.versao, corpo(12)) + 7
           : col.yRodape + 40;
@@ -431,7 +447,7 @@ Desenho::Colunas Desenho::medir(Tela& medida) const {
 }
 
 void Desenho::registrarTextos(const Colunas& col) {
-  const Ritmo& r = ritmoDe(disp_);
+  const Ritmo& r = ritmoDe(disp_, cena_);
   textos_.push_back({"titulo", 62, col.yTitulo, 416, col.yTexto - r.aposTitulo - col.yTitulo});
   if (mostraTexto()) textos_.push_back({"texto", 62, col.yTexto, 416, col.fimTexto - col.yTexto});
   // A step is its circle and the label hanging under it.
@@ -444,6 +460,7 @@ void Desenho::registrarTextos(const Colunas& col) {
     textos_.push_back({"item:" + std::to_string(i), 56, col.linhas[i].y, 430, col.linhas[i].h});
   if (!cena_.nota.empty()) textos_.push_back({"nota", kXColuna, col.yNota, kWColuna, kAltNota});
   const double yTexto = col.yRodape + 11, altura = col.fimCartao - yTexto;
+  if (!mostraRodape()) return;
   if (!cena_.rodape.empty()) textos_.push_back({"rodape", kXColuna, yTexto, 312, altura});
   if (!cena_.versao.empty()) textos_.push_back({"versao", 366, yTexto, 120, altura});
 }
@@ -483,7 +500,7 @@ void Desenho::montarCabecalho(Cor tinta) {
 
 void Desenho::montarTitulo(double yTexto) {
   fixo([titulo = cena_.titulo, texto = mostraTexto() ? cena_.texto : std::string(),
-        yTitulo = fimBanda_ + ritmoDe(disp_).tituloSelo, yTexto, px = corpo(14.5),
+        yTitulo = fimBanda_ + ritmoDe(disp_, cena_).tituloSelo, yTexto, px = corpo(14.5),
         pxTitulo = corpo(22)](Tela& t, const Estado&) {
     escreverTitulo(t, titulo, yTitulo, pxTitulo);
     if (!texto.empty()) escreverTexto(t, texto, yTexto, px);
@@ -561,31 +578,37 @@ void Desenho::montarLista(double y0, double yNota) {
     const LinhaLista l = cena_.linhas[i];
     const double y = y0 + static_cast<double>(i) * (kAltLinhaLista + kEspacoLinhaLista);
     const std::string area = areaDaLinha(l.id), acao = areaDaAcao(l.id);
-    // The first line: the number at the left, the time at the right, the action after it.
+    // The first line: the number at the left, the time at the right; the action, when there is
+    // one, at the right end across both lines, the detail left of it.
     const double fimLateral = l.acao.empty() ? 476 : kXAcaoLista - 10;
     const double wLateral = l.lateral.empty() ? 0 : medida.largura(l.lateral, false, 12.5) + 2;
     const double wTitulo = std::max(40.0, fimLateral - wLateral - 10 - 102);
-    const double yAcao = y + 7;
+    const double wDetalhe = fimLateral - 102;
+    const double yAcao = y + (kAltLinhaLista - kAltAcaoLista) / 2;
+    // A row with nothing to say under its number has no empty second line: the first one sits in
+    // the middle.
+    const double yTitulo = l.detalhe.empty() ? y + (kAltLinhaLista - 18) / 2 : y + 4;
     // The action first: it wins over its row where both contain a point.
     if (!l.acao.empty()) areas_.push_back({acao, kXAcaoLista, yAcao, kWAcaoLista, kAltAcaoLista});
     areas_.push_back({area, kXColuna, y, kWColuna, kAltLinhaLista});
     animado(Regiao{kXColuna - 2, y - 2, kXColuna + kWColuna + 2, y + kAltLinhaLista + 2},
-            [l, y, yAcao, area, acao, fimLateral, wLateral, wTitulo, tinta = tinta,
-             acento = acento](Tela& t, const Estado& s) {
+            [l, y, yAcao, yTitulo, area, acao, fimLateral, wLateral, wTitulo, wDetalhe,
+             tinta = tinta, acento = acento](Tela& t, const Estado& s) {
               const bool foco = s.foco == area;
               const bool sobre = s.hover == area || s.hover == acao;
               t.ret(sobre || foco ? kCinzaEscuro : kGrafiteEscuro, kXColuna, y, kWColuna,
-                    kAltLinhaLista, 12);
-              if (foco) t.ret(kCiano, kXColuna, y + 12, 3, kAltLinhaLista - 24, 1.5);
+                    kAltLinhaLista, 10);
+              if (foco) t.ret(kCiano, kXColuna, y + 10, 3, kAltLinhaLista - 20, 1.5);
               const double cy = y + kAltLinhaLista / 2;
-              t.bola(tinta, 76, cy, 15);
+              t.bola(tinta, 76, cy, 14);
               // A failed alert's mark stands out from the others.
               itemIcone(t, l.icone, l.icone == "aviso" ? kAmbarClaro : acento, 76, cy, tinta);
-              t.texto(l.titulo, true, 0, kCorTexto, 14.5, 102, y + 9, wTitulo, 1.3);
+              t.texto(l.titulo, true, 0, kCorTexto, 14, 102, yTitulo, wTitulo, 1.3);
               if (!l.lateral.empty())
-                t.texto(l.lateral, false, 2, kCinzaClaro, 12.5, fimLateral - wLateral, y + 11,
-                        wLateral, 1.3);
-              t.texto(l.detalhe, false, 0, kCinzaClaro, 13.5, 102, y + 33, 374, 1.3);
+                t.texto(l.lateral, false, 2, kCinzaClaro, 12.5, fimLateral - wLateral,
+                        yTitulo + 2, wLateral, 1.3);
+              if (!l.detalhe.empty())
+                t.texto(l.detalhe, false, 0, kCinzaClaro, 12, 102, y + 22, wDetalhe, 1.15);
               if (l.acao.empty()) return;
               const bool naAcao = s.hover == acao;
               const double tom = s.pressionado == acao ? -0.1 : naAcao ? 0.1 : 0;
@@ -612,7 +635,7 @@ void Desenho::montarLista(double y0, double yNota) {
 
 void Desenho::montarBotoes(Tela& medida, const Colunas& col) {
   const double yb = col.yBotao;
-  const FormaBotao forma{ritmoDe(disp_).altBotao, corpo(17)};
+  const FormaBotao forma{ritmoDe(disp_, cena_).altBotao, corpo(17)};
   if (!cena_.botoes.empty()) {
     const Botao b = cena_.botoes[0];
     areas_.push_back({b.id, kXColuna, yb, kWColuna, forma.alt});
@@ -627,7 +650,7 @@ void Desenho::montarBotoes(Tela& medida, const Colunas& col) {
     const Botao b = cena_.botoes[1];
     const double y = col.fimBotoes + 2;
     const double px = corpo(14);
-    const double h = ritmoDe(disp_).secundario - 12;  // 36 in the regular layout
+    const double h = ritmoDe(disp_, cena_).secundario - 12;  // 36 in the regular layout
     areas_.push_back({b.id, 140, y, 260, h});
     const double alt =
         medida.texto(b.rotulo, true, 1, kCinzaClaro, px, kXColuna, y + 5, kWColuna, 1.6);

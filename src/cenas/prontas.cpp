@@ -148,12 +148,19 @@ Cena cenaSobre(const std::string& versao, const std::string& endereco, const std
 }
 
 Cena cenaLigacoes(const std::string& versao, std::vector<LinhaLista> linhas, bool maisAntigas,
-                  bool maisRecentes, const std::string& nota, const std::string& linhaInicial) {
+                  bool maisRecentes, const std::string& nota, const std::string& linhaInicial,
+                  size_t reservadas, size_t novas) {
   Cena c = base(TipoInfo, versao);
   c.titulo = "Últimas ligações";
-  c.texto = linhas.empty() && !maisRecentes
-                ? "Nenhuma ligação ainda."
-                : "Escolha uma ligação para copiar o número de quem ligou.";
+  if (novas > 0)
+    c.texto = (novas == 1 ? std::string("1 ligação nova")
+                          : std::to_string(novas) + " ligações novas") +
+              ", em Mais recentes.";
+  else
+    c.texto = linhas.empty() && !maisRecentes
+                  ? "Nenhuma ligação ainda."
+                  : "Escolha uma ligação para copiar o número de quem ligou.";
+  c.linhasReservadas = reservadas;
   c.ajuda = true;
   c.linhas = std::move(linhas);
   c.linhaInicial = linhaInicial;

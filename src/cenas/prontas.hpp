@@ -41,10 +41,13 @@ Cena cenaSobre(const std::string& versao, const std::string& endereco, const std
                const std::string& marcaUltima = "check", bool verLigacoes = false,
                FalhaDoAviso falha = {});
 // The call list, one page of it: the rows newest first, whether older and newer pages exist, a
-// confirmation to show for a moment (empty: none) and the row that has the keyboard's focus.
+// confirmation to show for a moment (empty: none) and the row that has the keyboard's focus;
+// room for `reservadas` rows (a page's size), and how many calls came since the page was opened,
+// which are on the first page.
 Cena cenaLigacoes(const std::string& versao, std::vector<LinhaLista> linhas, bool maisAntigas,
                   bool maisRecentes, const std::string& nota = {},
-                  const std::string& linhaInicial = {});
+                  const std::string& linhaInicial = {}, size_t reservadas = 0,
+                  size_t novas = 0);
 Cena cenaAjuda(const std::string& versao);
 Cena cenaInfo(const std::string& titulo, const std::string& mensagem, const std::string& versao);
 // The question before removing the program; only its "remover" answer removes.

@@ -154,14 +154,25 @@ void mostrarSituacao(const AreaDeTrabalho& area, App& app, const FonteLigacoes& 
 }
 
 size_t linhasPorPagina(double alturaUtil) {
-  // The rows all have one height: the scene with one row and both page links, and then a row
-  // more for every row's height that still fits in what the scene may take unshrunk.
+  // As many rows as fit with the card laid out as the window lays it out without making it
+  // smaller: the regular card where it fits, else the compact one with its body text at the
+  // floor. The rows all have one height.
   const visual::LinhaLista amostra{
       "0", "check", "51 3333-4444", "hoje às 10:00", "aviso entregue", "Reenviar"};
-  const visual::Desenho uma(visual::cenaLigacoes(kVersao, {amostra}, true, true), 1);
-  const double passo = visual::kAltLinhaLista + visual::kEspacoLinhaLista;
-  const double sobra = kFracaoAlturaUtil * alturaUtil - uma.altura();
-  return sobra < 0 ? 1 : 1 + static_cast<size_t>(sobra / passo);
+  const double limite = kFracaoAlturaUtil * alturaUtil;
+  visual::Disposicao compacta;
+  compacta.compacta = true;
+  compacta.piso = kCorpoMinimoPx;
+  const auto cabe = [&](size_t n) {
+    const visual::Cena c = visual::cenaLigacoes(
+        kVersao, std::vector<visual::LinhaLista>(n, amostra), true, true);
+    return visual::Desenho(c, 1).altura() <= limite ||
+           visual::Desenho(c, 1, compacta).altura() <= limite;
+  };
+  constexpr size_t kMaximo = 30;  // a page never holds more than a tall screen needs
+  size_t n = 1;
+  while (n < kMaximo && cabe(n + 1)) ++n;
+  return n;
 }
 
 namespace {
@@ -178,6 +189,11 @@ void mostrarLigacoes(const AreaDeTrabalho& area, const FonteLigacoes& ligacoes) 
   if (!ligacoes.listar) return;
   size_t inicio = 0;
   std::string nota, foco;
+  // A page past the first is held by its first row: calls that come while it is read go on the
+  // first page, counted at the top of this one, instead of pushing its rows along.
+  std::optional<std::uint64_t> ancora;
+  std::optional<std::uint64_t> conhecida;  // the newest call when the first page was last made
+  size_t novas = 0;                         // the calls since, which the page shown tells of
   for (;;) {
     const size_t porPagina = linhasPorPagina(area.alturaUtil ? area.alturaUtil() : 720);
     // The confirmation goes with this window only, also when the list changes under it.
@@ -187,15 +203,30 @@ void mostrarLigacoes(const AreaDeTrabalho& area, const FonteLigacoes& ligacoes) 
     auto montar = [&]() -> Pagina {
       std::vector<Ligacao> lista = ligacoes.listar();
       const std::tm hoje = ligacoes.hoje ? ligacoes.hoje() : sistema::horaLocal();
+      const auto posicao = [&lista](std::optional<std::uint64_t> id) -> std::optional<size_t> {
+        for (size_t i = 0; id && i < lista.size(); ++i)
+          if (lista[i].id == *id) return i;
+        return std::nullopt;
+      };
+      if (const std::optional<size_t> p = posicao(ancora)) inicio = *p;
       // The list may have shrunk (entries past the age limit) since the page was chosen.
       if (inicio >= lista.size())
         inicio = lista.empty() ? 0 : (lista.size() - 1) / porPagina * porPagina;
+      ancora.reset();
+      if (inicio > 0) ancora = lista[inicio].id;
+      novas = 0;
+      if (inicio == 0)
+        conhecida = lista.empty() ? std::nullopt : std::optional(lista.front().id);
+      else
+        novas = posicao(conhecida).value_or(0);
       std::vector<visual::LinhaLista> linhas;
       for (size_t i = inicio; i < std::min(lista.size(), inicio + porPagina); ++i)
         linhas.push_back(linhaDaLista(lista[i], hoje));
       const bool maisAntigas = inicio + porPagina < lista.size();
+      // Pages of one size: the window keeps its size and place from one to the next.
+      const size_t reservadas = lista.size() > porPagina || inicio > 0 ? porPagina : 0;
       return {visual::cenaLigacoes(kVersao, std::move(linhas), maisAntigas, inicio > 0,
-                                   notaDaPagina, visual::linhaDe(foco)),
+                                   notaDaPagina, visual::linhaDe(foco), reservadas, novas),
               std::move(lista)};
     };
     // Asked by the window once it is up and at every change while it is open: an outcome, a call
@@ -203,7 +234,7 @@ void mostrarLigacoes(const AreaDeTrabalho& area, const FonteLigacoes& ligacoes) 
     const Acompanhamento acompanhar = [&]() -> std::optional<visual::Cena> {
       Pagina agora = montar();
       if (mostrada && agora.cena.linhas == mostrada->cena.linhas &&
-          agora.cena.links == mostrada->cena.links)
+          agora.cena.links == mostrada->cena.links && agora.cena.texto == mostrada->cena.texto)
         return std::nullopt;
       mostrada = std::move(agora);
       return mostrada->cena;
@@ -221,11 +252,14 @@ void mostrarLigacoes(const AreaDeTrabalho& area, const FonteLigacoes& ligacoes) 
     }
     if (id == visual::kLinkMaisAntigas) {
       inicio += porPagina;
+      ancora.reset();
       foco.clear();
       continue;
     }
     if (id == visual::kLinkMaisRecentes) {
-      inicio = inicio > porPagina ? inicio - porPagina : 0;
+      // Back past the new calls is the first page, which shows them.
+      inicio = inicio > porPagina + novas ? inicio - porPagina : 0;
+      ancora.reset();
       foco.clear();
       continue;
     }

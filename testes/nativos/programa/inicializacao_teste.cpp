@@ -859,10 +859,10 @@ TEST_F(Inicio, AtualizacaoDiantedaCopiaInstalada) {
   const std::string maisNova =
       "avisar: Uma versão mais nova do Tocaviso já está instalada neste computador. Continuo com "
       "ela.";
+  // The system's words ("rename ...: Acesso negado.") are the log's, never the notice's.
   const std::string naoAtualizou =
-      "avisar: Não consegui instalar a atualização do Tocaviso (rename "
-      "C:\\Inst\\tocaviso.exe.novo: Acesso negado.). Continuo com a versão que já estava "
-      "instalada.";
+      "avisar: Não consegui instalar a atualização do Tocaviso. O motivo está no registro do "
+      "Tocaviso. Continuo com a versão que já estava instalada.";
   struct Caso {
     const char* nome;
     std::optional<Versao> versao;
