@@ -315,6 +315,16 @@ std::vector<std::string> Desenho::paradas() const {
   for (const Campo& c : cena_.campos) r.push_back(c.id);
   for (const Campo& c : cena_.campos)
     if (c.dica && disp_.compacta) r.push_back(idDaDica(c.id));
+  // Then what the scene answers with, in reading order: the links of its lines and under its
+  // list, and its buttons. Each one shows the keyboard's focus; Enter or Space chooses it.
+  for (const Item& i : cena_.itens) {
+    if (i.acao) r.push_back(i.acao->id);
+    if (i.link) r.push_back(i.link->id);
+  }
+  for (size_t i = 0; i < std::min<size_t>(cena_.links.size(), 2); ++i)
+    if (!cena_.links[i].rotulo.empty()) r.push_back(cena_.links[i].id);
+  for (size_t i = 0; i < std::min<size_t>(cena_.botoes.size(), 2); ++i)
+    r.push_back(cena_.botoes[i].id);
   return r;
 }
 

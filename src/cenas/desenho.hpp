@@ -101,8 +101,8 @@ class Desenho {
   // The three steps' labels: the scene's own when it has three, else the default ones.
   std::vector<std::string> rotulosDasEtapas() const;
   const Disposicao& disposicao() const { return disp_; }
-  // The focus stops in Tab order: the fields (their plain ids) and then, in the compact layout,
-  // the title of each hint box ("dica:" area ids).
+  // The focus stops in Tab order: the fields (their plain ids), then, in the compact layout, the
+  // title of each hint box ("dica:" area ids), then the links and the buttons (their answers).
   std::vector<std::string> paradas() const;
   double escala() const { return e_; }  // pixels per logical unit
   double largura() const { return w_; }

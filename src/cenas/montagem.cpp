@@ -266,7 +266,13 @@ void desenharBotaoPrincipal(Tela& t, const Estado& s, const Botao& b, double yb,
   }
 }
 
-void desenharBotaoSecundario(Tela& t, const Estado& s, const Botao& b, double y, double px) {
+// The keyboard's focus on a button or a link: a cyan frame around it, as Tab moves it.
+void anelDeFoco(Tela& t, double x, double y, double w, double h) {
+  t.linhas(kCiano, {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}, {x, y}}, 2);
+}
+
+void desenharBotaoSecundario(Tela& t, const Estado& s, const Botao& b, double y, double px,
+                             double h) {
   Cor cor = kCinzaClaro;
   if (s.hover == b.id) {
     cor = kCorTexto;
@@ -274,6 +280,7 @@ void desenharBotaoSecundario(Tela& t, const Estado& s, const Botao& b, double y,
     t.ret(kCorTexto, 270 - w / 2, y + 27 + 1.6 * (px - 14), w, 1.5, 0.75, 0.7);
   }
   t.texto(b.rotulo, true, 1, cor, px, kXColuna, y + 5, kWColuna, 1.6);
+  if (s.foco == b.id) anelDeFoco(t, 142, y + 2, 256, h - 4);
 }
 
 // The footer's note runs from the lock to the version, which keeps its own width at the right.
@@ -553,6 +560,7 @@ double Desenho::montarLink(const Botao& b, double x, double y, double maximo) {
     const bool realce = s.hover == b.id || s.foco == b.id;
     t.texto(b.rotulo, true, 0, realce ? kCorTexto : kCiano, 13.5, x, y + 3, w, 1.3);
     t.ret(realce ? kCorTexto : kCiano, x, y + 20, w - 4, 1.2, 0.6, realce ? 0.9 : 0.55);
+    if (s.foco == b.id) anelDeFoco(t, x - 2, y + 2, w + 1, kAltLinkItem - 4);
   });
   return w;
 }
@@ -644,6 +652,7 @@ void Desenho::montarBotoes(Tela& medida, const Colunas& col) {
             [b, yb, forma, chevrons = comChevrons(cena_.tipo), camada = CamadaCheia()](
                 Tela& t, const Estado& s) mutable {
               desenharBotaoPrincipal(t, s, b, yb, chevrons, forma, camada);
+              if (s.foco == b.id) anelDeFoco(t, kXColuna - 5, yb - 5, kWColuna + 10, forma.alt + 10);
             });
   }
   if (cena_.botoes.size() >= 2) {
@@ -655,7 +664,7 @@ void Desenho::montarBotoes(Tela& medida, const Colunas& col) {
     const double alt =
         medida.texto(b.rotulo, true, 1, kCinzaClaro, px, kXColuna, y + 5, kWColuna, 1.6);
     animado(Regiao{kXColuna, y, kXColuna + kWColuna, std::max(y + h, y + 5 + alt)},
-            [b, y, px](Tela& t, const Estado& s) { desenharBotaoSecundario(t, s, b, y, px); });
+            [b, y, px, h](Tela& t, const Estado& s) { desenharBotaoSecundario(t, s, b, y, px, h); });
   }
 }
 

@@ -164,8 +164,9 @@ void ControleCena::tecla(Tecla t) {
       estado_.erros.erase(estado_.foco);
       break;
     case Tecla::Enter:
-      // A list row with the keyboard's focus is what Enter chooses.
-      escolher(visual::linhaDe(estado_.foco).empty() ? d_.principal() : estado_.foco);
+      // A list row, a button or a link with the keyboard's focus is what Enter chooses.
+      escolher(!visual::linhaDe(estado_.foco).empty() || focoNumaResposta() ? estado_.foco
+                                                                            : d_.principal());
       break;
     case Tecla::Cima:
     case Tecla::Baixo:
@@ -184,7 +185,7 @@ void ControleCena::tecla(Tecla t) {
 }
 
 void ControleCena::caractere(uint16_t unidade, const std::function<std::string()>& colar) {
-  if (focoNaDica()) {
+  if (focoNaDica() || focoNumaResposta()) {
     if (unidade == 0x20) escolher(estado_.foco);  // Space presses it, as a focused button
     return;
   }
@@ -285,6 +286,14 @@ const visual::Estado& ControleCena::estado(double t) {
   estado_.t = agora_ = t;
   if (!estado_.avisos.empty() && t - avisoDesde_ > kAviso) estado_.avisos.clear();
   return estado_;
+}
+
+bool ControleCena::focoNumaResposta() const {
+  if (estado_.foco.empty() || focoNaDica()) return false;
+  for (const visual::Campo& c : d_.cena().campos)
+    if (c.id == estado_.foco) return false;
+  const std::vector<std::string> paradas = d_.paradas();
+  return std::find(paradas.begin(), paradas.end(), estado_.foco) != paradas.end();
 }
 
 bool ControleCena::aoDestruir() { return std::exchange(emLaco_, false); }

@@ -96,7 +96,14 @@ bool ficarComoUnica(const Opcoes& o, Servicos& s) {
     if (!s.jaRodando(true)) return true;
   }
   if (o.segundoPlano) return false;
-  if (!s.foraDoLugar()) {
+  // The installed copy downloaded again, opened from the downloads: nothing to replace, so it is
+  // a second start of the installed copy (replacing the running copy by itself took 20 s in which
+  // nothing showed).
+  const auto exe = s.caminhoExecutavel();
+  const auto instalado = s.caminhoInstalado();
+  const bool igualAoInstalado = exe && instalado && s.mesmoConteudo &&
+                                s.mesmoConteudo(*exe, instalado.valor());
+  if (!s.foraDoLugar() || igualAoInstalado) {
     // The user opened it again: the running copy shows itself, and this one is not needed.
     if (!s.pedirParaMostrar()) s.avisar("", kJaLigado);
     return false;

@@ -178,7 +178,7 @@ def test_situacao_com_o_aviso_falho_reenvia_pela_linha_da_ultima_ligacao(escrito
     b.esperarLog(lambda l: l.endswith("aviso na bandeja: O aviso da ligação de 11 3333-2222 não chegou ao "
                                       "sistema da loja: o sistema respondeu com erro 500"), prazo=60)
     b.escolherNoMenu(1)
-    endereco = b.web.modeloURL.split("://", 1)[1].split("/", 1)[0]
+    endereco = b.enderecoDoSistema
     param = [f"endereco={endereco}", f"situacao={SITUACAO_COM7}",
              f"ultima=11 3333-2222, às {hora} — o aviso não chegou ao sistema (o sistema respondeu com erro 500)",
              "ativa=1", "marca=aviso", "lista=1", "falhou=1", "reenviar=1"]

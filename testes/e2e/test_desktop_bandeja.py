@@ -73,7 +73,7 @@ def test_situacao_mostra_a_porta_e_a_ultima_ligacao_e_leva_a_configuracao(escrit
 
     clique = b.escolherNoMenu(1)
     registrarTempo("menu → primeiro quadro (situação)", esperarPrimeiroQuadro(b, clique))
-    param = ["endereco=loja.tocaviso.brevanta.com.br", f"situacao={SITUACAO_COM7}",
+    param = [f"endereco={b.enderecoDoSistema}", f"situacao={SITUACAO_COM7}",
              f"ultima=11 3333-0001, às {hora} — aviso entregue", "ativa=1", "marca=escudo", "lista=1"]
     x, y = b.esperarCena(b.cenaEsperada("sobre", ALTURA, param=param), "sobre-ligacao")
 
@@ -140,8 +140,9 @@ def test_pronto_nomeia_o_sistema_quando_ninguem_digitou_o_tenant(escritorio):
     b.semCena()
 
 
-SITUACAO_SEM_PORTA = ["endereco=loja.tocaviso.brevanta.com.br",
-                      "situacao=Não achei a bina. Confira se o cabo USB está ligado no computador."]
+def situacaoSemPorta(b):
+    return [f"endereco={b.enderecoDoSistema}",
+            "situacao=Não achei a bina. Confira se o cabo USB está ligado no computador."]
 SITUACAO, AJUDA, TROCAR = 1, 3, 4
 
 
@@ -162,7 +163,7 @@ def semOutraCena(b):
 def test_um_pedido_com_uma_cena_aberta_a_traz_ou_a_troca_sem_perder_o_digitado(escritorio):
     b = escritorio
     iniciarSemPorta(b)
-    situacao = b.cenaEsperada("sobre", ALTURA, param=SITUACAO_SEM_PORTA)
+    situacao = b.cenaEsperada("sobre", ALTURA, param=situacaoSemPorta(b))
     b.escolherNoMenu(SITUACAO)
     b.esperarCena(situacao, "sobre")
     b.escolherNoMenu(SITUACAO)  # the same scene again: it stays, alone
@@ -185,7 +186,7 @@ def test_escape_fecha_a_situacao_e_a_ajuda_sem_agir(escritorio):
     antes = len(b.linhas())
     # No click on the scene: the keys go to it as soon as it shows.
     b.escolherNoMenu(SITUACAO)
-    b.esperarCena(b.cenaEsperada("sobre", ALTURA, param=SITUACAO_SEM_PORTA), "sobre-antes-do-escape")
+    b.esperarCena(b.cenaEsperada("sobre", ALTURA, param=situacaoSemPorta(b)), "sobre-antes-do-escape")
     b.tela.teclas("Escape")
     semOutraCena(b)
     b.escolherNoMenu(AJUDA)
@@ -221,7 +222,7 @@ def test_o_menu_toma_o_teclado_depois_de_uma_cena(escritorio):
     choose its first entry), each time; no click on the menu."""
     b = escritorio
     iniciarSemPorta(b)
-    situacao = b.cenaEsperada("sobre", ALTURA, param=SITUACAO_SEM_PORTA)
+    situacao = b.cenaEsperada("sobre", ALTURA, param=situacaoSemPorta(b))
     b.escolherNoMenu(SITUACAO)
     b.esperarCena(situacao, "sobre-antes-do-menu")
     b.tela.teclas("Escape")

@@ -3,6 +3,7 @@ another process, each ending the running copy and showing its notice; a newer co
 that come while the tray menu is open."""
 import time
 
+from simuladores.versao import versionar
 from simuladores import leitor
 from simuladores.bancada import registrarTempo
 from simuladores.processo import vivo
@@ -120,11 +121,34 @@ def test_abrir_de_novo_mostra_a_situacao_da_copia_em_uso(escritorio):
     antes = len(b.linhas())
     b.iniciarNaMesa(exe=instalado)
     situacao = b.cenaEsperada("sobre", ALTURA, param=[
-        "endereco=loja.tocaviso.brevanta.com.br",
+        f"endereco={b.enderecoDoSistema}",
         "situacao=Não achei a bina. Confira se o cabo USB está ligado no computador."])
     x, y = b.esperarCena(situacao, "sobre-aberto-de-novo")
     b.esperarCopias(lambda c: len(c) == 1)
     assert not any(l.startswith("O Tocaviso já está ligado") for l in b.linhas()[antes:])
+    ox, oy = b.area("sobre", ALTURA, "ok", param=["endereco=x"])
+    b.tela.clicar(x + ox, y + oy)
+    b.semCena()
+
+
+def test_o_mesmo_arquivo_baixado_de_novo_mostra_a_situacao_e_nao_troca_nada(escritorio):
+    """Before: a double-click on the same download while the program ran replaced the running copy
+    (a new process with --pos-troca) and showed nothing for 20 s or more."""
+    b = escritorio
+    b.configurar()
+    instalado = b.copiaInstalada()
+    b.iniciarNaMesa(exe=instalado)
+    b.esperarLog("nenhuma porta serial encontrada", prazo=60)
+    b.icone()
+    pid = b.esperarCopias(lambda c: len(c) == 1)
+    antes = len(b.linhas())
+    b.iniciarNaMesa(exe=b.baixar(exe=instalado))
+    situacao = b.cenaEsperada("sobre", ALTURA, param=[
+        f"endereco={b.enderecoDoSistema}",
+        "situacao=Não achei a bina. Confira se o cabo USB está ligado no computador."])
+    x, y = b.esperarCena(situacao, "sobre-baixado-de-novo", prazo=15)
+    assert b.esperarCopias(lambda c: len(c) == 1) == pid, "the running copy stays"
+    assert not [l for l in b.linhas()[antes:] if l.startswith("tocaviso 1.3.0")], b.linhas()[antes:]
     ox, oy = b.area("sobre", ALTURA, "ok", param=["endereco=x"])
     b.tela.clicar(x + ox, y + oy)
     b.semCena()
@@ -141,6 +165,8 @@ def test_com_o_menu_aberto_uma_copia_nova_assume_e_o_remover_remove(escritorio):
     outro = b.prefixo.pasta / "drive_c" / "Loja Nova" / "tocaviso.exe"
     outro.parent.mkdir(exist_ok=True)
     outro.write_bytes(b.exe.read_bytes())
+    # A newer build: the very bytes installed would only show the running copy's status scene.
+    versionar(outro, 1, 3, 1)
     antes = len(b.linhas())
     t0 = time.monotonic()
     b.iniciarNaMesa(exe=outro)

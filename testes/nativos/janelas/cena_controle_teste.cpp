@@ -132,17 +132,32 @@ TEST(ControleCena, AcertoPorArea) {
   EXPECT_EQ(j.c.acerto(1, 1), Acerto::Nada);
 }
 
-TEST(ControleCena, TabDaVoltaENaoHaFocoSemCampos) {
+// Tab goes over the fields, then the links and the buttons, and round; in every scene, one without
+// fields too, and Enter or Space chooses the button or link it is on.
+TEST(ControleCena, TabPassaPelosCamposBotoesELinksEDaVolta) {
   Janela j(configuracao());
   std::vector<std::string> focos;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 4; ++i) {
     j.c.tecla(Tecla::Tab);
     focos.push_back(j.c.foco());
   }
-  EXPECT_EQ(focos, (std::vector<std::string>{"ddd", "tenant", "ddd"}));
-  Janela s(situacao());
-  s.c.tecla(Tecla::Tab);
+  EXPECT_EQ(focos, (std::vector<std::string>{"ddd", "sim", "nao", "tenant"}));
+  j.c.tecla(Tecla::TabAnterior);
+  EXPECT_EQ(j.c.foco(), "nao");
+  j.c.caractere('x', nullptr);
+  EXPECT_TRUE(j.c.valores().count("nao") == 0 || visual::valorDe(j.c.valores(), "nao").empty());
+  j.c.tecla(Tecla::Enter);
+  EXPECT_EQ(j.c.resultado(), "nao") << "Enter chooses the focused button, not Conectar";
+
+  visual::Cena sobre = visual::cenaSobre("1.3.0", "loja.exemplo", "Procurando a bina",
+                                         "11 3333-4444, às 10:00", false, "check", true);
+  Janela s(sobre);
   EXPECT_EQ(s.c.foco(), "");
+  EXPECT_EQ(s.d.paradas(), (std::vector<std::string>{visual::kLinkLigacoes, "ok", "trocar"}));
+  s.c.tecla(Tecla::Tab);
+  EXPECT_EQ(s.c.foco(), visual::kLinkLigacoes);
+  s.c.caractere(' ', nullptr);
+  EXPECT_EQ(s.c.resultado(), visual::kLinkLigacoes);
 }
 
 TEST(ControleCena, OCursorEditaNoMeioComoNumCampoDeTexto) {
@@ -455,7 +470,7 @@ TEST(ControleCena, CenaRedispostaGuardaODigitadoEOFocoESoEsqueceAreasQueSairam) 
   // Fields keep what was typed, the focus and the caret; a field that went gives the focus to the
   // first one left.
   Janela f(configuracao(), {{"tenant", "loja"}});
-  f.c.tecla(Tecla::Tab);
+  f.c.tecla(Tecla::TabAnterior);
   f.digitar("5");
   EXPECT_EQ(f.c.foco(), "tenant");
   f.c.tecla(Tecla::Tab);

@@ -96,6 +96,7 @@ class Inicio : public ::testing::Test {
   // Answers of jaRodando, one per call; false once they run out.
   std::vector<bool> rodando;
   bool foraDoLugar = false;
+  bool mesmoConteudo = false;  // the running file holds the installed copy's bytes
   std::optional<std::string> exe = std::string("C:\\Inst\\tocaviso.exe");
   Resultado<std::string> instalado = std::string("C:\\Inst\\tocaviso.exe");
   // The copy's result: this path, and an error when it is the executable itself.
@@ -169,6 +170,7 @@ class Inicio : public ::testing::Test {
     s.caminhoExecutavel = [this] { return exe; };
     s.caminhoInstalado = [this] { return instalado; };
     s.mesmoArquivo = [](const std::string& a, const std::string& b) { return a == b; };
+    s.mesmoConteudo = [this](const std::string&, const std::string&) { return mesmoConteudo; };
     s.existe = [this](const std::string& c) { return existentes.count(c) > 0; };
     s.repararCopia = [](const std::string&) {};
     s.versaoDoArquivo = [this](const std::string& c) {
@@ -748,6 +750,17 @@ TEST_F(Inicio, OutraCopiaRodando) {
     EXPECT_EQ(rodar(c.args), 0) << c.nome;
     EXPECT_EQ(passos, c.passos) << c.nome;
   }
+}
+
+// A download of the very file installed, opened while the installed copy runs: it shows its status
+// scene and nothing is replaced (it used to take over, 20 s with nothing on the screen).
+TEST_F(Inicio, ODownloadIgualAoInstaladoMostraACopiaEmUso) {
+  noArquivo.tenant = "loja";
+  rodando = {true};
+  foraDoLugar = true;
+  mesmoConteudo = true;
+  EXPECT_EQ(rodar({}), 0);
+  EXPECT_EQ(passos, (std::vector<std::string>{"jaRodando(false)", "pedirParaMostrar"}));
 }
 
 // The running copy cannot be reached (its request event squatted or missing): the old notice.
