@@ -74,8 +74,8 @@ struct Campo {
   std::string sufixo;
   std::string exemplo;
   std::string ajuda;
-  std::string recusa;     // the hint under the field when it refuses a typed character
-  int max = 0;            // in code points (of the concluded value); 0 or less means no limit
+  std::string recusa;  // the hint under the field when it refuses a typed character
+  int max = 0;         // in code points (of the concluded value); 0 or less means no limit
   // Said under the field when a paste or a key would pass `max`: the text is then refused whole.
   // Empty: what passes the limit is cut.
   std::string excesso;
@@ -139,8 +139,8 @@ struct Cena {
   // Inserts text at the caret (a byte offset, kept on a code point), then filters and limits the
   // whole value; the caret ends after what was inserted. Whether the value changed; `excedeu`
   // says whether it was refused for passing the field's limit.
-  bool inserir(MapaTexto& valores, const std::string& id, std::string_view entrada,
-               size_t& cursor, bool* excedeu = nullptr) const;
+  bool inserir(MapaTexto& valores, const std::string& id, std::string_view entrada, size_t& cursor,
+               bool* excedeu = nullptr) const;
   // Each field's value as concluded (Campo::concluir), for whoever stores the answers.
   void concluir(MapaTexto& valores) const;
   // Backspace and Delete at the caret: the code point before or after it.

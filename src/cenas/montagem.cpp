@@ -381,8 +381,8 @@ Desenho::Desenho(const Cena& cena, double escala, Disposicao disposicao)
   if (!cena_.links.empty()) montarLinks(col.yLink);
   montarBotoes(medida, col);
   if (mostraRodape())
-    fixo([yr = col.yRodape, rodape = cena_.rodape, produto = cena_.produto,
-          versao = cena_.versao, px = corpo(12)](Tela& t, const Estado&) {
+    fixo([yr = col.yRodape, rodape = cena_.rodape, produto = cena_.produto, versao = cena_.versao,
+          px = corpo(12)](Tela& t, const Estado&) {
       desenharRodape(t, yr, rodape, produto, versao, px);
     });
 }
@@ -613,8 +613,8 @@ void Desenho::montarLista(double y0, double yNota) {
               itemIcone(t, l.icone, l.icone == "aviso" ? kAmbarClaro : acento, 76, cy, tinta);
               t.texto(l.titulo, true, 0, kCorTexto, 14, 102, yTitulo, wTitulo, 1.3);
               if (!l.lateral.empty())
-                t.texto(l.lateral, false, 2, kCinzaClaro, 12.5, fimLateral - wLateral,
-                        yTitulo + 2, wLateral, 1.3);
+                t.texto(l.lateral, false, 2, kCinzaClaro, 12.5, fimLateral - wLateral, yTitulo + 2,
+                        wLateral, 1.3);
               if (!l.detalhe.empty())
                 t.texto(l.detalhe, false, 0, kCinzaClaro, 12, 102, y + 22, wDetalhe, 1.15);
               if (l.acao.empty()) return;
@@ -652,7 +652,8 @@ void Desenho::montarBotoes(Tela& medida, const Colunas& col) {
             [b, yb, forma, chevrons = comChevrons(cena_.tipo), camada = CamadaCheia()](
                 Tela& t, const Estado& s) mutable {
               desenharBotaoPrincipal(t, s, b, yb, chevrons, forma, camada);
-              if (s.foco == b.id) anelDeFoco(t, kXColuna - 5, yb - 5, kWColuna + 10, forma.alt + 10);
+              if (s.foco == b.id)
+                anelDeFoco(t, kXColuna - 5, yb - 5, kWColuna + 10, forma.alt + 10);
             });
   }
   if (cena_.botoes.size() >= 2) {
@@ -663,8 +664,9 @@ void Desenho::montarBotoes(Tela& medida, const Colunas& col) {
     areas_.push_back({b.id, 140, y, 260, h});
     const double alt =
         medida.texto(b.rotulo, true, 1, kCinzaClaro, px, kXColuna, y + 5, kWColuna, 1.6);
-    animado(Regiao{kXColuna, y, kXColuna + kWColuna, std::max(y + h, y + 5 + alt)},
-            [b, y, px, h](Tela& t, const Estado& s) { desenharBotaoSecundario(t, s, b, y, px, h); });
+    animado(
+        Regiao{kXColuna, y, kXColuna + kWColuna, std::max(y + h, y + 5 + alt)},
+        [b, y, px, h](Tela& t, const Estado& s) { desenharBotaoSecundario(t, s, b, y, px, h); });
   }
 }
 

@@ -153,9 +153,9 @@ Cena cenaLigacoes(const std::string& versao, std::vector<LinhaLista> linhas, boo
   Cena c = base(TipoInfo, versao);
   c.titulo = "Últimas ligações";
   if (novas > 0)
-    c.texto = (novas == 1 ? std::string("1 ligação nova")
-                          : std::to_string(novas) + " ligações novas") +
-              ", em Mais recentes.";
+    c.texto =
+        (novas == 1 ? std::string("1 ligação nova") : std::to_string(novas) + " ligações novas") +
+        ", em Mais recentes.";
   else
     c.texto = linhas.empty() && !maisRecentes
                   ? "Nenhuma ligação ainda."

@@ -46,8 +46,7 @@ Cena cenaSobre(const std::string& versao, const std::string& endereco, const std
 // which are on the first page.
 Cena cenaLigacoes(const std::string& versao, std::vector<LinhaLista> linhas, bool maisAntigas,
                   bool maisRecentes, const std::string& nota = {},
-                  const std::string& linhaInicial = {}, size_t reservadas = 0,
-                  size_t novas = 0);
+                  const std::string& linhaInicial = {}, size_t reservadas = 0, size_t novas = 0);
 Cena cenaAjuda(const std::string& versao);
 Cena cenaInfo(const std::string& titulo, const std::string& mensagem, const std::string& versao);
 // The question before removing the program; only its "remover" answer removes.

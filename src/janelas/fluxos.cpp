@@ -131,9 +131,9 @@ Acompanhamento seguirSituacao(const App& app, bool comLista, bool comReenvio) {
     TextosSituacao t = textosSituacao(app.estado());
     if (dada == t) return std::nullopt;
     dada = t;
-    return visual::cenaSobre(
-        kVersao, t.endereco, t.situacao, t.ultima, t.conectada, t.marca, comLista,
-        visual::FalhaDoAviso{t.ultimoFalhou, comReenvio && t.ultimaFalhou});
+    return visual::cenaSobre(kVersao, t.endereco, t.situacao, t.ultima, t.conectada, t.marca,
+                             comLista,
+                             visual::FalhaDoAviso{t.ultimoFalhou, comReenvio && t.ultimaFalhou});
   };
 }
 
@@ -164,8 +164,8 @@ size_t linhasPorPagina(double alturaUtil) {
   compacta.compacta = true;
   compacta.piso = kCorpoMinimoPx;
   const auto cabe = [&](size_t n) {
-    const visual::Cena c = visual::cenaLigacoes(
-        kVersao, std::vector<visual::LinhaLista>(n, amostra), true, true);
+    const visual::Cena c =
+        visual::cenaLigacoes(kVersao, std::vector<visual::LinhaLista>(n, amostra), true, true);
     return visual::Desenho(c, 1).altura() <= limite ||
            visual::Desenho(c, 1, compacta).altura() <= limite;
   };
@@ -193,7 +193,7 @@ void mostrarLigacoes(const AreaDeTrabalho& area, const FonteLigacoes& ligacoes) 
   // first page, counted at the top of this one, instead of pushing its rows along.
   std::optional<std::uint64_t> ancora;
   std::optional<std::uint64_t> conhecida;  // the newest call when the first page was last made
-  size_t novas = 0;                         // the calls since, which the page shown tells of
+  size_t novas = 0;                        // the calls since, which the page shown tells of
   for (;;) {
     const size_t porPagina = linhasPorPagina(area.alturaUtil ? area.alturaUtil() : 720);
     // The confirmation goes with this window only, also when the list changes under it.

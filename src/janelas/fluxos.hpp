@@ -75,7 +75,8 @@ Resposta mostrar(const AreaDeTrabalho& area, visual::MapaTexto* valores, const v
 // given, is the scene's line the first time (why it asks again).
 bool configurar(const AreaDeTrabalho& area, App& app, const std::string& aviso = {});
 // The status scene; "Trocar o endereço" leads to the configuration, and the last call's line to
-// the call list when there is one (and, when its alert failed, sends it again). While open it follows the device status and the last call.
+// the call list when there is one (and, when its alert failed, sends it again). While open it
+// follows the device status and the last call.
 void mostrarSituacao(const AreaDeTrabalho& area, App& app, const FonteLigacoes& ligacoes = {});
 // The status scene for the App's state: the first call gives it, later ones only when what it
 // tells (the device line, the last call and its alert, the address) changed since the last given.

@@ -101,8 +101,8 @@ bool ficarComoUnica(const Opcoes& o, Servicos& s) {
   // nothing showed).
   const auto exe = s.caminhoExecutavel();
   const auto instalado = s.caminhoInstalado();
-  const bool igualAoInstalado = exe && instalado && s.mesmoConteudo &&
-                                s.mesmoConteudo(*exe, instalado.valor());
+  const bool igualAoInstalado =
+      exe && instalado && s.mesmoConteudo && s.mesmoConteudo(*exe, instalado.valor());
   if (!s.foraDoLugar() || igualAoInstalado) {
     // The user opened it again: the running copy shows itself, and this one is not needed.
     if (!s.pedirParaMostrar()) s.avisar("", kJaLigado);

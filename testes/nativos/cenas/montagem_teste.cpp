@@ -360,9 +360,10 @@ TEST(LayoutItens, LinkDebaixoDoTextoDoItemAumentaALinha) {
 // Tab's focus on a button or a link shows: a cyan frame around it, nowhere else. Before, a scene
 // without fields had no focus to show, and Tab on a field's scene never left the fields.
 TEST(AnelDeFoco, BotoesELinksMostramOFocoDoTeclado) {
-  const Cena c = cenaSobre("1", "loja.exemplo", "Bina conectada", "hoje às 10:00", true, "check",
-                           true);
-  for (const std::string& id : {std::string("ok"), std::string("trocar"), std::string(kLinkLigacoes)}) {
+  const Cena c =
+      cenaSobre("1", "loja.exemplo", "Bina conectada", "hoje às 10:00", true, "check", true);
+  for (const std::string& id :
+       {std::string("ok"), std::string("trocar"), std::string(kLinkLigacoes)}) {
     Desenho d(c, 1);
     Estado s;
     s.t = 2;

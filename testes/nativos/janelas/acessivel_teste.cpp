@@ -269,15 +269,17 @@ TEST(Acessivel, ListaDeLigacoesComAsLinhasInteiras) {
 
 TEST(Acessivel, PerguntaDeRemoverEAvisos) {
   NoAcessivel a = Vista(visual::cenaRemover("1.3.0")).arvore();
-  EXPECT_EQ(leituraDe(a), (std::vector<std::string>{
-                              "diálogo Remover o Tocaviso deste computador?",
-                              "  texto Remover o Tocaviso deste computador?",
-                              "  texto Ele para de avisar as ligações e apaga a configuração e as últimas ligações.",
-                              "  botão Cancelar",
-                              "  botão Remover",
-                              "  texto Tocaviso 1.3.0",
-                              "  botão Fechar",
-                          }));
+  EXPECT_EQ(
+      leituraDe(a),
+      (std::vector<std::string>{
+          "diálogo Remover o Tocaviso deste computador?",
+          "  texto Remover o Tocaviso deste computador?",
+          "  texto Ele para de avisar as ligações e apaga a configuração e as últimas ligações.",
+          "  botão Cancelar",
+          "  botão Remover",
+          "  texto Tocaviso 1.3.0",
+          "  botão Fechar",
+      }));
   // Enter keeps the program: the safe answer is the default one.
   EXPECT_TRUE(parteDe(a, "cancelar").estados.padrao);
   EXPECT_FALSE(parteDe(a, "remover").estados.padrao);

@@ -196,7 +196,8 @@ TEST(DisposicaoCompacta, DicaDobradaAbreEFechaComCliqueEnterEEspaco) {
   // In Tab order after the fields, so that Tab still takes the address to the area code; typing
   // there writes nowhere.
   EXPECT_EQ(j.c.foco(), "tenant");
-  EXPECT_EQ(j.d.paradas(), (std::vector<std::string>{"tenant", "ddd", "dica:tenant", "sim", "nao"}));
+  EXPECT_EQ(j.d.paradas(),
+            (std::vector<std::string>{"tenant", "ddd", "dica:tenant", "sim", "nao"}));
   j.c.tecla(Tecla::Tab);
   EXPECT_EQ(j.c.foco(), "ddd");
   j.c.tecla(Tecla::Tab);

@@ -645,8 +645,7 @@ TEST(FluxoLigacoes, PaginasPelaAlturaDaTelaSemEncolher) {
   const auto cabe = [&](size_t linhas) {
     std::vector<visual::LinhaLista> v(linhas,
                                       {"1", "check", "11 3333-4444", "hoje às 14:00", "", ""});
-    return desenhoQueCabe(visual::cenaLigacoes("1", v, true, true), 1,
-                          static_cast<int>(l.altura))
+    return desenhoQueCabe(visual::cenaLigacoes("1", v, true, true), 1.0, static_cast<int>(l.altura))
                .escala() == 1;
   };
   EXPECT_TRUE(cabe(n));
@@ -690,8 +689,9 @@ TEST(FluxoLigacoes, LinhasCompactasCabemNaTelaBaixa) {
     EXPECT_LE(d.tamanho().second, kFracaoAlturaUtil * c.altura) << c.altura;
     EXPECT_FALSE(d.disposicao().enxuta) << c.altura << ": the text under the title stays";
     // Each row's two lines stay inside it, its detail wrapped at most twice.
-    const visual::Area linha = *std::find_if(d.areas().begin(), d.areas().end(),
-                                             [](const visual::Area& a) { return a.id == "linha:1"; });
+    const visual::Area linha =
+        *std::find_if(d.areas().begin(), d.areas().end(),
+                      [](const visual::Area& a) { return a.id == "linha:1"; });
     EXPECT_EQ(linha.h, visual::kAltLinhaLista);
   }
 }
@@ -704,8 +704,8 @@ TEST(FluxoLigacoes, PaginaLidaNaoAndaComUmaLigacaoNova) {
   const size_t n = linhasPorPagina(l.altura);
   const uint64_t total = 2 * n + 2;
   for (uint64_t i = total; i >= 1; --i)
-    l.ligacoes.push_back(ligacaoTeste(i, "1133334" + std::to_string(100 + i),
-                                      EtapaAviso::Entregue));
+    l.ligacoes.push_back(
+        ligacaoTeste(i, "1133334" + std::to_string(100 + i), EtapaAviso::Entregue));
   int aberturas = 0;
   l.aoAbrir = [&aberturas](Lista& x) {
     if (++aberturas != 2) return;  // on the second page, a call comes
