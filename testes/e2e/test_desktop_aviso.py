@@ -133,15 +133,22 @@ def test_aviso_que_nao_chega_aparece_como_falho(escritorio):
     assert sum("aviso na bandeja:" in l for l in b.prefixo.log().splitlines()) == 1
 
 
-def test_balao_da_falha_some_quando_um_aviso_seguinte_chega(escritorio):
-    b = escritorio
+def comOSistemaRecusando(b):
+    """The program listening on a Toptron bina, with the web system refusing every attempt of the
+    next call (the ones after it are answered)."""
     bina = b.plugar(d.Toptron, "COM7")
     b.configurar(ddd="11")
     b.iniciarNaMesa()
     b.esperarEscuta(bina, prazo=60)
     b.icone()
     with b.web._cv:
-        b.web.roteiro = [500, 500, 500]  # every attempt of the first call
+        b.web.roteiro = [500, 500, 500]
+    return bina
+
+
+def test_balao_da_falha_some_quando_um_aviso_seguinte_chega(escritorio):
+    b = escritorio
+    bina = comOSistemaRecusando(b)
     bina.ligar("1133336666")
     b.esperarLog(lambda l: l.endswith("aviso na bandeja: O aviso da ligação de 11 3333-6666 não chegou ao "
                                       "sistema da loja: o sistema respondeu com erro 500"), prazo=60)
@@ -164,13 +171,7 @@ def test_balao_da_falha_some_quando_um_aviso_seguinte_chega(escritorio):
 
 def test_situacao_com_o_aviso_falho_reenvia_pela_linha_da_ultima_ligacao(escritorio):
     b = escritorio
-    bina = b.plugar(d.Toptron, "COM7")
-    b.configurar(ddd="11")
-    b.iniciarNaMesa()
-    b.esperarEscuta(bina, prazo=60)
-    b.icone()
-    with b.web._cv:
-        b.web.roteiro = [500, 500, 500]  # every attempt of the call; the resend gets 200
+    bina = comOSistemaRecusando(b)  # the resend gets 200
     bina.ligar("1133332222")
     b.esperarLog(lambda l: "LIGAÇÃO de 1133332222" in l)
     linha = [l for l in b.prefixo.log().splitlines() if "LIGAÇÃO de 1133332222" in l][0]

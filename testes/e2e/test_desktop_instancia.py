@@ -110,48 +110,30 @@ def test_remover_de_outro_processo_fecha_a_copia_em_uso_e_avisa(escritorio):
 
 
 def test_abrir_de_novo_mostra_a_situacao_da_copia_em_uso(escritorio):
-    """The Start menu or the desktop shortcut while it runs: the running copy shows its status
-    scene, and the second copy ends without a notice of its own."""
+    """The Start menu or the desktop shortcut while it runs, or the same file downloaded again:
+    the running copy shows its status scene, and the second copy ends without a notice of its own
+    and replaces nothing. (Before, the same download replaced the running copy, a new process with
+    --pos-troca, and showed nothing for 20 s or more.)"""
     b = escritorio
     b.configurar()
     instalado = b.copiaInstalada()
     b.iniciarNaMesa(exe=instalado)
     b.esperarLog("nenhuma porta serial encontrada", prazo=60)
     b.icone()
-    antes = len(b.linhas())
-    b.iniciarNaMesa(exe=instalado)
     situacao = b.cenaEsperada("sobre", ALTURA, param=[
         f"endereco={b.enderecoDoSistema}",
         "situacao=Não achei a bina. Confira se o cabo USB está ligado no computador."])
-    x, y = b.esperarCena(situacao, "sobre-aberto-de-novo")
-    b.esperarCopias(lambda c: len(c) == 1)
-    assert not any(l.startswith("O Tocaviso já está ligado") for l in b.linhas()[antes:])
-    ox, oy = b.area("sobre", ALTURA, "ok", param=["endereco=x"])
-    b.tela.clicar(x + ox, y + oy)
-    b.semCena()
-
-
-def test_o_mesmo_arquivo_baixado_de_novo_mostra_a_situacao_e_nao_troca_nada(escritorio):
-    """Before: a double-click on the same download while the program ran replaced the running copy
-    (a new process with --pos-troca) and showed nothing for 20 s or more."""
-    b = escritorio
-    b.configurar()
-    instalado = b.copiaInstalada()
-    b.iniciarNaMesa(exe=instalado)
-    b.esperarLog("nenhuma porta serial encontrada", prazo=60)
-    b.icone()
-    pid = b.esperarCopias(lambda c: len(c) == 1)
-    antes = len(b.linhas())
-    b.iniciarNaMesa(exe=b.baixar(exe=instalado))
-    situacao = b.cenaEsperada("sobre", ALTURA, param=[
-        f"endereco={b.enderecoDoSistema}",
-        "situacao=Não achei a bina. Confira se o cabo USB está ligado no computador."])
-    x, y = b.esperarCena(situacao, "sobre-baixado-de-novo", prazo=15)
-    assert b.esperarCopias(lambda c: len(c) == 1) == pid, "the running copy stays"
-    assert not [l for l in b.linhas()[antes:] if l.startswith("tocaviso 1.3.0")], b.linhas()[antes:]
-    ox, oy = b.area("sobre", ALTURA, "ok", param=["endereco=x"])
-    b.tela.clicar(x + ox, y + oy)
-    b.semCena()
+    emUso = b.esperarCopias(lambda c: len(c) == 1)
+    for nome, exe in (("sobre-aberto-de-novo", instalado), ("sobre-baixado-de-novo", b.baixar(exe=instalado))):
+        antes = len(b.linhas())
+        b.iniciarNaMesa(exe=exe)
+        x, y = b.esperarCena(situacao, nome, prazo=15)
+        assert b.esperarCopias(lambda c: len(c) == 1) == emUso, "the running copy stays"
+        assert not any(l.startswith("O Tocaviso já está ligado") for l in b.linhas()[antes:])
+        assert not any(l.startswith("tocaviso 1.3.0") for l in b.linhas()[antes:])
+        ox, oy = b.area("sobre", ALTURA, "ok", param=["endereco=x"])
+        b.tela.clicar(x + ox, y + oy)
+        b.semCena()
 
 
 def test_com_o_menu_aberto_uma_copia_nova_assume_e_o_remover_remove(escritorio):
