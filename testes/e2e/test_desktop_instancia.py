@@ -3,7 +3,6 @@ another process, each ending the running copy and showing its notice; a newer co
 that come while the tray menu is open."""
 import time
 
-from simuladores.versao import versionar
 from simuladores import leitor
 from simuladores.bancada import registrarTempo
 from simuladores.processo import vivo
@@ -146,9 +145,9 @@ def test_com_o_menu_aberto_uma_copia_nova_assume_e_o_remover_remove(escritorio):
     assert len(b.abrirMenu()) >= 8
     outro = b.prefixo.pasta / "drive_c" / "Loja Nova" / "tocaviso.exe"
     outro.parent.mkdir(exist_ok=True)
-    outro.write_bytes(b.exe.read_bytes())
-    # A newer build: the very bytes installed would only show the running copy's status scene.
-    versionar(outro, 1, 3, 1)
+    # Another build of the same version: the very bytes installed would only show the running
+    # copy's status scene.
+    outro.write_bytes(b.exe.read_bytes() + b"\0")
     antes = len(b.linhas())
     t0 = time.monotonic()
     b.iniciarNaMesa(exe=outro)
