@@ -142,7 +142,9 @@ TEST(Acessivel, ConfiguracaoComValorDigitado) {
   EXPECT_EQ(parteDe(a, visual::kBotaoAgoraNao).atalho, "Esc");
   EXPECT_EQ(parteDe(a, "ajuda").atalho, "F1");
   EXPECT_EQ(parteDe(a, "fechar").atalho, "");
-  EXPECT_FALSE(conectar.estados.focavel);  // Tab goes through the fields only
+  // Tab goes on from the fields to the buttons; not to the corner's "?" and close.
+  EXPECT_TRUE(conectar.estados.focavel);
+  EXPECT_FALSE(parteDe(a, "ajuda").estados.focavel);
 }
 
 TEST(Acessivel, LugaresSaoOsDaMontagemEmPixels) {
