@@ -42,7 +42,8 @@ constexpr const char* kUso =
     "  --transparente       grava o RGBA da janela, sem fundo\n"
     "  --montar TIPO        em vez do catálogo, monta a cena com os dados de --param:\n"
     "                       configurar, info (titulo, texto, ajuda=0), remover, sobre\n"
-    "                       (endereco, situacao, ultima, ativa=1, marca, lista=1), pronto\n"
+    "                       (endereco, situacao, ultima, ativa=1, marca, lista=1, falhou=1,\n"
+    "                       reenviar=1), pronto\n"
     "                       (bina, porta, sistema) ou ajuda; o estado começa vazio, como a\n"
     "                       janela o recebe\n"
     "  --param NOME=VALOR   um dado da cena de --montar (repetível)\n"
@@ -206,7 +207,8 @@ std::optional<Cena> montarCena(const Opcoes& o) {
   if (o.montar == "sobre")
     return cenaSobre(versao, param("endereco"), param("situacao"), param("ultima"),
                      param("ativa") == "1", param("marca").empty() ? "check" : param("marca"),
-                     param("lista") == "1");
+                     param("lista") == "1",
+                     FalhaDoAviso{param("falhou") == "1", param("reenviar") == "1"});
   if (o.montar == "pronto")
     return cenaPronto(versao, param("bina"), param("porta"), param("sistema"));
   if (o.montar == "ajuda") return cenaAjuda(versao);

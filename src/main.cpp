@@ -70,6 +70,11 @@ int wmain(int argc, wchar_t** argv) {
   s.caminhoExecutavel = sistema::caminhoExecutavel;
   s.caminhoInstalado = caminhoInstalado;
   s.mesmoArquivo = mesmoArquivo;
+  s.mesmoConteudo = [](const std::string& a, const std::string& b) {
+    const auto x = sistema::lerArquivo(a);
+    const auto y = sistema::lerArquivo(b);
+    return x && y && x.valor() == y.valor();
+  };
   s.existe = sistema::existe;
   s.repararCopia = [](const std::string& instalado) {
     switch (repararCopia(instalado)) {

@@ -39,6 +39,9 @@ class Erro {
 
   // The text shown to the user, when it differs from the technical one.
   const std::string& amigavel() const { return amigavel_.empty() ? mensagem_ : amigavel_; }
+  // Whether the error has a text for the screen of its own (the technical one may be the
+  // system's, in its language).
+  bool temAmigavel() const { return !amigavel_.empty(); }
   Erro&& comAmigavel(std::string texto) && {
     amigavel_ = std::move(texto);
     return std::move(*this);

@@ -11,10 +11,15 @@
 
 namespace tocaviso::cenas {
 
-// The filter of the tenant field: whatever was typed or pasted (a whole address included) comes out
-// as just the sub-domain label, in lower case. `sufixo` is the text that follows the tenant in the
-// address (".dominio"); it is matched literally.
+// The filter of the tenant field: a pasted address, or a typed one once it holds the service's
+// domain, comes out as just the sub-domain label, in lower case; an address still being typed keeps
+// its scheme, dots and slashes (tenantDoEndereco takes the name out of it). `sufixo` is the text
+// that follows the tenant in the address (".dominio"); it is matched literally.
 Filtro filtroSubdominio(std::string_view sufixo);
+
+// The tenant an address names: the label after the scheme and before the first dot or slash, in
+// lower case, with what a label may not hold dropped ("https://Loja.outro.com/x" → "loja").
+std::string tenantDoEndereco(std::string_view endereco);
 
 // Keeps only the decimal digits.
 std::string filtroDigitos(const std::string& texto);

@@ -20,6 +20,12 @@ constexpr double kXCampo = 54, kWCampo = 432;
 constexpr double kAltCaixa = 48;
 constexpr double kPxValor = 15.5;
 constexpr std::string_view kReticencias = "…";
+const std::string kNada;
+
+// A value still being typed as a whole address (its scheme, a dot or a slash in it).
+bool ehEnderecoEmCurso(const std::string& valor) {
+  return valor.find_first_of(":/.") != std::string::npos;
+}
 
 constexpr visual::Cor kErroTexto{0xFF, 0x7A, 0x7F, 255};
 constexpr visual::Cor kFundoDica{0x18, 0x18, 0x18, 255};
@@ -107,15 +113,22 @@ void desenharMiolo(visual::Tela& t, const Geometria& g, const EstadoCaixa& c) {
   const std::string& valor = c.valor;
   std::string mostrado;
   visual::Cor corMostrado = visual::kCorTexto;
+  // A placeholder is drawn light, in the help lines' grey: an example, never taken for a value.
+  bool negrito = true;
   if (!valor.empty()) {
     mostrado = valor;
   } else if (!focado) {
     mostrado = g.exemplo;
     corMostrado = visual::kCinza;
-    corMostrado.a = 191;
+    negrito = false;
   }
 
-  const Encaixe enc = encaixar(t, g.prefixo, std::move(mostrado), g.sufixo, g.w - 28, g.pxValor);
+  // An address being typed is its own prefix and suffix.
+  const bool endereco = ehEnderecoEmCurso(valor);
+  const std::string& prefixo = endereco ? kNada : g.prefixo;
+  const std::string& sufixo = endereco ? kNada : g.sufixo;
+  const Encaixe enc =
+      encaixar(t, prefixo, std::move(mostrado), sufixo, g.w - 28, g.pxValor, negrito);
   const bool comPrefixo = enc.comPrefixo;
   const double wPrefixo = enc.wPrefixo, wTexto = enc.wTexto, wSufixo = enc.wSufixo;
   mostrado = enc.texto;
@@ -124,13 +137,13 @@ void desenharMiolo(visual::Tela& t, const Geometria& g, const EstadoCaixa& c) {
   // A raised size keeps the line's middle on the box's.
   const double yLinha = yc + 12.5 - 0.75 * (g.pxValor - kPxValor);
   if (comPrefixo) {
-    t.texto(g.prefixo, false, 0, visual::kCinza, g.pxValor, x, yLinha, wPrefixo + 4, 1.5);
+    t.texto(prefixo, false, 0, visual::kCinza, g.pxValor, x, yLinha, wPrefixo + 4, 1.5);
     x += wPrefixo;
   }
   if (focado && c.selecao && !valor.empty())
     t.ret(visual::kRoxo, x - 1, yc + 12, wTexto + 3, 24, 3, 0.55);
   if (!mostrado.empty())
-    t.texto(mostrado, true, 0, corMostrado, g.pxValor, x, yLinha, wTexto + 4, 1.5);
+    t.texto(mostrado, negrito, 0, corMostrado, g.pxValor, x, yLinha, wTexto + 4, 1.5);
   // In an empty field the caret stands alone before the suffix, clear of its dot.
   const double folga = focado && valor.empty() ? 4 : 1;
   if (c.cursor && !c.selecao) {
@@ -154,8 +167,8 @@ void desenharMiolo(visual::Tela& t, const Geometria& g, const EstadoCaixa& c) {
     }
     t.ret(visual::kCiano, cx, yc + 13, 1.8, 22, 0.9);
   }
-  if (!g.sufixo.empty())
-    t.texto(g.sufixo, false, 0, visual::kCinza, g.pxValor, x + wTexto + folga, yLinha, wSufixo + 4,
+  if (!sufixo.empty())
+    t.texto(sufixo, false, 0, visual::kCinza, g.pxValor, x + wTexto + folga, yLinha, wSufixo + 4,
             1.5);
 }
 
@@ -195,14 +208,14 @@ void desenharCaixa(visual::Tela& t, const Estado& s, const Geometria& g, visual:
 }  // namespace
 
 Encaixe encaixar(const visual::Tela& t, std::string_view prefixo, std::string texto,
-                 std::string_view sufixo, double espaco, double px) {
+                 std::string_view sufixo, double espaco, double px, bool negrito) {
   // The end of a long value stays visible: the prefix goes first, then the value's beginning gives
   // way to an ellipsis.
   Encaixe r;
   r.comPrefixo = !prefixo.empty();
   r.wSufixo = t.largura(sufixo, false, px);
   r.wPrefixo = t.largura(prefixo, false, px);
-  r.wTexto = t.largura(texto, true, px);
+  r.wTexto = t.largura(texto, negrito, px);
   if (r.wPrefixo + r.wTexto + r.wSufixo > espaco) {
     r.comPrefixo = false;
     r.wPrefixo = 0;
@@ -212,7 +225,7 @@ Encaixe encaixar(const visual::Tela& t, std::string_view prefixo, std::string te
     if (v.substr(0, 3) == kReticencias) v.remove_prefix(3);
     if (!v.empty()) v.remove_prefix(tamanhoPrimeiro(v));
     texto = std::string(kReticencias) + std::string(v);
-    r.wTexto = t.largura(texto, true, px);
+    r.wTexto = t.largura(texto, negrito, px);
   }
   r.texto = std::move(texto);
   return r;
@@ -228,7 +241,9 @@ size_t Desenho::cursorEm(const std::string& campo, const std::string& valor, int
   const bool estreito = c->largura > 0;
   const double w = estreito ? c->largura : kWCampo;
   const double px = corpo(kPxValor);
-  const Encaixe enc = encaixar(medida, c->prefixo, valor, c->sufixo, w - 28, px);
+  const bool endereco = ehEnderecoEmCurso(valor);
+  const Encaixe enc = encaixar(medida, endereco ? kNada : c->prefixo, valor,
+                               endereco ? kNada : c->sufixo, w - 28, px);
   double x0 =
       estreito ? kXCampo + (w - (enc.wPrefixo + enc.wTexto + enc.wSufixo)) / 2 : kXCampo + 14;
   if (enc.comPrefixo) x0 += enc.wPrefixo;
@@ -307,6 +322,16 @@ std::vector<std::string> Desenho::paradas() const {
   for (const Campo& c : cena_.campos) r.push_back(c.id);
   for (const Campo& c : cena_.campos)
     if (c.dica && disp_.compacta) r.push_back(idDaDica(c.id));
+  // Then what the scene answers with, in reading order: the links of its lines and under its
+  // list, and its buttons. Each one shows the keyboard's focus; Enter or Space chooses it.
+  for (const Item& i : cena_.itens) {
+    if (i.acao) r.push_back(i.acao->id);
+    if (i.link) r.push_back(i.link->id);
+  }
+  for (size_t i = 0; i < std::min<size_t>(cena_.links.size(), 2); ++i)
+    if (!cena_.links[i].rotulo.empty()) r.push_back(cena_.links[i].id);
+  for (size_t i = 0; i < std::min<size_t>(cena_.botoes.size(), 2); ++i)
+    r.push_back(cena_.botoes[i].id);
   return r;
 }
 

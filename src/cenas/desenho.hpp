@@ -17,8 +17,9 @@
 
 namespace tocaviso::cenas {
 
-// A list row's height and its action's box (x, width, height), in logical units.
-inline constexpr double kAltLinhaLista = 74, kEspacoLinhaLista = 6;
+// A list row's height and its action's box (x, width, height), in logical units: compact, so that
+// a short screen still shows several calls (five on a 600-pixel work area).
+inline constexpr double kAltLinhaLista = 50, kEspacoLinhaLista = 4;
 inline constexpr double kXAcaoLista = 390, kWAcaoLista = 86, kAltAcaoLista = 26;
 // Room kept under a list for its confirmation, also when there is none (the rows do not move).
 inline constexpr double kAltNota = 30;
@@ -101,8 +102,8 @@ class Desenho {
   // The three steps' labels: the scene's own when it has three, else the default ones.
   std::vector<std::string> rotulosDasEtapas() const;
   const Disposicao& disposicao() const { return disp_; }
-  // The focus stops in Tab order: the fields (their plain ids) and then, in the compact layout,
-  // the title of each hint box ("dica:" area ids).
+  // The focus stops in Tab order: the fields (their plain ids), then, in the compact layout, the
+  // title of each hint box ("dica:" area ids), then the links and the buttons (their answers).
   std::vector<std::string> paradas() const;
   double escala() const { return e_; }  // pixels per logical unit
   double largura() const { return w_; }
@@ -138,6 +139,9 @@ class Desenho {
   double corpo(double px) const { return std::max(px, piso_); }
   bool mostraTexto() const { return !cena_.texto.empty() && !(disp_.compacta && disp_.enxuta); }
   bool mostraEtapas() const { return cena_.etapa > 0 && !(disp_.compacta && disp_.enxuta); }
+  // A compact list ends under its button: its rows need the footer's room, and the list has no
+  // footer text of its own (the version is in every other scene).
+  bool mostraRodape() const { return !(disp_.compacta && !cena_.linhas.empty()); }
 
   // The vertical positions the layout's steps share, in logical units.
   struct Colunas {
@@ -170,7 +174,8 @@ class Desenho {
   void montarEtapas(double ys);
   void montarItens(const std::vector<Linha>& linhas, visual::Cor tinta, visual::Cor acento);
   void montarLinks(double y);
-  void montarLink(const Botao& b, double x, double y, double maximo = 388);
+  // The link's width.
+  double montarLink(const Botao& b, double x, double y, double maximo = 388);
   void montarLista(double y, double yNota);
   void montarBotoes(visual::Tela& medida, const Colunas& col);
   void montarCampo(const Campo& campo, double y);
@@ -199,7 +204,7 @@ class Desenho {
 };
 
 // How a field's runs fit its box: widths in logical units at the field's size (15.5 regularly),
-// the value bold.
+// the value bold (a placeholder regular).
 struct Encaixe {
   bool comPrefixo = false;
   std::string texto;  // the value as shown, maybe with a leading "…"
@@ -208,7 +213,7 @@ struct Encaixe {
 // Drops the prefix, then the value's first characters behind a leading "…", until prefix, value and
 // suffix fit in `espaco`; a value that never fits ends as "…" alone.
 Encaixe encaixar(const visual::Tela& t, std::string_view prefixo, std::string texto,
-                 std::string_view sufixo, double espaco, double px = 15.5);
+                 std::string_view sufixo, double espaco, double px = 15.5, bool negrito = true);
 
 // Height of a field's block (label, box, help line and hint box) in the regular layout.
 double alturaCampo(visual::Tela& medida, const Campo& campo);

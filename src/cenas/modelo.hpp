@@ -50,6 +50,9 @@ struct Item {
   std::string icone;  // name understood by itemIcone ("telefone", "aviso", "mao", "check"...)
   std::string texto;
   std::optional<Botao> link;  // a link-styled answer under the text
+  // A second one on the same line, before `link`: what the line asks to be done ("Reenviar").
+  std::optional<Botao> acao;
+  bool atencao = false;  // the mark and the text in the attention colour: something went wrong
 };
 
 // A hint box under a field: where to find the value, with a sample address whose middle run is lit.
@@ -71,10 +74,16 @@ struct Campo {
   std::string sufixo;
   std::string exemplo;
   std::string ajuda;
-  std::string recusa;    // the hint under the field when it refuses a typed character
-  int max = 0;           // in code points; 0 or less means no limit
+  std::string recusa;  // the hint under the field when it refuses a typed character
+  int max = 0;         // in code points (of the concluded value); 0 or less means no limit
+  // Said under the field when a paste or a key would pass `max`: the text is then refused whole.
+  // Empty: what passes the limit is cut.
+  std::string excesso;
   double largura = 0;    // logical units; 0 means the whole column (432)
   cenas::Filtro filtro;  // applied to the whole value after each edit
+  // What the value means once the user is done (an address typed into the tenant field: its
+  // name); applied to a paste at once and to the value when the scene answers. Empty: as it is.
+  cenas::Filtro concluir;
   std::optional<cenas::Dica> dica;
 };
 
@@ -116,6 +125,9 @@ struct Cena {
   Validador validar;                // run when the primary button is chosen; empty result = valid
   std::vector<LinhaLista> linhas;   // a list under the text, in the order shown
   std::string linhaInicial;         // the row that has the keyboard's focus at first, if any
+  // Room kept for this many rows also when fewer are shown (a list's last page): the card keeps
+  // the size of its other pages.
+  size_t linhasReservadas = 0;
   // A short confirmation under the list ("Número copiado"), which fades after a moment.
   std::string nota;
   // Link-styled answers on one line under the bullet rows and the list: the first at the left,
@@ -125,9 +137,12 @@ struct Cena {
   std::string cancelar;
 
   // Inserts text at the caret (a byte offset, kept on a code point), then filters and limits the
-  // whole value; the caret ends after what was inserted. Whether the value changed.
-  bool inserir(MapaTexto& valores, const std::string& id, std::string_view entrada,
-               size_t& cursor) const;
+  // whole value; the caret ends after what was inserted. Whether the value changed; `excedeu`
+  // says whether it was refused for passing the field's limit.
+  bool inserir(MapaTexto& valores, const std::string& id, std::string_view entrada, size_t& cursor,
+               bool* excedeu = nullptr) const;
+  // Each field's value as concluded (Campo::concluir), for whoever stores the answers.
+  void concluir(MapaTexto& valores) const;
   // Backspace and Delete at the caret: the code point before or after it.
   void apagarAntes(MapaTexto& valores, const std::string& id, size_t& cursor) const;
   void apagarDepois(MapaTexto& valores, const std::string& id, size_t cursor) const;

@@ -43,8 +43,17 @@ struct Ritmo {
 };
 constexpr Ritmo kRitmoRegular{142, 52, 8, 34, 16, 14, 6, 36, 20, 56, 48, 10};
 constexpr Ritmo kRitmoCompacto{112, 50, 6, 28, 10, 10, 4, 32, 14, 46, 40, 8};
+// A compact list gives the rows what the header can spare: a shallow band, the title close under
+// the badge.
+constexpr Ritmo kRitmoLista{84, 28, 4, 28, 10, 10, 4, 32, 8, 44, 38, 8};
 
-const Ritmo& ritmoDe(const Disposicao& d) { return d.compacta ? kRitmoCompacto : kRitmoRegular; }
+// A list in the compact layout: its confirmation shares the line of the page links.
+bool ehListaCompacta(const Disposicao& d, const Cena& c) { return d.compacta && !c.linhas.empty(); }
+
+const Ritmo& ritmoDe(const Disposicao& d, const Cena& c) {
+  if (!d.compacta) return kRitmoRegular;
+  return ehListaCompacta(d, c) ? kRitmoLista : kRitmoCompacto;
+}
 
 double frac(double v) { return v - std::floor(v); }
 
@@ -85,12 +94,14 @@ void desenharOndas(visual::Tela& t, double tempo, double fim) {
     const double m = frac(0.55 * tempo + 0.5 * i);
     const double r = 42 + 34 * m;
     const double cx = kCxSelo * e, cy = fim * e, rd = r * e, meia = 1.25 * e;
+    // Cut at the band's lower edge, and at the card's top where a shallow band brings it near.
+    const double topo = (kYCartao + 6) * e;
     auto metade = [=](double x, double y) {
       const double dx = x - cx, dy = y - cy;
-      return std::max(std::abs(std::sqrt(dx * dx + dy * dy) - rd) - meia, dy);
+      return std::max({std::abs(std::sqrt(dx * dx + dy * dy) - rd) - meia, dy, topo - y});
     };
-    t.preencherColunas(metade, tintaLisa(visual::kBranco), kCxSelo - r - 4, fim - r - 4,
-                       kCxSelo + r + 4, fim, 0.55 * (1 - m),
+    t.preencherColunas(metade, tintaLisa(visual::kBranco), kCxSelo - r - 4,
+                       std::max(fim - r - 4, kYCartao + 6), kCxSelo + r + 4, fim, 0.55 * (1 - m),
                        visual::ColunasAnel{cx, cy, rd - meia - 0.5, rd + meia + 0.5});
   }
 }
@@ -256,8 +267,13 @@ void desenharBotaoPrincipal(visual::Tela& t, const Estado& s, const Botao& b, do
   }
 }
 
-void desenharBotaoSecundario(visual::Tela& t, const Estado& s, const Botao& b, double y,
-                             double px) {
+// The keyboard's focus on a button or a link: a cyan frame around it, as Tab moves it.
+void anelDeFoco(visual::Tela& t, double x, double y, double w, double h) {
+  t.linhas(visual::kCiano, {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}, {x, y}}, 2);
+}
+
+void desenharBotaoSecundario(visual::Tela& t, const Estado& s, const Botao& b, double y, double px,
+                             double h) {
   visual::Cor cor = visual::kCinzaClaro;
   if (s.apontado == b.id) {
     cor = visual::kCorTexto;
@@ -265,6 +281,7 @@ void desenharBotaoSecundario(visual::Tela& t, const Estado& s, const Botao& b, d
     t.ret(visual::kCorTexto, 270 - w / 2, y + 27 + 1.6 * (px - 14), w, 1.5, 0.75, 0.7);
   }
   t.texto(b.rotulo, true, 1, cor, px, kXColuna, y + 5, kWColuna, 1.6);
+  if (s.foco == b.id) anelDeFoco(t, 142, y + 2, 256, h - 4);
 }
 
 // The footer's note runs from the lock to the version, which keeps its own width at the right.
@@ -350,7 +367,7 @@ bool Disposicao::dicaAberta(std::string_view campo) const {
 Desenho::Desenho(const Cena& cena, double escala, Disposicao disposicao)
     : cena_(cena), disp_(std::move(disposicao)), e_(escala >= 0.5 ? escala : 1) {
   if (disp_.compacta) piso_ = std::max(0.0, disp_.piso);
-  fimBanda_ = ritmoDe(disp_).fimBanda;
+  fimBanda_ = ritmoDe(disp_, cena_).fimBanda;
   visual::Tela medida(nullptr, e_);
   const auto [tinta, acento] = cena_.cores();
   const Colunas col = medir(medida);
@@ -366,15 +383,17 @@ Desenho::Desenho(const Cena& cena, double escala, Disposicao disposicao)
   if (!cena_.linhas.empty() || !cena_.nota.empty()) montarLista(col.yLista, col.yNota);
   if (!cena_.links.empty()) montarLinks(col.yLink);
   montarBotoes(medida, col);
-  fixo([yr = col.yRodape, rodape = cena_.rodape, produto = cena_.produto, versao = cena_.versao,
-        px = corpo(12)](visual::Tela& t, const Estado&) {
-    desenharRodape(t, yr, rodape, produto, versao, px);
-  });
+  if (mostraRodape())
+    fixo([yr = col.yRodape, rodape = cena_.rodape, produto = cena_.produto, versao = cena_.versao,
+          px = corpo(12)](visual::Tela& t, const Estado&) {
+      desenharRodape(t, yr, rodape, produto, versao, px);
+    });
 }
 
 Desenho::Colunas Desenho::medir(visual::Tela& medida) const {
   const cenas::Cena& c = cena_;
-  const Ritmo& r = ritmoDe(disp_);
+  const Ritmo& r = ritmoDe(disp_, cena_);
+  const bool listaCompacta = ehListaCompacta(disp_, c);
   Colunas col;
   col.yTitulo = fimBanda_ + r.tituloSelo;
   col.yTexto =
@@ -405,7 +424,7 @@ Desenho::Colunas Desenho::medir(visual::Tela& medida) const {
     for (const Item& item : c.itens) {
       double ht =
           medida.texto(item.texto, false, 0, visual::kCorTexto, corpo(13.5), 0, 0, 388, 1.42);
-      if (item.link) ht += kAltLinkItem;
+      if (item.link || item.acao) ht += kAltLinkItem;
       const double h = std::max(r.alturaItem, ht + 8);
       col.linhas.push_back({d, h, ht});
       d += h + r.entreItens;
@@ -413,14 +432,15 @@ Desenho::Colunas Desenho::medir(visual::Tela& medida) const {
     d -= r.entreItens;
   }
   if (!c.linhas.empty() || !c.nota.empty()) {
-    col.yLista = d + 16;
+    col.yLista = d + (listaCompacta ? 8 : 16);
     d = col.yLista;
-    for (size_t i = 0; i < c.linhas.size(); ++i) d += kAltLinhaLista + kEspacoLinhaLista;
+    const size_t lugares = std::max(c.linhas.size(), c.linhasReservadas);
+    d += static_cast<double>(lugares) * (kAltLinhaLista + kEspacoLinhaLista);
     col.yNota = d;
-    d += kAltNota - kEspacoLinhaLista;
+    if (!(listaCompacta && !c.links.empty())) d += kAltNota - kEspacoLinhaLista;
   }
   if (!c.links.empty()) {
-    col.yLink = d + 10;
+    col.yLink = listaCompacta ? d + 2 : d + 10;
     d = col.yLink + kAltLinkItem;
   }
 
@@ -430,7 +450,8 @@ Desenho::Colunas Desenho::medir(visual::Tela& medida) const {
       c.botoes.size() >= 2 ? col.fimBotoes + r.secundario : col.fimBotoes + r.semSecundario;
   // The card ends 40 below the footer rule; the compact card 7 below the footer's text.
   col.fimCartao =
-      disp_.compacta
+      !mostraRodape() ? col.fimBotoes + 12
+      : disp_.compacta
           ? col.yRodape + 11 +
                 escreverRodape(medida, col.yRodape, c.rodape, c.produto, c.versao, corpo(12)) + 7
           : col.yRodape + 40;
@@ -438,7 +459,7 @@ Desenho::Colunas Desenho::medir(visual::Tela& medida) const {
 }
 
 void Desenho::registrarTextos(const Colunas& col) {
-  const Ritmo& r = ritmoDe(disp_);
+  const Ritmo& r = ritmoDe(disp_, cena_);
   textos_.push_back({"titulo", 62, col.yTitulo, 416, col.yTexto - r.aposTitulo - col.yTitulo});
   if (mostraTexto()) textos_.push_back({"texto", 62, col.yTexto, 416, col.fimTexto - col.yTexto});
   // A step is its circle and the label hanging under it.
@@ -451,6 +472,7 @@ void Desenho::registrarTextos(const Colunas& col) {
     textos_.push_back({"item:" + std::to_string(i), 56, col.linhas[i].y, 430, col.linhas[i].h});
   if (!cena_.nota.empty()) textos_.push_back({"nota", kXColuna, col.yNota, kWColuna, kAltNota});
   const double yTexto = col.yRodape + 11, altura = col.fimCartao - yTexto;
+  if (!mostraRodape()) return;
   if (!cena_.rodape.empty()) textos_.push_back({"rodape", kXColuna, yTexto, 312, altura});
   if (!cena_.versao.empty()) textos_.push_back({"versao", 366, yTexto, 120, altura});
 }
@@ -490,7 +512,7 @@ void Desenho::montarCabecalho(visual::Cor tinta) {
 
 void Desenho::montarTitulo(double yTexto) {
   fixo([titulo = cena_.titulo, texto = mostraTexto() ? cena_.texto : std::string(),
-        yTitulo = fimBanda_ + ritmoDe(disp_).tituloSelo, yTexto, px = corpo(14.5),
+        yTitulo = fimBanda_ + ritmoDe(disp_, cena_).tituloSelo, yTexto, px = corpo(14.5),
         pxTitulo = corpo(22)](visual::Tela& t, const Estado&) {
     escreverTitulo(t, titulo, yTitulo, pxTitulo);
     if (!texto.empty()) escreverTexto(t, texto, yTexto, px);
@@ -524,15 +546,19 @@ void Desenho::montarItens(const std::vector<Linha>& linhas, visual::Cor tinta, v
                                                                                  const Estado&) {
       const double cy = l.y + l.h / 2;
       t.bola(tinta, 72, cy, 15.5);
-      itemIcone(t, item.icone, acento, 72, cy, tinta);
-      t.texto(item.texto, false, 0, visual::kCorTexto, px, 98, cy - l.ht / 2, 388, 1.42);
+      itemIcone(t, item.icone, item.atencao ? visual::kAmbarClaro : acento, 72, cy, tinta);
+      t.texto(item.texto, false, 0, item.atencao ? visual::kAmbarClaro : visual::kCorTexto, px, 98,
+              cy - l.ht / 2, 388, 1.42);
     });
-    if (const std::optional<Botao>& link = cena_.itens[i].link)
-      montarLink(*link, 98, linhas[i].y + linhas[i].h / 2 + linhas[i].ht / 2 - kAltLinkItem);
+    const Item& item = cena_.itens[i];
+    const double yLink = linhas[i].y + linhas[i].h / 2 + linhas[i].ht / 2 - kAltLinkItem;
+    double x = 98;
+    if (item.acao) x += montarLink(*item.acao, x, yLink) + 24;
+    if (item.link) montarLink(*item.link, x, yLink);
   }
 }
 
-void Desenho::montarLink(const Botao& b, double x, double y, double maximo) {
+double Desenho::montarLink(const Botao& b, double x, double y, double maximo) {
   visual::Tela medida(nullptr, e_);
   const double w = std::min(maximo, medida.largura(b.rotulo, true, 13.5) + 4);
   areas_.push_back({b.id, x - 4, y, w + 8, kAltLinkItem});
@@ -542,7 +568,9 @@ void Desenho::montarLink(const Botao& b, double x, double y, double maximo) {
     t.texto(b.rotulo, true, 0, realce ? visual::kCorTexto : visual::kCiano, 13.5, x, y + 3, w, 1.3);
     t.ret(realce ? visual::kCorTexto : visual::kCiano, x, y + 20, w - 4, 1.2, 0.6,
           realce ? 0.9 : 0.55);
+    if (s.foco == b.id) anelDeFoco(t, x - 2, y + 2, w + 1, kAltLinkItem - 4);
   });
+  return w;
 }
 
 void Desenho::montarLinks(double y) {
@@ -566,38 +594,45 @@ void Desenho::montarLista(double y0, double yNota) {
     const LinhaLista l = cena_.linhas[i];
     const double y = y0 + static_cast<double>(i) * (kAltLinhaLista + kEspacoLinhaLista);
     const std::string area = areaDaLinha(l.id), acao = areaDaAcao(l.id);
-    // The first line: the number at the left, the time at the right, the action after it.
+    // The first line: the number at the left, the time at the right; the action, when there is
+    // one, at the right end across both lines, the detail left of it.
     const double fimLateral = l.acao.empty() ? 476 : kXAcaoLista - 10;
     const double wLateral = l.lateral.empty() ? 0 : medida.largura(l.lateral, false, 12.5) + 2;
     const double wTitulo = std::max(40.0, fimLateral - wLateral - 10 - 102);
-    const double yAcao = y + 7;
+    const double wDetalhe = fimLateral - 102;
+    const double yAcao = y + (kAltLinhaLista - kAltAcaoLista) / 2;
+    // A row with nothing to say under its number has no empty second line: the first one sits in
+    // the middle.
+    const double yTitulo = l.detalhe.empty() ? y + (kAltLinhaLista - 18) / 2 : y + 4;
     // The action first: it wins over its row where both contain a point.
     if (!l.acao.empty()) areas_.push_back({acao, kXAcaoLista, yAcao, kWAcaoLista, kAltAcaoLista});
     areas_.push_back({area, kXColuna, y, kWColuna, kAltLinhaLista});
-    animado(Regiao{kXColuna - 2, y - 2, kXColuna + kWColuna + 2, y + kAltLinhaLista + 2},
-            [l, y, yAcao, area, acao, fimLateral, wLateral, wTitulo, tinta = tinta,
-             acento = acento](visual::Tela& t, const Estado& s) {
-              const bool foco = s.foco == area;
-              const bool sobre = s.apontado == area || s.apontado == acao;
-              t.ret(sobre || foco ? visual::kCinzaEscuro : visual::kGrafiteEscuro, kXColuna, y,
-                    kWColuna, kAltLinhaLista, 12);
-              if (foco) t.ret(visual::kCiano, kXColuna, y + 12, 3, kAltLinhaLista - 24, 1.5);
-              const double cy = y + kAltLinhaLista / 2;
-              t.bola(tinta, 76, cy, 15);
-              itemIcone(t, l.icone, acento, 76, cy, tinta);
-              t.texto(l.titulo, true, 0, visual::kCorTexto, 14.5, 102, y + 9, wTitulo, 1.3);
-              if (!l.lateral.empty())
-                t.texto(l.lateral, false, 2, visual::kCinzaClaro, 12.5, fimLateral - wLateral,
-                        y + 11, wLateral, 1.3);
-              t.texto(l.detalhe, false, 0, visual::kCinzaClaro, 13.5, 102, y + 33, 374, 1.3);
-              if (l.acao.empty()) return;
-              const bool naAcao = s.apontado == acao;
-              const double tom = s.pressionado == acao ? -0.1 : naAcao ? 0.1 : 0;
-              t.ret(t.degradeMarca(kXAcaoLista, yAcao, kXAcaoLista + kWAcaoLista, yAcao, tom),
-                    kXAcaoLista, yAcao, kWAcaoLista, kAltAcaoLista, 9);
-              t.texto(l.acao, true, 1, visual::kBranco, 13, kXAcaoLista, yAcao + 4.5, kWAcaoLista,
-                      1.3);
-            });
+    animado(
+        Regiao{kXColuna - 2, y - 2, kXColuna + kWColuna + 2, y + kAltLinhaLista + 2},
+        [l, y, yAcao, yTitulo, area, acao, fimLateral, wLateral, wTitulo, wDetalhe, tinta = tinta,
+         acento = acento](visual::Tela& t, const Estado& s) {
+          const bool foco = s.foco == area;
+          const bool sobre = s.apontado == area || s.apontado == acao;
+          t.ret(sobre || foco ? visual::kCinzaEscuro : visual::kGrafiteEscuro, kXColuna, y,
+                kWColuna, kAltLinhaLista, 10);
+          if (foco) t.ret(visual::kCiano, kXColuna, y + 10, 3, kAltLinhaLista - 20, 1.5);
+          const double cy = y + kAltLinhaLista / 2;
+          t.bola(tinta, 76, cy, 14);
+          // A failed alert's mark stands out from the others.
+          itemIcone(t, l.icone, l.icone == "aviso" ? visual::kAmbarClaro : acento, 76, cy, tinta);
+          t.texto(l.titulo, true, 0, visual::kCorTexto, 14, 102, yTitulo, wTitulo, 1.3);
+          if (!l.lateral.empty())
+            t.texto(l.lateral, false, 2, visual::kCinzaClaro, 12.5, fimLateral - wLateral,
+                    yTitulo + 2, wLateral, 1.3);
+          if (!l.detalhe.empty())
+            t.texto(l.detalhe, false, 0, visual::kCinzaClaro, 12, 102, y + 22, wDetalhe, 1.15);
+          if (l.acao.empty()) return;
+          const bool naAcao = s.apontado == acao;
+          const double tom = s.pressionado == acao ? -0.1 : naAcao ? 0.1 : 0;
+          t.ret(t.degradeMarca(kXAcaoLista, yAcao, kXAcaoLista + kWAcaoLista, yAcao, tom),
+                kXAcaoLista, yAcao, kWAcaoLista, kAltAcaoLista, 9);
+          t.texto(l.acao, true, 1, visual::kBranco, 13, kXAcaoLista, yAcao + 4.5, kWAcaoLista, 1.3);
+        });
   }
   if (cena_.nota.empty()) return;
   // Said for a moment, then gone: it is a confirmation, not something to read again.
@@ -618,7 +653,7 @@ void Desenho::montarLista(double y0, double yNota) {
 
 void Desenho::montarBotoes(visual::Tela& medida, const Colunas& col) {
   const double yb = col.yBotao;
-  const FormaBotao forma{ritmoDe(disp_).altBotao, corpo(17)};
+  const FormaBotao forma{ritmoDe(disp_, cena_).altBotao, corpo(17)};
   if (!cena_.botoes.empty()) {
     const Botao b = cena_.botoes[0];
     areas_.push_back({b.id, kXColuna, yb, kWColuna, forma.alt});
@@ -627,19 +662,22 @@ void Desenho::montarBotoes(visual::Tela& medida, const Colunas& col) {
             [b, yb, forma, chevrons = comChevrons(cena_.tipo), camada = visual::CamadaCheia()](
                 visual::Tela& t, const Estado& s) mutable {
               desenharBotaoPrincipal(t, s, b, yb, chevrons, forma, camada);
+              if (s.foco == b.id)
+                anelDeFoco(t, kXColuna - 5, yb - 5, kWColuna + 10, forma.alt + 10);
             });
   }
   if (cena_.botoes.size() >= 2) {
     const Botao b = cena_.botoes[1];
     const double y = col.fimBotoes + 2;
     const double px = corpo(14);
-    const double h = ritmoDe(disp_).secundario - 12;  // 36 in the regular layout
+    const double h = ritmoDe(disp_, cena_).secundario - 12;  // 36 in the regular layout
     areas_.push_back({b.id, 140, y, 260, h});
     const double alt =
         medida.texto(b.rotulo, true, 1, visual::kCinzaClaro, px, kXColuna, y + 5, kWColuna, 1.6);
-    animado(
-        Regiao{kXColuna, y, kXColuna + kWColuna, std::max(y + h, y + 5 + alt)},
-        [b, y, px](visual::Tela& t, const Estado& s) { desenharBotaoSecundario(t, s, b, y, px); });
+    animado(Regiao{kXColuna, y, kXColuna + kWColuna, std::max(y + h, y + 5 + alt)},
+            [b, y, px, h](visual::Tela& t, const Estado& s) {
+              desenharBotaoSecundario(t, s, b, y, px, h);
+            });
   }
 }
 

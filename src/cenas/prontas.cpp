@@ -42,7 +42,9 @@ Cena cenaConfigurar(const std::string& versao, const std::string& dominio) {
   tenant.ajuda = "Digite só o nome. Se colar o endereço inteiro, eu separo.";
   tenant.recusa = "Use só letras sem acento, números e hífen";
   tenant.max = static_cast<int>(kMaximoTenant);
+  tenant.excesso = "O nome tem no máximo " + std::to_string(kMaximoTenant) + " caracteres";
   tenant.filtro = filtroSubdominio(dominio);
+  tenant.concluir = [](const std::string& v) { return tenantDoEndereco(v); };
   tenant.dica = Dica{
       .titulo = "Onde eu acho esse nome?",
       .texto =
@@ -57,7 +59,7 @@ Cena cenaConfigurar(const std::string& versao, const std::string& dominio) {
   Campo ddd;
   ddd.id = "ddd";
   ddd.rotulo = "DDD da loja";
-  ddd.exemplo = "51";
+  ddd.exemplo = "ex.: 51";
   ddd.ajuda = "Para quando alguém da sua cidade liga e o número chega sem o DDD.";
   ddd.recusa = "Só números";
   ddd.max = 2;
@@ -119,18 +121,24 @@ Cena cenaPronto(const std::string& versao, const std::string& bina, const std::s
 
 Cena cenaSobre(const std::string& versao, const std::string& endereco, const std::string& situacao,
                const std::string& ultimaLigacao, bool binaAtiva, const std::string& marcaUltima,
-               bool verLigacoes) {
+               bool verLigacoes, FalhaDoAviso falha) {
   Cena c = base(TipoSobre, versao);
-  c.titulo = "Tocaviso está ligado";
+  c.titulo = falha.ultimoFalhou ? "O último aviso não chegou ao sistema" : "Tocaviso está ligado";
   c.texto =
       "O programa da Brevanta que lê a bina e mostra, no seu sistema, quem está ligando para a "
       "loja.";
   c.ajuda = true;
   c.itens.push_back({binaAtiva ? "telefone" : "aviso", situacao});
-  c.itens.push_back({"check", "Avisa o sistema " + endereco});
+  // The system's mark tells how the last alert that ended went.
+  Item sistema{falha.ultimoFalhou ? "aviso" : "check", "Avisa o sistema " + endereco};
+  sistema.atencao = falha.ultimoFalhou;
+  c.itens.push_back(std::move(sistema));
   if (!ultimaLigacao.empty()) {
-    c.itens.push_back({marcaUltima, "Última ligação: " + ultimaLigacao});
-    if (verLigacoes) c.itens.back().link = Botao{kLinkLigacoes, "Ver as últimas ligações"};
+    Item ultima{marcaUltima, "Última ligação: " + ultimaLigacao};
+    ultima.atencao = falha.reenviar;
+    if (falha.reenviar) ultima.acao = Botao{kLinkReenviar, "Reenviar"};
+    if (verLigacoes) ultima.link = Botao{kLinkLigacoes, "Ver as últimas ligações"};
+    c.itens.push_back(std::move(ultima));
   }
   c.itens.push_back(
       {"mao",
@@ -140,12 +148,19 @@ Cena cenaSobre(const std::string& versao, const std::string& endereco, const std
 }
 
 Cena cenaLigacoes(const std::string& versao, std::vector<LinhaLista> linhas, bool maisAntigas,
-                  bool maisRecentes, const std::string& nota, const std::string& linhaInicial) {
+                  bool maisRecentes, const std::string& nota, const std::string& linhaInicial,
+                  size_t reservadas, size_t novas) {
   Cena c = base(TipoInfo, versao);
   c.titulo = "Últimas ligações";
-  c.texto = linhas.empty() && !maisRecentes
-                ? "Nenhuma ligação ainda."
-                : "Escolha uma ligação para copiar o número de quem ligou.";
+  if (novas > 0)
+    c.texto =
+        (novas == 1 ? std::string("1 ligação nova") : std::to_string(novas) + " ligações novas") +
+        ", em Mais recentes.";
+  else
+    c.texto = linhas.empty() && !maisRecentes
+                  ? "Nenhuma ligação ainda."
+                  : "Escolha uma ligação para copiar o número de quem ligou.";
+  c.linhasReservadas = reservadas;
   c.ajuda = true;
   c.linhas = std::move(linhas);
   c.linhaInicial = linhaInicial;
@@ -188,14 +203,14 @@ Cena cenaInfo(const std::string& titulo, const std::string& mensagem, const std:
   c.titulo = titulo.empty() ? "Tocaviso" : titulo;
   c.texto = mensagem;
   c.ajuda = true;
-  c.botoes = {{kBotaoOk, "Ok"}};
+  c.botoes = {{kBotaoOk, "OK"}};
   return c;
 }
 
 Cena cenaRemover(const std::string& versao) {
   Cena c = base(TipoAlerta, versao);
   c.titulo = "Remover o Tocaviso deste computador?";
-  c.texto = "Ele para de avisar as ligações e apaga a configuração.";
+  c.texto = "Ele para de avisar as ligações e apaga a configuração e as últimas ligações.";
   // The safe answer first: Enter, like Esc and the close button, keeps the program.
   c.botoes = {{"cancelar", "Cancelar"}, {kBotaoRemover, "Remover"}};
   return c;

@@ -17,6 +17,7 @@ inline constexpr char kBotaoTrocar[] = "trocar";
 inline constexpr char kBotaoSite[] = "site";
 inline constexpr char kBotaoRemover[] = "remover";
 inline constexpr char kLinkLigacoes[] = "ligacoes";
+inline constexpr char kLinkReenviar[] = "reenviar";
 inline constexpr char kLinkMaisRecentes[] = "recentes";
 inline constexpr char kLinkMaisAntigas[] = "antigas";
 
@@ -27,16 +28,25 @@ Cena cenaConfigurar(const std::string& versao, const std::string& dominio);
 // address of the web system the alerts go to, named first for a tenant the shop did not type.
 Cena cenaPronto(const std::string& versao, const std::string& bina, const std::string& porta,
                 const std::string& sistema = {});
+// What went wrong with the alerts, for the status scene.
+struct FalhaDoAviso {
+  bool ultimoFalhou = false;  // the last alert that ended did not reach the system
+  bool reenviar = false;      // the last call's alert failed and can be sent again from here
+};
+
 // `endereco` is the customer's full host name; `ultimaLigacao` is empty when no call came yet, and
 // `marcaUltima` is its item icon. With `verLigacoes`, the last call's line leads to the call list.
 Cena cenaSobre(const std::string& versao, const std::string& endereco, const std::string& situacao,
                const std::string& ultimaLigacao, bool binaAtiva,
-               const std::string& marcaUltima = "check", bool verLigacoes = false);
+               const std::string& marcaUltima = "check", bool verLigacoes = false,
+               FalhaDoAviso falha = {});
 // The call list, one page of it: the rows newest first, whether older and newer pages exist, a
-// confirmation to show for a moment (empty: none) and the row that has the keyboard's focus.
+// confirmation to show for a moment (empty: none) and the row that has the keyboard's focus;
+// room for `reservadas` rows (a page's size), and how many calls came since the page was opened,
+// which are on the first page.
 Cena cenaLigacoes(const std::string& versao, std::vector<LinhaLista> linhas, bool maisAntigas,
                   bool maisRecentes, const std::string& nota = {},
-                  const std::string& linhaInicial = {});
+                  const std::string& linhaInicial = {}, size_t reservadas = 0, size_t novas = 0);
 Cena cenaAjuda(const std::string& versao);
 Cena cenaInfo(const std::string& titulo, const std::string& mensagem, const std::string& versao);
 // The question before removing the program; only its "remover" answer removes.

@@ -50,7 +50,7 @@ Status App::trocarConfig(const std::function<void(Config&)>& mudanca) {
 
 EstadoApp App::estado() const {
   std::lock_guard<std::mutex> t(mu_);
-  return {cfg_, situacao_, ultima_, avisoFalho_};
+  return {cfg_, situacao_, ultima_, avisoFalho_, numeroDoFalho_};
 }
 
 void App::definirSituacao(SituacaoBina situacao) {
@@ -110,14 +110,30 @@ void App::anotarSemNumero(const std::string& recebido) {
 void App::definirAviso(std::uint64_t id, DestinoAviso aviso) {
   historico::Historico* lista;
   bool daBandeja;
+  // Whose alert failed, for the balloon: the last call's, or one sent again from the list (asked
+  // of the list outside this lock, which is never held while another is taken).
+  std::string numero;
+  if (aviso.etapa == EtapaAviso::Falhou) {
+    {
+      std::lock_guard<std::mutex> t(mu_);
+      lista = lista_;
+      if (ultima_ && ultima_->id == id) numero = ultima_->numero;
+    }
+    if (numero.empty() && lista)
+      if (const std::optional<Ligacao> l = lista->ligacao(id)) numero = l->numero;
+  }
   {
     std::lock_guard<std::mutex> t(mu_);
     const std::optional<DestinoAviso> antes = avisoFalho_;
-    if (aviso.etapa == EtapaAviso::Falhou)
+    const std::string numeroAntes = numeroDoFalho_;
+    if (aviso.etapa == EtapaAviso::Falhou) {
       avisoFalho_ = aviso;
-    else if (aviso.etapa == EtapaAviso::Entregue)
+      numeroDoFalho_ = numero;
+    } else if (aviso.etapa == EtapaAviso::Entregue) {
       avisoFalho_.reset();
-    daBandeja = avisoFalho_ != antes;
+      numeroDoFalho_.clear();
+    }
+    daBandeja = avisoFalho_ != antes || numeroDoFalho_ != numeroAntes;
     if (ultima_ && ultima_->id == id) ultima_->aviso = aviso;
     lista = lista_;
   }

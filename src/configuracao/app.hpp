@@ -46,6 +46,7 @@ struct EstadoApp {
   // The outcome of the last alert that ended, when it failed: it stands until an alert is
   // delivered, whichever call that is.
   std::optional<DestinoAviso> avisoFalho;
+  std::string numeroDoFalho;  // the normalised number of the call whose alert that was
 };
 
 // What a change touched, for the screen to know whether it has anything to show for it.
@@ -104,6 +105,7 @@ class App {
   SituacaoBina situacao_;
   std::optional<Ligacao> ultima_;
   std::optional<DestinoAviso> avisoFalho_;
+  std::string numeroDoFalho_;
   std::uint64_t ligacoes_ = 0;
   std::vector<Candidata> portas_;
   std::string escutando_;

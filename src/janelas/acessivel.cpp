@@ -68,6 +68,7 @@ class Montagem {
     for (const cenas::Campo& campo : c.campos) campoEDica(f, campo);
     for (size_t i = 0; i < c.itens.size(); ++i) {
       texto(f, "item:" + std::to_string(i), c.itens[i].texto);
+      if (c.itens[i].acao) clicavel(f, Papel::Link, *c.itens[i].acao);
       if (c.itens[i].link) clicavel(f, Papel::Link, *c.itens[i].link);
     }
     if (!c.linhas.empty()) f.push_back(lista());
@@ -92,10 +93,18 @@ class Montagem {
   }
 
  private:
-  // Enter chooses the primary button unless the focus is on a row or a hint box's title, which
-  // Enter chooses instead.
+  // Enter chooses the primary button unless the focus is on a row, a hint box's title, or another
+  // button or link, which Enter chooses instead.
   bool enterNoBotao() const {
-    return cenas::linhaDe(s_.foco).empty() && cenas::dicaDe(s_.foco).empty();
+    if (!cenas::linhaDe(s_.foco).empty() || !cenas::dicaDe(s_.foco).empty()) return false;
+    return s_.foco.empty() || s_.foco == d_.principal() || !ehParada(s_.foco) ||
+           std::any_of(d_.cena().campos.begin(), d_.cena().campos.end(),
+                       [this](const cenas::Campo& c) { return c.id == s_.foco; });
+  }
+
+  bool ehParada(const std::string& id) const {
+    const std::vector<std::string> p = d_.paradas();
+    return std::find(p.begin(), p.end(), id) != p.end();
   }
 
   cenas::RetanguloDispositivo pixels(const Area& a) const {
@@ -138,6 +147,8 @@ class Montagem {
     NoAcessivel n = no(b.id, papel, b.rotulo);
     n.acao = papel == Papel::Link ? kAcaoLink : kAcaoBotao;
     n.area = b.id;
+    // Tab reaches the scene's own answers (not the corner's "?" and close): they take the focus.
+    if (ehParada(b.id)) focavel(n, b.id);
     f.push_back(std::move(n));
     return &f.back();
   }

@@ -51,7 +51,7 @@ std::vector<OpcaoPorta> opcoesDePorta(const App& app) {
 
 std::vector<ItemMenu> montarMenu(const std::vector<OpcaoPorta>& portas, const AcoesMenu& acoes) {
   std::vector<ItemMenu> r;
-  r.push_back({"O que é o Tocaviso? (e ver a situação)", false, false, acoes.mostrarSituacao});
+  r.push_back({"Ver a situação do Tocaviso", false, false, acoes.mostrarSituacao});
   r.push_back({"Últimas ligações", false, false, acoes.mostrarLigacoes});
   r.push_back({"Ajuda: como funciona", false, false, acoes.mostrarAjuda});
   r.push_back({"Trocar o endereço do sistema", false, false, acoes.configurar});

@@ -343,7 +343,7 @@ void rodarBandeja(App& app, const AreaDeTrabalho& area, const FonteLigacoes& lig
   acoes.configurar = PedidosDeCena::acao(pedidos, Pedido::Configurar,
                                          [area, &app] { (void)configurar(area, app); });
   acoes.abrirRegistro = [area] {
-    if (Status s = abrirArquivo(caminhoLog()); !s) {
+    if (Status s = abrirTexto(caminhoLog()); !s) {
       logf("aviso: não consegui abrir o registro: %v", s.erro());
       avisarFalha(area, "Não consegui abrir o registro", s.erro());
     }

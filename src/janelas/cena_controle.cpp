@@ -164,8 +164,9 @@ void ControleCena::tecla(Tecla t) {
       estado_.erros.erase(estado_.foco);
       break;
     case Tecla::Enter:
-      // A list row with the keyboard's focus is what Enter chooses.
-      escolher(cenas::linhaDe(estado_.foco).empty() ? d_.principal() : estado_.foco);
+      // A list row, a button or a link with the keyboard's focus is what Enter chooses.
+      escolher(!cenas::linhaDe(estado_.foco).empty() || focoNumaResposta() ? estado_.foco
+                                                                           : d_.principal());
       break;
     case Tecla::Cima:
     case Tecla::Baixo:
@@ -184,7 +185,7 @@ void ControleCena::tecla(Tecla t) {
 }
 
 void ControleCena::caractere(uint16_t unidade, const std::function<std::string()>& colar) {
-  if (focoNaDica()) {
+  if (focoNaDica() || focoNumaResposta()) {
     if (unidade == 0x20) escolher(estado_.foco);  // Space presses it, as a focused button
     return;
   }
@@ -220,14 +221,19 @@ void ControleCena::digitar(std::string_view texto, bool colado) {
     moverCursor(0);
   }
   const bool cheio = d_.cena().cheio(estado_.valores, estado_.foco);
-  const bool mudou = d_.cena().inserir(estado_.valores, estado_.foco, limpo, estado_.cursor);
+  bool excedeu = false;
+  const bool mudou =
+      d_.cena().inserir(estado_.valores, estado_.foco, limpo, estado_.cursor, &excedeu);
   estado_.erros.erase(estado_.foco);
-  // A typed character the field does not take says why, instead of vanishing; a full field and
-  // a paste say nothing.
+  // A typed character the field does not take says why, instead of vanishing; so does text that
+  // does not fit a field that refuses it whole. Otherwise a full field and a paste say nothing.
   const cenas::Campo* campo = nullptr;
   for (const cenas::Campo& c : d_.cena().campos)
     if (c.id == estado_.foco) campo = &c;
-  if (!mudou && !colado && !cheio && !limpo.empty() && campo && !campo->recusa.empty()) {
+  if (excedeu && campo) {
+    estado_.avisos[estado_.foco] = campo->excesso;
+    avisoDesde_ = agora_;
+  } else if (!mudou && !colado && !cheio && !limpo.empty() && campo && !campo->recusa.empty()) {
     estado_.avisos[estado_.foco] = campo->recusa;
     avisoDesde_ = agora_;
   } else if (mudou) {
@@ -280,6 +286,14 @@ const cenas::Estado& ControleCena::estado(double t) {
   estado_.t = agora_ = t;
   if (!estado_.avisos.empty() && t - avisoDesde_ > kAviso) estado_.avisos.clear();
   return estado_;
+}
+
+bool ControleCena::focoNumaResposta() const {
+  if (estado_.foco.empty() || focoNaDica()) return false;
+  for (const cenas::Campo& c : d_.cena().campos)
+    if (c.id == estado_.foco) return false;
+  const std::vector<std::string> paradas = d_.paradas();
+  return std::find(paradas.begin(), paradas.end(), estado_.foco) != paradas.end();
 }
 
 bool ControleCena::aoDestruir() { return std::exchange(emLaco_, false); }

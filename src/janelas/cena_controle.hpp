@@ -103,6 +103,8 @@ class ControleCena {
   void digitar(std::string_view texto, bool colado);
   // Whether the focus is on a folding hint box's title rather than on a field.
   bool focoNaDica() const { return !cenas::dicaDe(estado_.foco).empty(); }
+  // The focus on a button or a link (a stop that is no field and no hint box).
+  bool focoNumaResposta() const;
   void focar(const std::string& campo);
   void moverCursor(size_t para);
   std::string primeiroCampo() const;

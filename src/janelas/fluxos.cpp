@@ -72,6 +72,9 @@ bool configurar(const AreaDeTrabalho& area, App& app, const std::string& aviso) 
       valores["ddd"] = copia.ddd;
     } else if (r.id != cenas::kBotaoConectar) {
       return false;
+    } else {
+      // An address typed and not finished still names its tenant, as the validator read it.
+      cena.concluir(valores);
     }
     const std::string tenant = cenas::valorDe(valores, "tenant");
     const std::string ddd = cenas::valorDe(valores, "ddd");
@@ -86,7 +89,7 @@ bool configurar(const AreaDeTrabalho& area, App& app, const std::string& aviso) 
     logf("aviso: não foi possível gravar %s: %v", caminhoConfig(), s.erro());
     // The console has no scene to come back to.
     if (console) return false;
-    cena.texto = "Não consegui guardar a configuração: " + s.erro().mensagem();
+    cena.texto = "Não consegui guardar a configuração. " + textoDaFalha(s.erro());
   }
 }
 
@@ -99,50 +102,77 @@ std::string comTraco(const std::string& aviso) { return aviso.empty() ? aviso : 
 struct TextosSituacao {
   std::string endereco, situacao, ultima, marca;
   bool conectada = false;
+  bool ultimoFalhou = false;  // the last alert that ended
+  bool ultimaFalhou = false;  // the last call's own alert, which its line can send again
 
   bool operator==(const TextosSituacao&) const = default;
 };
 
 TextosSituacao textosSituacao(const EstadoApp& e) {
   TextosSituacao t;
-  t.endereco = e.cfg.tenant + dominio();
+  // Where the alerts really go: a url template may send them elsewhere than the tenant's host.
+  t.endereco = e.cfg.enderecoDoSistema();
   t.situacao = textoDaSituacao(e.situacao);
   // The device line and the last-call line are each true on their own.
   if (e.ultima) t.ultima = textoDaLigacao(*e.ultima) + comTraco(textoDoAviso(e.ultima->aviso));
   t.marca = e.ultima ? marcaDoAviso(e.ultima->aviso) : std::string("check");
   t.conectada = e.situacao.fase == Fase::Conectada;
+  t.ultimoFalhou = e.avisoFalho.has_value();
+  t.ultimaFalhou =
+      e.ultima && e.ultima->aviso.etapa == EtapaAviso::Falhou && !e.ultima->numero.empty();
   return t;
 }
 
 }  // namespace
 
-Acompanhamento seguirSituacao(const App& app, bool comLista) {
-  return [&app, comLista,
+Acompanhamento seguirSituacao(const App& app, bool comLista, bool comReenvio) {
+  return [&app, comLista, comReenvio,
           dada = std::optional<TextosSituacao>()]() mutable -> std::optional<cenas::Cena> {
     TextosSituacao t = textosSituacao(app.estado());
     if (dada == t) return std::nullopt;
     dada = t;
     return cenas::cenaSobre(kVersao, t.endereco, t.situacao, t.ultima, t.conectada, t.marca,
-                            comLista);
+                            comLista,
+                            cenas::FalhaDoAviso{t.ultimoFalhou, comReenvio && t.ultimaFalhou});
   };
 }
 
 void mostrarSituacao(const AreaDeTrabalho& area, App& app, const FonteLigacoes& ligacoes) {
-  const Acompanhamento acompanhar = seguirSituacao(app, static_cast<bool>(ligacoes.listar));
-  Resposta r = mostrar(area, nullptr, *acompanhar(), acompanhar);
-  if (r.ok && r.id == cenas::kBotaoTrocar) (void)configurar(area, app);
-  if (r.ok && r.id == cenas::kLinkLigacoes) mostrarLigacoes(area, ligacoes);
+  for (;;) {
+    const Acompanhamento acompanhar = seguirSituacao(app, static_cast<bool>(ligacoes.listar),
+                                                     static_cast<bool>(ligacoes.reenviar));
+    Resposta r = mostrar(area, nullptr, *acompanhar(), acompanhar);
+    if (r.ok && r.id == cenas::kLinkReenviar) {
+      // The same resend as the list's; the scene comes back and follows its outcome.
+      if (const std::optional<Ligacao> l = app.estado().ultima) ligacoes.reenviar(l->id);
+      continue;
+    }
+    if (r.ok && r.id == cenas::kBotaoTrocar) (void)configurar(area, app);
+    if (r.ok && r.id == cenas::kLinkLigacoes) mostrarLigacoes(area, ligacoes);
+    return;
+  }
 }
 
 size_t linhasPorPagina(double alturaUtil) {
-  // The rows all have one height: the scene with one row and both page links, and then a row
-  // more for every row's height that still fits in what the scene may take unshrunk.
+  // As many rows as fit with the card laid out as the window lays it out without making it
+  // smaller: the regular card where it fits, else the compact one with its body text at the
+  // floor. The rows all have one height.
   const cenas::LinhaLista amostra{
       "0", "check", "51 3333-4444", "hoje às 10:00", "aviso entregue", "Reenviar"};
-  const cenas::Desenho uma(cenas::cenaLigacoes(kVersao, {amostra}, true, true), 1);
-  const double passo = cenas::kAltLinhaLista + cenas::kEspacoLinhaLista;
-  const double sobra = kFracaoAlturaUtil * alturaUtil - uma.altura();
-  return sobra < 0 ? 1 : 1 + static_cast<size_t>(sobra / passo);
+  const double limite = kFracaoAlturaUtil * alturaUtil;
+  cenas::Disposicao compacta;
+  compacta.compacta = true;
+  compacta.piso = kCorpoMinimoPx;
+  const auto cabe = [&](size_t n) {
+    const cenas::Cena c =
+        cenas::cenaLigacoes(kVersao, std::vector<cenas::LinhaLista>(n, amostra), true, true);
+    return cenas::Desenho(c, 1).altura() <= limite ||
+           cenas::Desenho(c, 1, compacta).altura() <= limite;
+  };
+  constexpr size_t kMaximo = 30;  // a page never holds more than a tall screen needs
+  size_t n = 1;
+  while (n < kMaximo && cabe(n + 1)) ++n;
+  return n;
 }
 
 namespace {
@@ -159,6 +189,11 @@ void mostrarLigacoes(const AreaDeTrabalho& area, const FonteLigacoes& ligacoes) 
   if (!ligacoes.listar) return;
   size_t inicio = 0;
   std::string nota, foco;
+  // A page past the first is held by its first row: calls that come while it is read go on the
+  // first page, counted at the top of this one, instead of pushing its rows along.
+  std::optional<std::uint64_t> ancora;
+  std::optional<std::uint64_t> conhecida;  // the newest call when the first page was last made
+  size_t novas = 0;                        // the calls since, which the page shown tells of
   for (;;) {
     const size_t porPagina = linhasPorPagina(area.alturaUtil ? area.alturaUtil() : 720);
     // The confirmation goes with this window only, also when the list changes under it.
@@ -168,15 +203,30 @@ void mostrarLigacoes(const AreaDeTrabalho& area, const FonteLigacoes& ligacoes) 
     auto montar = [&]() -> Pagina {
       std::vector<Ligacao> lista = ligacoes.listar();
       const std::tm hoje = ligacoes.hoje ? ligacoes.hoje() : sistema::horaLocal();
+      const auto posicao = [&lista](std::optional<std::uint64_t> id) -> std::optional<size_t> {
+        for (size_t i = 0; id && i < lista.size(); ++i)
+          if (lista[i].id == *id) return i;
+        return std::nullopt;
+      };
+      if (const std::optional<size_t> p = posicao(ancora)) inicio = *p;
       // The list may have shrunk (entries past the age limit) since the page was chosen.
       if (inicio >= lista.size())
         inicio = lista.empty() ? 0 : (lista.size() - 1) / porPagina * porPagina;
+      ancora.reset();
+      if (inicio > 0) ancora = lista[inicio].id;
+      novas = 0;
+      if (inicio == 0)
+        conhecida = lista.empty() ? std::nullopt : std::optional(lista.front().id);
+      else
+        novas = posicao(conhecida).value_or(0);
       std::vector<cenas::LinhaLista> linhas;
       for (size_t i = inicio; i < std::min(lista.size(), inicio + porPagina); ++i)
         linhas.push_back(linhaDaLista(lista[i], hoje));
       const bool maisAntigas = inicio + porPagina < lista.size();
+      // Pages of one size: the window keeps its size and place from one to the next.
+      const size_t reservadas = lista.size() > porPagina || inicio > 0 ? porPagina : 0;
       return {cenas::cenaLigacoes(kVersao, std::move(linhas), maisAntigas, inicio > 0, notaDaPagina,
-                                  cenas::linhaDe(foco)),
+                                  cenas::linhaDe(foco), reservadas, novas),
               std::move(lista)};
     };
     // Asked by the window once it is up and at every change while it is open: an outcome, a call
@@ -184,7 +234,7 @@ void mostrarLigacoes(const AreaDeTrabalho& area, const FonteLigacoes& ligacoes) 
     const Acompanhamento acompanhar = [&]() -> std::optional<cenas::Cena> {
       Pagina agora = montar();
       if (mostrada && agora.cena.linhas == mostrada->cena.linhas &&
-          agora.cena.links == mostrada->cena.links)
+          agora.cena.links == mostrada->cena.links && agora.cena.texto == mostrada->cena.texto)
         return std::nullopt;
       mostrada = std::move(agora);
       return mostrada->cena;
@@ -202,11 +252,14 @@ void mostrarLigacoes(const AreaDeTrabalho& area, const FonteLigacoes& ligacoes) 
     }
     if (id == cenas::kLinkMaisAntigas) {
       inicio += porPagina;
+      ancora.reset();
       foco.clear();
       continue;
     }
     if (id == cenas::kLinkMaisRecentes) {
-      inicio = inicio > porPagina ? inicio - porPagina : 0;
+      // Back past the new calls is the first page, which shows them.
+      inicio = inicio > porPagina + novas ? inicio - porPagina : 0;
+      ancora.reset();
       foco.clear();
       continue;
     }
@@ -246,7 +299,7 @@ Resposta avisar(const AreaDeTrabalho& area, const std::string& titulo, const std
 }
 
 void avisarFalha(const AreaDeTrabalho& area, const std::string& oQue, const Erro& erro) {
-  (void)mostrar(area, nullptr, cenas::cenaInfo(oQue, erro.amigavel(), kVersao));
+  (void)mostrar(area, nullptr, cenas::cenaInfo(oQue, textoDaFalha(erro), kVersao));
 }
 
 bool removerComConfirmacao(const AreaDeTrabalho& area, const std::function<void()>& remover) {

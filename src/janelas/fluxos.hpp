@@ -75,12 +75,14 @@ Resposta mostrar(const AreaDeTrabalho& area, cenas::MapaTexto* valores, const ce
 // given, is the scene's line the first time (why it asks again).
 bool configurar(const AreaDeTrabalho& area, App& app, const std::string& aviso = {});
 // The status scene; "Trocar o endereço" leads to the configuration, and the last call's line to
-// the call list when there is one. While open it follows the device status and the last call.
+// the call list when there is one (and, when its alert failed, sends it again). While open it
+// follows the device status and the last call.
 void mostrarSituacao(const AreaDeTrabalho& area, App& app, const FonteLigacoes& ligacoes = {});
 // The status scene for the App's state: the first call gives it, later ones only when what it
 // tells (the device line, the last call and its alert, the address) changed since the last given.
-// `comLista`: the scene links to the call list.
-Acompanhamento seguirSituacao(const App& app, bool comLista = false);
+// `comLista`: the scene links to the call list; `comReenvio`: a last call whose alert failed can
+// be sent again from its line.
+Acompanhamento seguirSituacao(const App& app, bool comLista = false, bool comReenvio = false);
 // The call list ("Últimas ligações"), page by page, until it is closed: a row chosen copies its
 // number, a failed row's "Reenviar" sends its alert again, and the scene follows the list.
 void mostrarLigacoes(const AreaDeTrabalho& area, const FonteLigacoes& ligacoes);

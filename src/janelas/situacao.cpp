@@ -94,6 +94,23 @@ std::string motivoDoAviso(const DestinoAviso& a) {
   return "o motivo está no registro do Tocaviso";
 }
 
+std::string textoDaFalha(const Erro& e) {
+  if (e.temAmigavel()) return e.amigavel();
+  switch (e.tipo()) {
+    case TipoErro::NaoExiste:
+      return "O arquivo não foi encontrado.";
+    case TipoErro::Ocupado:
+      return "Outro programa está usando o arquivo, ou o Windows não deu permissão.";
+    case TipoErro::Sumiu:
+      return "O aparelho foi desconectado.";
+    case TipoErro::TempoEsgotado:
+      return "O Windows demorou demais para responder.";
+    case TipoErro::Outro:
+      break;
+  }
+  return "O motivo está no registro do Tocaviso.";
+}
+
 std::string textoDoAviso(const DestinoAviso& a) {
   switch (a.etapa) {
     case EtapaAviso::Entregue:
@@ -140,8 +157,11 @@ std::optional<Balao> Baloes::observar(const EstadoApp& e, Instante agora) {
   const bool falhou = e.avisoFalho.has_value();
   // Each alert retries on its own and calls in a row fail alike: only the change is news.
   if (falhou && !falhou_) {
+    const std::string deQuem = e.numeroDoFalho.empty()
+                                   ? std::string("O último aviso")
+                                   : "O aviso da ligação de " + formatarTelefone(e.numeroDoFalho);
     balao = Balao{Balao::Acao::Mostrar,
-                  "O último aviso não chegou ao sistema: " + motivoDoAviso(*e.avisoFalho)};
+                  deQuem + " não chegou ao sistema da loja: " + motivoDoAviso(*e.avisoFalho)};
   } else if (!falhou && falhou_ && falhaNoAr_) {
     // A later alert reached the system: a balloon still saying otherwise would be wrong.
     balao = Balao{Balao::Acao::Tirar, {}};

@@ -24,6 +24,9 @@ std::string textoDaLigacao(const Ligacao& ligacao);
 std::string textoDoAviso(const DestinoAviso& aviso);
 // The plain reason of a failed alert: "sem conexão com a internet ou com o sistema", …
 std::string motivoDoAviso(const DestinoAviso& aviso);
+// What a notice says of a failure: the error's own text for the screen, else one in Portuguese
+// from its kind. The system's text (English under Wine, say) is for the log only.
+std::string textoDaFalha(const Erro& erro);
 // The status scene's icon for the last-call line: its own for each outcome, never the check.
 std::string marcaDoAviso(const DestinoAviso& aviso);
 

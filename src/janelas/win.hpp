@@ -49,6 +49,9 @@ std::optional<std::string> lerLinhaConsole();
 // Hands a file or an address to the shell to open with its default handler; an error when the
 // shell could not (no such file, no handler).
 Status abrirArquivo(const std::string& caminho);
+// A text file (the log), with the handler of its own type and else with the text files' one: Wine
+// knows no ".log", and handed one without a handler it tries to run the file itself.
+Status abrirTexto(const std::string& caminho);
 
 // Asks the tray window, if it exists yet, to close: the program then ends. Any thread.
 void encerrarIcone();

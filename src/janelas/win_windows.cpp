@@ -285,14 +285,39 @@ bool focoFoiParaOShell() {
   return GetClassNameW(frente, classe, 32) > 0 && std::wstring_view(classe) == L"Shell_TrayWnd";
 }
 
-Status abrirArquivo(const std::string& caminho) {
+namespace {
+
+// The shell's open of `caminho`, with the handler of `classe` when one is given. No message box of
+// the shell's own: a failure is told in the program's notice, in Portuguese.
+Status abrirCom(const std::string& caminho, const wchar_t* classe) {
   const std::wstring w = largo(caminho);
-  // A value of 32 or less is the failure, with the reason in the last error.
-  const auto r = reinterpret_cast<INT_PTR>(
-      ShellExecuteW(nullptr, L"open", w.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-  if (r > 32) return sucesso();
-  const std::string motivo = sistema::mensagemDoSistema(GetLastError());
-  return Erro("ShellExecuteW " + caminho + ": " + motivo).comAmigavel(motivo);
+  SHELLEXECUTEINFOW i{};
+  i.cbSize = sizeof i;
+  i.fMask = SEE_MASK_FLAG_NO_UI | (classe ? SEE_MASK_CLASSNAME : 0);
+  i.lpVerb = L"open";
+  i.lpFile = w.c_str();
+  i.lpClass = classe;
+  i.nShow = SW_SHOWNORMAL;
+  if (ShellExecuteExW(&i)) return sucesso();
+  const DWORD codigo = GetLastError();
+  return Erro("ShellExecuteExW " + caminho + ": " + sistema::mensagemDoSistema(codigo))
+      .comAmigavel(codigo == ERROR_FILE_NOT_FOUND || codigo == ERROR_PATH_NOT_FOUND
+                       ? "O arquivo não foi encontrado."
+                       : "O Windows não achou um programa para abrir o arquivo.");
+}
+
+}  // namespace
+
+Status abrirArquivo(const std::string& caminho) { return abrirCom(caminho, nullptr); }
+
+Status abrirTexto(const std::string& caminho) {
+  Status s = abrirCom(caminho, nullptr);
+  if (s) return s;
+  // Under Wine, ".log" has no handler and the shell runs the file as a program instead: its
+  // loader opens it without write sharing, which the program's own log writer holds, and fails
+  // with a sharing violation. Every Windows and Wine has the text files' class (Notepad).
+  logf("aviso: %v; abrindo como texto", s.erro());
+  return abrirCom(caminho, L"txtfile");
 }
 
 void encerrarIcone() {

@@ -16,6 +16,7 @@
 #include "diagnostico/log.hpp"
 #include "historico/historico.hpp"
 #include "instancia/tarefa_aparte.hpp"
+#include "janelas/situacao.hpp"
 #include "programa/opcoes.hpp"
 
 namespace tocaviso {
@@ -95,7 +96,14 @@ bool ficarComoUnica(const Opcoes& o, Servicos& s) {
     if (!s.jaRodando(true)) return true;
   }
   if (o.segundoPlano) return false;
-  if (!s.foraDoLugar()) {
+  // The installed copy downloaded again, opened from the downloads: nothing to replace, so it is
+  // a second start of the installed copy (replacing the running copy by itself took 20 s in which
+  // nothing showed).
+  const auto exe = s.caminhoExecutavel();
+  const auto instalado = s.caminhoInstalado();
+  const bool igualAoInstalado =
+      exe && instalado && s.mesmoConteudo && s.mesmoConteudo(*exe, instalado.valor());
+  if (!s.foraDoLugar() || igualAoInstalado) {
     // The user opened it again: the running copy shows itself, and this one is not needed.
     if (!s.pedirParaMostrar()) s.avisar("", kJaLigado);
     return false;
@@ -211,9 +219,10 @@ Instalacao instalarOuAtualizar(const Opcoes& o, Servicos& s,
   }
   if (haInstalado) {
     logf("aviso: não consegui atualizar a cópia instalada %s: %v", instalado.valor(), *erro);
-    s.avisar("", formatar("Não consegui instalar a atualização do Tocaviso (%s). Continuo com a "
+    // The reason is in the log line above: the system's text is no notice's.
+    s.avisar("", formatar("Não consegui instalar a atualização do Tocaviso. %s Continuo com a "
                           "versão que já estava instalada.",
-                          erro->mensagem()));
+                          textoDaFalha(*erro)));
     return passarParaInstalado(s, *exe, instalado.valor(), tarefa);
   }
   // No installed copy at all: a failed copy still leaves a working program, registered and run

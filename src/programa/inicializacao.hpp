@@ -45,6 +45,9 @@ struct Servicos {
   std::function<std::optional<std::string>()> caminhoExecutavel;
   std::function<Resultado<std::string>()> caminhoInstalado;
   std::function<bool(const std::string&, const std::string&)> mesmoArquivo;
+  // Whether two files hold the same bytes (a download of the installed copy); false when either
+  // cannot be read.
+  std::function<bool(const std::string&, const std::string&)> mesmoConteudo;
   std::function<bool(const std::string&)> existe;
   // Puts in place what an interrupted update left of the installed copy at this path.
   std::function<void(const std::string& instalado)> repararCopia;

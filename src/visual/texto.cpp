@@ -291,6 +291,7 @@ std::vector<std::string> Tela::quebrar(std::string_view s, bool forte, double px
     size_t fim = s.find('\n', inicio);
     std::string_view paragrafo =
         s.substr(inicio, fim == std::string_view::npos ? s.npos : fim - inicio);
+    const size_t primeira = linhas.size();
     std::string linha;
     for (size_t i = 0; i < paragrafo.size();) {
       size_t antes = i;
@@ -317,6 +318,20 @@ std::vector<std::string> Tela::quebrar(std::string_view s, bool forte, double px
       }
     }
     linhas.push_back(std::move(linha));
+    // A lone last word ("avisar.") takes the word before it along, where both fit: the same lines,
+    // the paragraph's end balanced.
+    if (linhas.size() - primeira >= 2) {
+      std::string& ultima = linhas.back();
+      std::string& penultima = linhas[linhas.size() - 2];
+      const size_t corte = penultima.rfind(' ');
+      if (ultima.find(' ') == std::string::npos && corte != std::string::npos) {
+        std::string nova = penultima.substr(corte + 1) + " " + ultima;
+        if (largura(nova, forte, px) <= maximo) {
+          ultima = std::move(nova);
+          penultima.resize(corte);
+        }
+      }
+    }
     if (fim == std::string_view::npos) break;
     inicio = fim + 1;
   }

@@ -46,6 +46,12 @@ std::vector<Amostra> catalogo() {
                cenaSobre(versao, endereco, "Bina conectada na COM3",
                          "(51) 3333-4444, hoje às 14:32", true, "check", true),
                com(1.3, kLinkLigacoes, "")});
+  r.push_back({"sobre-falha",
+               cenaSobre(versao, endereco, "Bina conectada na COM3",
+                         "51 3333-2222, às 14:32 — o aviso não chegou ao sistema (o sistema "
+                         "respondeu com erro 500)",
+                         true, "aviso", true, FalhaDoAviso{true, true}),
+               com(1.3, kLinkReenviar, "")});
   const std::vector<LinhaLista> ligacoes = {
       {"9", "check", "51 3333-4444", "hoje às 14:32", "aviso entregue", ""},
       {"8", "aviso", "51 99988-7766", "hoje às 14:05",

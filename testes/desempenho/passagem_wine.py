@@ -158,6 +158,10 @@ def medir(exe=None, voltas=20, registro=None):
             b.escolherNoMenu(len(entradas) - 2)  # Reiniciar: the entry before the last separator
 
         baixado = b.baixar("Tocaviso_Loja.exe")
+        # Not the installed copy's very bytes, which would only show its status scene: another
+        # build of the same version, which hands over to the installed copy every time.
+        with open(baixado, "ab") as f:
+            f.write(b"\0")
         linhas.append(medirTipo(b, bina, "Reiniciar no menu", reiniciar, voltas))
         linhas.append(medirTipo(b, bina, "arquivo baixado aberto", lambda: b.iniciarNaMesa(exe=baixado),
                                 voltas))

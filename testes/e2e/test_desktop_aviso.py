@@ -38,11 +38,13 @@ def ler(caminho, *opcoes):
 def lerBalao(b, nome):
     """The text of the balloon area above the notification area, read now; the crop is saved."""
     tela = b.tela.capturar()
-    recorte = tela.recorte(tela.w - 640, tela.h - 260, 640, 260)
+    # The balloon that names the caller is some 610 px wide and 60 high, just above the taskbar;
+    # read as one block of lines (tesseract's page analysis finds nothing in a wider crop).
+    recorte = tela.recorte(tela.w - 900, tela.h - 160, 900, 120)
     recorte.gravarPng(os.path.join(pastaTelas(), f"{nome}.png"))
     caminho = os.path.join(pastaTelas(), f"{nome}-ampliado.png")
     ampliada(recorte).gravarPng(caminho)
-    return ler(caminho)
+    return ler(caminho, "--psm", "6")
 
 
 def atencao(tela, x, y):
@@ -76,7 +78,9 @@ def test_aviso_que_nao_chega_aparece_como_falho(escritorio):
     linha = [l for l in b.prefixo.log().splitlines() if "LIGAÇÃO de 1133336666" in l][0]
     hora = re.match(r"\d{4}/\d\d/\d\d (\d\d:\d\d)", linha).group(1)
     b.esperarLog(lambda l: l.startswith("ERRO ao avisar ligação de 1133336666:"), prazo=60)
-    b.esperarLog(lambda l: l.endswith(f"aviso na bandeja: O último aviso não chegou ao sistema: {MOTIVO}"))
+    # Before: "O último aviso não chegou ao sistema: ..." named nobody.
+    b.esperarLog(lambda l: l.endswith("aviso na bandeja: O aviso da ligação de 11 3333-6666 não chegou ao "
+                                      f"sistema da loja: {MOTIVO}"))
 
     # The balloon, read off the screen.
     lido = ""
@@ -85,6 +89,7 @@ def test_aviso_que_nao_chega_aparece_como_falho(escritorio):
         lido = lerBalao(b, "balao-aviso")
         time.sleep(0.5)
     assert "não chegou ao sistema" in lido, lido
+    assert "3333-6666" in lido, lido
 
     # The attention icon, and the tooltip that says why.
     x, y = b.icone()
@@ -105,16 +110,18 @@ def test_aviso_que_nao_chega_aparece_como_falho(escritorio):
         lido = ler(caminho, "--psm", "6")
     assert "Tocaviso — o último aviso não chegou" in lido, lido
 
-    # The status scene: the device line and the last-call line, each true on its own.
+    # The status scene: the device line and the last-call line, each true on its own; the
+    # headline and the system's line say the alerts are not getting through (before: "Tocaviso
+    # está ligado" over a green check).
     b.escolherNoMenu(1)
-    param = ["endereco=loja.tocaviso.brevanta.com.br", f"situacao={SITUACAO_COM7}",
+    param = ["endereco=127.0.0.1:9", f"situacao={SITUACAO_COM7}",
              f"ultima=11 3333-6666, às {hora} — o aviso não chegou ao sistema ({MOTIVO})",
-             "ativa=1", "marca=aviso", "lista=1"]
+             "ativa=1", "marca=aviso", "lista=1", "falhou=1", "reenviar=1"]
     x, y = b.esperarCena(b.cenaEsperada("sobre", ALTURA, param=param), "sobre-aviso-falhou")
     # Read out, the failed alert's mark says it in words.
-    lida = leitor.lerCena(b, nome="Tocaviso está ligado")
+    lida = leitor.lerCena(b, nome="O último aviso não chegou ao sistema")
     assert lida.nomes("statictext")[2:5] == [
-        SITUACAO_COM7, "Avisa o sistema loja.tocaviso.brevanta.com.br",
+        SITUACAO_COM7, "Avisa o sistema 127.0.0.1:9",
         f"Última ligação: 11 3333-6666, às {hora} — o aviso não chegou ao sistema ({MOTIVO})"], lida
     ax, ay = b.area("sobre", ALTURA, "ok", param=param)
     b.tela.clicar(x + ax, y + ay)
@@ -126,18 +133,25 @@ def test_aviso_que_nao_chega_aparece_como_falho(escritorio):
     assert sum("aviso na bandeja:" in l for l in b.prefixo.log().splitlines()) == 1
 
 
-def test_balao_da_falha_some_quando_um_aviso_seguinte_chega(escritorio):
-    b = escritorio
+def comOSistemaRecusando(b):
+    """The program listening on a Toptron bina, with the web system refusing every attempt of the
+    next call (the ones after it are answered)."""
     bina = b.plugar(d.Toptron, "COM7")
     b.configurar(ddd="11")
     b.iniciarNaMesa()
     b.esperarEscuta(bina, prazo=60)
     b.icone()
     with b.web._cv:
-        b.web.roteiro = [500, 500, 500]  # every attempt of the first call
+        b.web.roteiro = [500, 500, 500]
+    return bina
+
+
+def test_balao_da_falha_some_quando_um_aviso_seguinte_chega(escritorio):
+    b = escritorio
+    bina = comOSistemaRecusando(b)
     bina.ligar("1133336666")
-    b.esperarLog(lambda l: l.endswith("aviso na bandeja: O último aviso não chegou ao sistema: "
-                                      "o sistema respondeu com erro 500"), prazo=60)
+    b.esperarLog(lambda l: l.endswith("aviso na bandeja: O aviso da ligação de 11 3333-6666 não chegou ao "
+                                      "sistema da loja: o sistema respondeu com erro 500"), prazo=60)
     lido = ""
     fim = time.monotonic() + 10
     while time.monotonic() < fim and "chegou" not in lido:
@@ -153,3 +167,31 @@ def test_balao_da_falha_some_quando_um_aviso_seguinte_chega(escritorio):
         lido = lerBalao(b, "balao-depois-da-entrega")
     assert "chegou" not in lido, lido
     assert time.monotonic() < visto + 15, "o balão podia ter sumido sozinho"
+
+
+def test_situacao_com_o_aviso_falho_reenvia_pela_linha_da_ultima_ligacao(escritorio):
+    b = escritorio
+    bina = comOSistemaRecusando(b)  # the resend gets 200
+    bina.ligar("1133332222")
+    b.esperarLog(lambda l: "LIGAÇÃO de 1133332222" in l)
+    linha = [l for l in b.prefixo.log().splitlines() if "LIGAÇÃO de 1133332222" in l][0]
+    hora = re.match(r"\d{4}/\d\d/\d\d (\d\d:\d\d)", linha).group(1)
+    b.esperarLog(lambda l: l.endswith("aviso na bandeja: O aviso da ligação de 11 3333-2222 não chegou ao "
+                                      "sistema da loja: o sistema respondeu com erro 500"), prazo=60)
+    b.escolherNoMenu(1)
+    endereco = b.enderecoDoSistema
+    param = [f"endereco={endereco}", f"situacao={SITUACAO_COM7}",
+             f"ultima=11 3333-2222, às {hora} — o aviso não chegou ao sistema (o sistema respondeu com erro 500)",
+             "ativa=1", "marca=aviso", "lista=1", "falhou=1", "reenviar=1"]
+    x, y = b.esperarCena(b.cenaEsperada("sobre", ALTURA, param=param), "sobre-reenviar")
+    lida = leitor.lerCena(b, nome="O último aviso não chegou ao sistema")
+    assert lida.nomes("link")[:2] == ["Reenviar", "Ver as últimas ligações"], lida
+    antes = len(b.linhas())
+    ax, ay = b.area("sobre", ALTURA, "reenviar", param=param)
+    b.tela.clicar(x + ax, y + ay)
+    b.tela.xdotool("mousemove", 5, 5)
+    b.esperarLog(lambda l: l.startswith("ok 200") and "1133332222" in l, desde=antes, prazo=20)
+    # The scene comes back and tells the alert went through: no failure left to show.
+    entregue = [f"endereco={endereco}", f"situacao={SITUACAO_COM7}",
+                f"ultima=11 3333-2222, às {hora} — aviso entregue", "ativa=1", "marca=escudo", "lista=1"]
+    b.esperarCena(b.cenaEsperada("sobre", ALTURA, param=entregue), "sobre-reenviado")

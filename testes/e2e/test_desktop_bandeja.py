@@ -1,9 +1,12 @@
 """The tray on Wine's desktop: the icon's menu and tooltip, the status scene after a call, the
 address change from it, the port menu, the Pronto scene, and two scenes asked for at once."""
+import os
 import re
+import signal
 import time
 
 from simuladores import dispositivos as d
+from simuladores import leitor
 from simuladores.bancada import registrarTempo as anotarTempo
 
 ALTURA = 760
@@ -70,7 +73,7 @@ def test_situacao_mostra_a_porta_e_a_ultima_ligacao_e_leva_a_configuracao(escrit
 
     clique = b.escolherNoMenu(1)
     registrarTempo("menu → primeiro quadro (situação)", esperarPrimeiroQuadro(b, clique))
-    param = ["endereco=loja.tocaviso.brevanta.com.br", f"situacao={SITUACAO_COM7}",
+    param = [f"endereco={b.enderecoDoSistema}", f"situacao={SITUACAO_COM7}",
              f"ultima=11 3333-0001, às {hora} — aviso entregue", "ativa=1", "marca=escudo", "lista=1"]
     x, y = b.esperarCena(b.cenaEsperada("sobre", ALTURA, param=param), "sobre-ligacao")
 
@@ -137,8 +140,9 @@ def test_pronto_nomeia_o_sistema_quando_ninguem_digitou_o_tenant(escritorio):
     b.semCena()
 
 
-SITUACAO_SEM_PORTA = ["endereco=loja.tocaviso.brevanta.com.br",
-                      "situacao=Não achei a bina. Confira se o cabo USB está ligado no computador."]
+def situacaoSemPorta(b):
+    return [f"endereco={b.enderecoDoSistema}",
+            "situacao=Não achei a bina. Confira se o cabo USB está ligado no computador."]
 SITUACAO, AJUDA, TROCAR = 1, 3, 4
 
 
@@ -159,7 +163,7 @@ def semOutraCena(b):
 def test_um_pedido_com_uma_cena_aberta_a_traz_ou_a_troca_sem_perder_o_digitado(escritorio):
     b = escritorio
     iniciarSemPorta(b)
-    situacao = b.cenaEsperada("sobre", ALTURA, param=SITUACAO_SEM_PORTA)
+    situacao = b.cenaEsperada("sobre", ALTURA, param=situacaoSemPorta(b))
     b.escolherNoMenu(SITUACAO)
     b.esperarCena(situacao, "sobre")
     b.escolherNoMenu(SITUACAO)  # the same scene again: it stays, alone
@@ -182,7 +186,7 @@ def test_escape_fecha_a_situacao_e_a_ajuda_sem_agir(escritorio):
     antes = len(b.linhas())
     # No click on the scene: the keys go to it as soon as it shows.
     b.escolherNoMenu(SITUACAO)
-    b.esperarCena(b.cenaEsperada("sobre", ALTURA, param=SITUACAO_SEM_PORTA), "sobre-antes-do-escape")
+    b.esperarCena(b.cenaEsperada("sobre", ALTURA, param=situacaoSemPorta(b)), "sobre-antes-do-escape")
     b.tela.teclas("Escape")
     semOutraCena(b)
     b.escolherNoMenu(AJUDA)
@@ -218,7 +222,7 @@ def test_o_menu_toma_o_teclado_depois_de_uma_cena(escritorio):
     choose its first entry), each time; no click on the menu."""
     b = escritorio
     iniciarSemPorta(b)
-    situacao = b.cenaEsperada("sobre", ALTURA, param=SITUACAO_SEM_PORTA)
+    situacao = b.cenaEsperada("sobre", ALTURA, param=situacaoSemPorta(b))
     b.escolherNoMenu(SITUACAO)
     b.esperarCena(situacao, "sobre-antes-do-menu")
     b.tela.teclas("Escape")
@@ -236,3 +240,38 @@ def test_o_menu_toma_o_teclado_depois_de_uma_cena(escritorio):
         b.esperarCena(situacao, f"sobre-pelo-teclado-{volta}")
         b.tela.teclas("Escape")
         semOutraCena(b)
+
+
+ABRIR_REGISTRO = 9  # with no port: the header, "automática" and a separator before it
+
+
+def test_abrir_o_registro_abre_como_texto_e_uma_falha_se_diz_em_portugues(escritorio):
+    # Before: "Não consegui abrir o registro / Sharing violation." Wine has no handler for ".log",
+    # and its shell then tried to run the file, which the program's log writer holds open.
+    b = escritorio
+    iniciarSemPorta(b)
+    b.icone()
+    b.escolherNoMenu(ABRIR_REGISTRO)
+    fim = time.monotonic() + 30
+    bloco = []
+    while not bloco and time.monotonic() < fim:
+        bloco = b.prefixo.pidsCom("notepad", "tocaviso.log")
+        time.sleep(0.2)
+    assert bloco, b.prefixo.processos()
+    assert not [l for l in b.linhas() if "não consegui abrir o registro" in l]
+    for pid in bloco:
+        os.kill(pid, signal.SIGKILL)
+
+    # With no handler for text files either, the notice says so in Portuguese; the system's own
+    # words stay in the log.
+    b.prefixo.regedit("[-HKEY_CLASSES_ROOT\\txtfile]\n")
+    antes = len(b.linhas())
+    b.escolherNoMenu(ABRIR_REGISTRO)
+    b.esperarLog("aviso: não consegui abrir o registro:", desde=antes)
+    texto = "O Windows não achou um programa para abrir o arquivo."
+    b.esperarCena(b.cenaEsperada("info", ALTURA, param=["titulo=Não consegui abrir o registro", f"texto={texto}"]),
+                  "registro-nao-abriu")
+    lida = leitor.lerCena(b, nome="Não consegui abrir o registro")
+    assert lida.nomes("statictext")[:2] == ["Não consegui abrir o registro", texto], lida
+    b.tela.teclas("Return")
+    b.semCena()

@@ -3,6 +3,7 @@ validation, saving, declining; each screen compared with what the preview tool r
 import json
 
 from simuladores import leitor
+from simuladores.bancada import gravarTela
 
 ALTURA = 760  # Wine's desktop is all work area for the scene window
 DOMINIO = ".tocaviso.brevanta.com.br"
@@ -135,3 +136,50 @@ def test_logon_com_ddd_invalido_pergunta_com_o_que_se_leu_e_segue_com_o_corrigid
     # The next logon start finds it running, asks nothing and ends.
     assert b.executar("--segundo-plano", exe=exe, prazo=60).returncode == 0
     b.semCena(prazo=1)
+
+
+def valorDoCampo(b, nome):
+    lida = leitor.lerCena(b, nome="Conectar a bina ao seu sistema")
+    return next(p["valor"] for p in lida.partes if p["papel"] == "text" and p["nome"] == nome)
+
+
+def test_endereco_digitado_vira_o_nome_e_um_nome_longo_fica_inteiro(escritorio):
+    # Before: typed key by key, the address became the tenant "httpsloja-centrotocavisobrevantacombrcli"
+    # (every key's filter dropped the colon, slashes and dots, and the field cut at 40); a stored
+    # name of 41 to 63 characters was cut at the first key.
+    b = escritorio
+    b.iniciarNaMesa()
+    b.esperarCena(b.cenaEsperada("configurar", ALTURA, foco="tenant"), "configurar-vazia")
+    b.tela.xdotool("mousemove", 5, 5)
+    b.tela.digitar("https://Loja-Centro")
+    # Still being typed, the address shows as it is, scheme and all.
+    assert valorDoCampo(b, "Endereço do seu sistema") == "https://loja-centro"
+    gravarTela(b.tela.capturar(), "configurar-endereco-em-curso")
+    b.tela.digitar(DOMINIO + "/clientes")
+    assert valorDoCampo(b, "Endereço do seu sistema") == "loja-centro/clientes"
+    b.tela.teclas("Tab")
+    b.tela.digitar("51")
+    b.tela.teclas("Return")
+    b.esperarLog("configurado: tenant=loja-centro ddd=51")
+    assert b.config()["tenant"] == "loja-centro"
+
+
+def test_nome_longo_guardado_fica_inteiro_e_o_que_passa_eh_recusado(escritorio):
+    # A long name, 63 characters as the rule allows, is kept whole when the field is edited; a
+    # character more is refused, not cut.
+    b = escritorio
+    longo = "loja-" + "a" * 57
+    b.configurar(tenant=longo, ddd="51")
+    b.iniciarNaMesa()
+    b.icone()
+    b.escolherNoMenu(4)  # "Trocar o endereço do sistema"
+    b.esperarCena(b.cenaEsperada("configurar", ALTURA, foco="tenant", valores={"tenant": longo, "ddd": "51"}),
+                  "configurar-nome-longo")
+    b.tela.digitar("b")
+    assert valorDoCampo(b, "Endereço do seu sistema") == longo + "b"
+    b.tela.digitar("cd")
+    assert valorDoCampo(b, "Endereço do seu sistema") == longo + "b"
+    gravarTela(b.tela.capturar(), "configurar-nome-longo-recusado")
+    b.tela.teclas("Return")
+    cfg = b.esperarConfig(lambda c: c.get("tenant") == longo + "b")
+    assert len(cfg["tenant"]) == 63

@@ -68,7 +68,7 @@ def test_remover_pelo_menu_pergunta_antes_e_so_remove_com_remover(escritorio):
     # Read out: the question, and the safe answer as the one Enter gives.
     lida = leitor.lerCena(b, nome="Remover o Tocaviso deste computador?")
     assert lida.nomes("statictext") == ["Remover o Tocaviso deste computador?",
-                                        "Ele para de avisar as ligações e apaga a configuração.",
+                                        "Ele para de avisar as ligações e apaga a configuração e as últimas ligações.",
                                         "Tocaviso 1.3.0"], lida
     assert lida.nomes("pushbutton") == ["Cancelar", "Remover", "Fechar"], lida
     assert "default" in lida.parte("Cancelar")["estados"]
@@ -109,25 +109,30 @@ def test_remover_de_outro_processo_fecha_a_copia_em_uso_e_avisa(escritorio):
 
 
 def test_abrir_de_novo_mostra_a_situacao_da_copia_em_uso(escritorio):
-    """The Start menu or the desktop shortcut while it runs: the running copy shows its status
-    scene, and the second copy ends without a notice of its own."""
+    """The Start menu or the desktop shortcut while it runs, or the same file downloaded again:
+    the running copy shows its status scene, and the second copy ends without a notice of its own
+    and replaces nothing. (Before, the same download replaced the running copy, a new process with
+    --pos-troca, and showed nothing for 20 s or more.)"""
     b = escritorio
     b.configurar()
     instalado = b.copiaInstalada()
     b.iniciarNaMesa(exe=instalado)
     b.esperarLog("nenhuma porta serial encontrada", prazo=60)
     b.icone()
-    antes = len(b.linhas())
-    b.iniciarNaMesa(exe=instalado)
     situacao = b.cenaEsperada("sobre", ALTURA, param=[
-        "endereco=loja.tocaviso.brevanta.com.br",
+        f"endereco={b.enderecoDoSistema}",
         "situacao=Não achei a bina. Confira se o cabo USB está ligado no computador."])
-    x, y = b.esperarCena(situacao, "sobre-aberto-de-novo")
-    b.esperarCopias(lambda c: len(c) == 1)
-    assert not any(l.startswith("O Tocaviso já está ligado") for l in b.linhas()[antes:])
-    ox, oy = b.area("sobre", ALTURA, "ok", param=["endereco=x"])
-    b.tela.clicar(x + ox, y + oy)
-    b.semCena()
+    emUso = b.esperarCopias(lambda c: len(c) == 1)
+    for nome, exe in (("sobre-aberto-de-novo", instalado), ("sobre-baixado-de-novo", b.baixar(exe=instalado))):
+        antes = len(b.linhas())
+        b.iniciarNaMesa(exe=exe)
+        x, y = b.esperarCena(situacao, nome, prazo=15)
+        assert b.esperarCopias(lambda c: len(c) == 1) == emUso, "the running copy stays"
+        assert not any(l.startswith("O Tocaviso já está ligado") for l in b.linhas()[antes:])
+        assert not any(l.startswith("tocaviso 1.3.0") for l in b.linhas()[antes:])
+        ox, oy = b.area("sobre", ALTURA, "ok", param=["endereco=x"])
+        b.tela.clicar(x + ox, y + oy)
+        b.semCena()
 
 
 def test_com_o_menu_aberto_uma_copia_nova_assume_e_o_remover_remove(escritorio):
@@ -140,7 +145,9 @@ def test_com_o_menu_aberto_uma_copia_nova_assume_e_o_remover_remove(escritorio):
     assert len(b.abrirMenu()) >= 8
     outro = b.prefixo.pasta / "drive_c" / "Loja Nova" / "tocaviso.exe"
     outro.parent.mkdir(exist_ok=True)
-    outro.write_bytes(b.exe.read_bytes())
+    # Another build of the same version: the very bytes installed would only show the running
+    # copy's status scene.
+    outro.write_bytes(b.exe.read_bytes() + b"\0")
     antes = len(b.linhas())
     t0 = time.monotonic()
     b.iniciarNaMesa(exe=outro)

@@ -232,10 +232,11 @@ def test_tres_ligacoes_a_segunda_recusada_reinicio_reenvio_e_copia(escritorio):
     abrirLista(b)
     linhas, palavras = esperarLeitura(b, listaCom(numeros), "ligacoes-poucas")
     assert "não chegou" in linhaDe(linhas, "1133330002"), linhas
-    # The resend button on the failed row's own line, and on no other.
+    # The resend button on the failed row, across its two lines (a row is 54 pixels apart from the
+    # next), and on no other.
     _, y = numeroNaTela(palavras, "1133330002")
     reenviar = [(x, yy) for t, x, yy in palavras if "reenviar" in t.lower()]
-    assert reenviar and all(abs(yy - y) < 12 for _, yy in reenviar), (reenviar, y, linhas)
+    assert reenviar and all(0 <= yy - y < 24 for _, yy in reenviar), (reenviar, y, linhas)
     assert "entregue" in linhaDe(linhas, "1133330001") and "entregue" in linhaDe(linhas, "1133330003"), linhas
     linhasLidas(b, [("1133330003", "aviso entregue"), ("1133330002", RECUSADA), ("1133330001", "aviso entregue")])
     fecharCena(b)
@@ -321,28 +322,42 @@ def historico(n, hoje):
 
 
 def test_muitas_ligacoes_em_paginas_e_na_tela_pequena(escritorio):
+    # Before: one call a page on a 600-pixel screen and three at 760, the window changing size and
+    # place from page to page, and a call that came moving the page being read.
     b = escritorio
-    b.configurar()
+    b.configurar(ddd="11")
     (b.prefixo.pastaDados / "ligacoes.json").write_text(historico(40, datetime.datetime.now()), encoding="utf-8")
-    for nome, tamanho in (("ligacoes-muitas", None), ("ligacoes-tela-pequena", (1024, 600))):
+    bina = b.plugar(d.Toptron, "COM7")
+    for nome, tamanho, cabem in (("ligacoes-muitas", None, 8), ("ligacoes-tela-pequena", (1024, 600), 5)):
         if tamanho:
             PrefixoWine.MESA = tamanho
         try:
+            inicio = len(b.linhas())
             b.iniciarNaMesa()
-            b.esperarLog("tocaviso 1.3.0", prazo=60)
+            b.esperarLog("tocaviso 1.3.0", prazo=60, desde=inicio)
             abrirLista(b)
-            primeiras = ["1133334000"] if tamanho else ["1133334000", "1133334001", "1133334002"]
+            primeiras = [f"11333340{i:02d}" for i in range(cabem)]
             linhas, palavras = esperarLeitura(b, listaCom(primeiras), nome)
             assert "Mais antigas" in " ".join(linhas), linhas
-            # As many rows as fit unshrunk: a 600-pixel screen has room for one. Counted with the
-            # same tolerance for a misread digit as the rows were found with.
+            antes = b.janelasDeCena()
+            # Counted with the same tolerance for a misread digit as the rows were found with.
             visiveis = sum(1 for i in range(40) if linhaCom(linhas, f"11333340{i:02d}") >= 0)
-            assert visiveis >= len(primeiras), linhas
+            assert visiveis >= cabem, linhas
             x, y = palavra(palavras, "antigas")
             b.tela.clicar(x, y)
             b.tela.xdotool("mousemove", mesa(b)[0] // 2, 40)
-            esperarLeitura(b, lambda l: linhaCom(l, f"11333340{visiveis:02d}") >= 0 and "Mais recentes" in " ".join(l),
-                           nome + "-2")
+            primeira = f"11333340{visiveis:02d}"
+            esperarLeitura(b, lambda l: linhaCom(l, primeira) >= 0 and "Mais recentes" in " ".join(l), nome + "-2")
+            # The next page has the window's size (and so its place).
+            assert [(w, h) for _, w, h in b.janelasDeCena()] == [(w, h) for _, w, h in antes]
+            if tamanho:
+                # A call while the second page is read: the page stays as it was, and says so.
+                b.esperarLog(lambda l: l.startswith("[COM7] monitorando:"), prazo=60, desde=inicio)
+                bina.ligar("1199990000")
+                b.esperarLog("LIGAÇÃO de 1199990000")
+                linhas, _ = esperarLeitura(b, lambda l: "nova, em Mais recentes" in " ".join(l), nome + "-ligacao-nova")
+                assert linhaCom(linhas, primeira) >= 0, linhas
+                assert linhaCom(linhas, "1199990000") < 0, linhas
             fecharCena(b)
         finally:
             b.prefixo.encerrar()

@@ -8,7 +8,6 @@ from simuladores import dispositivos as d
 from simuladores import leitor
 
 ALTURA = 760
-ENDERECO = "endereco=loja.tocaviso.brevanta.com.br"
 SITUACAO = 1  # the menu's first entry
 
 
@@ -37,9 +36,10 @@ class Vigia:
         self._fio.join(30)
 
 
-def parametros(situacao, ultima="", ativa=False, marca=""):
-    """The preview tool's data for the status scene."""
-    param = [ENDERECO, f"situacao={situacao}"]
+def parametros(b, situacao, ultima="", ativa=False, marca=""):
+    """The preview tool's data for the status scene; it names the system the alerts go to, the
+    bench's."""
+    param = [f"endereco={b.enderecoDoSistema}", f"situacao={situacao}"]
     if ultima:
         # The last call's line links to the call list, which the program keeps.
         param += [f"ultima={ultima}", "lista=1"]
@@ -51,7 +51,7 @@ def parametros(situacao, ultima="", ativa=False, marca=""):
 
 
 def cenaDaSituacao(b, *args, **kw):
-    return b.cenaEsperada("sobre", ALTURA, param=parametros(*args, **kw))
+    return b.cenaEsperada("sobre", ALTURA, param=parametros(b, *args, **kw))
 
 
 def abrirSituacao(b, esperada, nome):
@@ -66,7 +66,7 @@ def abrirSituacao(b, esperada, nome):
 def lidaDaSituacao(b, situacao, ultima=""):
     """The status scene as a screen reader reads it, once its lines say these texts: the device
     line, the address, the last call's line when there is one (its mark's meaning in words)."""
-    linhas = [situacao, "Avisa o sistema loja.tocaviso.brevanta.com.br"]
+    linhas = [situacao, f"Avisa o sistema {b.enderecoDoSistema}"]
     if ultima:
         linhas.append(f"Última ligação: {ultima}")
     return leitor.esperarLeitura(b, lambda l: l.nomes("statictext")[2:2 + len(linhas)] == linhas,
@@ -99,7 +99,7 @@ def test_bina_retirada_com_a_situacao_aberta_muda_a_mesma_janela(escritorio):
     mesmaJanela(vigia, janela)
 
     # The buttons still answer, at their places in the scene as it is now.
-    ax, ay = b.area("sobre", ALTURA, "ok", param=parametros(nada))
+    ax, ay = b.area("sobre", ALTURA, "ok", param=parametros(b, nada))
     b.tela.clicar(x + ax, y + ay)
     b.semCena()
 

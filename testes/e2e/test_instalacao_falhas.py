@@ -128,7 +128,10 @@ def test_registro_fica_com_a_copia_instalada(bancada, caso):
     linhas = bancada.linhas()
     if caso == "não substitui":
         assert any(l.startswith("aviso: não consegui atualizar a cópia instalada") for l in linhas)
-        assert any("Não consegui instalar a atualização do Tocaviso (" in l for l in linhas)
+        # Said in Portuguese ("Access denied." is Wine's, for the log line above only).
+        aviso = [l for l in linhas if l.startswith("Não consegui instalar a atualização do Tocaviso. ")]
+        assert aviso and "Outro programa está usando o arquivo" in aviso[0], linhas
+        assert "denied" not in aviso[0], aviso
     else:
         assert ("Uma versão mais nova do Tocaviso já está instalada neste computador. Continuo com ela."
                 in linhas)

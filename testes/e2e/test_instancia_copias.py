@@ -48,7 +48,8 @@ def test_outro_arquivo_assume_a_porta_em_ate_15s(rodando):
     bancada, bina, antiga = rodando
     outro = bancada.prefixo.pasta / "drive_c" / "Loja Nova" / "tocaviso.exe"
     outro.parent.mkdir(exist_ok=True)
-    outro.write_bytes(bancada.exe.read_bytes())
+    # Another build: the installed copy's very bytes would only show its status scene.
+    outro.write_bytes(bancada.exe.read_bytes() + b"\0")
     antes = len(bancada.linhas())
     t0 = time.monotonic()
     assert bancada.prefixo.iniciar(outro).wait(60) == 0

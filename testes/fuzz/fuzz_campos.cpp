@@ -1,8 +1,9 @@
 // The configuration scene's fields on arbitrary typing and pasting: a sequence of insertions at a
 // caret, erasures before and after it and validations, each chosen by one byte. Whatever comes in,
-// the tenant field holds only [a-z0-9-] and at most what the tenant rule allows, the DDD field
-// only digits and at most 2, a field the scene lacks is never created, the caret stays within the
-// value, and the validator's answer agrees with the configuration's own checks.
+// the tenant field holds only [a-z0-9-] and what an address being typed keeps (":", "/", "."),
+// the name it concludes to at most what the tenant rule allows, the DDD field only digits and at
+// most 2, a field the scene lacks is never created, the caret stays within the value, and the
+// validator's answer agrees with the configuration's own checks on the concluded name.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -18,8 +19,11 @@ namespace {
 
 bool soTenant(const std::string& s) {
   for (char c : s)
-    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-')) return false;
-  return s.size() <= tocaviso::kMaximoTenant;
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == ':' || c == '/' ||
+          c == '.'))
+      return false;
+  const std::string nome = tocaviso::cenas::tenantDoEndereco(s);
+  return nome.size() <= tocaviso::kMaximoTenant && nome.find_first_of(":/.") == std::string::npos;
 }
 
 bool soDigitos(const std::string& s) {
@@ -64,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
         const cenas::MapaTexto erros = cena.validar(valores);
         for (const auto& [campo, mensagem] : erros)
           if ((campo != "tenant" && campo != "ddd") || mensagem.empty()) std::abort();
-        const std::string& t = cenas::valorDe(valores, "tenant");
+        const std::string t = cenas::tenantDoEndereco(cenas::valorDe(valores, "tenant"));
         if (erros.count("tenant") == ehTenantValido(t)) std::abort();
         const bool dddAceito = problemaDoDdd(cenas::valorDe(valores, "ddd")) == ProblemaDdd::Nenhum;
         if (erros.count("ddd") == dddAceito) std::abort();

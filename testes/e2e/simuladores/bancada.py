@@ -133,6 +133,11 @@ class Bancada:
         (self.prefixo.pastaDados / "tocaviso.json").write_text(json.dumps(cfg, indent=2), encoding="utf-8")
         return cfg
 
+    @property
+    def enderecoDoSistema(self):
+        """The web system the status scene names: the host of the bench's alert address."""
+        return self.web.modeloURL.split("://", 1)[1].split("/", 1)[0]
+
     def config(self):
         return json.loads((self.prefixo.pastaDados / "tocaviso.json").read_text(encoding="utf-8"))
 

@@ -437,6 +437,12 @@ class PrefixoWine:
         """Command lines of this prefix's running Windows programs."""
         return [" ".join(argv) for _, argv in self._doPrefixo()]
 
+    def pidsCom(self, *textos):
+        """The host pids of this prefix's processes whose command line holds every one of
+        `textos` (compared in lower case)."""
+        return [pid for pid, argv in self._doPrefixo()
+                if all(t.lower() in " ".join(argv).lower() for t in textos)]
+
     def pidsDasCopias(self):
         """The host pids of this prefix's running tocaviso.exe processes, whatever file they came
         from (not the process that registers the reopen task for one of them)."""

@@ -64,12 +64,40 @@ TEST(CampoSubdominio, DigitarTeclaPorTecla) {
   MapaTexto v;
   digitarTecla(c, v, "tenant", "Minha Loja");
   EXPECT_EQ(v["tenant"], "minhaloja");
-  digitarTecla(c, v, "tenant", ".");
-  EXPECT_EQ(v["tenant"], "minhaloja") << "a dot typed after the name is dropped";
-  digitarTecla(c, v, "tenant", "/");
-  EXPECT_EQ(v["tenant"], "minhaloja");
   digitarTecla(c, v, "tenant", "-2");
   EXPECT_EQ(v["tenant"], "minhaloja-2");
+  // A dot or slash typed after the name stays in sight; the name is what comes before it.
+  digitarTecla(c, v, "tenant", "./x");
+  EXPECT_EQ(v["tenant"], "minhaloja-2./x");
+  c.concluir(v);
+  EXPECT_EQ(v["tenant"], "minhaloja-2");
+}
+
+// Typed key by key, a whole address once became "httpsloja-centrotocavisobrevantacombrcli": each
+// key's filter dropped the colon, slashes and dots that would later tell the name apart.
+TEST(CampoSubdominio, EnderecoDigitadoEhLidoComoOColado) {
+  struct Caso {
+    std::string digitado, concluido;
+  } casos[] = {
+      {"https://Loja-Centro" + kDominio + "/clientes", "loja-centro"},
+      {"https://Loja-Centro" + kDominio, "loja-centro"},
+      {"loja-centro" + kDominio + "/x", "loja-centro"},
+      {"https://loja-centro", "loja-centro"},
+      {"http://loja.outro.com.br/painel", "loja"},
+      {"https://" + std::string(kMaximoTenant, 'a') + kDominio, std::string(kMaximoTenant, 'a')},
+  };
+  const Cena c = cenaConfigurar("1.3.0", kDominio);
+  for (const Caso& caso : casos) {
+    MapaTexto digitado{{"ddd", "51"}}, colado;
+    digitarTecla(c, digitado, "tenant", caso.digitado);
+    colar(c, colado, "tenant", caso.digitado);
+    c.concluir(digitado);
+    EXPECT_EQ(digitado["tenant"], caso.concluido) << caso.digitado;
+    EXPECT_EQ(colado["tenant"], caso.concluido) << caso.digitado;
+    EXPECT_TRUE(validarConfigurar(digitado).empty()) << caso.digitado;
+  }
+  // The validator reads an unfinished address as its name too.
+  EXPECT_TRUE(validarConfigurar({{"tenant", "https://loja"}, {"ddd", "51"}}).empty());
 }
 
 TEST(CampoSubdominio, SufixoComCaracteresEspeciaisELiteral) {
@@ -82,11 +110,19 @@ TEST(CampoSubdominio, SufixoComCaracteresEspeciaisELiteral) {
 }
 
 TEST(CampoLimite, MaxContaCaracteresNaoBytes) {
-  // The tenant field takes what the tenant rule allows.
+  // The tenant field takes what the tenant rule allows, and refuses whole what passes it: a name
+  // cut short would send the alerts to another system.
   const Cena c = cenaConfigurar("1.3.0", kDominio);
-  MapaTexto v;
+  MapaTexto v{{"tenant", std::string(kMaximoTenant - 1, 'b')}};
   colar(c, v, "tenant", std::string(kMaximoTenant + 1, 'a'));
-  EXPECT_EQ(v["tenant"], std::string(kMaximoTenant, 'a'));
+  EXPECT_EQ(v["tenant"], std::string(kMaximoTenant - 1, 'b')) << "a paste too long is refused";
+  digitarTecla(c, v, "tenant", "cd");
+  EXPECT_EQ(v["tenant"], std::string(kMaximoTenant - 1, 'b') + "c") << "and so is a key past it";
+  size_t cursor = std::string::npos;
+  bool excedeu = false;
+  EXPECT_FALSE(c.inserir(v, "tenant", "d", cursor, &excedeu));
+  EXPECT_TRUE(excedeu);
+  EXPECT_TRUE(c.cheio(v, "tenant"));
 
   Cena sem;
   Campo livre;
@@ -95,7 +131,7 @@ TEST(CampoLimite, MaxContaCaracteresNaoBytes) {
   sem.campos = {livre};
   MapaTexto w;
   colar(sem, w, "x", "çãoé");
-  EXPECT_EQ(w["x"], "ção");
+  EXPECT_EQ(w["x"], "ção") << "a field without a hint for it keeps what fits";
   colar(sem, w, "nada", "abc");
   EXPECT_EQ(w.count("nada"), 0u) << "a field the scene lacks is not touched";
 }
@@ -156,8 +192,8 @@ TEST(CampoValidar, Mensagens) {
   const std::string vazio = "Digite o nome do seu sistema (veja abaixo onde achar).";
   const std::string errado = "Esse nome não parece certo. Use só letras, números e hífen.";
   const std::string semDDD = "Digite os 2 números do DDD da loja.";
-  const std::string comZero = "O DDD não começa com 0";
-  const std::string naoExiste = "Esse DDD não existe";
+  const std::string comZero = "O DDD não começa com 0.";
+  const std::string naoExiste = "Esse DDD não existe.";
   const std::vector<Caso> casos = {
       {"minhaloja", "51", "", ""},
       {"", "", vazio, semDDD},

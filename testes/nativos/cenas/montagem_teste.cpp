@@ -361,4 +361,35 @@ TEST(LayoutItens, LinkDebaixoDoTextoDoItemAumentaALinha) {
 }
 
 }  // namespace
+// Tab's focus on a button or a link shows: a cyan frame around it, nowhere else. Before, a scene
+// without fields had no focus to show, and Tab on a field's scene never left the fields.
+TEST(AnelDeFoco, BotoesELinksMostramOFocoDoTeclado) {
+  const Cena c =
+      cenaSobre("1", "loja.exemplo", "Bina conectada", "hoje às 10:00", true, "check", true);
+  for (const std::string& id :
+       {std::string("ok"), std::string("trocar"), std::string(kLinkLigacoes)}) {
+    Desenho d(c, 1);
+    Estado s;
+    s.t = 2;
+    const visual::Imagem sem = d.quadro(s);
+    const std::vector<uint8_t> antes = sem.pix;
+    s.foco = id;
+    const visual::Imagem& com = d.quadro(s);
+    const Area& a = area(d, id);
+    int ciano = 0, diferentes = 0, fora = 0;
+    for (int y = com.y0; y < com.y1; ++y)
+      for (int x = com.x0; x < com.x1; ++x) {
+        const uint8_t* p = com.em(x, y);
+        const size_t k = static_cast<size_t>(y - com.y0) * com.passo + (x - com.x0) * 4;
+        if (std::equal(p, p + 4, antes.begin() + static_cast<std::ptrdiff_t>(k))) continue;
+        ++diferentes;
+        const bool perto = x >= a.x - 8 && x < a.x + a.w + 8 && y >= a.y - 8 && y < a.y + a.h + 8;
+        if (!perto) ++fora;
+        if (p[0] < 60 && p[1] > 150 && p[2] > 170) ++ciano;
+      }
+    EXPECT_GT(ciano, 2 * static_cast<int>(std::min(a.w, 60.0))) << id;
+    EXPECT_EQ(fora, 0) << id << ": " << diferentes;
+  }
+}
+
 }  // namespace tocaviso::cenas

@@ -111,7 +111,7 @@ TEST(CenaInfo, TituloPadrao) {
   EXPECT_EQ(c.texto, "Mensagem");
   EXPECT_TRUE(c.ajuda);
   ASSERT_EQ(c.botoes.size(), 1u);
-  EXPECT_EQ(c.botoes[0].rotulo, "Ok");
+  EXPECT_EQ(c.botoes[0].rotulo, "OK");
 }
 
 TEST(CenaCores, PorTipo) {

@@ -121,6 +121,10 @@ TEST(AppLigacoes, UmIdPorLigacaoDoUltimoALista) {
   EXPECT_EQ(lista.ligacao(a)->aviso, falhou);
   EXPECT_EQ(app.estado().ultima->aviso.etapa, EtapaAviso::Enviando);
   EXPECT_TRUE(app.estado().avisoFalho);
+  EXPECT_EQ(app.estado().numeroDoFalho, "1133334444") << "the failed call, found in the list";
+  app.definirAviso(b, falhou);
+  EXPECT_EQ(app.estado().numeroDoFalho, "1155556666") << "the last call";
+  app.definirAviso(b, {EtapaAviso::Enviando, FalhaAviso::Nenhuma, 0});
   EXPECT_FALSE(app.reenviar(b)) << "still being sent";
   EXPECT_FALSE(app.reenviar(l[1].id)) << "no number";
   EXPECT_EQ(app.reenviar(a), "1133334444");
@@ -128,6 +132,7 @@ TEST(AppLigacoes, UmIdPorLigacaoDoUltimoALista) {
   EXPECT_FALSE(app.reenviar(a)) << "already being sent again";
   app.definirAviso(b, {EtapaAviso::Entregue, FalhaAviso::Nenhuma, 200});
   EXPECT_FALSE(app.estado().avisoFalho) << "a later alert was delivered";
+  EXPECT_EQ(app.estado().numeroDoFalho, "");
   EXPECT_EQ(app.estado().ultima->aviso.etapa, EtapaAviso::Entregue);
   app.definirLista(nullptr);
 }

@@ -142,7 +142,9 @@ TEST(Acessivel, ConfiguracaoComValorDigitado) {
   EXPECT_EQ(parteDe(a, cenas::kBotaoAgoraNao).atalho, "Esc");
   EXPECT_EQ(parteDe(a, "ajuda").atalho, "F1");
   EXPECT_EQ(parteDe(a, "fechar").atalho, "");
-  EXPECT_FALSE(conectar.estados.focavel);  // Tab goes through the fields only
+  // Tab goes on from the fields to the buttons; not to the corner's "?" and close.
+  EXPECT_TRUE(conectar.estados.focavel);
+  EXPECT_FALSE(parteDe(a, "ajuda").estados.focavel);
 }
 
 TEST(Acessivel, LugaresSaoOsDaMontagemEmPixels) {
@@ -269,15 +271,17 @@ TEST(Acessivel, ListaDeLigacoesComAsLinhasInteiras) {
 
 TEST(Acessivel, PerguntaDeRemoverEAvisos) {
   NoAcessivel a = Vista(cenas::cenaRemover("1.3.0")).arvore();
-  EXPECT_EQ(leituraDe(a), (std::vector<std::string>{
-                              "diálogo Remover o Tocaviso deste computador?",
-                              "  texto Remover o Tocaviso deste computador?",
-                              "  texto Ele para de avisar as ligações e apaga a configuração.",
-                              "  botão Cancelar",
-                              "  botão Remover",
-                              "  texto Tocaviso 1.3.0",
-                              "  botão Fechar",
-                          }));
+  EXPECT_EQ(
+      leituraDe(a),
+      (std::vector<std::string>{
+          "diálogo Remover o Tocaviso deste computador?",
+          "  texto Remover o Tocaviso deste computador?",
+          "  texto Ele para de avisar as ligações e apaga a configuração e as últimas ligações.",
+          "  botão Cancelar",
+          "  botão Remover",
+          "  texto Tocaviso 1.3.0",
+          "  botão Fechar",
+      }));
   // Enter keeps the program: the safe answer is the default one.
   EXPECT_TRUE(parteDe(a, "cancelar").estados.padrao);
   EXPECT_FALSE(parteDe(a, "remover").estados.padrao);
@@ -287,7 +291,7 @@ TEST(Acessivel, PerguntaDeRemoverEAvisos) {
                               "diálogo Tocaviso",
                               "  texto Tocaviso",
                               "  texto O Tocaviso já está aberto.",
-                              "  botão Ok",
+                              "  botão OK",
                               "  texto Tocaviso 1.3.0",
                               "  botão Ajuda",
                               "  botão Fechar",

@@ -30,7 +30,7 @@ const auto kNormal = EstiloItem::Normal;
 TEST(MenuBandeja, SemPortasSoAOpcaoAutomatica) {
   App app(Config{}, nullptr);
   conferir(montarMenu(opcoesDePorta(app), {}),
-           {{"O que é o Tocaviso? (e ver a situação)", kNormal},
+           {{"Ver a situação do Tocaviso", kNormal},
             {"Últimas ligações", kNormal},
             {"Ajuda: como funciona", kNormal},
             {"Trocar o endereço do sistema", kNormal},
@@ -50,7 +50,7 @@ TEST(MenuBandeja, TresPortasComAConfiguradaMarcadaEOsSeparadoresContando) {
   App app(cfg, nullptr);
   app.definirCandidatas(tresPortas(), "");
   const auto itens = montarMenu(opcoesDePorta(app), {});
-  conferir(itens, {{"O que é o Tocaviso? (e ver a situação)", kNormal},
+  conferir(itens, {{"Ver a situação do Tocaviso", kNormal},
                    {"Últimas ligações", kNormal},
                    {"Ajuda: como funciona", kNormal},
                    {"Trocar o endereço do sistema", kNormal},

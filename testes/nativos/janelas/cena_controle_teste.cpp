@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/regras.hpp"
 #include "base/utf.hpp"
 #include "cenas/campos.hpp"
 #include "cenas/desenho.hpp"
@@ -131,17 +132,32 @@ TEST(ControleCena, AcertoPorArea) {
   EXPECT_EQ(j.c.acerto(1, 1), Acerto::Nada);
 }
 
-TEST(ControleCena, TabDaVoltaENaoHaFocoSemCampos) {
+// Tab goes over the fields, then the links and the buttons, and round; in every scene, one without
+// fields too, and Enter or Space chooses the button or link it is on.
+TEST(ControleCena, TabPassaPelosCamposBotoesELinksEDaVolta) {
   Janela j(configuracao());
   std::vector<std::string> focos;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 4; ++i) {
     j.c.tecla(Tecla::Tab);
     focos.push_back(j.c.foco());
   }
-  EXPECT_EQ(focos, (std::vector<std::string>{"ddd", "tenant", "ddd"}));
-  Janela s(situacao());
-  s.c.tecla(Tecla::Tab);
+  EXPECT_EQ(focos, (std::vector<std::string>{"ddd", "sim", "nao", "tenant"}));
+  j.c.tecla(Tecla::TabAnterior);
+  EXPECT_EQ(j.c.foco(), "nao");
+  j.c.caractere('x', nullptr);
+  EXPECT_TRUE(j.c.valores().count("nao") == 0 || cenas::valorDe(j.c.valores(), "nao").empty());
+  j.c.tecla(Tecla::Enter);
+  EXPECT_EQ(j.c.resultado(), "nao") << "Enter chooses the focused button, not Conectar";
+
+  cenas::Cena sobre = cenas::cenaSobre("1.3.0", "loja.exemplo", "Procurando a bina",
+                                       "11 3333-4444, às 10:00", false, "check", true);
+  Janela s(sobre);
   EXPECT_EQ(s.c.foco(), "");
+  EXPECT_EQ(s.d.paradas(), (std::vector<std::string>{cenas::kLinkLigacoes, "ok", "trocar"}));
+  s.c.tecla(Tecla::Tab);
+  EXPECT_EQ(s.c.foco(), cenas::kLinkLigacoes);
+  s.c.caractere(' ', nullptr);
+  EXPECT_EQ(s.c.resultado(), cenas::kLinkLigacoes);
 }
 
 TEST(ControleCena, OCursorEditaNoMeioComoNumCampoDeTexto) {
@@ -253,6 +269,23 @@ TEST(ControleCena, CaractereRecusadoMostraUmAvisoPorUmMomento) {
   cheio.c.caractere(0x16, [] { return std::string("__"); });
   EXPECT_TRUE(cheio.c.avisos().empty());
   EXPECT_EQ(cenas::valorDe(cheio.c.valores(), "ddd"), "51");
+
+  // A tenant never passes the rule's length cut short: the key, or the paste, is refused and
+  // the field says why.
+  const std::string longo(kMaximoTenant, 'a');
+  for (const bool colado : {false, true}) {
+    Janela j(configuracao(), {{"tenant", longo}, {"ddd", ""}});
+    j.c.tecla(Tecla::TabAnterior);
+    ASSERT_EQ(j.c.foco(), "tenant");
+    (void)j.c.estado(1.0);
+    if (colado)
+      j.c.caractere(0x16, [] { return std::string("bcd"); });
+    else
+      j.c.caractere('b', nullptr);
+    EXPECT_EQ(cenas::valorDe(j.c.valores(), "tenant"), longo);
+    EXPECT_EQ(cenas::valorDe(j.c.estado(1.5).avisos, "tenant"),
+              "O nome tem no máximo 63 caracteres");
+  }
 }
 
 TEST(ControleCena, TeclasEFecharViramAsRespostasDaCena) {
@@ -436,7 +469,7 @@ TEST(ControleCena, CenaRedispostaGuardaODigitadoEOFocoESoEsqueceAreasQueSairam) 
   // Fields keep what was typed, the focus and the caret; a field that went gives the focus to the
   // first one left.
   Janela f(configuracao(), {{"tenant", "loja"}});
-  f.c.tecla(Tecla::Tab);
+  f.c.tecla(Tecla::TabAnterior);
   f.digitar("5");
   EXPECT_EQ(f.c.foco(), "tenant");
   f.c.tecla(Tecla::Tab);

@@ -196,7 +196,8 @@ TEST(DisposicaoCompacta, DicaDobradaAbreEFechaComCliqueEnterEEspaco) {
   // In Tab order after the fields, so that Tab still takes the address to the area code; typing
   // there writes nowhere.
   EXPECT_EQ(j.c.foco(), "tenant");
-  EXPECT_EQ(j.d.paradas(), (std::vector<std::string>{"tenant", "ddd", "dica:tenant"}));
+  EXPECT_EQ(j.d.paradas(),
+            (std::vector<std::string>{"tenant", "ddd", "dica:tenant", "sim", "nao"}));
   j.c.tecla(Tecla::Tab);
   EXPECT_EQ(j.c.foco(), "ddd");
   j.c.tecla(Tecla::Tab);
@@ -212,7 +213,7 @@ TEST(DisposicaoCompacta, DicaDobradaAbreEFechaComCliqueEnterEEspaco) {
   EXPECT_FALSE(j.aberta());
   EXPECT_EQ(j.escolhas, 0) << "Enter on the hint's title does not press Conectar";
   j.c.tecla(Tecla::Tab);
-  EXPECT_EQ(j.c.foco(), "tenant");
+  EXPECT_EQ(j.c.foco(), "sim");
   j.c.tecla(Tecla::TabAnterior);
   EXPECT_EQ(j.c.foco(), "dica:tenant");
   j.c.tecla(Tecla::TabAnterior);
@@ -225,7 +226,7 @@ TEST(DisposicaoCompacta, SemDicaDobradaQuandoCabe) {
   JanelaPequena j(1000);
   EXPECT_FALSE(j.d.disposicao().compacta);
   EXPECT_EQ(j.area("dica:tenant"), nullptr);
-  EXPECT_EQ(j.d.paradas(), (std::vector<std::string>{"tenant", "ddd"}));
+  EXPECT_EQ(j.d.paradas(), (std::vector<std::string>{"tenant", "ddd", "sim", "nao"}));
   j.c.tecla(Tecla::Tab);
   EXPECT_EQ(j.c.foco(), "ddd");
 }

@@ -171,7 +171,10 @@ TEST_F(Fluxos, GravarQueFalhaMantemACenaComOsValoresEOMotivo) {
     ASSERT_EQ(usuario.abertos.size(), 2u) << c.nome;
     EXPECT_EQ(usuario.abertos[1], (MapaTexto{{"tenant", "loja"}, {"ddd", "51"}})) << c.nome;
     ASSERT_EQ(usuario.textos.size(), 2u);
-    EXPECT_EQ(usuario.textos[1], "Não consegui guardar a configuração: disco cheio") << c.nome;
+    // The reason's own words are the log's: the system's text may be in another language.
+    EXPECT_EQ(usuario.textos[1],
+              "Não consegui guardar a configuração. O motivo está no registro do Tocaviso.")
+        << c.nome;
     EXPECT_EQ(registro.linhas().front(),
               "aviso: não foi possível gravar " + caminhoConfig() + ": disco cheio");
     EXPECT_EQ(registro.linhas().back() == "configurado: tenant=loja ddd=51", c.configurado)
@@ -242,7 +245,7 @@ TEST_F(Fluxos, SituacaoSoDaCenaNovaQuandoOQueElaDizMuda) {
         "Avisa o sistema loja.tocaviso.brevanta.com.br",
         "Última ligação: 11 3333-6666, às HH:MM — o aviso não chegou ao sistema (sem conexão com "
         "a internet ou com o sistema)"},
-       {"telefone", "check", "aviso"}},
+       {"telefone", "aviso", "aviso"}},
       {"desconectada",
        [&] {
          app.definirSituacao({Fase::Desconectada, "COM7", Modelo::Toptron});
@@ -251,14 +254,14 @@ TEST_F(Fluxos, SituacaoSoDaCenaNovaQuandoOQueElaDizMuda) {
         "Avisa o sistema loja.tocaviso.brevanta.com.br",
         "Última ligação: 11 3333-6666, às HH:MM — o aviso não chegou ao sistema (sem conexão com "
         "a internet ou com o sistema)"},
-       {"aviso", "check", "aviso"}},
+       {"aviso", "aviso", "aviso"}},
       {"endereço",
        [&] { app.trocarConfig([](Config& c) { c.tenant = "nova"; }).ok(); },
        {"A bina foi desconectada. Confira o cabo USB.",
         "Avisa o sistema nova.tocaviso.brevanta.com.br",
         "Última ligação: 11 3333-6666, às HH:MM — o aviso não chegou ao sistema (sem conexão com "
         "a internet ou com o sistema)"},
-       {"aviso", "check", "aviso"}},
+       {"aviso", "aviso", "aviso"}},
   };
   for (const Passo& p : passos) {
     p.mudar();
@@ -277,6 +280,24 @@ TEST_F(Fluxos, SituacaoSoDaCenaNovaQuandoOQueElaDizMuda) {
     EXPECT_EQ(marcas, p.marcas) << p.nome;
     EXPECT_FALSE(renovar()) << p.nome;  // told once
   }
+  // The failure says so from the headline down, and its line can send the alert again; until a
+  // later alert is delivered.
+  const Acompanhamento comReenvio = seguirSituacao(app, false, true);
+  std::optional<cenas::Cena> falha = comReenvio();
+  ASSERT_TRUE(falha);
+  EXPECT_EQ(falha->titulo, "O último aviso não chegou ao sistema");
+  EXPECT_TRUE(falha->itens[1].atencao);
+  EXPECT_TRUE(falha->itens[2].atencao);
+  ASSERT_TRUE(falha->itens[2].acao);
+  EXPECT_EQ(falha->itens[2].acao->id, cenas::kLinkReenviar);
+  EXPECT_EQ(falha->itens[2].acao->rotulo, "Reenviar");
+  app.definirAviso(id, {EtapaAviso::Entregue, FalhaAviso::Nenhuma, 200});
+  std::optional<cenas::Cena> entregue = comReenvio();
+  ASSERT_TRUE(entregue);
+  EXPECT_EQ(entregue->titulo, "Tocaviso está ligado");
+  EXPECT_EQ(entregue->itens[1].icone, "check");
+  EXPECT_FALSE(entregue->itens[1].atencao);
+  EXPECT_FALSE(entregue->itens[2].acao);
 }
 
 TEST_F(Fluxos, SituacaoAbertaSegueOEstadoEVoltaDaAjudaComoEstaAgora) {
@@ -624,8 +645,8 @@ TEST(FluxoLigacoes, PaginasPelaAlturaDaTelaSemEncolher) {
   const auto cabe = [&](size_t linhas) {
     std::vector<cenas::LinhaLista> v(linhas,
                                      {"1", "check", "11 3333-4444", "hoje às 14:00", "", ""});
-    return cenas::Desenho(cenas::cenaLigacoes("1", v, true, true), 1).altura() <=
-           kFracaoAlturaUtil * l.altura;
+    return desenhoQueCabe(cenas::cenaLigacoes("1", v, true, true), 1.0, static_cast<int>(l.altura))
+               .escala() == 1;
   };
   EXPECT_TRUE(cabe(n));
   EXPECT_FALSE(cabe(n + 1));
@@ -645,6 +666,69 @@ TEST(FluxoLigacoes, PaginasPelaAlturaDaTelaSemEncolher) {
   EXPECT_EQ(l.cenas[1].links.at(0).rotulo, "Mais recentes");
   // A tiny screen still shows one row.
   EXPECT_EQ(linhasPorPagina(100), 1u);
+}
+
+// On a short screen the list showed one call a page at 600 pixels and three at 760: its rows are
+// compact now, and a page is laid out as the window lays it out (compact where the card does not
+// fit), never made smaller, its text at least 11 pixels high.
+TEST(FluxoLigacoes, LinhasCompactasCabemNaTelaBaixa) {
+  struct Caso {
+    int altura;
+    size_t minimo;
+  } casos[] = {{560, 4}, {600, 5}, {700, 7}, {760, 8}, {1000, 11}};
+  for (const Caso& c : casos) {
+    const size_t n = linhasPorPagina(c.altura);
+    EXPECT_GE(n, c.minimo) << c.altura;
+    std::vector<cenas::LinhaLista> v(
+        n, {"1", "aviso", "11 3333-4444", "hoje às 14:00",
+            "o aviso não chegou ao sistema (sem conexão com a internet ou com o sistema)",
+            "Reenviar"});
+    const cenas::Desenho d =
+        desenhoQueCabe(cenas::cenaLigacoes("1", v, true, true, {}, {}, n), 1, c.altura);
+    EXPECT_EQ(d.escala(), 1) << c.altura;
+    EXPECT_LE(d.tamanho().second, kFracaoAlturaUtil * c.altura) << c.altura;
+    EXPECT_FALSE(d.disposicao().enxuta) << c.altura << ": the text under the title stays";
+    // Each row's two lines stay inside it, its detail wrapped at most twice.
+    const cenas::Area linha = *std::find_if(d.areas().begin(), d.areas().end(),
+                                            [](const cenas::Area& a) { return a.id == "linha:1"; });
+    EXPECT_EQ(linha.h, cenas::kAltLinhaLista);
+  }
+}
+
+// Pages of one size: the last page, with fewer rows, keeps the window's size; a call that comes
+// while an older page is read leaves its rows where they are and is told at its top until the
+// first page is shown again.
+TEST(FluxoLigacoes, PaginaLidaNaoAndaComUmaLigacaoNova) {
+  Lista l;
+  const size_t n = linhasPorPagina(l.altura);
+  const uint64_t total = 2 * n + 2;
+  for (uint64_t i = total; i >= 1; --i)
+    l.ligacoes.push_back(
+        ligacaoTeste(i, "1133334" + std::to_string(100 + i), EtapaAviso::Entregue));
+  int aberturas = 0;
+  l.aoAbrir = [&aberturas](Lista& x) {
+    if (++aberturas != 2) return;  // on the second page, a call comes
+    x.ligacoes.insert(x.ligacoes.begin(), ligacaoTeste(100, "1199998888", EtapaAviso::Enviando));
+  };
+  l.respostas = {cenas::kLinkMaisAntigas, cenas::kLinkMaisAntigas, cenas::kLinkMaisRecentes,
+                 cenas::kLinkMaisRecentes, cenas::kIdFechar};
+  mostrarLigacoes(l.area(), l.fonte());
+  ASSERT_EQ(l.cenas.size(), 5u);
+  ASSERT_EQ(l.renovadas.size(), 1u);
+  const std::string segunda = std::to_string(total - n);
+  EXPECT_EQ(l.cenas[1].linhas.at(0).id, segunda);
+  EXPECT_EQ(l.renovadas[0].linhas.at(0).id, segunda) << "the page read does not move";
+  EXPECT_EQ(l.renovadas[0].texto, "1 ligação nova, em Mais recentes.");
+  EXPECT_EQ(l.cenas[2].linhas.at(0).id, std::to_string(total - 2 * n));
+  EXPECT_EQ(l.cenas[2].texto, "1 ligação nova, em Mais recentes.");
+  EXPECT_EQ(l.cenas[3].linhas.at(0).id, segunda);
+  EXPECT_EQ(l.cenas[4].linhas.at(0).id, "100") << "the first page has it";
+  EXPECT_EQ(l.cenas[4].texto, "Escolha uma ligação para copiar o número de quem ligou.");
+  // The last page holds two rows and the room of a whole page.
+  EXPECT_EQ(l.cenas[2].linhas.size(), 2u);
+  const auto altura = [](const cenas::Cena& c) { return cenas::Desenho(c, 1).altura(); };
+  EXPECT_EQ(altura(l.cenas[2]), altura(l.cenas[0]));
+  EXPECT_EQ(altura(l.cenas[1]), altura(l.cenas[0]));
 }
 
 TEST(FluxoLigacoes, ACenaAbertaSegueAsLigacoesNovas) {

@@ -158,10 +158,11 @@ TEST(Baloes, UmPorMudancaParaOProblema) {
   e.situacao = {Fase::Conectada, "COM7", Modelo::Toptron};
   EXPECT_EQ(b.observar(e, t0 + 1s), std::nullopt);
   e.avisoFalho = falhou(FalhaAviso::SemConexao);
+  e.numeroDoFalho = "11933332222";
   EXPECT_EQ(b.observar(e, t0 + 2s),
             (Balao{Balao::Acao::Mostrar,
-                   "O último aviso não chegou ao sistema: sem conexão com a "
-                   "internet ou com o sistema"}));
+                   "O aviso da ligação de 11 93333-2222 não chegou ao sistema da loja: sem "
+                   "conexão com a internet ou com o sistema"}));
   e.avisoFalho = falhou(FalhaAviso::TempoEsgotado);  // the next call fails too
   EXPECT_EQ(b.observar(e, t0 + 3s), std::nullopt);
   // A later alert delivered: the failure's balloon, if still up, goes; once.

@@ -96,6 +96,7 @@ class Inicio : public ::testing::Test {
   // Answers of jaRodando, one per call; false once they run out.
   std::vector<bool> rodando;
   bool foraDoLugar = false;
+  bool mesmoConteudo = false;  // the running file holds the installed copy's bytes
   std::optional<std::string> exe = std::string("C:\\Inst\\tocaviso.exe");
   Resultado<std::string> instalado = std::string("C:\\Inst\\tocaviso.exe");
   // The copy's result: this path, and an error when it is the executable itself.
@@ -169,6 +170,7 @@ class Inicio : public ::testing::Test {
     s.caminhoExecutavel = [this] { return exe; };
     s.caminhoInstalado = [this] { return instalado; };
     s.mesmoArquivo = [](const std::string& a, const std::string& b) { return a == b; };
+    s.mesmoConteudo = [this](const std::string&, const std::string&) { return mesmoConteudo; };
     s.existe = [this](const std::string& c) { return existentes.count(c) > 0; };
     s.repararCopia = [](const std::string&) {};
     s.versaoDoArquivo = [this](const std::string& c) {
@@ -750,6 +752,17 @@ TEST_F(Inicio, OutraCopiaRodando) {
   }
 }
 
+// A download of the very file installed, opened while the installed copy runs: it shows its status
+// scene and nothing is replaced (it used to take over, 20 s with nothing on the screen).
+TEST_F(Inicio, ODownloadIgualAoInstaladoMostraACopiaEmUso) {
+  noArquivo.tenant = "loja";
+  rodando = {true};
+  foraDoLugar = true;
+  mesmoConteudo = true;
+  EXPECT_EQ(rodar({}), 0);
+  EXPECT_EQ(passos, (std::vector<std::string>{"jaRodando(false)", "pedirParaMostrar"}));
+}
+
 // The running copy cannot be reached (its request event squatted or missing): the old notice.
 TEST_F(Inicio, OInstaladoDeNovoSemACopiaAlcancavelAvisa) {
   noArquivo.tenant = "loja";
@@ -859,10 +872,10 @@ TEST_F(Inicio, AtualizacaoDiantedaCopiaInstalada) {
   const std::string maisNova =
       "avisar: Uma versão mais nova do Tocaviso já está instalada neste computador. Continuo com "
       "ela.";
+  // The system's words ("rename ...: Acesso negado.") are the log's, never the notice's.
   const std::string naoAtualizou =
-      "avisar: Não consegui instalar a atualização do Tocaviso (rename "
-      "C:\\Inst\\tocaviso.exe.novo: Acesso negado.). Continuo com a versão que já estava "
-      "instalada.";
+      "avisar: Não consegui instalar a atualização do Tocaviso. O motivo está no registro do "
+      "Tocaviso. Continuo com a versão que já estava instalada.";
   struct Caso {
     const char* nome;
     std::optional<Versao> versao;

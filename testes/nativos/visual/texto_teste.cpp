@@ -167,13 +167,29 @@ TEST(TextoQuebrar, QuebraSoAcimaDoMaximo) {
     Tela t(nullptr, e);
     double w = t.largura("Quando o telefone", false, 14.5);
     using V = std::vector<std::string>;
-    EXPECT_EQ(t.quebrar("Quando o telefone tocar", false, 14.5, w),
-              (V{"Quando o telefone", "tocar"}));
-    // Exactly as wide as the line: kept; 1/64 device pixel less: broken before the last word.
+    // Exactly as wide as the line: kept; 1/64 device pixel less: broken before the last word,
+    // which takes the one before it along rather than stand alone.
     EXPECT_EQ(t.quebrar("Quando o telefone", false, 14.5, w), V{"Quando o telefone"});
     EXPECT_EQ(t.quebrar("Quando o telefone", false, 14.5, w - 1 / 64.0 / e),
-              (V{"Quando o", "telefone"}));
+              (V{"Quando", "o telefone"}));
   }
+}
+
+// A paragraph's last line of one word ("avisar.") was left on its own; the word before it goes
+// down too where both fit, and the lines stay as many.
+TEST(TextoQuebrar, UltimaPalavraNaoFicaSozinha) {
+  Tela t(nullptr, 1);
+  using V = std::vector<std::string>;
+  const double w = t.largura("Quando o telefone", false, 14.5);
+  EXPECT_EQ(t.quebrar("Quando o telefone tocar", false, 14.5, w),
+            (V{"Quando o", "telefone tocar"}));
+  EXPECT_EQ(t.quebrar("Quando o telefone tocar\nagora sim", false, 14.5, w),
+            (V{"Quando o", "telefone tocar", "agora sim"}))
+      << "each paragraph on its own";
+  // Where the two would not fit together, the word stays alone.
+  const double estreito = t.largura("supercalifragilistico", false, 14.5);
+  EXPECT_EQ(t.quebrar("a supercalifragilistico b", false, 14.5, estreito),
+            (V{"a", "supercalifragilistico", "b"}));
 }
 
 TEST(TextoQuebrar, PalavraLongaTransbordaSozinha) {

@@ -345,7 +345,7 @@ TEST_F(AcessivelWindows, AvisoComTextoSemAcaoEAjuda) {
                                       "dialog Tocaviso",
                                       "  statictext Tocaviso",
                                       "  statictext O Tocaviso já está aberto.",
-                                      "  pushbutton Ok",
+                                      "  pushbutton OK",
                                       "  statictext Tocaviso 1.3.0",
                                       "  pushbutton Ajuda",
                                       "  pushbutton Fechar",
