@@ -50,7 +50,7 @@ Status App::trocarConfig(const std::function<void(Config&)>& mudanca) {
 
 EstadoApp App::estado() const {
   std::lock_guard<std::mutex> t(mu_);
-  return {cfg_, situacao_, ultima_, avisoFalho_};
+  return {cfg_, situacao_, ultima_, avisoFalho_, semIdentificacao_, teste_};
 }
 
 void App::definirSituacao(SituacaoBina situacao) {
@@ -70,13 +70,16 @@ void App::avisarMudanca(MudancaDoEstado m) {
   if (avisar) avisar(m);
 }
 
-std::uint64_t App::registrarLigacao(const std::string& numero, const std::string& recebido) {
+std::uint64_t App::registrarLigacao(const std::string& numero, const std::string& recebido,
+                                    MotivoSemNumero semNumero) {
   Ligacao l;
   l.numero = numero;
   l.recebido = recebido.empty() ? numero : recebido;
+  l.semNumero = semNumero;
   l.hora = sistema::horaLocal();
   l.aviso.etapa = numero.empty() ? EtapaAviso::NaoEnviado : EtapaAviso::Enviando;
   historico::Historico* lista;
+  bool daBandeja;
   {
     std::lock_guard<std::mutex> t(mu_);
     l.id = ++ligacoes_;
@@ -84,9 +87,18 @@ std::uint64_t App::registrarLigacao(const std::string& numero, const std::string
     l.modelo = situacao_.modelo;
     ultima_ = l;
     lista = lista_;
+    // One call with a number shows the service works; only calls that say they had none count.
+    const bool antes = semIdentificacao_;
+    if (!numero.empty()) {
+      semNumeroSeguidas_ = 0;
+      semIdentificacao_ = false;
+    } else if (semNumero != MotivoSemNumero::Nenhum && ++semNumeroSeguidas_ >= kSemNumeroSeguidas) {
+      semIdentificacao_ = true;
+    }
+    daBandeja = semIdentificacao_ != antes;
   }
   if (lista) lista->registrar(l);
-  avisarMudanca(MudancaDoEstado::Ligacao);
+  avisarMudanca(daBandeja ? MudancaDoEstado::Bandeja : MudancaDoEstado::Ligacao);
   return l.id;
 }
 
@@ -138,6 +150,28 @@ std::optional<std::string> App::reenviar(std::uint64_t id) {
   if (!l || l->numero.empty() || l->aviso.etapa != EtapaAviso::Falhou) return std::nullopt;
   definirAviso(id, DestinoAviso{EtapaAviso::Enviando, FalhaAviso::Nenhuma, 0});
   return l->numero;
+}
+
+std::uint64_t App::iniciarTeste(const std::string& numero) {
+  TesteDeAviso teste;
+  {
+    std::lock_guard<std::mutex> t(mu_);
+    teste.vez = (teste_ ? teste_->vez : 0) + 1;
+    teste.numero = numero;
+    teste.aviso.etapa = EtapaAviso::Enviando;
+    teste_ = teste;
+  }
+  avisarMudanca(MudancaDoEstado::Ligacao);
+  return teste.vez;
+}
+
+void App::definirTeste(const TesteDeAviso& teste) {
+  {
+    std::lock_guard<std::mutex> t(mu_);
+    if (!teste_ || teste_->vez != teste.vez) return;
+    teste_ = teste;
+  }
+  avisarMudanca(MudancaDoEstado::Ligacao);
 }
 
 void App::definirLista(historico::Historico* lista) {

@@ -108,7 +108,7 @@ TextosSituacao textosSituacao(const EstadoApp& e) {
   t.endereco = e.cfg.tenant + dominio();
   t.situacao = textoDaSituacao(e.situacao);
   // The device line and the last-call line are each true on their own.
-  if (e.ultima) t.ultima = textoDaLigacao(*e.ultima) + comTraco(textoDoAviso(e.ultima->aviso));
+  if (e.ultima) t.ultima = textoDaLigacao(*e.ultima) + comTraco(textoDoAvisoDa(*e.ultima));
   t.marca = e.ultima ? marcaDoAviso(e.ultima->aviso) : std::string("check");
   t.conectada = e.situacao.fase == Fase::Conectada;
   return t;

@@ -108,6 +108,16 @@ std::string textoDoAviso(const DestinoAviso& a) {
   return {};
 }
 
+std::string textoSemNumero(MotivoSemNumero m) {
+  return m == MotivoSemNumero::Privado ? "Número privado" : "Número não identificado";
+}
+
+std::string textoDoAvisoDa(const Ligacao& l) {
+  // The web system needs a number in the address: it sees such a call no more than before.
+  if (l.semNumero != MotivoSemNumero::Nenhum) return "sem aviso: a bina não mandou o número";
+  return textoDoAviso(l.aviso);
+}
+
 std::string marcaDoAviso(const DestinoAviso& a) {
   switch (a.etapa) {
     case EtapaAviso::Entregue:
@@ -171,6 +181,7 @@ std::optional<Balao> Baloes::observar(const EstadoApp& e, Instante agora) {
 std::string textoDaLigacao(const Ligacao& l) {
   char hora[8];
   std::snprintf(hora, sizeof hora, "%02d:%02d", l.hora.tm_hour, l.hora.tm_min);
+  if (l.semNumero != MotivoSemNumero::Nenhum) return textoSemNumero(l.semNumero) + ", às " + hora;
   return formatarTelefone(l.numero.empty() ? l.recebido : l.numero) + ", às " + hora;
 }
 

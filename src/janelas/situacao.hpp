@@ -19,6 +19,12 @@ std::string textoDaBina(const SituacaoBina& situacao);
 // The last-call line after "Última ligação: ": "51 99988-7766, às 15:10".
 std::string textoDaLigacao(const Ligacao& ligacao);
 
+// A call without a number, where the number would stand: "Número privado", "Número não
+// identificado".
+std::string textoSemNumero(MotivoSemNumero motivo);
+// What became of the call's alert: textoDoAviso, or why a call without a number sent none.
+std::string textoDoAvisoDa(const Ligacao& ligacao);
+
 // What became of the alert, after the number and time: " — aviso entregue", " — enviando o
 // aviso…", " — o aviso não chegou ao sistema (MOTIVO)"; empty for a call without an alert.
 std::string textoDoAviso(const DestinoAviso& aviso);
