@@ -129,7 +129,17 @@ int wmain(int argc, wchar_t** argv) {
 #endif  // else the reference build of the latency figure: the same program without the call list
   s.agendar = agendarNaTela;
   s.rodar = [pronto](App& app, const FonteLigacoes& ligacoes) {
-    rodarBandeja(app, areaDoWindows(), ligacoes, *pronto);
+    Ferramentas ferramentas;
+    ferramentas.enviarTeste = [](const std::string& numero, const Config& cfg) {
+      // The command-line test's alert; its success logs itself.
+      const Julgamento j = enviarAviso(numero, cfg);
+      if (j.desfecho != Desfecho::Entregue) logf("ERRO no aviso de teste para %s: %s", numero, j.erro);
+      TesteDeAviso t;
+      t.aviso = j.destino;
+      t.resposta = j.resposta;
+      return t;
+    };
+    rodarBandeja(app, areaDoWindows(), ligacoes, *pronto, ferramentas);
   };
   s.prepararFim = [](App& app, std::function<void()> pendente) {
     definirFim(

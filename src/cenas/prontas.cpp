@@ -119,7 +119,7 @@ Cena cenaPronto(const std::string& versao, const std::string& bina, const std::s
 
 Cena cenaSobre(const std::string& versao, const std::string& endereco, const std::string& situacao,
                const std::string& ultimaLigacao, bool binaAtiva, const std::string& marcaUltima,
-               bool verLigacoes) {
+               bool verLigacoes, bool semIdentificacao, bool testar) {
   Cena c = base(TipoSobre, versao);
   c.titulo = "Tocaviso está ligado";
   c.texto =
@@ -128,14 +128,49 @@ Cena cenaSobre(const std::string& versao, const std::string& endereco, const std
   c.ajuda = true;
   c.itens.push_back({binaAtiva ? "telefone" : "aviso", situacao});
   c.itens.push_back({"check", "Avisa o sistema " + endereco});
+  if (testar) c.itens.back().link = Botao{kLinkTestar, "Enviar um aviso de teste"};
   if (!ultimaLigacao.empty()) {
     c.itens.push_back({marcaUltima, "Última ligação: " + ultimaLigacao});
     if (verLigacoes) c.itens.back().link = Botao{kLinkLigacoes, "Ver as últimas ligações"};
   }
+  if (semIdentificacao) c.itens.push_back({"aviso", kSemIdentificacao});
   c.itens.push_back(
       {"mao",
        "Fica perto do relógio, abre sozinho com o computador e volta sozinho se for fechado."});
   c.botoes = {{kBotaoOk, "Fechar"}, {kBotaoTrocar, "Trocar o endereço"}};
+  return c;
+}
+
+Cena cenaTeste(const std::string& versao, FaseTeste fase, const std::string& sistema,
+               const std::string& numero, const std::string& detalhe) {
+  Cena c;
+  switch (fase) {
+    case FaseTeste::Enviando:
+      c = base(TipoPadrao, versao);
+      c.titulo = "Enviando um aviso de teste…";
+      c.texto = "Estou mandando o número de teste " + numero + " para o sistema " + sistema +
+                ". Pode levar alguns segundos.";
+      c.etapa = kEtapasPulsando;
+      c.etapas = {"Tocaviso", "Internet", "Seu sistema"};
+      break;
+    case FaseTeste::Entregue:
+      c = base(TipoSucesso, versao);
+      c.titulo = "O aviso de teste chegou ao sistema";
+      c.texto = "O sistema " + sistema + " recebeu o número de teste " + numero +
+                ". Se ele estiver aberto no navegador, a ligação de teste aparece lá.";
+      c.itens = {{"check", detalhe.empty() ? std::string("O sistema respondeu sem texto.")
+                                           : "Resposta do sistema: " + detalhe}};
+      break;
+    case FaseTeste::Falhou:
+      c = base(TipoAlerta, versao);
+      c.titulo = "O aviso de teste não chegou ao sistema";
+      c.texto = "Mandei o número de teste " + numero + " para o sistema " + sistema + ".";
+      c.itens = {{"aviso", detalhe}};
+      break;
+  }
+  c.ajuda = true;
+  c.botoes = {{kBotaoOk, "Fechar"}};
+  if (fase != FaseTeste::Enviando) c.botoes.push_back({kBotaoDeNovo, "Enviar de novo"});
   return c;
 }
 

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "base/utf.hpp"
+#include "cenas/prontas.hpp"
 #include "configuracao/config.hpp"
 #include "diagnostico/log.hpp"
 #include "instancia/instancia.hpp"
@@ -279,7 +280,7 @@ namespace {
 // scene replaces it where closing it loses nothing typed.
 class PedidosDeCena {
  public:
-  enum class Pedido { Situacao, Ligacoes, Ajuda, Configurar, Remover, Pronto };
+  enum class Pedido { Situacao, Ligacoes, Ajuda, Configurar, Remover, Pronto, Teste, Aviso };
 
   // The menu's action; it keeps the requests alive as long as the menu does.
   static std::function<void()> acao(const std::shared_ptr<PedidosDeCena>& pedidos, Pedido pedido,
@@ -321,20 +322,26 @@ class PedidosDeCena {
 }  // namespace
 
 void rodarBandeja(App& app, const AreaDeTrabalho& area, const FonteLigacoes& ligacoes,
-                  std::optional<OrigemDoTenant> pronto) {
+                  std::optional<OrigemDoTenant> pronto, const Ferramentas& ferramentas) {
   const std::string exe = sistema::caminhoExecutavel().value_or("");
   vigiarAvisoDeSair();
 
   using Pedido = PedidosDeCena::Pedido;
   auto pedidos = std::make_shared<PedidosDeCena>();
   AcoesMenu acoes;
-  acoes.mostrarSituacao = PedidosDeCena::acao(
-      pedidos, Pedido::Situacao, [area, &app, ligacoes] { mostrarSituacao(area, app, ligacoes); });
+  acoes.mostrarSituacao =
+      PedidosDeCena::acao(pedidos, Pedido::Situacao, [area, &app, ligacoes, ferramentas] {
+        mostrarSituacao(area, app, ligacoes, ferramentas);
+      });
   acoes.mostrarLigacoes = PedidosDeCena::acao(
       pedidos, Pedido::Ligacoes, [area, ligacoes] { mostrarLigacoes(area, ligacoes); });
   acoes.mostrarAjuda = PedidosDeCena::acao(pedidos, Pedido::Ajuda, [area] { mostrarAjuda(area); });
   acoes.configurar = PedidosDeCena::acao(pedidos, Pedido::Configurar,
                                          [area, &app] { (void)configurar(area, app); });
+  if (ferramentas.enviarTeste)
+    acoes.enviarTeste = PedidosDeCena::acao(pedidos, Pedido::Teste, [area, &app, ferramentas] {
+      mostrarAvisoDeTeste(area, app, ferramentas);
+    });
   acoes.abrirRegistro = [area] {
     if (Status s = abrirArquivo(caminhoLog()); !s) {
       logf("aviso: não consegui abrir o registro: %v", s.erro());
@@ -370,20 +377,35 @@ void rodarBandeja(App& app, const AreaDeTrabalho& area, const FonteLigacoes& lig
   // tick of the tray's timer: the tooltip, the icon, the balloons (from the changes into trouble
   // only, and one taken down once it is no longer so) and the open scene that follows the state.
   // The tray's own hook holds it by address: it runs only while the tray does.
-  bandeja->definirAoMudar([&app, b = bandeja.get(), baloes = Baloes()]() mutable {
+  // The calls without a number that tell the line's caller ID is off get a notice too, once, shown
+  // as one of the menu's scenes when none is open (after the one that is).
+  auto avisarSemIdentificacao = [pedidos, area] {
+    aCadaIntervalo(kPassoPronto, [pedidos, area] {
+      if (pedidos->ocupado()) return false;
+      PedidosDeCena::acao(pedidos, Pedido::Aviso,
+                          [area] { (void)avisar(area, "", visual::kSemIdentificacao); })();
+      return true;
+    });
+  };
+  bandeja->definirAoMudar([&app, b = bandeja.get(), baloes = Baloes(), avisarSemIdentificacao,
+                           semIdentificacao = false]() mutable {
     const EstadoApp e = app.estado();
     const std::optional<Balao> balao = baloes.observar(e, std::chrono::steady_clock::now());
     if (balao && balao->acao == Balao::Acao::Mostrar) log("aviso na bandeja: " + balao->texto);
     b->mostrar(textoDaDica(e), atencaoDe(e) != Atencao::Nenhuma, balao);
+    if (e.semIdentificacao && !semIdentificacao) avisarSemIdentificacao();
+    semIdentificacao = e.semIdentificacao;
     seguirCenaAberta();
   });
   bandeja->definirAoPedirSituacao(acoes.mostrarSituacao);
   // Opened again from the Start menu or a shortcut: the other copy asks this one to show itself.
   // Without a tray (no desktop in this session) the scene is tried where the request came, and
   // its failure is logged as any scene's.
-  vigiarPedidoDeMostrar([bandeja, mostrarSituacao = acoes.mostrarSituacao, area, &app, ligacoes] {
-    if (!bandeja->executar(mostrarSituacao)) tocaviso::mostrarSituacao(area, app, ligacoes);
-  });
+  vigiarPedidoDeMostrar(
+      [bandeja, mostrarSituacao = acoes.mostrarSituacao, area, &app, ligacoes, ferramentas] {
+        if (!bandeja->executar(mostrarSituacao))
+          tocaviso::mostrarSituacao(area, app, ligacoes, ferramentas);
+      });
   // After an installation: the result of the device search once it had its chance, shown where
   // the menu's scenes are and as one of them (a scene already open goes first). No thread of its
   // own: under Wine a thread that ended keeps its 1 MiB until another one ends.

@@ -12,6 +12,7 @@
 #include "sistema/sistema.hpp"
 
 #include <algorithm>
+#include <thread>
 #include <utility>
 
 namespace tocaviso {
@@ -99,6 +100,7 @@ std::string comTraco(const std::string& aviso) { return aviso.empty() ? aviso : 
 struct TextosSituacao {
   std::string endereco, situacao, ultima, marca;
   bool conectada = false;
+  bool semIdentificacao = false;
 
   bool operator==(const TextosSituacao&) const = default;
 };
@@ -111,27 +113,90 @@ TextosSituacao textosSituacao(const EstadoApp& e) {
   if (e.ultima) t.ultima = textoDaLigacao(*e.ultima) + comTraco(textoDoAvisoDa(*e.ultima));
   t.marca = e.ultima ? marcaDoAviso(e.ultima->aviso) : std::string("check");
   t.conectada = e.situacao.fase == Fase::Conectada;
+  t.semIdentificacao = e.semIdentificacao;
   return t;
 }
 
 }  // namespace
 
-Acompanhamento seguirSituacao(const App& app, bool comLista) {
-  return [&app, comLista,
+Acompanhamento seguirSituacao(const App& app, bool comLista, bool comTeste) {
+  return [&app, comLista, comTeste,
           dada = std::optional<TextosSituacao>()]() mutable -> std::optional<visual::Cena> {
     TextosSituacao t = textosSituacao(app.estado());
     if (dada == t) return std::nullopt;
     dada = t;
     return visual::cenaSobre(kVersao, t.endereco, t.situacao, t.ultima, t.conectada, t.marca,
-                             comLista);
+                             comLista, t.semIdentificacao, comTeste);
   };
 }
 
-void mostrarSituacao(const AreaDeTrabalho& area, App& app, const FonteLigacoes& ligacoes) {
-  const Acompanhamento acompanhar = seguirSituacao(app, static_cast<bool>(ligacoes.listar));
+void mostrarSituacao(const AreaDeTrabalho& area, App& app, const FonteLigacoes& ligacoes,
+                     const Ferramentas& ferramentas) {
+  const Acompanhamento acompanhar = seguirSituacao(app, static_cast<bool>(ligacoes.listar),
+                                                   static_cast<bool>(ferramentas.enviarTeste));
   Resposta r = mostrar(area, nullptr, *acompanhar(), acompanhar);
   if (r.ok && r.id == visual::kBotaoTrocar) (void)configurar(area, app);
   if (r.ok && r.id == visual::kLinkLigacoes) mostrarLigacoes(area, ligacoes);
+  if (r.ok && r.id == visual::kLinkTestar) mostrarAvisoDeTeste(area, app, ferramentas);
+}
+
+std::string numeroDeTeste(const std::string& ddd) {
+  return (ddd.size() == 2 ? ddd : std::string("11")) + "00000000";
+}
+
+namespace {
+
+// The test alert's scene for its state now.
+visual::Cena cenaDoTeste(const TesteDeAviso& t, const std::string& sistema) {
+  const std::string numero = formatarTelefone(t.numero);
+  switch (t.aviso.etapa) {
+    case EtapaAviso::Entregue:
+      return visual::cenaTeste(kVersao, visual::FaseTeste::Entregue, sistema, numero, t.resposta);
+    case EtapaAviso::Falhou: {
+      // A failed call's words, as a sentence.
+      std::string motivo = textoDoAviso(t.aviso);
+      if (!motivo.empty()) motivo[0] = 'O';
+      return visual::cenaTeste(kVersao, visual::FaseTeste::Falhou, sistema, numero, motivo + ".");
+    }
+    case EtapaAviso::Enviando:
+    case EtapaAviso::NaoEnviado:
+      break;
+  }
+  return visual::cenaTeste(kVersao, visual::FaseTeste::Enviando, sistema, numero);
+}
+
+}  // namespace
+
+void mostrarAvisoDeTeste(const AreaDeTrabalho& area, App& app, const Ferramentas& ferramentas) {
+  if (!ferramentas.enviarTeste) return;
+  for (;;) {
+    const Config cfg = app.configAtual();
+    const std::string numero = numeroDeTeste(cfg.ddd);
+    const std::string sistema = cfg.enderecoDoSistema();
+    const std::uint64_t vez = app.iniciarTeste(numero);
+    logf("TESTE: enviando um aviso de teste para %s", numero);
+    // Not joined: the App outlives every thread, and a test still in flight when the program
+    // ends is lost like any alert.
+    std::thread([&app, enviar = ferramentas.enviarTeste, vez, numero, cfg] {
+      TesteDeAviso t = enviar(numero, cfg);
+      t.vez = vez;
+      t.numero = numero;
+      app.definirTeste(t);
+    }).detach();
+    const Acompanhamento acompanhar = [&app, vez, sistema,
+                                       dado = std::optional<TesteDeAviso>()]() mutable
+        -> std::optional<visual::Cena> {
+      const std::optional<TesteDeAviso> t = app.estado().teste;
+      if (!t || t->vez != vez || dado == t) return std::nullopt;
+      dado = t;
+      return cenaDoTeste(*t, sistema);
+    };
+    // None when another test was asked for meanwhile: that one's scene tells.
+    const std::optional<visual::Cena> primeira = acompanhar();
+    if (!primeira) return;
+    const Resposta r = mostrar(area, nullptr, *primeira, acompanhar);
+    if (!r.ok || r.id != visual::kBotaoDeNovo) return;
+  }
 }
 
 size_t linhasPorPagina(double alturaUtil) {

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "cenas/prontas.hpp"
+
 namespace tocaviso {
 namespace {
 
@@ -158,6 +160,16 @@ std::optional<Balao> Baloes::observar(const EstadoApp& e, Instante agora) {
   }
   falhou_ = falhou;
   if (balao) falhaNoAr_ = balao->acao == Balao::Acao::Mostrar;
+
+  // The line's caller ID went off: said once, in the words of the status scene's line (at the next
+  // look when a failure's balloon goes up now).
+  if (e.semIdentificacao && !semIdentificacao_ && (!balao || balao->acao == Balao::Acao::Tirar)) {
+    balao = Balao{Balao::Acao::Mostrar, visual::kSemIdentificacao};
+    falhaNoAr_ = false;
+    semIdentificacao_ = true;
+  } else if (!e.semIdentificacao) {
+    semIdentificacao_ = false;
+  }
 
   const Fase fase = e.situacao.fase;
   if (fase == Fase::Conectada) {

@@ -57,7 +57,8 @@ struct Balao {
 
 // The tray's balloons: one for each change into trouble, never for the same trouble again. A failed
 // alert raises one at once, and it is taken down when a later alert is delivered; an unplugged
-// device raises one only when it stays away kTempoAusente.
+// device raises one only when it stays away kTempoAusente; calls that keep coming without a number
+// raise one once, until a call with a number ends that.
 class Baloes {
  public:
   using Instante = std::chrono::steady_clock::time_point;
@@ -70,6 +71,7 @@ class Baloes {
   bool falhou_ = false;
   bool falhaNoAr_ = false;  // the last balloon raised is the failed alert's
   bool conectada_ = false;
+  bool semIdentificacao_ = false;
   std::optional<Instante> sumiuEm_;
   std::string portaSumida_;
 };
