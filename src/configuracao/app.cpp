@@ -30,7 +30,8 @@ bool Parada::esperarConfirmacao(std::chrono::milliseconds prazo) {
   return cv_.wait_for(t, prazo, [this] { return confirmada_; });
 }
 
-App::App(Config cfg, GravadorConfig gravar) : cfg_(std::move(cfg)), gravar_(std::move(gravar)) {}
+App::App(Config cfg, GravadorConfig gravar)
+    : cfg_(std::move(cfg)), situacaoDesde_(sistema::horaLocal()), gravar_(std::move(gravar)) {}
 
 Config App::configAtual() const {
   std::lock_guard<std::mutex> t(mu_);
@@ -50,12 +51,14 @@ Status App::trocarConfig(const std::function<void(Config&)>& mudanca) {
 
 EstadoApp App::estado() const {
   std::lock_guard<std::mutex> t(mu_);
-  return {cfg_, situacao_, ultima_, avisoFalho_, semIdentificacao_, teste_};
+  return {cfg_, situacao_, situacaoDesde_, ultima_, avisoFalho_, semIdentificacao_, teste_};
 }
 
 void App::definirSituacao(SituacaoBina situacao) {
+  const std::tm agora = sistema::horaLocal();
   {
     std::lock_guard<std::mutex> t(mu_);
+    if (situacao.fase != situacao_.fase || situacao.porta != situacao_.porta) situacaoDesde_ = agora;
     situacao_ = std::move(situacao);
   }
   avisarMudanca(MudancaDoEstado::Bandeja);

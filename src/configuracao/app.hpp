@@ -42,6 +42,7 @@ class Parada {
 struct EstadoApp {
   Config cfg;
   SituacaoBina situacao;
+  std::tm situacaoDesde{};  // local time the device's phase or port last changed (or the start)
   std::optional<Ligacao> ultima;  // none until a call came
   // The outcome of the last alert that ended, when it failed: it stands until an alert is
   // delivered, whichever call that is.
@@ -116,6 +117,7 @@ class App {
   mutable std::mutex mu_;
   Config cfg_;
   SituacaoBina situacao_;
+  std::tm situacaoDesde_;
   std::optional<Ligacao> ultima_;
   std::optional<DestinoAviso> avisoFalho_;
   std::uint64_t ligacoes_ = 0;

@@ -20,6 +20,7 @@
 #include "instancia/instancia.hpp"
 #include "janelas/cena_janela_windows.hpp"
 #include "janelas/estado_windows.hpp"
+#include "janelas/relatorio.hpp"
 #include "janelas/situacao.hpp"
 #include "janelas/telas.hpp"
 #include "janelas/win.hpp"
@@ -280,7 +281,7 @@ namespace {
 // scene replaces it where closing it loses nothing typed.
 class PedidosDeCena {
  public:
-  enum class Pedido { Situacao, Ligacoes, Ajuda, Configurar, Remover, Pronto, Teste, Aviso };
+  enum class Pedido { Situacao, Ligacoes, Ajuda, Configurar, Remover, Pronto, Teste, Aviso, Relatorio };
 
   // The menu's action; it keeps the requests alive as long as the menu does.
   static std::function<void()> acao(const std::shared_ptr<PedidosDeCena>& pedidos, Pedido pedido,
@@ -348,6 +349,12 @@ void rodarBandeja(App& app, const AreaDeTrabalho& area, const FonteLigacoes& lig
       avisarFalha(area, "Não consegui abrir o registro", s.erro());
     }
   };
+  // Nothing to wait for and nothing typed: it runs at once, the notice as one of the menu's scenes.
+  acoes.copiarRelatorio = PedidosDeCena::acao(pedidos, Pedido::Relatorio, [area, &app, ligacoes] {
+    log("relatório para o suporte pedido no menu");
+    entregarRelatorio(area, montarRelatorio(dadosDoRelatorio(app, ligacoes)), caminhoRelatorio(),
+                      sistema::gravarSubstituindo);
+  });
   acoes.reiniciar = [exe, area] {
     if (auto r = relancar(exe, {}); !r) {
       logf("aviso: não consegui reiniciar: %v", r.erro());
