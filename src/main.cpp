@@ -117,6 +117,8 @@ int wmain(int argc, wchar_t** argv) {
   };
   s.afastarInvalida = afastarConfigInvalida;
   s.novoDespachante = [](App& app) { return std::make_unique<Despachante>(app); };
+  s.anunciarEscuta = anunciarEscuta;
+  s.esperarOutraCopiaEscutar = esperarOutraCopiaEscutar;
   s.iniciarMonitor = [](App& app, Despachante& d) {
     std::thread([&app, &d] { monitorar(app, [&d](const Chamada& c) { d.chamada(c); }); }).detach();
   };
