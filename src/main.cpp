@@ -135,7 +135,8 @@ int wmain(int argc, wchar_t** argv) {
     ferramentas.enviarTeste = [](const std::string& numero, const Config& cfg) {
       // The command-line test's alert; its success logs itself.
       const Julgamento j = enviarAviso(numero, cfg);
-      if (j.desfecho != Desfecho::Entregue) logf("ERRO no aviso de teste para %s: %s", numero, j.erro);
+      if (j.desfecho != Desfecho::Entregue)
+        logf("ERRO no aviso de teste para %s: %s", numero, j.erro);
       TesteDeAviso t;
       t.aviso = j.destino;
       t.resposta = j.resposta;

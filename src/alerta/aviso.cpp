@@ -14,7 +14,9 @@ Julgamento julgar(const ResultadoBusca& r, const std::string& url) {
   const int status = r.valor().status;
   if (status < 300) {
     logf("ok %d %s — resposta do sistema: %s", status, url, r.valor().texto);
-    return {Desfecho::Entregue, {}, {EtapaAviso::Entregue, FalhaAviso::Nenhuma, status},
+    return {Desfecho::Entregue,
+            {},
+            {EtapaAviso::Entregue, FalhaAviso::Nenhuma, status},
             r.valor().texto};
   }
   // An unfollowed redirect or a client error will not change by asking again.

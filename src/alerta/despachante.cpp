@@ -231,8 +231,8 @@ void Despachante::chamada(const tocaviso::Chamada& c) {
     const std::string chave = "#" + c.origem + "|" + c.linha + "|" +
                               std::to_string(static_cast<int>(c.semNumero)) + "|" + c.hora;
     if (repetida(chave, false, false)) return;
-    logf("LIGAÇÃO de %s (%s%s) — sem aviso: a bina não mandou o número",
-         quemSemNumero(c.semNumero), c.origem, linha);
+    logf("LIGAÇÃO de %s (%s%s) — sem aviso: a bina não mandou o número", quemSemNumero(c.semNumero),
+         c.origem, linha);
     (void)app_.registrarLigacao({}, {}, c.semNumero);
     return;
   }

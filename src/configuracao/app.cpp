@@ -58,7 +58,8 @@ void App::definirSituacao(SituacaoBina situacao) {
   const std::tm agora = sistema::horaLocal();
   {
     std::lock_guard<std::mutex> t(mu_);
-    if (situacao.fase != situacao_.fase || situacao.porta != situacao_.porta) situacaoDesde_ = agora;
+    if (situacao.fase != situacao_.fase || situacao.porta != situacao_.porta)
+      situacaoDesde_ = agora;
     situacao_ = std::move(situacao);
   }
   avisarMudanca(MudancaDoEstado::Bandeja);

@@ -91,8 +91,8 @@ struct Ligacao {
   // Why the device gave no number at all (a withheld or unavailable caller): the phone rang, and
   // no alert can be sent. Nenhum for every call with a number, or with text that is none.
   MotivoSemNumero semNumero = MotivoSemNumero::Nenhum;
-  std::tm hora{};        // local time of arrival
-  std::string porta;     // the port and model it came from
+  std::tm hora{};     // local time of arrival
+  std::string porta;  // the port and model it came from
   Modelo modelo = Modelo::Auto;
   DestinoAviso aviso;
 };

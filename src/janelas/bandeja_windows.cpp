@@ -281,7 +281,17 @@ namespace {
 // scene replaces it where closing it loses nothing typed.
 class PedidosDeCena {
  public:
-  enum class Pedido { Situacao, Ligacoes, Ajuda, Configurar, Remover, Pronto, Teste, Aviso, Relatorio };
+  enum class Pedido {
+    Situacao,
+    Ligacoes,
+    Ajuda,
+    Configurar,
+    Remover,
+    Pronto,
+    Teste,
+    Aviso,
+    Relatorio
+  };
 
   // The menu's action; it keeps the requests alive as long as the menu does.
   static std::function<void()> acao(const std::shared_ptr<PedidosDeCena>& pedidos, Pedido pedido,
@@ -330,10 +340,9 @@ void rodarBandeja(App& app, const AreaDeTrabalho& area, const FonteLigacoes& lig
   using Pedido = PedidosDeCena::Pedido;
   auto pedidos = std::make_shared<PedidosDeCena>();
   AcoesMenu acoes;
-  acoes.mostrarSituacao =
-      PedidosDeCena::acao(pedidos, Pedido::Situacao, [area, &app, ligacoes, ferramentas] {
-        mostrarSituacao(area, app, ligacoes, ferramentas);
-      });
+  acoes.mostrarSituacao = PedidosDeCena::acao(
+      pedidos, Pedido::Situacao,
+      [area, &app, ligacoes, ferramentas] { mostrarSituacao(area, app, ligacoes, ferramentas); });
   acoes.mostrarLigacoes = PedidosDeCena::acao(
       pedidos, Pedido::Ligacoes, [area, ligacoes] { mostrarLigacoes(area, ligacoes); });
   acoes.mostrarAjuda = PedidosDeCena::acao(pedidos, Pedido::Ajuda, [area] { mostrarAjuda(area); });

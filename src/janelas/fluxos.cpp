@@ -183,9 +183,9 @@ void mostrarAvisoDeTeste(const AreaDeTrabalho& area, App& app, const Ferramentas
       t.numero = numero;
       app.definirTeste(t);
     }).detach();
-    const Acompanhamento acompanhar = [&app, vez, sistema,
-                                       dado = std::optional<TesteDeAviso>()]() mutable
-        -> std::optional<visual::Cena> {
+    const Acompanhamento acompanhar =
+        [&app, vez, sistema,
+         dado = std::optional<TesteDeAviso>()]() mutable -> std::optional<visual::Cena> {
       const std::optional<TesteDeAviso> t = app.estado().teste;
       if (!t || t->vez != vez || dado == t) return std::nullopt;
       dado = t;

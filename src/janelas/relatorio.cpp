@@ -102,19 +102,22 @@ std::string montarRelatorio(const DadosRelatorio& d) {
   r += textoDaSituacao(d.estado.situacao) + "\n";
   r += "Desde " + hora(d.estado.situacaoDesde) + "\n";
   if (d.estado.semIdentificacao) r += "Ligações seguidas sem o número de quem liga.\n";
-  if (d.estado.avisoFalho) r += "O último aviso falhou: " + motivoDoAviso(*d.estado.avisoFalho) + "\n";
+  if (d.estado.avisoFalho)
+    r += "O último aviso falhou: " + motivoDoAviso(*d.estado.avisoFalho) + "\n";
 
   const InicioNoWindows& i = d.inicio;
   secao(r, "Início com o Windows");
-  r += "Cópia instalada: " + (i.instalado.empty() ? std::string("não consegui saber") : i.instalado) +
-       "\n";
+  r += "Cópia instalada: " +
+       (i.instalado.empty() ? std::string("não consegui saber") : i.instalado) + "\n";
   if (i.run)
     r += "Valor Run: " + *i.run + " — aponta para a cópia instalada: " + simNao(i.runNoInstalado) +
          "\n";
   else
     r += "Valor Run: não existe\n";
   r += "Tarefa \"Tocaviso Reabrir\": " +
-       (!i.tarefa ? std::string("não consegui saber") : *i.tarefa ? "registrada" : "não existe") +
+       (!i.tarefa   ? std::string("não consegui saber")
+        : *i.tarefa ? "registrada"
+                    : "não existe") +
        "\n";
   for (const auto& [caminho, existe] : i.atalhos)
     r += "Atalho " + caminho + ": " + (existe ? "existe" : "não existe") + "\n";
@@ -146,16 +149,18 @@ void entregarRelatorio(const AreaDeTrabalho& area, const std::string& relatorio,
   if (!salvo) logf("aviso: não consegui gravar %s: %v", caminho, salvo.erro());
   std::string texto;
   if (copiado && salvo)
-    texto = "Copiei um relatório para o suporte: é só colar na conversa com o suporte. Ele também "
-            "ficou salvo em " +
-            caminho + ".";
+    texto =
+        "Copiei um relatório para o suporte: é só colar na conversa com o suporte. Ele também "
+        "ficou salvo em " +
+        caminho + ".";
   else if (salvo)
     texto = "Não consegui copiar o relatório, mas ele ficou salvo em " + caminho +
             ". Mande esse arquivo para o suporte.";
   else if (copiado)
-    texto = "Copiei um relatório para o suporte: é só colar na conversa com o suporte. Não "
-            "consegui salvá-lo em " +
-            caminho + " (" + salvo.erro().amigavel() + ").";
+    texto =
+        "Copiei um relatório para o suporte: é só colar na conversa com o suporte. Não "
+        "consegui salvá-lo em " +
+        caminho + " (" + salvo.erro().amigavel() + ").";
   else
     texto = "Não consegui copiar nem salvar o relatório para o suporte (" +
             salvo.erro().amigavel() + ").";

@@ -1,6 +1,7 @@
 // The support report: one plain text with what a support person asks a shop for (version, settings,
-// ports, the device, the start with Windows, the last calls, the end of the log), the client numbers
-// masked. Made from values here; relatorio_windows.cpp gathers what only the system can tell.
+// ports, the device, the start with Windows, the last calls, the end of the log), the client
+// numbers masked. Made from values here; relatorio_windows.cpp gathers what only the system can
+// tell.
 #pragma once
 
 #include <ctime>

@@ -146,13 +146,14 @@ std::string textoDeUso() {
   }
   // A GUI program: cmd.exe starts it and returns at once, before its result and without its exit
   // status.
-  r += "\n--portas, --testar, --remover e --silencioso mostram o resultado aqui e no registro\n"
-       "(tocaviso.log). No Prompt de Comando, para esperar o resultado e ter o código de saída em\n"
-       "%ERRORLEVEL% (0 deu certo, 1 o teste, a instalação ou a remoção falhou, 2 linha de comando\n"
-       "inválida), use start /wait:\n"
-       "  start /wait tocaviso --testar 5133334444\n"
-       "  start /wait tocaviso --tenant=minhaloja --ddd=51 --silencioso\n"
-       "  start /wait tocaviso --remover --silencioso\n";
+  r +=
+      "\n--portas, --testar, --remover e --silencioso mostram o resultado aqui e no registro\n"
+      "(tocaviso.log). No Prompt de Comando, para esperar o resultado e ter o código de saída em\n"
+      "%ERRORLEVEL% (0 deu certo, 1 o teste, a instalação ou a remoção falhou, 2 linha de comando\n"
+      "inválida), use start /wait:\n"
+      "  start /wait tocaviso --testar 5133334444\n"
+      "  start /wait tocaviso --tenant=minhaloja --ddd=51 --silencioso\n"
+      "  start /wait tocaviso --remover --silencioso\n";
   return r;
 }
 

@@ -343,10 +343,10 @@ TEST(Despachante, LigacaoSemNumeroListadaSemAvisoRepeticaoSoDoMesmoQuadro) {
     b.d.chamada(tocaviso::Chamada{"", std::move(linha), std::move(origem), m, std::move(hora)});
   };
   b.em(0s, "1133334444");
-  semNumero(2s, MotivoSemNumero::Privado, "", "03151412");     // right after a call: its own ring
-  semNumero(3s, MotivoSemNumero::Privado, "", "03151412");     // the same frame: a repeat
-  semNumero(10s, MotivoSemNumero::Privado, "", "03151413");    // another time: another call
-  semNumero(11s, MotivoSemNumero::Privado, "2", "03151413");   // another line: another call
+  semNumero(2s, MotivoSemNumero::Privado, "", "03151412");    // right after a call: its own ring
+  semNumero(3s, MotivoSemNumero::Privado, "", "03151412");    // the same frame: a repeat
+  semNumero(10s, MotivoSemNumero::Privado, "", "03151413");   // another time: another call
+  semNumero(11s, MotivoSemNumero::Privado, "2", "03151413");  // another line: another call
   semNumero(12s, MotivoSemNumero::Indisponivel, "2", "03151413", "modem");
   EXPECT_EQ(b.enviados(), (std::vector<std::string>{"1133334444"}));
   const std::vector<Ligacao> l = b.lista.ligacoes();
@@ -364,14 +364,13 @@ TEST(Despachante, LigacaoSemNumeroListadaSemAvisoRepeticaoSoDoMesmoQuadro) {
   std::vector<std::string> linhas;
   for (const std::string& x : log.linhas())
     if (x.rfind("LIGAÇÃO", 0) == 0) linhas.push_back(x);
+  const std::string semAviso = " — sem aviso: a bina não mandou o número";
   EXPECT_EQ(linhas, (std::vector<std::string>{
                         "LIGAÇÃO de 1133334444 (modem)",
-                        "LIGAÇÃO de número privado (fsk) — sem aviso: a bina não mandou o número",
-                        "LIGAÇÃO de número privado (fsk) — sem aviso: a bina não mandou o número",
-                        "LIGAÇÃO de número privado (fsk linha 2) — sem aviso: a bina não mandou o "
-                        "número",
-                        "LIGAÇÃO de número não identificado (modem linha 2) — sem aviso: a bina "
-                        "não mandou o número",
+                        "LIGAÇÃO de número privado (fsk)" + semAviso,
+                        "LIGAÇÃO de número privado (fsk)" + semAviso,
+                        "LIGAÇÃO de número privado (fsk linha 2)" + semAviso,
+                        "LIGAÇÃO de número não identificado (modem linha 2)" + semAviso,
                     }));
 }
 

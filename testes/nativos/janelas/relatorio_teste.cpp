@@ -15,7 +15,7 @@ TEST(Relatorio, MascaraDeixaODddEOsQuatroUltimos) {
   } casos[] = {
       {"1133334444", "11 ****-4444"},
       {"51999887766", "51 ****-7766"},
-      {"33334444", "****-4444"},          // no DDD
+      {"33334444", "****-4444"},           // no DDD
       {"+5511933334444", "11 ****-4444"},  // the country code is no DDD
       {"1234", "****"},
   };
@@ -99,7 +99,8 @@ TEST(Relatorio, CadaSecaoComOQueDizENenhumNumeroInteiro) {
            " — aponta para a cópia instalada: sim\nTarefa \"Tocaviso Reabrir\": não existe\nAtalho "
            "C:\\Users\\loja\\Desktop\\Tocaviso.lnk: existe\n",
            "\n== Últimas ligações (até 20) ==\n2027-01-04 09:24:00 — Número privado — COM7 "
-           "(Toptron) — sem aviso: a bina não mandou o número\n2027-01-04 09:23:00 — 11 ****-0023 — "
+           "(Toptron) — sem aviso: a bina não mandou o número\n2027-01-04 09:23:00 — 11 ****-0023 "
+           "— "
            "COM7 (Toptron) — aviso entregue\n",
            "\n== Registro (últimas 200 linhas) ==\nlinha 51\n",
            "linha 249\nLIGAÇÃO de 11 ****-0023 (toptron linha 1)\n",

@@ -847,7 +847,9 @@ TEST_F(Inicio, SilenciosoInstalaLigaEEsperaSemCenaNenhuma) {
     foraDoLugar = true;
     escutou = c.escuta;
     rodando = c.rodando;
-    s.avisar = [this](const std::string&, const std::string& t) { passos.push_back("avisar: " + t); };
+    s.avisar = [this](const std::string&, const std::string& t) {
+      passos.push_back("avisar: " + t);
+    };
     s.configurar = [this](App&) {
       passos.push_back("configurar");
       return true;
