@@ -133,10 +133,14 @@ Cena cenaSobre(const std::string& versao, const std::string& endereco, const std
     c.itens.push_back({marcaUltima, "Última ligação: " + ultimaLigacao});
     if (verLigacoes) c.itens.back().link = Botao{kLinkLigacoes, "Ver as últimas ligações"};
   }
-  if (semIdentificacao) c.itens.push_back({"aviso", kSemIdentificacao});
-  c.itens.push_back(
-      {"mao",
-       "Fica perto do relógio, abre sozinho com o computador e volta sozinho se for fechado."});
+  // What the shop must act on takes the place of the reminder of where the program lives: the
+  // scene stays as tall as it was.
+  if (semIdentificacao)
+    c.itens.push_back({"aviso", kSemIdentificacao});
+  else
+    c.itens.push_back(
+        {"mao",
+         "Fica perto do relógio, abre sozinho com o computador e volta sozinho se for fechado."});
   c.botoes = {{kBotaoOk, "Fechar"}, {kBotaoTrocar, "Trocar o endereço"}};
   return c;
 }

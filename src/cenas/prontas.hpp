@@ -31,7 +31,8 @@ Cena cenaPronto(const std::string& versao, const std::string& bina, const std::s
                 const std::string& sistema = {});
 // `endereco` is the customer's full host name; `ultimaLigacao` is empty when no call came yet, and
 // `marcaUltima` is its item icon. With `verLigacoes`, the last call's line leads to the call list.
-// `semIdentificacao`: the device keeps getting calls without a number (a line of its own). With
+// `semIdentificacao`: the device keeps getting calls without a number (its line takes the place of
+// the reminder of where the program lives). With
 // `testar`, the system's line offers a test alert.
 Cena cenaSobre(const std::string& versao, const std::string& endereco, const std::string& situacao,
                const std::string& ultimaLigacao, bool binaAtiva,

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "base/data.hpp"
 #include "base/formatar.hpp"
 
 namespace tocaviso::historico {
@@ -50,14 +51,6 @@ bool valorDe(const std::array<std::pair<E, const char*>, N>& tabela, const std::
   for (const auto& [v, n] : tabela)
     if (nome == n) return valor = v, true;
   return false;
-}
-
-// Local time as "2026-12-30 14:05:09": readable, and free of any time zone's rules.
-std::string textoDaHora(const std::tm& t) {
-  char b[40];
-  std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1,
-                t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
-  return b;
 }
 
 bool lerHora(const std::string& s, std::tm& t) {

@@ -5,9 +5,9 @@
 #include <boost/regex.hpp>
 
 #include <algorithm>
-#include <cstdio>
 
 #include "base/cadeias.hpp"
+#include "base/data.hpp"
 #include "base/formatar.hpp"
 #include "bina/numero.hpp"
 #include "diagnostico/log.hpp"
@@ -22,13 +22,6 @@ namespace {
 const boost::regex& padraoTelefone() {
   static const boost::regex re(R"(\+?\(?\d(?:[ ().\-]{0,2}\d){7,})");
   return re;
-}
-
-std::string hora(const std::tm& t) {
-  char b[40];
-  std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1,
-                t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
-  return b;
 }
 
 std::string simNao(bool v) { return v ? "sim" : "não"; }
@@ -68,7 +61,7 @@ std::string mascararNumeros(std::string_view texto) {
 }
 
 std::string montarRelatorio(const DadosRelatorio& d) {
-  std::string r = "Relatório do Tocaviso para o suporte\nFeito em " + hora(d.agora) + "\n";
+  std::string r = "Relatório do Tocaviso para o suporte\nFeito em " + textoDaHora(d.agora) + "\n";
 
   secao(r, "Versão");
   r += "Tocaviso " + d.versao + "\n";
@@ -100,7 +93,7 @@ std::string montarRelatorio(const DadosRelatorio& d) {
 
   secao(r, "Bina");
   r += textoDaSituacao(d.estado.situacao) + "\n";
-  r += "Desde " + hora(d.estado.situacaoDesde) + "\n";
+  r += "Desde " + textoDaHora(d.estado.situacaoDesde) + "\n";
   if (d.estado.semIdentificacao) r += "Ligações seguidas sem o número de quem liga.\n";
   if (d.estado.avisoFalho)
     r += "O último aviso falhou: " + motivoDoAviso(*d.estado.avisoFalho) + "\n";
@@ -127,8 +120,9 @@ std::string montarRelatorio(const DadosRelatorio& d) {
   for (size_t k = 0; k < std::min(d.ligacoes.size(), kLigacoesNoRelatorio); ++k) {
     const Ligacao& l = d.ligacoes[k];
     const std::string aviso = textoDoAvisoDa(l);
-    r += hora(l.hora) + " — " + quemLigou(l) + " — " + (l.porta.empty() ? "?" : l.porta) + " (" +
-         std::string(rotuloDoModelo(l.modelo)) + ")" + (aviso.empty() ? "" : " — " + aviso) + "\n";
+    r += textoDaHora(l.hora) + " — " + quemLigou(l) + " — " + (l.porta.empty() ? "?" : l.porta) +
+         " (" + std::string(rotuloDoModelo(l.modelo)) + ")" + (aviso.empty() ? "" : " — " + aviso) +
+         "\n";
   }
 
   secao(r, formatar("Registro (últimas %d linhas)",

@@ -1,8 +1,6 @@
 """The support report from the tray on Wine's desktop: one plain text on the clipboard and in
 relatorio.txt in the data folder, a notice saying where, every section there and no client number
 whole, neither in the calls nor in the log's lines."""
-import subprocess
-
 from simuladores import dispositivos as d
 from simuladores import leitor
 
@@ -10,11 +8,6 @@ from simuladores import leitor
 # a separator, the test alert, the log, and then the report.
 RELATORIO = 12
 NUMEROS = ["1133330001", "51999887766"]
-
-
-def areaDeTransferencia(b):
-    return subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=b.tela.ambiente(), timeout=10,
-                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
 
 
 def test_relatorio_com_cada_secao_e_nenhum_numero_inteiro(escritorio):
@@ -37,7 +30,7 @@ def test_relatorio_com_cada_secao_e_nenhum_numero_inteiro(escritorio):
             f"ficou salvo em {onde}.") in aviso.nomes("statictext"), aviso
 
     texto = caminho.read_text(encoding="utf-8")
-    assert areaDeTransferencia(b) == texto
+    assert b.areaDeTransferencia() == texto
     for secao in ["Relatório do Tocaviso para o suporte", "== Versão ==\nTocaviso 1.3.0\nWindows: ",
                   "== Configuração ==", "Tenant: loja\nDDD: 11\n", "== Portas ==\nCOM7 — nota ",
                   "== Bina ==\nA bina está conectada na COM7 (Toptron) e pronta para avisar.\nDesde ",

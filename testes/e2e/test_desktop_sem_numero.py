@@ -22,13 +22,6 @@ def privada(data):
 INDISPONIVEL = b"\r\nRING\r\n\r\nDATE = 0315\r\nTIME = 1412\r\nNMBR = O\r\n\r\nRING\r\n"
 
 
-def fecharCena(b):
-    w, h = b.prefixo.MESA
-    b.tela.xdotool("mousemove", w // 2, h // 2)
-    b.tela.teclas("Escape")
-    b.semCena()
-
-
 def semNumero(b, bina, quadro, quem="número privado"):
     """Sends a frame without a number and waits for its call line in the log."""
     antes = len(b.linhas())
@@ -44,7 +37,7 @@ def situacao(b):
     b.escolherNoMenu(SITUACAO)
     lida = leitor.lerCena(b, nome="Tocaviso está ligado")
     assert lida, "a cena da situação não abriu"
-    fecharCena(b)
+    b.fecharCena()
     return lida.nomes("statictext")
 
 
@@ -75,7 +68,7 @@ def test_ligacoes_sem_numero_listadas_e_a_bina_sem_identificacao(escritorio):
     assert all(i.endswith(SEM_AVISO) for i in itens), itens
     # Nothing to send again.
     assert "Reenviar" not in lida.nomes("pushbutton"), lida
-    fecharCena(b)
+    b.fecharCena()
     ultima = [t for t in situacao(b) if t.startswith("Última ligação")]
     assert len(ultima) == 1 and ultima[0].startswith("Última ligação: Número não identificado, às ") \
         and ultima[0].endswith(f" — {SEM_AVISO}"), ultima
@@ -86,7 +79,7 @@ def test_ligacoes_sem_numero_listadas_e_a_bina_sem_identificacao(escritorio):
     aviso = leitor.esperarLeitura(b, lambda l: SEM_IDENTIFICACAO in l.nomes("statictext"), prazo=30)
     assert aviso.titulo == "Tocaviso", aviso
     b.esperarLog(lambda l: l.endswith(f"aviso na bandeja: {SEM_IDENTIFICACAO}"), prazo=20)
-    fecharCena(b)
+    b.fecharCena()
     semNumero(b, bina, privada("03151416"))
     time.sleep(6)  # past the tray's next look
     assert sum(SEM_IDENTIFICACAO in l for l in b.linhas()) == 2, "um aviso e um balão, uma vez só"

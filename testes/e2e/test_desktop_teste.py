@@ -13,13 +13,6 @@ TESTE = 9
 NUMERO = "5100000000"
 
 
-def fecharCena(b):
-    w, h = b.prefixo.MESA
-    b.tela.xdotool("mousemove", w // 2, h // 2)
-    b.tela.teclas("Escape")
-    b.semCena()
-
-
 def textos(lida):
     return lida.nomes("statictext")
 
@@ -48,7 +41,7 @@ def test_aviso_de_teste_entregue_e_recusado_lido_na_cena(escritorio):
         entregue
     pedidos = b.web.esperarPedidos(3)
     assert [p.caminho for p in pedidos] == [f"/alertas/ligacao/{NUMERO}"] * 3, pedidos
-    fecharCena(b)
+    b.fecharCena()
 
     # A second test within 15 s: no repeat window for it. Refused, it says why as a failed call does.
     with b.web._cv:
@@ -59,7 +52,7 @@ def test_aviso_de_teste_entregue_e_recusado_lido_na_cena(escritorio):
     assert "O aviso não chegou ao sistema (o sistema respondeu com erro 404)." in textos(recusado), recusado
     assert "Enviar de novo" in recusado.nomes("pushbutton"), recusado
     assert len(b.web.esperarPedidos(4)) == 4
-    fecharCena(b)
+    b.fecharCena()
 
     # Not calls: the log has no call line, the list no entry, the status scene no last call.
     log = b.prefixo.log()
@@ -73,4 +66,4 @@ def test_aviso_de_teste_entregue_e_recusado_lido_na_cena(escritorio):
     assert situacao and not any(t.startswith("Última ligação") for t in textos(situacao)), situacao
     # The status scene offers the test on the system's line.
     assert "Enviar um aviso de teste" in situacao.nomes("link"), situacao
-    fecharCena(b)
+    b.fecharCena()

@@ -4,31 +4,9 @@ installs, configures and starts the resident copy with no window at all (not eve
 window and ends 0; without a usable tenant the installation ends 1 with the reason on the console."""
 import subprocess
 import tempfile
-import threading
 import time
 
-
-class Vigia:
-    """Looks at the display's scene-sized windows of the program many times a second until `parar`."""
-
-    def __init__(self, bancada):
-        self.bancada = bancada
-        self.vistas = []
-        self._fim = threading.Event()
-        self._fio = threading.Thread(target=self._olhar, daemon=True)
-
-    def _olhar(self):
-        while not self._fim.is_set():
-            self.vistas += self.bancada.janelasDeCena()
-            time.sleep(0.05)
-
-    def __enter__(self):
-        self._fio.start()
-        return self
-
-    def __exit__(self, *erro):
-        self._fim.set()
-        self._fio.join(30)
+from simuladores.bancada import Vigia
 
 
 def rodar(b, *args, exe=None):
@@ -52,7 +30,7 @@ def test_instalacao_e_remocao_silenciosas_sem_janela_com_o_codigo_de_saida(escri
         assert len(copias) == 1 and "Programs" in copias[0], copias
         # A Pronto scene would have come within about 8 s of the start.
         time.sleep(10)
-    assert v.vistas == [], v.vistas
+    assert not any(v.vistas), v.vistas
     cfg = b.config()
     assert (cfg["tenant"], cfg["ddd"]) == ("loja", "11"), cfg
     assert "monitorando" in b.prefixo.log() or "nenhuma porta serial" in b.prefixo.log()
@@ -66,7 +44,7 @@ def test_instalacao_e_remocao_silenciosas_sem_janela_com_o_codigo_de_saida(escri
         codigo, saida = rodar(b, "--remover", "--silencioso", exe=instalado)
     assert codigo == 0, (saida, b.prefixo.log())
     assert "O Tocaviso foi removido deste computador." in saida, saida
-    assert v.vistas == [], v.vistas
+    assert not any(v.vistas), v.vistas
     b.esperarCopias(lambda c: not c)
     assert b.valorRun() is None and b.entradaDesinstalar() is None
 
@@ -75,5 +53,5 @@ def test_instalacao_e_remocao_silenciosas_sem_janela_com_o_codigo_de_saida(escri
         codigo, saida = rodar(b, "--tenant=-loja", "--silencioso")
     assert codigo == 1, saida
     assert "ERRO: a instalação silenciosa precisa de um tenant válido (--tenant=...)" in saida, saida
-    assert v.vistas == [], v.vistas
+    assert not any(v.vistas), v.vistas
     assert not b.copias()
