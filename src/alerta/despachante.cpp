@@ -201,17 +201,17 @@ bool Despachante::repetida(const std::string& chave, bool textoSemNumero, bool c
   }
   // Text without a number right after a call is that same ring reported again (a device
   // repeating its frame, a second line of it), not a phone ringing once more.
-  bool repetida = textoSemNumero && ultimaLigacao_ && agora - *ultimaLigacao_ < kJanelaRepeticao;
+  bool repete = textoSemNumero && ultimaLigacao_ && agora - *ultimaLigacao_ < kJanelaRepeticao;
   if (comNumero) ultimaLigacao_ = agora;
   auto it = ultimo_.find(chave);
   if (it != ultimo_.end()) {
-    repetida = repetida || agora - it->second < kJanelaRepeticao;
+    repete = repete || agora - it->second < kJanelaRepeticao;
     // Every sighting refreshes the time, so a number that keeps arriving is alerted only once.
     it->second = agora;
   } else {
     ultimo_.emplace(chave, agora);
   }
-  return repetida;
+  return repete;
 }
 
 namespace {
