@@ -255,13 +255,17 @@ TEST_F(AcessivelWindows, ListaDeLigacoesComItensEAcaoDaLinha) {
   EXPECT_TRUE(ouvinte.esperar(10000, [&] {
     return ouvinte.houve("focus", "51 3333-4444, hoje às 14:32, aviso entregue");
   }));
-  PostMessageW(cena.janela(), WM_KEYDOWN, VK_DOWN, 0);
-  EXPECT_TRUE(ouvinte.esperar(10000, [&] {
+  // Counted from here: the scene taking its focus back from the taskbar (Wine) tells the row again,
+  // as Windows does when a window gets the focus back.
+  auto focosNaFalha = [&] {
     return std::count_if(ouvinte.eventos().begin(), ouvinte.eventos().end(),
                          [&](const teste::EventoOuvido& e) {
                            return e.evento == "focus" && e.parte.nome == falhou;
-                         }) == 2;
-  }));
+                         });
+  };
+  const auto antes = focosNaFalha();
+  PostMessageW(cena.janela(), WM_KEYDOWN, VK_DOWN, 0);
+  EXPECT_TRUE(ouvinte.esperar(10000, [&] { return focosNaFalha() > antes; }));
   // The focus, asked as a reader asks it, is the row.
   VARIANT foco;
   VariantInit(&foco);
