@@ -43,7 +43,8 @@ constexpr const char* kUso =
     "  --montar TIPO        em vez do catálogo, monta a cena com os dados de --param:\n"
     "                       configurar, info (titulo, texto, ajuda=0), remover, sobre\n"
     "                       (endereco, situacao, ultima, ativa=1, marca, lista=1, falhou=1,\n"
-    "                       reenviar=1), pronto\n"
+    "                       reenviar=1, semid=1, testar=0), teste (fase, sistema, numero,\n"
+    "                       detalhe), pronto\n"
     "                       (bina, porta, sistema) ou ajuda; o estado começa vazio, como a\n"
     "                       janela o recebe\n"
     "  --param NOME=VALOR   um dado da cena de --montar (repetível)\n"
@@ -208,7 +209,15 @@ std::optional<Cena> montarCena(const Opcoes& o) {
     return cenaSobre(versao, param("endereco"), param("situacao"), param("ultima"),
                      param("ativa") == "1", param("marca").empty() ? "check" : param("marca"),
                      param("lista") == "1",
-                     FalhaDoAviso{param("falhou") == "1", param("reenviar") == "1"});
+                     FalhaDoAviso{param("falhou") == "1", param("reenviar") == "1"},
+                     param("semid") == "1", param("testar") != "0");
+  if (o.montar == "teste") {
+    const std::string fase = param("fase");
+    const FaseTeste f = fase == "entregue" ? FaseTeste::Entregue
+                        : fase == "falhou" ? FaseTeste::Falhou
+                                           : FaseTeste::Enviando;
+    return cenaTeste(versao, f, param("sistema"), param("numero"), param("detalhe"));
+  }
   if (o.montar == "pronto")
     return cenaPronto(versao, param("bina"), param("porta"), param("sistema"));
   if (o.montar == "ajuda") return cenaAjuda(versao);

@@ -122,6 +122,8 @@ int wmain(int argc, wchar_t** argv) {
   };
   s.afastarInvalida = afastarConfigInvalida;
   s.novoDespachante = [](App& app) { return std::make_unique<Despachante>(app); };
+  s.anunciarEscuta = anunciarEscuta;
+  s.esperarOutraCopiaEscutar = esperarOutraCopiaEscutar;
   s.iniciarMonitor = [](App& app, Despachante& d) {
     std::thread([&app, &d] { monitorar(app, [&d](const Chamada& c) { d.chamada(c); }); }).detach();
   };
@@ -134,7 +136,18 @@ int wmain(int argc, wchar_t** argv) {
 #endif  // else the reference build of the latency figure: the same program without the call list
   s.agendar = agendarNaTela;
   s.rodar = [pronto](App& app, const FonteLigacoes& ligacoes) {
-    rodarBandeja(app, areaDoWindows(), ligacoes, *pronto);
+    Ferramentas ferramentas;
+    ferramentas.enviarTeste = [](const std::string& numero, const Config& cfg) {
+      // The command-line test's alert; its success logs itself.
+      const Julgamento j = enviarAviso(numero, cfg);
+      if (j.desfecho != Desfecho::Entregue)
+        logf("ERRO no aviso de teste para %s: %s", numero, j.erro);
+      TesteDeAviso t;
+      t.aviso = j.destino;
+      t.resposta = j.resposta;
+      return t;
+    };
+    rodarBandeja(app, areaDoWindows(), ligacoes, *pronto, ferramentas);
   };
   s.prepararFim = [](App& app, std::function<void()> pendente) {
     definirFim(

@@ -14,12 +14,16 @@ Julgamento julgar(const ResultadoBusca& r, const std::string& url) {
   const int status = r.valor().status;
   if (status < 300) {
     logf("ok %d %s — resposta do sistema: %s", status, url, r.valor().texto);
-    return {Desfecho::Entregue, {}, {EtapaAviso::Entregue, FalhaAviso::Nenhuma, status}};
+    return {Desfecho::Entregue,
+            {},
+            {EtapaAviso::Entregue, FalhaAviso::Nenhuma, status},
+            r.valor().texto};
   }
   // An unfollowed redirect or a client error will not change by asking again.
   return {status < 500 ? Desfecho::Falhou : Desfecho::Repetir,
           formatar("HTTP %d em %s", status, url),
-          {EtapaAviso::Falhou, FalhaAviso::StatusHttp, status}};
+          {EtapaAviso::Falhou, FalhaAviso::StatusHttp, status},
+          r.valor().texto};
 }
 
 std::string juntarEspacos(std::string_view s) {
@@ -41,21 +45,39 @@ ResultadoBusca buscar(ClienteHttp& http, const std::string& url) {
   return RespostaLimpa{r.valor().status, juntarEspacos(r.valor().inicio)};
 }
 
-Status notificarCom(const std::string& numero, const Config& cfg, ClienteHttp& http,
-                    const Espera& esperar) {
+Julgamento enviarAvisoCom(const std::string& numero, const Config& cfg, ClienteHttp& http,
+                          const Espera& esperar) {
   const std::string url = cfg.urlChamada(numero);
   for (size_t tentativa = 0;; ++tentativa) {
     Julgamento j = julgar(buscar(http, url), url);
-    if (j.desfecho == Desfecho::Entregue) return sucesso();
-    if (j.desfecho == Desfecho::Falhou || tentativa >= kAtrasosRepeticao.size())
-      return Erro(std::move(j.erro));
-    esperar(kAtrasosRepeticao[tentativa]);
+    if (j.desfecho == Desfecho::Repetir && tentativa < kAtrasosRepeticao.size()) {
+      esperar(kAtrasosRepeticao[tentativa]);
+      continue;
+    }
+    if (j.desfecho == Desfecho::Repetir) j.desfecho = Desfecho::Falhou;
+    return j;
   }
 }
 
+Status notificarCom(const std::string& numero, const Config& cfg, ClienteHttp& http,
+                    const Espera& esperar) {
+  Julgamento j = enviarAvisoCom(numero, cfg, http, esperar);
+  if (j.desfecho == Desfecho::Entregue) return sucesso();
+  return Erro(std::move(j.erro));
+}
+
+namespace {
+
+void dormir(std::chrono::milliseconds d) { std::this_thread::sleep_for(d); }
+
+}  // namespace
+
+Julgamento enviarAviso(const std::string& numero, const Config& cfg) {
+  return enviarAvisoCom(numero, cfg, clientePrograma(), dormir);
+}
+
 Status notificar(const std::string& numero, const Config& cfg) {
-  return notificarCom(numero, cfg, clientePrograma(),
-                      [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); });
+  return notificarCom(numero, cfg, clientePrograma(), dormir);
 }
 
 }  // namespace tocaviso

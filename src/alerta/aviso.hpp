@@ -35,6 +35,7 @@ struct Julgamento {
   Desfecho desfecho;
   std::string erro;      // the log's text, when the attempt did not deliver
   DestinoAviso destino;  // what the user is told when this attempt is the last
+  std::string resposta;  // the start of the system's answer, when one came
 };
 // A success logs itself here, so the command-line test and the dispatcher say the same.
 Julgamento julgar(const ResultadoBusca& r, const std::string& url);
@@ -47,6 +48,11 @@ Julgamento julgar(const ResultadoBusca& r, const std::string& url);
 using Espera = std::function<void(std::chrono::milliseconds)>;
 [[nodiscard]] Status notificarCom(const std::string& numero, const Config& cfg, ClienteHttp& http,
                                   const Espera& esperar);
+// The alert with its retries as notificar sends it, and what its last attempt came to: what the
+// user is told of a test alert sent from the screen.
+Julgamento enviarAviso(const std::string& numero, const Config& cfg);
+Julgamento enviarAvisoCom(const std::string& numero, const Config& cfg, ClienteHttp& http,
+                          const Espera& esperar);
 
 // Splits at runs of white space and joins with single blanks, without blanks at either end.
 std::string juntarEspacos(std::string_view s);

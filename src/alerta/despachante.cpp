@@ -190,44 +190,65 @@ Despachante::~Despachante() {
   }
 }
 
-void Despachante::chamada(const tocaviso::Chamada& c) {
-  Config cfg = app_.configAtual();
-  std::string numero = normalizar(c.numero, cfg.ddd);
-  // A call without a usable number sends nothing, but the phone did ring: it is recorded, and its
-  // repeats are dropped like any other (by the device's text).
-  const std::string chave = numero.empty() ? "?" + c.numero : numero;
-  bool repetida = false;
-  {
-    std::lock_guard trava(mu_);
-    const Relogio::Instante agora = relogio_.agora();
-    // A number older than the window is no repeat any more: forgetting it changes nothing, and
-    // keeps the table as small as the calls of the last window.
-    if (agora - ultimaLimpeza_ >= kJanelaRepeticao) {
-      std::erase_if(ultimo_, [&](const auto& p) { return agora - p.second >= kJanelaRepeticao; });
-      ultimaLimpeza_ = agora;
-    }
-    // Text without a number right after a call is that same ring reported again (a device
-    // repeating its frame, a second line of it), not a phone ringing once more.
-    if (numero.empty() && ultimaLigacao_ && agora - *ultimaLigacao_ < kJanelaRepeticao)
-      repetida = true;
-    if (!numero.empty()) ultimaLigacao_ = agora;
-    auto it = ultimo_.find(chave);
-    if (it != ultimo_.end()) {
-      repetida = repetida || agora - it->second < kJanelaRepeticao;
-      // Every sighting refreshes the time, so a number that keeps arriving is alerted only once.
-      it->second = agora;
-    } else {
-      ultimo_.emplace(chave, agora);
-    }
+bool Despachante::repetida(const std::string& chave, bool textoSemNumero, bool comNumero) {
+  std::lock_guard trava(mu_);
+  const Relogio::Instante agora = relogio_.agora();
+  // A number older than the window is no repeat any more: forgetting it changes nothing, and
+  // keeps the table as small as the calls of the last window.
+  if (agora - ultimaLimpeza_ >= kJanelaRepeticao) {
+    std::erase_if(ultimo_, [&](const auto& p) { return agora - p.second >= kJanelaRepeticao; });
+    ultimaLimpeza_ = agora;
   }
-  if (numero.empty()) {
-    logf("ignorado: %q não parece um telefone", c.numero);
-    if (!repetida) app_.anotarSemNumero(c.numero);
+  // Text without a number right after a call is that same ring reported again (a device
+  // repeating its frame, a second line of it), not a phone ringing once more.
+  bool repete = textoSemNumero && ultimaLigacao_ && agora - *ultimaLigacao_ < kJanelaRepeticao;
+  if (comNumero) ultimaLigacao_ = agora;
+  auto it = ultimo_.find(chave);
+  if (it != ultimo_.end()) {
+    repete = repete || agora - it->second < kJanelaRepeticao;
+    // Every sighting refreshes the time, so a number that keeps arriving is alerted only once.
+    it->second = agora;
+  } else {
+    ultimo_.emplace(chave, agora);
+  }
+  return repete;
+}
+
+namespace {
+
+// The log's name for a caller the device did not name.
+const char* quemSemNumero(MotivoSemNumero m) {
+  return m == MotivoSemNumero::Privado ? "número privado" : "número não identificado";
+}
+
+}  // namespace
+
+void Despachante::chamada(const tocaviso::Chamada& c) {
+  const std::string linha = c.linha.empty() ? std::string() : " linha " + c.linha;
+  if (c.semNumero != MotivoSemNumero::Nenhum) {
+    // The device said the call had no number: a call, not stray text. Only the same frame again
+    // (same line, same reason, same time) is a repeat; another ring on the line is not.
+    const std::string chave = "#" + c.origem + "|" + c.linha + "|" +
+                              std::to_string(static_cast<int>(c.semNumero)) + "|" + c.hora;
+    if (repetida(chave, false, false)) return;
+    logf("LIGAÇÃO de %s (%s%s) — sem aviso: a bina não mandou o número", quemSemNumero(c.semNumero),
+         c.origem, linha);
+    (void)app_.registrarLigacao({}, {}, c.semNumero);
     return;
   }
-  if (repetida) return;
+  Config cfg = app_.configAtual();
+  std::string numero = normalizar(c.numero, cfg.ddd);
+  // Text without a usable number sends nothing, but the phone may have rung: it is listed, and its
+  // repeats are dropped like any other (by the device's text).
+  const bool semNumero = numero.empty();
+  const bool repete = repetida(semNumero ? "?" + c.numero : numero, semNumero, !semNumero);
+  if (semNumero) {
+    logf("ignorado: %q não parece um telefone", c.numero);
+    if (!repete) app_.anotarSemNumero(c.numero);
+    return;
+  }
+  if (repete) return;
 
-  const std::string linha = c.linha.empty() ? std::string() : " linha " + c.linha;
   logf("LIGAÇÃO de %s (%s%s)", numero, c.origem, linha);
   const std::uint64_t id = app_.registrarLigacao(numero, c.numero);
   Estado::enfileirar(estado_, {id, numero, cfg.urlChamada(numero), 0});

@@ -74,6 +74,10 @@ class Despachante {
   size_t numerosLembrados();
 
  private:
+  // Whether the call under `chave` is a repeat, with the table updated. `textoSemNumero`: text that
+  // is no phone number, a repeat too right after a call; `comNumero`: a call with a number.
+  bool repetida(const std::string& chave, bool textoSemNumero, bool comNumero);
+
   struct Estado;  // shared with the workers, which may outlive the dispatcher by one attempt
   App& app_;
   Relogio& relogio_;

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
+#include <string>
 
 namespace tocaviso {
 
@@ -22,6 +24,15 @@ constexpr int64_t diaCivil(const std::tm& t) {
 // Seconds from 1970-01-01 00:00 to `t`, both read as the same local clock.
 constexpr int64_t segundosLocais(const std::tm& t) {
   return diaCivil(t) * 86400 + t.tm_hour * 3600 + t.tm_min * 60 + t.tm_sec;
+}
+
+// Local time as "2026-12-30 14:05:09": readable, sorts as it reads, and free of any time zone's
+// rules (the call list's file, the support report).
+inline std::string textoDaHora(const std::tm& t) {
+  char b[40];
+  std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1,
+                t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+  return b;
 }
 
 }  // namespace tocaviso

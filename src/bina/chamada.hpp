@@ -33,6 +33,10 @@ struct Chamada {
   // The recogniser that found it: a model's name (nomeDoModelo) or "fsk", for the log.
   std::string origem;
   MotivoSemNumero semNumero = MotivoSemNumero::Nenhum;
+  // For a call without a number, the date and time its frame carries as the device wrote them
+  // ("03151412": month, day, hour, minute); empty when the frame has none. Two such calls on one
+  // line are told apart only by it.
+  std::string hora;
 
   bool operator==(const Chamada&) const = default;
 };

@@ -35,6 +35,12 @@ bool textoPuro(std::string_view v) {
   });
 }
 
+// A caller without a number; the date goes with it only when the message said why.
+NumeroFsk semNumero(MotivoSemNumero motivo, std::string_view dataHora) {
+  if (motivo == MotivoSemNumero::Nenhum) return {};
+  return {{}, motivo, std::string(dataHora)};
+}
+
 }  // namespace
 
 ResultadoFsk acharFSK(std::string_view b, std::size_t desde) {
@@ -78,7 +84,9 @@ NumeroFsk numeroFSK(std::string_view m, bool comChecksum) {
     std::string_view numero = dados.substr(kBytesDataHora);
     if (soAlgarismosAscii(numero)) return {std::string(numero)};
     // A withheld or unavailable caller comes as a letter in the number's place.
-    return {{}, motivoDaMarca(numero)};
+    const MotivoSemNumero marca = motivoDaMarca(numero);
+    if (marca == MotivoSemNumero::Nenhum) return {};
+    return {{}, marca, std::string(dados.substr(0, kBytesDataHora))};
   }
   if (byteEm(m, 0) == kTipoMensagemMultipla) {
     MotivoSemNumero ausencia = MotivoSemNumero::Nenhum;
@@ -88,23 +96,23 @@ NumeroFsk numeroFSK(std::string_view m, bool comChecksum) {
     while (j + 2 <= d) {
       std::uint8_t t = byteEm(dados, j);
       std::size_t proximo = j + 2 + byteEm(dados, j + 1);
-      if (proximo > d) return {{}, ausencia};
+      if (proximo > d) return semNumero(ausencia, dataHora);
       std::string_view valor = dados.substr(j + 2, proximo - j - 2);
       if (t == kParametroNumero) {
         if (soAlgarismosAscii(valor)) return {std::string(valor)};
         const MotivoSemNumero marca = motivoDaMarca(valor);
-        return {{}, marca != MotivoSemNumero::Nenhum ? marca : ausencia};
+        return semNumero(marca != MotivoSemNumero::Nenhum ? marca : ausencia, dataHora);
       }
       if (t == kParametroAusencia) ausencia = motivoDaMarca(valor);
       if (t == kParametroDataHora) dataHora = valor;
       j = proximo;
     }
-    if (ausencia != MotivoSemNumero::Nenhum) return {{}, ausencia};
+    if (ausencia != MotivoSemNumero::Nenhum) return semNumero(ausencia, dataHora);
     // A call set-up message read whole, dated, that neither names the caller nor says why not: the
     // phone rang all the same. The date keeps a checksum that held by chance in noise from
     // passing for one.
     if (j == d && dataHora.size() == kBytesDataHora && soAlgarismosAscii(dataHora))
-      return {{}, MotivoSemNumero::NaoEnviado};
+      return semNumero(MotivoSemNumero::NaoEnviado, dataHora);
   }
   return {};
 }

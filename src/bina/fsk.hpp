@@ -17,6 +17,8 @@ struct NumeroFsk {
   // the absence-reason parameter, or NaoEnviado for a call set-up message with its date and time
   // and neither. Nenhum when the message says nothing that makes it a call.
   MotivoSemNumero semNumero = MotivoSemNumero::Nenhum;
+  // With an empty number, the message's date and time ("03151412"), when it has them.
+  std::string dataHora;
 
   bool ehChamada() const { return !numero.empty() || semNumero != MotivoSemNumero::Nenhum; }
   bool operator==(const NumeroFsk&) const = default;

@@ -336,8 +336,9 @@ void anotar(std::vector<Chamada>& chamadas, Numero&& numero, std::string_view or
 // The call of a caller-ID message, when it makes one: a number, or a message that says why it
 // has none.
 void anotarMensagem(std::vector<Chamada>& chamadas, NumeroFsk&& chamador, std::string_view origem) {
-  if (chamador.ehChamada())
-    anotar(chamadas, std::move(chamador.numero), origem, {}, chamador.semNumero);
+  if (!chamador.ehChamada()) return;
+  anotar(chamadas, std::move(chamador.numero), origem, {}, chamador.semNumero);
+  chamadas.back().hora = std::move(chamador.dataHora);
 }
 
 // A mark into the pending bytes after the first `n` of them are dropped.

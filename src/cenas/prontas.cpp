@@ -121,7 +121,7 @@ Cena cenaPronto(const std::string& versao, const std::string& bina, const std::s
 
 Cena cenaSobre(const std::string& versao, const std::string& endereco, const std::string& situacao,
                const std::string& ultimaLigacao, bool binaAtiva, const std::string& marcaUltima,
-               bool verLigacoes, FalhaDoAviso falha) {
+               bool verLigacoes, FalhaDoAviso falha, bool semIdentificacao, bool testar) {
   Cena c = base(TipoSobre, versao);
   c.titulo = falha.ultimoFalhou ? "O último aviso não chegou ao sistema" : "Tocaviso está ligado";
   c.texto =
@@ -133,6 +133,7 @@ Cena cenaSobre(const std::string& versao, const std::string& endereco, const std
   Item sistema{falha.ultimoFalhou ? "aviso" : "check", "Avisa o sistema " + endereco};
   sistema.atencao = falha.ultimoFalhou;
   c.itens.push_back(std::move(sistema));
+  if (testar) c.itens.back().link = Botao{kLinkTestar, "Enviar um aviso de teste"};
   if (!ultimaLigacao.empty()) {
     Item ultima{marcaUltima, "Última ligação: " + ultimaLigacao};
     ultima.atencao = falha.reenviar;
@@ -140,10 +141,48 @@ Cena cenaSobre(const std::string& versao, const std::string& endereco, const std
     if (verLigacoes) ultima.link = Botao{kLinkLigacoes, "Ver as últimas ligações"};
     c.itens.push_back(std::move(ultima));
   }
-  c.itens.push_back(
-      {"mao",
-       "Fica perto do relógio, abre sozinho com o computador e volta sozinho se for fechado."});
+  // What the shop must act on takes the place of the reminder of where the program lives: the
+  // scene stays as tall as it was.
+  if (semIdentificacao)
+    c.itens.push_back({"aviso", kSemIdentificacao});
+  else
+    c.itens.push_back(
+        {"mao",
+         "Fica perto do relógio, abre sozinho com o computador e volta sozinho se for fechado."});
   c.botoes = {{kBotaoOk, "Fechar"}, {kBotaoTrocar, "Trocar o endereço"}};
+  return c;
+}
+
+Cena cenaTeste(const std::string& versao, FaseTeste fase, const std::string& sistema,
+               const std::string& numero, const std::string& detalhe) {
+  Cena c;
+  switch (fase) {
+    case FaseTeste::Enviando:
+      c = base(TipoPadrao, versao);
+      c.titulo = "Enviando um aviso de teste…";
+      c.texto = "Estou mandando o número de teste " + numero + " para o sistema " + sistema +
+                ". Pode levar alguns segundos.";
+      c.etapa = kEtapasPulsando;
+      c.etapas = {"Tocaviso", "Internet", "Seu sistema"};
+      break;
+    case FaseTeste::Entregue:
+      c = base(TipoSucesso, versao);
+      c.titulo = "O aviso de teste chegou ao sistema";
+      c.texto = "O sistema " + sistema + " recebeu o número de teste " + numero +
+                ". Se ele estiver aberto no navegador, a ligação de teste aparece lá.";
+      c.itens = {{"check", detalhe.empty() ? std::string("O sistema respondeu sem texto.")
+                                           : "Resposta do sistema: " + detalhe}};
+      break;
+    case FaseTeste::Falhou:
+      c = base(TipoAlerta, versao);
+      c.titulo = "O aviso de teste não chegou ao sistema";
+      c.texto = "Mandei o número de teste " + numero + " para o sistema " + sistema + ".";
+      c.itens = {{"aviso", detalhe}};
+      break;
+  }
+  c.ajuda = true;
+  c.botoes = {{kBotaoOk, "Fechar"}};
+  if (fase != FaseTeste::Enviando) c.botoes.push_back({kBotaoDeNovo, "Enviar de novo"});
   return c;
 }
 

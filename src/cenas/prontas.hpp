@@ -20,6 +20,8 @@ inline constexpr char kLinkLigacoes[] = "ligacoes";
 inline constexpr char kLinkReenviar[] = "reenviar";
 inline constexpr char kLinkMaisRecentes[] = "recentes";
 inline constexpr char kLinkMaisAntigas[] = "antigas";
+inline constexpr char kLinkTestar[] = "testar";
+inline constexpr char kBotaoDeNovo[] = "denovo";
 
 // `dominio` is what follows the tenant in the address, dot included ("." + kDominioServico).
 Cena cenaConfigurar(const std::string& versao, const std::string& dominio);
@@ -36,10 +38,24 @@ struct FalhaDoAviso {
 
 // `endereco` is the customer's full host name; `ultimaLigacao` is empty when no call came yet, and
 // `marcaUltima` is its item icon. With `verLigacoes`, the last call's line leads to the call list.
+// `semIdentificacao`: the device keeps getting calls without a number (its line takes the place of
+// the reminder of where the program lives). With
+// `testar`, the system's line offers a test alert.
 Cena cenaSobre(const std::string& versao, const std::string& endereco, const std::string& situacao,
                const std::string& ultimaLigacao, bool binaAtiva,
                const std::string& marcaUltima = "check", bool verLigacoes = false,
-               FalhaDoAviso falha = {});
+               FalhaDoAviso falha = {}, bool semIdentificacao = false, bool testar = false);
+// What the shop is told when calls keep coming without the caller's number.
+inline constexpr char kSemIdentificacao[] =
+    "A bina está recebendo ligações sem o número de quem liga. Peça à operadora para conferir o "
+    "serviço de identificação de chamadas desta linha.";
+
+// The test alert: being sent, delivered (`detalhe` the start of the system's answer) or not
+// (`detalhe` why, in a failed call's words), to the system `sistema` with the number `numero` as
+// shown. Delivered or not, it can be sent again.
+enum class FaseTeste { Enviando, Entregue, Falhou };
+Cena cenaTeste(const std::string& versao, FaseTeste fase, const std::string& sistema,
+               const std::string& numero, const std::string& detalhe = {});
 // The call list, one page of it: the rows newest first, whether older and newer pages exist, a
 // confirmation to show for a moment (empty: none) and the row that has the keyboard's focus;
 // room for `reservadas` rows (a page's size), and how many calls came since the page was opened,

@@ -30,7 +30,8 @@ bool Parada::esperarConfirmacao(std::chrono::milliseconds prazo) {
   return cv_.wait_for(t, prazo, [this] { return confirmada_; });
 }
 
-App::App(Config cfg, GravadorConfig gravar) : cfg_(std::move(cfg)), gravar_(std::move(gravar)) {}
+App::App(Config cfg, GravadorConfig gravar)
+    : cfg_(std::move(cfg)), situacaoDesde_(sistema::horaLocal()), gravar_(std::move(gravar)) {}
 
 Config App::configAtual() const {
   std::lock_guard<std::mutex> t(mu_);
@@ -50,12 +51,16 @@ Status App::trocarConfig(const std::function<void(Config&)>& mudanca) {
 
 EstadoApp App::estado() const {
   std::lock_guard<std::mutex> t(mu_);
-  return {cfg_, situacao_, ultima_, avisoFalho_, numeroDoFalho_};
+  return {cfg_,        situacao_,      situacaoDesde_,    ultima_,
+          avisoFalho_, numeroDoFalho_, semIdentificacao_, teste_};
 }
 
 void App::definirSituacao(SituacaoBina situacao) {
+  const std::tm agora = sistema::horaLocal();
   {
     std::lock_guard<std::mutex> t(mu_);
+    if (situacao.fase != situacao_.fase || situacao.porta != situacao_.porta)
+      situacaoDesde_ = agora;
     situacao_ = std::move(situacao);
   }
   avisarMudanca(MudancaDoEstado::Bandeja);
@@ -70,13 +75,16 @@ void App::avisarMudanca(MudancaDoEstado m) {
   if (avisar) avisar(m);
 }
 
-std::uint64_t App::registrarLigacao(const std::string& numero, const std::string& recebido) {
+std::uint64_t App::registrarLigacao(const std::string& numero, const std::string& recebido,
+                                    MotivoSemNumero semNumero) {
   Ligacao l;
   l.numero = numero;
   l.recebido = recebido.empty() ? numero : recebido;
+  l.semNumero = semNumero;
   l.hora = sistema::horaLocal();
   l.aviso.etapa = numero.empty() ? EtapaAviso::NaoEnviado : EtapaAviso::Enviando;
   historico::Historico* lista;
+  bool daBandeja;
   {
     std::lock_guard<std::mutex> t(mu_);
     l.id = ++ligacoes_;
@@ -84,9 +92,18 @@ std::uint64_t App::registrarLigacao(const std::string& numero, const std::string
     l.modelo = situacao_.modelo;
     ultima_ = l;
     lista = lista_;
+    // One call with a number shows the service works; only calls that say they had none count.
+    const bool antes = semIdentificacao_;
+    if (!numero.empty()) {
+      semNumeroSeguidas_ = 0;
+      semIdentificacao_ = false;
+    } else if (semNumero != MotivoSemNumero::Nenhum && ++semNumeroSeguidas_ >= kSemNumeroSeguidas) {
+      semIdentificacao_ = true;
+    }
+    daBandeja = semIdentificacao_ != antes;
   }
   if (lista) lista->registrar(l);
-  avisarMudanca(MudancaDoEstado::Ligacao);
+  avisarMudanca(daBandeja ? MudancaDoEstado::Bandeja : MudancaDoEstado::Ligacao);
   return l.id;
 }
 
@@ -154,6 +171,28 @@ std::optional<std::string> App::reenviar(std::uint64_t id) {
   if (!l || l->numero.empty() || l->aviso.etapa != EtapaAviso::Falhou) return std::nullopt;
   definirAviso(id, DestinoAviso{EtapaAviso::Enviando, FalhaAviso::Nenhuma, 0});
   return l->numero;
+}
+
+std::uint64_t App::iniciarTeste(const std::string& numero) {
+  TesteDeAviso teste;
+  {
+    std::lock_guard<std::mutex> t(mu_);
+    teste.vez = (teste_ ? teste_->vez : 0) + 1;
+    teste.numero = numero;
+    teste.aviso.etapa = EtapaAviso::Enviando;
+    teste_ = teste;
+  }
+  avisarMudanca(MudancaDoEstado::Ligacao);
+  return teste.vez;
+}
+
+void App::definirTeste(const TesteDeAviso& teste) {
+  {
+    std::lock_guard<std::mutex> t(mu_);
+    if (!teste_ || teste_->vez != teste.vez) return;
+    teste_ = teste;
+  }
+  avisarMudanca(MudancaDoEstado::Ligacao);
 }
 
 void App::definirLista(historico::Historico* lista) {

@@ -42,12 +42,20 @@ class Parada {
 struct EstadoApp {
   Config cfg;
   SituacaoBina situacao;
+  std::tm situacaoDesde{};  // local time the device's phase or port last changed (or the start)
   std::optional<Ligacao> ultima;  // none until a call came
   // The outcome of the last alert that ended, when it failed: it stands until an alert is
   // delivered, whichever call that is.
   std::optional<DestinoAviso> avisoFalho;
   std::string numeroDoFalho;  // the normalised number of the call whose alert that was
+  // kSemNumeroSeguidas calls in a row came without a number: the line's caller-ID service is
+  // likely off. Holds until a call with a number comes.
+  bool semIdentificacao = false;
+  std::optional<TesteDeAviso> teste;  // the last test alert asked for, none before the first
 };
+
+// After this many calls in a row without a number the shop is told its line's caller ID is off.
+inline constexpr int kSemNumeroSeguidas = 5;
 
 // What a change touched, for the screen to know whether it has anything to show for it.
 enum class MudancaDoEstado {
@@ -72,7 +80,10 @@ class App {
   // under that id; the calls the list read from its file have ids of their own (kPrimeiroIdLido
   // on). Records a call as the last one, with the time, the port and the model in use; its alert is
   // being sent when it has a number.
-  std::uint64_t registrarLigacao(const std::string& numero, const std::string& recebido = {});
+  // A call the device gave without any number (`semNumero` says why) is recorded the same way,
+  // with no alert.
+  std::uint64_t registrarLigacao(const std::string& numero, const std::string& recebido = {},
+                                 MotivoSemNumero semNumero = MotivoSemNumero::Nenhum);
   // A call the device gave without a usable number: no alert and not the last call (that one
   // says whom the shop's system was told about), but the call list shows that the phone rang.
   void anotarSemNumero(const std::string& recebido);
@@ -82,6 +93,10 @@ class App {
   // A resend of call `id`: when its alert failed and it has a number, it is being sent again from
   // now on, and this is its number; nothing otherwise.
   std::optional<std::string> reenviar(std::uint64_t id);
+  // A test alert: `iniciarTeste` says one is being sent to `numero` and returns which it is;
+  // `definirTeste` gives its outcome (one for an older test than the last asked for is dropped).
+  std::uint64_t iniciarTeste(const std::string& numero);
+  void definirTeste(const TesteDeAviso& teste);
   // The list that keeps the calls across runs. Set once at the start, before the monitor runs;
   // without one only the last call is kept.
   void definirLista(historico::Historico* lista);
@@ -103,10 +118,14 @@ class App {
   mutable std::mutex mu_;
   Config cfg_;
   SituacaoBina situacao_;
+  std::tm situacaoDesde_;
   std::optional<Ligacao> ultima_;
   std::optional<DestinoAviso> avisoFalho_;
   std::string numeroDoFalho_;
   std::uint64_t ligacoes_ = 0;
+  int semNumeroSeguidas_ = 0;
+  bool semIdentificacao_ = false;
+  std::optional<TesteDeAviso> teste_;
   std::vector<Candidata> portas_;
   std::string escutando_;
   SinalReinicio reiniciar_;

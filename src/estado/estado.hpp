@@ -7,6 +7,7 @@
 #include <ctime>
 #include <string>
 
+#include "bina/chamada.hpp"
 #include "bina/modelo.hpp"
 
 namespace tocaviso {
@@ -67,6 +68,17 @@ struct DestinoAviso {
   bool operator==(const DestinoAviso&) const = default;
 };
 
+// The test alert the user sent from the screen, to see the way to the web system work. It is no
+// call: it enters neither the call list nor the last call, and no repeat check applies to it.
+struct TesteDeAviso {
+  std::uint64_t vez = 0;  // which request: one per test asked for
+  std::string numero;     // the test number sent, normalised
+  DestinoAviso aviso;     // Enviando until the last attempt ended
+  std::string resposta;   // the start of the system's answer, when one came
+
+  bool operator==(const TesteDeAviso&) const = default;
+};
+
 // The ids of the calls the call list read from its file, apart from those the App gives this run's
 // calls (1 on, one a call): a call keeps one id from the device to the screen.
 inline constexpr std::uint64_t kPrimeiroIdLido = std::uint64_t{1} << 62;
@@ -76,8 +88,11 @@ struct Ligacao {
   std::uint64_t id = 0;  // the App's for this run's calls, kPrimeiroIdLido on for calls read
   std::string numero;    // normalised; empty when the device's number is no phone number
   std::string recebido;  // the number as the device gave it
-  std::tm hora{};        // local time of arrival
-  std::string porta;     // the port and model it came from
+  // Why the device gave no number at all (a withheld or unavailable caller): the phone rang, and
+  // no alert can be sent. Nenhum for every call with a number, or with text that is none.
+  MotivoSemNumero semNumero = MotivoSemNumero::Nenhum;
+  std::tm hora{};     // local time of arrival
+  std::string porta;  // the port and model it came from
   Modelo modelo = Modelo::Auto;
   DestinoAviso aviso;
 };

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "base/data.hpp"
 #include "base/formatar.hpp"
 
 namespace tocaviso::historico {
@@ -31,6 +32,12 @@ constexpr std::array<std::pair<FalhaAviso, const char*>, 7> kFalhas{{
     {FalhaAviso::Outra, "outra"},
 }};
 
+constexpr std::array<std::pair<MotivoSemNumero, const char*>, 3> kSemNumero{{
+    {MotivoSemNumero::Privado, "privado"},
+    {MotivoSemNumero::Indisponivel, "indisponivel"},
+    {MotivoSemNumero::NaoEnviado, "nao_enviado"},
+}};
+
 template <class E, size_t N>
 const char* nomeDe(const std::array<std::pair<E, const char*>, N>& tabela, E valor) {
   for (const auto& [v, nome] : tabela)
@@ -44,14 +51,6 @@ bool valorDe(const std::array<std::pair<E, const char*>, N>& tabela, const std::
   for (const auto& [v, n] : tabela)
     if (nome == n) return valor = v, true;
   return false;
-}
-
-// Local time as "2026-12-30 14:05:09": readable, and free of any time zone's rules.
-std::string textoDaHora(const std::tm& t) {
-  char b[40];
-  std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1,
-                t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
-  return b;
 }
 
 bool lerHora(const std::string& s, std::tm& t) {
@@ -95,6 +94,8 @@ Resultado<Ligacao> lerLigacao(const Json& j) {
   texto("modelo", modelo, true);
   texto("aviso", etapa, false);
   texto("falha", falha, false);
+  std::string semNumero;
+  texto("sem_numero", semNumero, false);
   if (!falta.empty()) return Erro(falta);
   if (!lerHora(hora, l.hora)) return Erro(formatar("hora inválida: %q", hora));
   const std::optional<Modelo> m = modeloDoNome(modelo);
@@ -104,6 +105,11 @@ Resultado<Ligacao> lerLigacao(const Json& j) {
     if (!it->is_number_integer() || it->get<int64_t>() < 100 || it->get<int64_t>() > 999)
       return Erro("o campo \"http\" deveria ser um status HTTP");
     l.aviso.statusHttp = it->get<int>();
+  }
+  if (!semNumero.empty()) {
+    if (!l.numero.empty()) return Erro(formatar("a ligação de %s tem número", l.numero));
+    if (!valorDe(kSemNumero, semNumero, l.semNumero))
+      return Erro(formatar("motivo de ligação sem número desconhecido: %q", semNumero));
   }
   if (l.numero.empty()) {
     if (!etapa.empty()) return Erro("uma ligação sem número não tem aviso");
@@ -131,6 +137,7 @@ std::string codificar(const std::vector<Ligacao>& ligacoes) {
     j["hora"] = textoDaHora(l.hora);
     j["numero"] = l.numero;
     if (l.numero.empty() && !l.recebido.empty()) j["recebido"] = l.recebido;
+    if (l.semNumero != MotivoSemNumero::Nenhum) j["sem_numero"] = nomeDe(kSemNumero, l.semNumero);
     j["porta"] = l.porta;
     j["modelo"] = std::string(nomeDoModelo(l.modelo));
     if (!l.numero.empty()) {

@@ -75,7 +75,8 @@ std::vector<std::pair<std::string, std::string>> textosDesinstalar(const std::st
       {"DisplayIcon", exe + ",0"},
       {"InstallLocation", pastaDoExecutavel(exe)},
       {"UninstallString", textoRemover(exe)},
-      {"QuietUninstallString", textoRemover(exe)},
+      // A script removes without a scene, and reads the result in the exit status.
+      {"QuietUninstallString", textoRemover(exe) + " --silencioso"},
   };
 }
 

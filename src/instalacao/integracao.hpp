@@ -11,7 +11,7 @@
 //     "DisplayIcon"           REG_SZ     <exe>,0
 //     "InstallLocation"       REG_SZ     the folder of <exe>, no trailing separator
 //     "UninstallString"       REG_SZ     "<exe>" --remover
-//     "QuietUninstallString"  REG_SZ     the same
+//     "QuietUninstallString"  REG_SZ     "<exe>" --remover --silencioso
 //     "InstallDate"           REG_SZ     YYYYMMDD of the first registration, never rewritten
 //     "EstimatedSize"         REG_DWORD  size of <exe> in KiB, rounded down (when it can be read)
 //     "NoModify", "NoRepair"  REG_DWORD  1

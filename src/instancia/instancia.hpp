@@ -6,6 +6,7 @@
 // "Local\TocavisoMostrar". Only the Windows build has the objects; the decisions are here.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -73,6 +74,14 @@ void definirFim(std::function<void()> antesDeSoltar, std::function<void()> depoi
 // meets the mutex without the lock, which would be someone else's), then the process ends. Only
 // the first call does it; any other waits there for the end.
 [[noreturn]] void encerrarProcesso();
+
+// A scripted installation's end: this process lets go of the single-instance guard (mutex, then
+// lock) while it goes on, so that the copy it started can take over, and waits up to `prazo` for
+// that copy to say it listens to a port or searches for the device (anunciarEscuta). Whether it
+// did.
+bool esperarOutraCopiaEscutar(std::chrono::milliseconds prazo);
+// In the running copy, once its monitor runs: what esperarOutraCopiaEscutar waits for.
+void anunciarEscuta();
 
 // Asks the running copy, if any, to quit. Does not wait.
 void avisarParaSair();

@@ -23,6 +23,8 @@ namespace {
 constexpr wchar_t kNomeMutex[] = L"Local\\Tocaviso";
 constexpr wchar_t kNomeEvento[] = L"Local\\TocavisoSair";
 constexpr wchar_t kNomeMostrar[] = L"Local\\TocavisoMostrar";
+// Set by the running copy once its monitor runs, for a scripted installation that waits for it.
+constexpr wchar_t kNomeEscutando[] = L"Local\\TocavisoEscutando";
 // How long a start waits for the running copy to take its request to show itself.
 constexpr int kEsperaMostrarMs = 2000;
 
@@ -212,6 +214,28 @@ void encerrarProcesso() {
   guarda().trava.fechar();
   if (depois) depois();
   ExitProcess(0);
+}
+
+bool esperarOutraCopiaEscutar(std::chrono::milliseconds prazo) {
+  // The event first: a copy that listens before this looks has set it already, and it stays set
+  // (manual reset) while that copy holds it.
+  Handle evento(CreateEventW(nullptr, TRUE, FALSE, kNomeEscutando));
+  guarda().mutex.fechar();
+  guarda().trava.fechar();
+  if (!evento) {
+    logf("aviso: o sinal de escuta (Local\\TocavisoEscutando) não pôde ser criado: %s",
+         sistema::mensagemDoSistema(GetLastError()));
+    return false;
+  }
+  return WaitForSingleObject(evento.valor(), static_cast<DWORD>(prazo.count())) == WAIT_OBJECT_0;
+}
+
+void anunciarEscuta() {
+  // Kept for the life of the process: the event is there, set, as long as this copy runs.
+  static const Handle evento(CreateEventW(nullptr, TRUE, FALSE, kNomeEscutando));
+  if (!evento || !SetEvent(evento.valor()))
+    logf("aviso: o sinal de escuta (Local\\TocavisoEscutando) não pôde ser dado: %s",
+         sistema::mensagemDoSistema(GetLastError()));
 }
 
 void avisarParaSair() {

@@ -104,7 +104,8 @@ void remover() {
   } else {
     for (const char* nome :
          {"tocaviso.json", "tocaviso.json.tmp", "tocaviso.log", "tocaviso.log.old", "queda.log",
-          "tocaviso.trava", "ligacoes.json", "ligacoes.json.tmp", "ligacoes.json.invalido"})
+          "tocaviso.trava", "ligacoes.json", "ligacoes.json.tmp", "ligacoes.json.invalido",
+          "relatorio.txt", "relatorio.txt.tmp"})
       arquivos.push_back(sistema::juntar(pastaDados(), nome));
   }
   for (const std::string& a : arquivos) (void)apagarArquivo(a);

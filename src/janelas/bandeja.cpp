@@ -63,7 +63,9 @@ std::vector<ItemMenu> montarMenu(const std::vector<OpcaoPorta>& portas, const Ac
     r.push_back({o.texto, o.marcada, false, std::move(escolher)});
   }
   r.push_back({});
+  r.push_back({"Enviar um aviso de teste", false, false, acoes.enviarTeste});
   r.push_back({"Abrir o registro", false, false, acoes.abrirRegistro});
+  r.push_back({"Copiar um relatório para o suporte", false, false, acoes.copiarRelatorio});
   r.push_back({"Reiniciar o Tocaviso", false, false, acoes.reiniciar});
   r.push_back({});
   r.push_back({"Remover o Tocaviso deste computador", false, false, acoes.remover});

@@ -30,7 +30,9 @@ struct AcoesMenu {
   std::function<void()> mostrarLigacoes;
   std::function<void()> mostrarAjuda;
   std::function<void()> configurar;
+  std::function<void()> enviarTeste;
   std::function<void()> abrirRegistro;
+  std::function<void()> copiarRelatorio;
   std::function<void()> reiniciar;
   std::function<void()> remover;
   std::function<void(const std::string& porta)> escolherPorta;

@@ -14,11 +14,13 @@
 #include <utility>
 
 #include "base/utf.hpp"
+#include "cenas/prontas.hpp"
 #include "configuracao/config.hpp"
 #include "diagnostico/log.hpp"
 #include "instancia/instancia.hpp"
 #include "janelas/cena_janela_windows.hpp"
 #include "janelas/estado_windows.hpp"
+#include "janelas/relatorio.hpp"
 #include "janelas/situacao.hpp"
 #include "janelas/telas.hpp"
 #include "janelas/win.hpp"
@@ -286,7 +288,17 @@ namespace {
 // scene replaces it where closing it loses nothing typed.
 class PedidosDeCena {
  public:
-  enum class Pedido { Situacao, Ligacoes, Ajuda, Configurar, Remover, Pronto };
+  enum class Pedido {
+    Situacao,
+    Ligacoes,
+    Ajuda,
+    Configurar,
+    Remover,
+    Pronto,
+    Teste,
+    Aviso,
+    Relatorio
+  };
 
   // The menu's action; it keeps the requests alive as long as the menu does.
   static std::function<void()> acao(const std::shared_ptr<PedidosDeCena>& pedidos, Pedido pedido,
@@ -328,7 +340,7 @@ class PedidosDeCena {
 }  // namespace
 
 void rodarBandeja(App& app, const AreaDeTrabalho& area, const FonteLigacoes& ligacoes,
-                  std::optional<OrigemDoTenant> pronto) {
+                  std::optional<OrigemDoTenant> pronto, const Ferramentas& ferramentas) {
   const std::string exe = sistema::caminhoExecutavel().value_or("");
   vigiarAvisoDeSair();
 
@@ -336,18 +348,29 @@ void rodarBandeja(App& app, const AreaDeTrabalho& area, const FonteLigacoes& lig
   auto pedidos = std::make_shared<PedidosDeCena>();
   AcoesMenu acoes;
   acoes.mostrarSituacao = PedidosDeCena::acao(
-      pedidos, Pedido::Situacao, [area, &app, ligacoes] { mostrarSituacao(area, app, ligacoes); });
+      pedidos, Pedido::Situacao,
+      [area, &app, ligacoes, ferramentas] { mostrarSituacao(area, app, ligacoes, ferramentas); });
   acoes.mostrarLigacoes = PedidosDeCena::acao(
       pedidos, Pedido::Ligacoes, [area, ligacoes] { mostrarLigacoes(area, ligacoes); });
   acoes.mostrarAjuda = PedidosDeCena::acao(pedidos, Pedido::Ajuda, [area] { mostrarAjuda(area); });
   acoes.configurar = PedidosDeCena::acao(pedidos, Pedido::Configurar,
                                          [area, &app] { (void)configurar(area, app); });
+  if (ferramentas.enviarTeste)
+    acoes.enviarTeste = PedidosDeCena::acao(pedidos, Pedido::Teste, [area, &app, ferramentas] {
+      mostrarAvisoDeTeste(area, app, ferramentas);
+    });
   acoes.abrirRegistro = [area] {
     if (Status s = abrirTexto(caminhoLog()); !s) {
       logf("aviso: não consegui abrir o registro: %v", s.erro());
       avisarFalha(area, "Não consegui abrir o registro", s.erro());
     }
   };
+  // Nothing to wait for and nothing typed: it runs at once, the notice as one of the menu's scenes.
+  acoes.copiarRelatorio = PedidosDeCena::acao(pedidos, Pedido::Relatorio, [area, &app, ligacoes] {
+    log("relatório para o suporte pedido no menu");
+    entregarRelatorio(area, montarRelatorio(dadosDoRelatorio(app, ligacoes)), caminhoRelatorio(),
+                      sistema::gravarSubstituindo);
+  });
   acoes.reiniciar = [exe, area] {
     if (auto r = relancar(exe, {}); !r) {
       logf("aviso: não consegui reiniciar: %v", r.erro());
@@ -377,20 +400,35 @@ void rodarBandeja(App& app, const AreaDeTrabalho& area, const FonteLigacoes& lig
   // tick of the tray's timer: the tooltip, the icon, the balloons (from the changes into trouble
   // only, and one taken down once it is no longer so) and the open scene that follows the state.
   // The tray's own hook holds it by address: it runs only while the tray does.
-  bandeja->definirAoMudar([&app, b = bandeja.get(), baloes = Baloes()]() mutable {
+  // The calls without a number that tell the line's caller ID is off get a notice too, once, shown
+  // as one of the menu's scenes when none is open (after the one that is).
+  auto avisarSemIdentificacao = [pedidos, area] {
+    aCadaIntervalo(kPassoPronto, [pedidos, area] {
+      if (pedidos->ocupado()) return false;
+      PedidosDeCena::acao(pedidos, Pedido::Aviso,
+                          [area] { (void)avisar(area, "", cenas::kSemIdentificacao); })();
+      return true;
+    });
+  };
+  bandeja->definirAoMudar([&app, b = bandeja.get(), baloes = Baloes(), avisarSemIdentificacao,
+                           semIdentificacao = false]() mutable {
     const EstadoApp e = app.estado();
     const std::optional<Balao> balao = baloes.observar(e, std::chrono::steady_clock::now());
     if (balao && balao->acao == Balao::Acao::Mostrar) log("aviso na bandeja: " + balao->texto);
     b->mostrar(textoDaDica(e), atencaoDe(e) != Atencao::Nenhuma, balao);
+    if (e.semIdentificacao && !semIdentificacao) avisarSemIdentificacao();
+    semIdentificacao = e.semIdentificacao;
     seguirCenaAberta();
   });
   bandeja->definirAoPedirSituacao(acoes.mostrarSituacao);
   // Opened again from the Start menu or a shortcut: the other copy asks this one to show itself.
   // Without a tray (no desktop in this session) the scene is tried where the request came, and
   // its failure is logged as any scene's.
-  vigiarPedidoDeMostrar([bandeja, mostrarSituacao = acoes.mostrarSituacao, area, &app, ligacoes] {
-    if (!bandeja->executar(mostrarSituacao)) tocaviso::mostrarSituacao(area, app, ligacoes);
-  });
+  vigiarPedidoDeMostrar(
+      [bandeja, mostrarSituacao = acoes.mostrarSituacao, area, &app, ligacoes, ferramentas] {
+        if (!bandeja->executar(mostrarSituacao))
+          tocaviso::mostrarSituacao(area, app, ligacoes, ferramentas);
+      });
   // After an installation: the result of the device search once it had its chance, shown where
   // the menu's scenes are and as one of them (a scene already open goes first). No thread of its
   // own: under Wine a thread that ended keeps its 1 MiB until another one ends.

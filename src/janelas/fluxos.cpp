@@ -12,6 +12,7 @@
 #include "sistema/sistema.hpp"
 
 #include <algorithm>
+#include <thread>
 #include <utility>
 
 namespace tocaviso {
@@ -104,6 +105,7 @@ struct TextosSituacao {
   bool conectada = false;
   bool ultimoFalhou = false;  // the last alert that ended
   bool ultimaFalhou = false;  // the last call's own alert, which its line can send again
+  bool semIdentificacao = false;
 
   bool operator==(const TextosSituacao&) const = default;
 };
@@ -114,33 +116,37 @@ TextosSituacao textosSituacao(const EstadoApp& e) {
   t.endereco = e.cfg.enderecoDoSistema();
   t.situacao = textoDaSituacao(e.situacao);
   // The device line and the last-call line are each true on their own.
-  if (e.ultima) t.ultima = textoDaLigacao(*e.ultima) + comTraco(textoDoAviso(e.ultima->aviso));
+  if (e.ultima) t.ultima = textoDaLigacao(*e.ultima) + comTraco(textoDoAvisoDa(*e.ultima));
   t.marca = e.ultima ? marcaDoAviso(e.ultima->aviso) : std::string("check");
   t.conectada = e.situacao.fase == Fase::Conectada;
   t.ultimoFalhou = e.avisoFalho.has_value();
   t.ultimaFalhou =
       e.ultima && e.ultima->aviso.etapa == EtapaAviso::Falhou && !e.ultima->numero.empty();
+  t.semIdentificacao = e.semIdentificacao;
   return t;
 }
 
 }  // namespace
 
-Acompanhamento seguirSituacao(const App& app, bool comLista, bool comReenvio) {
-  return [&app, comLista, comReenvio,
+Acompanhamento seguirSituacao(const App& app, bool comLista, bool comReenvio, bool comTeste) {
+  return [&app, comLista, comReenvio, comTeste,
           dada = std::optional<TextosSituacao>()]() mutable -> std::optional<cenas::Cena> {
     TextosSituacao t = textosSituacao(app.estado());
     if (dada == t) return std::nullopt;
     dada = t;
     return cenas::cenaSobre(kVersao, t.endereco, t.situacao, t.ultima, t.conectada, t.marca,
                             comLista,
-                            cenas::FalhaDoAviso{t.ultimoFalhou, comReenvio && t.ultimaFalhou});
+                            cenas::FalhaDoAviso{t.ultimoFalhou, comReenvio && t.ultimaFalhou},
+                            t.semIdentificacao, comTeste);
   };
 }
 
-void mostrarSituacao(const AreaDeTrabalho& area, App& app, const FonteLigacoes& ligacoes) {
+void mostrarSituacao(const AreaDeTrabalho& area, App& app, const FonteLigacoes& ligacoes,
+                     const Ferramentas& ferramentas) {
   for (;;) {
     const Acompanhamento acompanhar = seguirSituacao(app, static_cast<bool>(ligacoes.listar),
-                                                     static_cast<bool>(ligacoes.reenviar));
+                                                     static_cast<bool>(ligacoes.reenviar),
+                                                     static_cast<bool>(ferramentas.enviarTeste));
     Resposta r = mostrar(area, nullptr, *acompanhar(), acompanhar);
     if (r.ok && r.id == cenas::kLinkReenviar) {
       // The same resend as the list's; the scene comes back and follows its outcome.
@@ -149,7 +155,67 @@ void mostrarSituacao(const AreaDeTrabalho& area, App& app, const FonteLigacoes& 
     }
     if (r.ok && r.id == cenas::kBotaoTrocar) (void)configurar(area, app);
     if (r.ok && r.id == cenas::kLinkLigacoes) mostrarLigacoes(area, ligacoes);
+    if (r.ok && r.id == cenas::kLinkTestar) mostrarAvisoDeTeste(area, app, ferramentas);
     return;
+  }
+}
+
+std::string numeroDeTeste(const std::string& ddd) {
+  return (ddd.size() == 2 ? ddd : std::string("11")) + "00000000";
+}
+
+namespace {
+
+// The test alert's scene for its state now.
+cenas::Cena cenaDoTeste(const TesteDeAviso& t, const std::string& sistema) {
+  const std::string numero = formatarTelefone(t.numero);
+  switch (t.aviso.etapa) {
+    case EtapaAviso::Entregue:
+      return cenas::cenaTeste(kVersao, cenas::FaseTeste::Entregue, sistema, numero, t.resposta);
+    case EtapaAviso::Falhou: {
+      // A failed call's words, as a sentence.
+      std::string motivo = textoDoAviso(t.aviso);
+      if (!motivo.empty()) motivo[0] = 'O';
+      return cenas::cenaTeste(kVersao, cenas::FaseTeste::Falhou, sistema, numero, motivo + ".");
+    }
+    case EtapaAviso::Enviando:
+    case EtapaAviso::NaoEnviado:
+      break;
+  }
+  return cenas::cenaTeste(kVersao, cenas::FaseTeste::Enviando, sistema, numero);
+}
+
+}  // namespace
+
+void mostrarAvisoDeTeste(const AreaDeTrabalho& area, App& app, const Ferramentas& ferramentas) {
+  if (!ferramentas.enviarTeste) return;
+  for (;;) {
+    const Config cfg = app.configAtual();
+    const std::string numero = numeroDeTeste(cfg.ddd);
+    const std::string sistema = cfg.enderecoDoSistema();
+    const std::uint64_t vez = app.iniciarTeste(numero);
+    logf("TESTE: enviando um aviso de teste para %s", numero);
+    // Not joined: the App outlives every thread, and a test still in flight when the program
+    // ends is lost like any alert.
+    std::thread([&app, enviar = ferramentas.enviarTeste, vez, numero, cfg] {
+      TesteDeAviso t = enviar(numero, cfg);
+      t.vez = vez;
+      t.numero = numero;
+      app.definirTeste(t);
+    }).detach();
+    const Acompanhamento acompanhar =
+        [&app, vez, sistema,
+         dado = std::optional<TesteDeAviso>()]() mutable -> std::optional<cenas::Cena> {
+      const std::optional<TesteDeAviso> t = app.estado().teste;
+      if (!t || t->vez != vez || dado == t) return std::nullopt;
+      dado = t;
+      return cenaDoTeste(*t, sistema);
+    };
+    // None when another test was asked for meanwhile: that one's scene tells.
+    const std::optional<cenas::Cena> primeira = acompanhar();
+    if (!primeira) return;
+    const Resposta r = mostrar(area, nullptr, *primeira, acompanhar);
+    if (!r.ok || r.id != cenas::kBotaoDeNovo) return;
   }
 }
 

@@ -61,6 +61,13 @@ struct FonteLigacoes {
   std::chrono::milliseconds intervaloIdade{0};
 };
 
+// What the flows ask of the rest of the program, beyond the App and the list.
+struct Ferramentas {
+  // The test alert to `numero` as the command-line test sends it (its retries and time limit),
+  // blocking: what its last attempt came to. Run on a thread the flow starts.
+  std::function<TesteDeAviso(const std::string& numero, const Config& cfg)> enviarTeste;
+};
+
 struct Resposta {
   std::string id;
   bool ok = false;  // false: no window could be shown
@@ -77,12 +84,20 @@ bool configurar(const AreaDeTrabalho& area, App& app, const std::string& aviso =
 // The status scene; "Trocar o endereço" leads to the configuration, and the last call's line to
 // the call list when there is one (and, when its alert failed, sends it again). While open it
 // follows the device status and the last call.
-void mostrarSituacao(const AreaDeTrabalho& area, App& app, const FonteLigacoes& ligacoes = {});
+void mostrarSituacao(const AreaDeTrabalho& area, App& app, const FonteLigacoes& ligacoes = {},
+                     const Ferramentas& ferramentas = {});
 // The status scene for the App's state: the first call gives it, later ones only when what it
 // tells (the device line, the last call and its alert, the address) changed since the last given.
 // `comLista`: the scene links to the call list; `comReenvio`: a last call whose alert failed can
-// be sent again from its line.
-Acompanhamento seguirSituacao(const App& app, bool comLista = false, bool comReenvio = false);
+// be sent again from its line; `comTeste`: the system's line offers a test alert.
+Acompanhamento seguirSituacao(const App& app, bool comLista = false, bool comReenvio = false,
+                              bool comTeste = false);
+// The number a test alert is sent for: the shop's DDD (11 without one) and zeros, a number no
+// customer has.
+std::string numeroDeTeste(const std::string& ddd);
+// Sends a test alert (not a call: no list, no last call, no repeat check) and shows it being sent
+// and then what came of it, until the scene is closed; "Enviar de novo" sends another.
+void mostrarAvisoDeTeste(const AreaDeTrabalho& area, App& app, const Ferramentas& ferramentas);
 // The call list ("Últimas ligações"), page by page, until it is closed: a row chosen copies its
 // number, a failed row's "Reenviar" sends its alert again, and the scene follows the list.
 void mostrarLigacoes(const AreaDeTrabalho& area, const FonteLigacoes& ligacoes);

@@ -20,12 +20,14 @@ TextosLinha textosDaLinha(const Ligacao& l, const std::tm& hoje) {
     r.quando = formatar("ontem às %s", hora);
   else  // within the 30 days kept, day and month tell the day
     r.quando = formatar("%02d/%02d às %s", l.hora.tm_mday, l.hora.tm_mon + 1, hora);
-  if (l.numero.empty())
+  if (l.semNumero != MotivoSemNumero::Nenhum)
+    r.numero = textoSemNumero(l.semNumero);
+  else if (l.numero.empty())
     r.numero = l.recebido.empty() ? "Número não identificado"
                                   : "Número não identificado (" + l.recebido + ")";
   else
     r.numero = formatarTelefone(l.numero);
-  r.aviso = textoDoAviso(l.aviso);
+  r.aviso = textoDoAvisoDa(l);
   return r;
 }
 

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "cenas/prontas.hpp"
+
 namespace tocaviso {
 namespace {
 
@@ -125,6 +127,16 @@ std::string textoDoAviso(const DestinoAviso& a) {
   return {};
 }
 
+std::string textoSemNumero(MotivoSemNumero m) {
+  return m == MotivoSemNumero::Privado ? "Número privado" : "Número não identificado";
+}
+
+std::string textoDoAvisoDa(const Ligacao& l) {
+  // The web system needs a number in the address: it sees such a call no more than before.
+  if (l.semNumero != MotivoSemNumero::Nenhum) return "sem aviso: a bina não mandou o número";
+  return textoDoAviso(l.aviso);
+}
+
 std::string marcaDoAviso(const DestinoAviso& a) {
   switch (a.etapa) {
     case EtapaAviso::Entregue:
@@ -169,6 +181,16 @@ std::optional<Balao> Baloes::observar(const EstadoApp& e, Instante agora) {
   falhou_ = falhou;
   if (balao) falhaNoAr_ = balao->acao == Balao::Acao::Mostrar;
 
+  // The line's caller ID went off: said once, in the words of the status scene's line (at the next
+  // look when a failure's balloon goes up now).
+  if (e.semIdentificacao && !semIdentificacao_ && (!balao || balao->acao == Balao::Acao::Tirar)) {
+    balao = Balao{Balao::Acao::Mostrar, cenas::kSemIdentificacao};
+    falhaNoAr_ = false;
+    semIdentificacao_ = true;
+  } else if (!e.semIdentificacao) {
+    semIdentificacao_ = false;
+  }
+
   const Fase fase = e.situacao.fase;
   if (fase == Fase::Conectada) {
     conectada_ = true;
@@ -191,6 +213,7 @@ std::optional<Balao> Baloes::observar(const EstadoApp& e, Instante agora) {
 std::string textoDaLigacao(const Ligacao& l) {
   char hora[8];
   std::snprintf(hora, sizeof hora, "%02d:%02d", l.hora.tm_hour, l.hora.tm_min);
+  if (l.semNumero != MotivoSemNumero::Nenhum) return textoSemNumero(l.semNumero) + ", às " + hora;
   return formatarTelefone(l.numero.empty() ? l.recebido : l.numero) + ", às " + hora;
 }
 

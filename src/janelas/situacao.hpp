@@ -19,6 +19,12 @@ std::string textoDaBina(const SituacaoBina& situacao);
 // The last-call line after "Última ligação: ": "51 99988-7766, às 15:10".
 std::string textoDaLigacao(const Ligacao& ligacao);
 
+// A call without a number, where the number would stand: "Número privado", "Número não
+// identificado".
+std::string textoSemNumero(MotivoSemNumero motivo);
+// What became of the call's alert: textoDoAviso, or why a call without a number sent none.
+std::string textoDoAvisoDa(const Ligacao& ligacao);
+
 // What became of the alert, after the number and time: " — aviso entregue", " — enviando o
 // aviso…", " — o aviso não chegou ao sistema (MOTIVO)"; empty for a call without an alert.
 std::string textoDoAviso(const DestinoAviso& aviso);
@@ -54,7 +60,8 @@ struct Balao {
 
 // The tray's balloons: one for each change into trouble, never for the same trouble again. A failed
 // alert raises one at once, and it is taken down when a later alert is delivered; an unplugged
-// device raises one only when it stays away kTempoAusente.
+// device raises one only when it stays away kTempoAusente; calls that keep coming without a number
+// raise one once, until a call with a number ends that.
 class Baloes {
  public:
   using Instante = std::chrono::steady_clock::time_point;
@@ -67,6 +74,7 @@ class Baloes {
   bool falhou_ = false;
   bool falhaNoAr_ = false;  // the last balloon raised is the failed alert's
   bool conectada_ = false;
+  bool semIdentificacao_ = false;
   std::optional<Instante> sumiuEm_;
   std::string portaSumida_;
 };

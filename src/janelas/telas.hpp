@@ -25,6 +25,7 @@ AreaDeTrabalho areaDoWindows();
 // that origin) once the device search had its chance. Without a desktop it never returns: the
 // quit signal ends the process.
 void rodarBandeja(App& app, const AreaDeTrabalho& area, const FonteLigacoes& ligacoes = {},
-                  std::optional<OrigemDoTenant> pronto = std::nullopt);
+                  std::optional<OrigemDoTenant> pronto = std::nullopt,
+                  const Ferramentas& ferramentas = {});
 
 }  // namespace tocaviso

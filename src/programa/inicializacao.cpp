@@ -85,6 +85,10 @@ constexpr char kNaoRemoveu[] =
     "Não consegui remover o Tocaviso: a cópia que está ligada não fechou. Tente de novo daqui a "
     "pouco.";
 
+// How long a scripted installation waits for the resident copy it started: that copy waits up to
+// 15 s for this one to let go of the guard, and then starts up.
+constexpr std::chrono::seconds kEsperaResidente{60};
+
 // Single instance: true when this start goes on as the only copy; false when it must end (quietly
 // or after a notice, already shown).
 bool ficarComoUnica(const Opcoes& o, Servicos& s) {
@@ -104,6 +108,11 @@ bool ficarComoUnica(const Opcoes& o, Servicos& s) {
   const bool igualAoInstalado =
       exe && instalado && s.mesmoConteudo && s.mesmoConteudo(*exe, instalado.valor());
   if (!s.foraDoLugar() || igualAoInstalado) {
+    // A script asked for no window: the running copy does not show itself either.
+    if (o.silencioso) {
+      logf("ERRO: %s", kJaLigado);
+      return false;
+    }
     // The user opened it again: the running copy shows itself, and this one is not needed.
     if (!s.pedirParaMostrar()) s.avisar("", kJaLigado);
     return false;
@@ -209,7 +218,9 @@ Instalacao instalarOuAtualizar(const Opcoes& o, Servicos& s,
   auto [caminho, erro] = s.instalarCopia(*exe);
   if (!erro) {
     const PassoTarefa passo = s.registrar(caminho, Registro::Completo);
-    std::vector<std::string> extra = {"--instalado"};
+    // A scripted installation shows no Pronto scene.
+    std::vector<std::string> extra;
+    if (!o.silencioso) extra.push_back("--instalado");
     extra.insert(extra.end(), paraOInstalado.begin(), paraOInstalado.end());
     auto r = s.relancar(caminho, comATarefa(extra, passo));
     if (r) return Instalacao::Passou;
@@ -246,6 +257,18 @@ FonteLigacoes fonteDasLigacoes(historico::Historico& historico, Despachante& des
   return f;
 }
 
+// A scripted installation's end, once the resident copy was started (from the installed file or,
+// when that could not be had, from this one): 0 when it listens or searches in time.
+int esperarResidente(Servicos& s) {
+  if (!s.esperarOutraCopiaEscutar || !s.esperarOutraCopiaEscutar(kEsperaResidente)) {
+    logf("ERRO: o Tocaviso instalado não começou a procurar a bina em %d s",
+         static_cast<int64_t>(kEsperaResidente.count()));
+    return 1;
+  }
+  log("instalação silenciosa: o Tocaviso está ligado e procurando a bina");
+  return 0;
+}
+
 }  // namespace
 
 int iniciar(const std::vector<std::string>& args, Servicos& s) {
@@ -267,7 +290,18 @@ int iniciar(const std::vector<std::string>& args, Servicos& s) {
     return 0;
   }
   std::optional<EcoDoRegistro> eco;
-  if (o.portas || o.remover || !o.testar.empty()) eco.emplace(s);
+  if (o.portas || o.remover || !o.testar.empty() || o.silencioso) eco.emplace(s);
+  // For a script: every notice only in the log (and on the console), nothing is asked, and the
+  // resident copy shows no Pronto scene.
+  if (o.silencioso) {
+    s.avisar = [](const std::string&, const std::string& texto) { log(texto); };
+    s.configurar = [](App&) {
+      log("ERRO: a instalação silenciosa precisa de um tenant válido (--tenant=...)");
+      return false;
+    };
+    s.configurarComAviso = nullptr;
+    s.iniciarPronto = nullptr;
+  }
   if (o.portas) {
     const std::vector<Candidata> lista = s.listarPortas();
     for (const Candidata& c : lista)
@@ -342,7 +376,7 @@ int iniciar(const std::vector<std::string>& args, Servicos& s) {
 
   App app(cfg, s.salvar);
   if (!o.testar.empty()) return testar(o.testar, cfg, s);
-  if (!ficarComoUnica(o, s)) return 0;
+  if (!ficarComoUnica(o, s)) return o.silencioso ? 1 : 0;
 
   std::string queda = s.prepararQueda();
   if (perguntarDeNovo) {
@@ -359,7 +393,8 @@ int iniciar(const std::vector<std::string>& args, Servicos& s) {
     }
     if (cfg.tenant.empty()) {
       origem = OrigemDoTenant::Perguntado;
-      if (o.segundoPlano || !s.configurar(app)) return 0;
+      if (o.segundoPlano) return 0;
+      if (!s.configurar(app)) return o.silencioso ? 1 : 0;
     }
   }
 
@@ -372,12 +407,27 @@ int iniciar(const std::vector<std::string>& args, Servicos& s) {
   TarefaDevida tarefa;
   switch (instalarOuAtualizar(o, s, paraOInstalado, tarefa)) {
     case Instalacao::Passou:
-      return 0;  // the installed copy takes over
+      // The installed copy takes over.
+      return o.silencioso ? esperarResidente(s) : 0;
     case Instalacao::SegueInstalado:
       instalado = true;
       break;
     case Instalacao::Segue:
       break;
+  }
+
+  // A script waits for this process: the resident copy is another one, started from this file.
+  if (o.silencioso) {
+    auto exe = s.caminhoExecutavel();
+    if (!exe) {
+      log("ERRO: o caminho deste executável não foi encontrado");
+      return 1;
+    }
+    if (auto r = s.relancar(*exe, comATarefa({}, tarefa.passo)); !r) {
+      logf("ERRO: não consegui ligar o Tocaviso: %v", r.erro());
+      return 1;
+    }
+    return esperarResidente(s);
   }
 
   Config atual = app.configAtual();
@@ -400,6 +450,7 @@ int iniciar(const std::vector<std::string>& args, Servicos& s) {
     if (h) h->gravarPendente();
   });
   s.iniciarMonitor(app, *despachante);
+  if (s.anunciarEscuta) s.anunciarEscuta();
   // Only now, listening: the Task Scheduler may take long or never answer. What the copy that
   // handed over left to do counts too, for this file.
   if (const PassoTarefa herdado = passoDoTexto(o.tarefa);

@@ -90,6 +90,11 @@ struct Servicos {
   std::function<std::unique_ptr<Despachante>(App&)> novoDespachante;
   // Starts the monitor thread; it lives as long as the process.
   std::function<void(App&, Despachante&)> iniciarMonitor;
+  // Once the monitor runs: says so to a scripted installation waiting for this copy.
+  std::function<void()> anunciarEscuta;
+  // A scripted installation, once it started the resident copy: lets go of the single-instance
+  // guard and waits for that copy to say it listens or searches; whether it did in time.
+  std::function<bool(std::chrono::milliseconds prazo)> esperarOutraCopiaEscutar;
   // The call list, read from its file; none keeps no list (the tests that do not look at it).
   std::function<std::unique_ptr<historico::Historico>()> abrirHistorico;
   // Where the call list's writes run: on the thread that runs `rodar` (the tray's), between its

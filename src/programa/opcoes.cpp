@@ -49,6 +49,10 @@ const Definicao kDefinicoes[] = {
     {"segundo-plano", Tipo::Booleano,
      "subida pelo Windows (login ou tarefa): não abre janela à toa", nullptr, nullptr,
      &Opcoes::segundoPlano, true},
+    {"silencioso", Tipo::Booleano,
+     "sem nenhuma janela, para scripts: instala e liga (com --tenant) ou remove (com --remover); "
+     "o resultado no código de saída e no registro",
+     nullptr, nullptr, &Opcoes::silencioso},
     {"tarefa", Tipo::Texto,
      "o que falta da tarefa Tocaviso Reabrir (conferir ou registrar), para a cópia que assume",
      &Opcoes::tarefa, nullptr, nullptr, true},
@@ -142,10 +146,14 @@ std::string textoDeUso() {
   }
   // A GUI program: cmd.exe starts it and returns at once, before its result and without its exit
   // status.
-  r += "\n--portas, --testar e --remover mostram o resultado aqui e no registro (tocaviso.log).\n"
-       "No Prompt de Comando, para esperar o resultado e ter o código de saída em %ERRORLEVEL%\n"
-       "(0 deu certo, 1 o teste falhou, 2 linha de comando inválida), use start /wait:\n"
-       "  start /wait tocaviso --testar 5133334444\n";
+  r +=
+      "\n--portas, --testar, --remover e --silencioso mostram o resultado aqui e no registro\n"
+      "(tocaviso.log). No Prompt de Comando, para esperar o resultado e ter o código de saída em\n"
+      "%ERRORLEVEL% (0 deu certo, 1 o teste, a instalação ou a remoção falhou, 2 linha de comando\n"
+      "inválida), use start /wait:\n"
+      "  start /wait tocaviso --testar 5133334444\n"
+      "  start /wait tocaviso --tenant=minhaloja --ddd=51 --silencioso\n"
+      "  start /wait tocaviso --remover --silencioso\n";
   return r;
 }
 

@@ -21,8 +21,9 @@ struct Opcoes {
   bool instalado = false;
   bool versao = false;
   bool oculto = false;
-  bool integrar = false;  // the resident copy's registration, run apart from it
-  std::string tarefa;     // what is left to do about the reopen task ("conferir", "registrar")
+  bool silencioso = false;  // no scene at all: the result in the exit status and the log
+  bool integrar = false;    // the resident copy's registration, run apart from it
+  std::string tarefa;       // what is left to do about the reopen task ("conferir", "registrar")
 };
 
 struct AnaliseOpcoes {

@@ -33,5 +33,6 @@ std::string caminhoConfig() { return sistema::juntar(pastaDados(), "tocaviso.jso
 std::string caminhoLog() { return sistema::juntar(pastaDados(), "tocaviso.log"); }
 std::string caminhoQueda() { return sistema::juntar(pastaDados(), "queda.log"); }
 std::string caminhoHistorico() { return sistema::juntar(pastaDados(), "ligacoes.json"); }
+std::string caminhoRelatorio() { return sistema::juntar(pastaDados(), "relatorio.txt"); }
 
 }  // namespace tocaviso

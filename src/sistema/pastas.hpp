@@ -23,5 +23,7 @@ std::string caminhoQueda();   // queda.log
 
 // ligacoes.json, the last calls and what became of their alerts.
 std::string caminhoHistorico();
+// relatorio.txt, the last report made for support.
+std::string caminhoRelatorio();
 
 }  // namespace tocaviso

@@ -52,12 +52,28 @@ std::vector<Amostra> catalogo() {
                          "respondeu com erro 500)",
                          true, "aviso", true, FalhaDoAviso{true, true}),
                com(1.3, kLinkReenviar, "")});
+  r.push_back({"sobre-teste",
+               cenaSobre(versao, endereco, "Bina conectada na COM3",
+                         "Número privado, às 14:40 — sem aviso: a bina não mandou o número", true,
+                         "aviso", true, FalhaDoAviso{}, true, true),
+               com(1.3, kLinkTestar, "")});
+  r.push_back({"teste-enviando", cenaTeste(versao, FaseTeste::Enviando, endereco, "51 0000-0000"),
+               com(1.3, "", "")});
+  r.push_back({"teste-entregue",
+               cenaTeste(versao, FaseTeste::Entregue, endereco, "51 0000-0000",
+                         "<html> <body> Cliente: Fulano de Tal </body> </html>"),
+               com(1.3, "ok", "")});
+  r.push_back({"teste-falhou",
+               cenaTeste(versao, FaseTeste::Falhou, endereco, "51 0000-0000",
+                         "O aviso não chegou ao sistema (o sistema respondeu com erro 404)."),
+               com(1.3, kBotaoDeNovo, "")});
   const std::vector<LinhaLista> ligacoes = {
       {"9", "check", "51 3333-4444", "hoje às 14:32", "aviso entregue", ""},
       {"8", "aviso", "51 99988-7766", "hoje às 14:05",
        "o aviso não chegou ao sistema (o sistema respondeu com erro 500)", "Reenviar"},
       {"7", "telefone", "11 5555-6666", "hoje às 13:58", "enviando o aviso…", ""},
-      {"6", "telefone", "Número não identificado (P)", "ontem às 18:40", "", ""},
+      {"6", "telefone", "Número privado", "ontem às 18:40", "sem aviso: a bina não mandou o número",
+       ""},
       {"5", "check", "51 3030-4040", "ontem às 11:12", "aviso entregue", ""},
       {"4", "aviso", "51 3333-1212", "28/12 às 09:01",
        "o aviso não chegou ao sistema (sem conexão com a internet ou com o sistema)", "Reenviar"},

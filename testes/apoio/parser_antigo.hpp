@@ -173,7 +173,7 @@ class ParserAntigo {
 
   static void mensagem(NumeroFsk n, const char* origem, std::vector<Chamada>& chamadas) {
     if (!n.numero.empty() || n.semNumero != MotivoSemNumero::Nenhum)
-      chamadas.push_back({std::move(n.numero), "", origem, n.semNumero});
+      chamadas.push_back({std::move(n.numero), "", origem, n.semNumero, std::move(n.dataHora)});
   }
 
   std::vector<Chamada> ocioso() {

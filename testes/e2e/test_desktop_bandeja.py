@@ -40,9 +40,9 @@ def test_menu_na_ordem_e_dica_muda_quando_a_bina_entra(escritorio):
     b.iniciarNaMesa()
     b.esperarLog("tocaviso 1.3.0", prazo=60)
     b.icone()
-    assert estrutura(b.abrirMenu(botao=1)) == [T, T, T, T, S, T, T, S, T, T, S, T]
+    assert estrutura(b.abrirMenu(botao=1)) == [T, T, T, T, S, T, T, S, T, T, T, T, S, T]
     b.tela.teclas("Escape")
-    assert estrutura(b.abrirMenu(botao=3)) == [T, T, T, T, S, T, T, S, T, T, S, T]
+    assert estrutura(b.abrirMenu(botao=3)) == [T, T, T, T, S, T, T, S, T, T, T, T, S, T]
     b.tela.teclas("Escape")
     procurando = b.dica("dica-procurando")
     assert procurando, "a dica não apareceu"
@@ -52,7 +52,7 @@ def test_menu_na_ordem_e_dica_muda_quando_a_bina_entra(escritorio):
     conectada = b.dica("dica-conectada")
     assert conectada and conectada[0] > procurando[0] + 60, (procurando, conectada)
     # The port section now lists the device's port under the automatic option.
-    assert estrutura(b.abrirMenu()) == [T, T, T, T, S, T, T, T, S, T, T, S, T]
+    assert estrutura(b.abrirMenu()) == [T, T, T, T, S, T, T, T, S, T, T, T, T, S, T]
     b.tela.teclas("Escape")
     assert bina
 
@@ -79,6 +79,8 @@ def test_situacao_mostra_a_porta_e_a_ultima_ligacao_e_leva_a_configuracao(escrit
 
     ax, ay = b.area("sobre", ALTURA, "trocar", param=param)
     b.tela.clicar(x + ax, y + ay)
+    # Off the next scene's parts: where "Trocar o endereço" was, the pointer lights one of them up.
+    b.tela.xdotool("mousemove", 5, 5)
     b.esperarCena(b.cenaEsperada("configurar", ALTURA, foco="tenant", valores={"tenant": "loja", "ddd": "11"}),
                   "configurar-preenchida")
     b.tela.teclas("Escape")

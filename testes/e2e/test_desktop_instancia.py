@@ -9,8 +9,8 @@ from simuladores.processo import vivo
 
 ALTURA = 760
 REMOVIDO = "texto=O Tocaviso foi removido deste computador."
-# With no port the menu holds 12 entries: Reiniciar is the 10th, Remover the 12th.
-REINICIAR, REMOVER = 10, 12
+# With no port the menu holds 14 entries: Reiniciar is the 12th, Remover the 14th.
+REINICIAR, REMOVER = 12, 14
 
 
 def iniciarResidente(b):

@@ -144,18 +144,6 @@ def abrirLista(b):
     b.tela.xdotool("mousemove", w // 2, 40)
 
 
-def fecharCena(b):
-    w, h = mesa(b)
-    b.tela.xdotool("mousemove", w // 2, h // 2)
-    b.tela.teclas("Escape")
-    b.semCena()
-
-
-def areaDeTransferencia(b):
-    return subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=b.tela.ambiente(), timeout=10,
-                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
-
-
 def ligarAteChegar(b, bina, numero):
     """Calls until the program logs the call: under a loaded machine the simulated line sometimes
     loses a byte of a frame, which the program then rightly lists as a call without a number."""
@@ -216,7 +204,7 @@ def test_tres_ligacoes_a_segunda_recusada_reinicio_reenvio_e_copia(escritorio):
     abrirLista(b)
     esperarLeitura(b, lambda l: "Nenhuma ligação ainda." in " ".join(l), "ligacoes-vazia")
     assert leitor.lerCena(b, nome="Últimas ligações").nomes("statictext")[1] == "Nenhuma ligação ainda."
-    fecharCena(b)
+    b.fecharCena()
 
     ligarAteChegar(b, bina, "1133330001")
     b.web.esperarPedidos(1, prazo=15)
@@ -239,7 +227,7 @@ def test_tres_ligacoes_a_segunda_recusada_reinicio_reenvio_e_copia(escritorio):
     assert reenviar and all(0 <= yy - y < 24 for _, yy in reenviar), (reenviar, y, linhas)
     assert "entregue" in linhaDe(linhas, "1133330001") and "entregue" in linhaDe(linhas, "1133330003"), linhas
     linhasLidas(b, [("1133330003", "aviso entregue"), ("1133330002", RECUSADA), ("1133330001", "aviso entregue")])
-    fecharCena(b)
+    b.fecharCena()
 
     # Reiniciar: the entry before the last separator.
     entradas = b.abrirMenu()
@@ -266,9 +254,9 @@ def test_tres_ligacoes_a_segunda_recusada_reinicio_reenvio_e_copia(escritorio):
         time.sleep(0.05)
     telas = [lerXwd(d) for d in despejos[::2]]
     fim = time.monotonic() + 10
-    while areaDeTransferencia(b) != "1133330001" and time.monotonic() < fim:
+    while b.areaDeTransferencia() != "1133330001" and time.monotonic() < fim:
         time.sleep(0.2)
-    assert areaDeTransferencia(b) == "1133330001"
+    assert b.areaDeTransferencia() == "1133330001"
     lidas = []
     for tela in telas:
         linhas, _, _ = lerCena(b, tela)
@@ -279,7 +267,7 @@ def test_tres_ligacoes_a_segunda_recusada_reinicio_reenvio_e_copia(escritorio):
     else:
         gravarTela(telas[len(telas) // 3], "ligacoes-copiado-falhou")
         raise AssertionError(lidas)
-    fecharCena(b)
+    b.fecharCena()
 
 
 def test_reenvio_com_a_lista_aberta_numa_linha_que_nao_eh_a_mais_nova(escritorio):
@@ -303,7 +291,7 @@ def test_reenvio_com_a_lista_aberta_numa_linha_que_nao_eh_a_mais_nova(escritorio
     linhas, palavras = esperarLeitura(b, listaCom(numeros), "ligacoes-antes-do-reenvio")
     assert "não chegou" in linhaDe(linhas, "1133330004"), linhas
     reenviarAteEntregue(b, numeros, "1133330004", palavras, "ligacoes-reenviado-aberta")
-    fecharCena(b)
+    b.fecharCena()
 
 
 def historico(n, hoje):
@@ -358,7 +346,7 @@ def test_muitas_ligacoes_em_paginas_e_na_tela_pequena(escritorio):
                 linhas, _ = esperarLeitura(b, lambda l: "nova, em Mais recentes" in " ".join(l), nome + "-ligacao-nova")
                 assert linhaCom(linhas, primeira) >= 0, linhas
                 assert linhaCom(linhas, "1199990000") < 0, linhas
-            fecharCena(b)
+            b.fecharCena()
         finally:
             b.prefixo.encerrar()
             if tamanho:

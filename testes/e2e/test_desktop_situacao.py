@@ -1,39 +1,14 @@
 """The status scene on Wine's desktop follows the state while it is open: the same window changes in
 place when the device is unplugged, and when a call confirms a port that no device had answered on."""
 import re
-import threading
 import time
 
 from simuladores import dispositivos as d
 from simuladores import leitor
+from simuladores.bancada import Vigia
 
 ALTURA = 760
 SITUACAO = 1  # the menu's first entry
-
-
-class Vigia:
-    """Watches the program's scene windows many times a second from the moment the status scene is
-    up until `parar`: every look must find that one window, never none (closed) nor another one
-    (opened again)."""
-
-    def __init__(self, bancada):
-        self.bancada = bancada
-        self.vistas = []
-        self._fim = threading.Event()
-        self._fio = threading.Thread(target=self._olhar, daemon=True)
-
-    def _olhar(self):
-        while not self._fim.is_set():
-            self.vistas.append([j[0] for j in self.bancada.janelasDeCena()])
-            time.sleep(0.03)
-
-    def __enter__(self):
-        self._fio.start()
-        return self
-
-    def __exit__(self, *erro):
-        self._fim.set()
-        self._fio.join(30)
 
 
 def parametros(b, situacao, ultima="", ativa=False, marca=""):

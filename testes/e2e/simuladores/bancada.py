@@ -9,6 +9,7 @@ import re
 import shutil
 import subprocess
 import tempfile
+import threading
 import time
 
 import pytest
@@ -376,6 +377,19 @@ class Bancada:
         return [("texto" if y1 - y0 >= 4 else "separador", esquerda + 30, (y0 + y1) // 2)
                 for y0, y1 in faixas]
 
+    def fecharCena(self):
+        """Closes the scene with Escape, the pointer over it (Xvfb has no window manager: keys go to
+        the window under the pointer), and waits until it is gone."""
+        w, h = PrefixoWine.MESA
+        self.tela.xdotool("mousemove", w // 2, h // 2)
+        self.tela.teclas("Escape")
+        self.semCena()
+
+    def areaDeTransferencia(self):
+        """The text on the display's clipboard."""
+        return subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=self.tela.ambiente(), timeout=10,
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
+
     def fecharMenu(self, prazo=10.0):
         """Closes the open tray menu with a click on an empty spot of the desktop, as a user does,
         and waits until it is gone (test_desktop_bandeja.py shows that Escape closes it too)."""
@@ -510,6 +524,30 @@ class Bancada:
         shutil.rmtree(self.prefixo.pastaDados.parent / "Programs" / "Tocaviso", ignore_errors=True)
         shutil.rmtree(self.prefixo.perfil / "Downloads", ignore_errors=True)
         self.desfazerIntegracao()
+
+
+class Vigia:
+    """Watches the program's scene windows on the display many times a second while its block runs:
+    `vistas` holds, for each look, the X ids of the scene windows it found."""
+
+    def __init__(self, bancada):
+        self.bancada = bancada
+        self.vistas = []
+        self._fim = threading.Event()
+        self._fio = threading.Thread(target=self._olhar, daemon=True)
+
+    def _olhar(self):
+        while not self._fim.is_set():
+            self.vistas.append([j[0] for j in self.bancada.janelasDeCena()])
+            time.sleep(0.03)
+
+    def __enter__(self):
+        self._fio.start()
+        return self
+
+    def __exit__(self, *erro):
+        self._fim.set()
+        self._fio.join(30)
 
 
 @contextlib.contextmanager

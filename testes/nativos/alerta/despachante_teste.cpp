@@ -332,6 +332,48 @@ TEST(Despachante, CadaLigacaoNaListaComPortaModeloEODesfecho) {
   EXPECT_EQ(b.app.estado().ultima->numero, "1155556666");
 }
 
+// A call the device gave without a number is a call: listed, the last call, logged, no alert.
+// Only the same frame again is a repeat; the rule for stray text right after a call is not for it.
+TEST(Despachante, LigacaoSemNumeroListadaSemAvisoRepeticaoSoDoMesmoQuadro) {
+  CapturaLog log;
+  Bancada b;
+  auto semNumero = [&b](std::chrono::milliseconds t, MotivoSemNumero m, std::string linha,
+                        std::string hora, std::string origem = "fsk") {
+    b.relogio.definir(b.t0 + t);
+    b.d.chamada(tocaviso::Chamada{"", std::move(linha), std::move(origem), m, std::move(hora)});
+  };
+  b.em(0s, "1133334444");
+  semNumero(2s, MotivoSemNumero::Privado, "", "03151412");    // right after a call: its own ring
+  semNumero(3s, MotivoSemNumero::Privado, "", "03151412");    // the same frame: a repeat
+  semNumero(10s, MotivoSemNumero::Privado, "", "03151413");   // another time: another call
+  semNumero(11s, MotivoSemNumero::Privado, "2", "03151413");  // another line: another call
+  semNumero(12s, MotivoSemNumero::Indisponivel, "2", "03151413", "modem");
+  EXPECT_EQ(b.enviados(), (std::vector<std::string>{"1133334444"}));
+  const std::vector<Ligacao> l = b.lista.ligacoes();
+  ASSERT_EQ(l.size(), 5u);
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(l[i].numero, "");
+    EXPECT_EQ(l[i].aviso.etapa, EtapaAviso::NaoEnviado);
+  }
+  EXPECT_EQ(l[0].semNumero, MotivoSemNumero::Indisponivel);
+  EXPECT_EQ(l[1].semNumero, MotivoSemNumero::Privado);
+  ASSERT_TRUE(b.app.estado().ultima);
+  EXPECT_EQ(b.app.estado().ultima->id, l[0].id);
+  EXPECT_EQ(b.app.estado().ultima->semNumero, MotivoSemNumero::Indisponivel);
+  std::vector<std::string> linhas;
+  for (const std::string& x : log.linhas())
+    if (x.rfind("LIGAÇÃO", 0) == 0) linhas.push_back(x);
+  const std::string semAviso = " — sem aviso: a bina não mandou o número";
+  EXPECT_EQ(linhas, (std::vector<std::string>{
+                        "LIGAÇÃO de 1133334444 (modem)",
+                        "LIGAÇÃO de número privado (fsk)" + semAviso,
+                        "LIGAÇÃO de número privado (fsk)" + semAviso,
+                        "LIGAÇÃO de número privado (fsk linha 2)" + semAviso,
+                        "LIGAÇÃO de número não identificado (modem linha 2)" + semAviso,
+                    }));
+}
+
 // A resend goes the way the first send went, whichever call it is: the newest (also the status
 // scene's last call), an older one of this run, or one the list read from its file. Only a failed
 // call with a number is sent again, past the repeat window.

@@ -24,8 +24,8 @@ Chamada de(std::string numero, std::string origem) {
 constexpr MotivoSemNumero kPrivado = MotivoSemNumero::Privado;
 constexpr MotivoSemNumero kIndisponivel = MotivoSemNumero::Indisponivel;
 constexpr MotivoSemNumero kNaoEnviado = MotivoSemNumero::NaoEnviado;
-Chamada semNumero(std::string origem, MotivoSemNumero motivo) {
-  return {"", "", std::move(origem), motivo};
+Chamada semNumero(std::string origem, MotivoSemNumero motivo, std::string hora = {}) {
+  return {"", "", std::move(origem), motivo, std::move(hora)};
 }
 
 Chamadas alimentar(Parser& p, const std::vector<std::string>& pedacos) {
@@ -271,32 +271,32 @@ INSTANTIATE_TEST_SUITE_P(
                 "modem",
                 {"MESG = " + emHex(mensagem(std::string("04 ") + std::string(kDataHora) + " 50")) +
                  "\r\n"},
-                {semNumero("modem", kPrivado)}},
+                {semNumero("modem", kPrivado, "03151412")}},
         Exemplo{"mesgMultiplaIndisponivel",
                 "modem",
                 {"MESG = " + emHex(mensagem("80 01 08 " + std::string(kDataHora) + " 04 01 4F")) +
                  "\r\n"},
-                {semNumero("modem", kIndisponivel)}},
+                {semNumero("modem", kIndisponivel, "03151412")}},
         Exemplo{"fskSimplesPrivada",
                 "generico",
                 {mensagem(std::string("04 ") + std::string(kDataHora) + " 50")},
-                {semNumero("fsk", kPrivado)}},
+                {semNumero("fsk", kPrivado, "03151412")}},
         Exemplo{"fskSimplesIndisponivel",
                 "auto",
                 {mensagem(std::string("04 ") + std::string(kDataHora) + " 4F")},
-                {semNumero("fsk", kIndisponivel)}},
+                {semNumero("fsk", kIndisponivel, "03151412")}},
         Exemplo{"fskMultiplaNumeroPrivado",
                 "generico",
                 {mensagem("80 01 08 " + std::string(kDataHora) + " 02 01 50")},
-                {semNumero("fsk", kPrivado)}},
+                {semNumero("fsk", kPrivado, "03151412")}},
         Exemplo{"fskMultiplaAusenciaIndisponivel",
                 "auto",
                 {mensagem("80 01 08 " + std::string(kDataHora) + " 04 01 4F 07 01 4F")},
-                {semNumero("fsk", kIndisponivel)}},
+                {semNumero("fsk", kIndisponivel, "03151412")}},
         Exemplo{"fskMultiplaSemNumeroNemMotivo",
                 "generico",
                 {mensagem("80 01 08 " + std::string(kDataHora))},
-                {semNumero("fsk", kNaoEnviado)}},
+                {semNumero("fsk", kNaoEnviado, "03151412")}},
         Exemplo{"fskSimplesSoDataEHora",
                 "generico",
                 {mensagem(std::string("04 ") + std::string(kDataHora))},

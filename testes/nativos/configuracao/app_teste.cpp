@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "configuracao/app.hpp"
@@ -135,6 +136,57 @@ TEST(AppLigacoes, UmIdPorLigacaoDoUltimoALista) {
   EXPECT_EQ(app.estado().numeroDoFalho, "");
   EXPECT_EQ(app.estado().ultima->aviso.etapa, EtapaAviso::Entregue);
   app.definirLista(nullptr);
+}
+
+// The line's caller ID looks off after kSemNumeroSeguidas calls in a row that said they had no
+// number: once, the tray told of the change, until a call with a number ends it. Stray text that
+// is no number is no such call and breaks no run.
+TEST(AppLigacoes, SemIdentificacaoDepoisDeCincoSeguidasSemNumeroAteUmaComNumero) {
+  App app(Config{}, nullptr);
+  std::vector<MudancaDoEstado> mudancas;
+  app.definirAoMudar([&](MudancaDoEstado m) { mudancas.push_back(m); });
+  auto semNumero = [&app](int n) {
+    for (int i = 0; i < n; ++i) (void)app.registrarLigacao({}, {}, MotivoSemNumero::Privado);
+  };
+  semNumero(4);
+  (void)app.registrarLigacao("1133334444");  // the run starts again
+  semNumero(4);
+  app.anotarSemNumero("123");
+  EXPECT_FALSE(app.estado().semIdentificacao);
+  semNumero(1);
+  EXPECT_TRUE(app.estado().semIdentificacao);
+  EXPECT_EQ(app.estado().ultima->semNumero, MotivoSemNumero::Privado);
+  semNumero(3);
+  EXPECT_TRUE(app.estado().semIdentificacao);
+  (void)app.registrarLigacao("1133334444");
+  EXPECT_FALSE(app.estado().semIdentificacao);
+  const auto bandeja = std::count(mudancas.begin(), mudancas.end(), MudancaDoEstado::Bandeja);
+  EXPECT_EQ(bandeja, 2) << "raised once, cleared once";
+  semNumero(5);
+  EXPECT_TRUE(app.estado().semIdentificacao) << "raised again by a new run";
+}
+
+// A test alert is no call: it leaves the last call and the list alone, and an outcome for a test
+// older than the last asked for is dropped.
+TEST(AppTeste, TesteNaoEhLigacaoEODesfechoEhDoUltimoPedido) {
+  App app(Config{}, nullptr);
+  historico::Historico lista("/nao/existe/ligacoes.json", relogioReal(),
+                             [](const std::string&, std::string_view) { return sucesso(); });
+  app.definirLista(&lista);
+  const uint64_t primeiro = app.iniciarTeste("5100000000");
+  ASSERT_TRUE(app.estado().teste);
+  EXPECT_EQ(app.estado().teste->aviso.etapa, EtapaAviso::Enviando);
+  const uint64_t segundo = app.iniciarTeste("5100000000");
+  EXPECT_NE(primeiro, segundo);
+  app.definirTeste({primeiro, "5100000000", {EtapaAviso::Entregue, FalhaAviso::Nenhuma, 200}, ""});
+  EXPECT_EQ(app.estado().teste->aviso.etapa, EtapaAviso::Enviando) << "an older test's outcome";
+  const TesteDeAviso falhou{
+      segundo, "5100000000", {EtapaAviso::Falhou, FalhaAviso::StatusHttp, 404}, ""};
+  app.definirTeste(falhou);
+  EXPECT_EQ(app.estado().teste, falhou);
+  EXPECT_FALSE(app.estado().ultima);
+  EXPECT_FALSE(app.estado().avisoFalho) << "the tray's failure state is the calls'";
+  EXPECT_TRUE(lista.ligacoes().empty());
 }
 
 }  // namespace

@@ -186,13 +186,22 @@ TEST_F(HistoricoTeste, LigacaoSemNumeroEntraComAMarcaESemAviso) {
   l.id = 7;
   const uint64_t id = registrar(h, l);
   h.atualizar(id, kEntregue);  // no alert exists to have an outcome
+  // A withheld caller keeps why it came without a number across a restart.
+  Ligacao privada = l;
+  privada.recebido.clear();
+  privada.semNumero = MotivoSemNumero::Privado;
+  privada.id = 8;
+  (void)registrar(h, privada);
   h.gravarPendente();
   std::vector<Ligacao> lida = gravacoes.ultima();
-  ASSERT_EQ(lida.size(), 1u);
-  EXPECT_EQ(lida[0].numero, "");
-  EXPECT_EQ(lida[0].recebido, "P");
-  EXPECT_EQ(lida[0].porta, "COM4");
-  EXPECT_EQ(lida[0].modelo, Modelo::IcBox);
+  ASSERT_EQ(lida.size(), 2u);
+  EXPECT_EQ(lida[1].numero, "");
+  EXPECT_EQ(lida[1].recebido, "P");
+  EXPECT_EQ(lida[1].semNumero, MotivoSemNumero::Nenhum);
+  EXPECT_EQ(lida[1].porta, "COM4");
+  EXPECT_EQ(lida[1].modelo, Modelo::IcBox);
+  EXPECT_EQ(lida[1].aviso.etapa, EtapaAviso::NaoEnviado);
+  EXPECT_EQ(lida[0].semNumero, MotivoSemNumero::Privado);
   EXPECT_EQ(lida[0].aviso.etapa, EtapaAviso::NaoEnviado);
 }
 

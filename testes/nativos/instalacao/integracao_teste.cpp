@@ -158,7 +158,7 @@ TEST(TextosIntegracao, ValoresParaUmCaminho) {
       {"DisplayIcon", kExe + ",0"},
       {"InstallLocation", "C:\\Users\\loja\\AppData\\Local\\Programs\\Tocaviso"},
       {"UninstallString", "\"" + kExe + "\" --remover"},
-      {"QuietUninstallString", "\"" + kExe + "\" --remover"},
+      {"QuietUninstallString", "\"" + kExe + "\" --remover --silencioso"},
   };
   EXPECT_EQ(v, esperado);
   EXPECT_EQ(pastaDoExecutavel("C:\\tocaviso.exe"), "C:\\");

@@ -38,7 +38,9 @@ TEST(MenuBandeja, SemPortasSoAOpcaoAutomatica) {
             {"Porta da bina", EstiloItem::Apagado},
             {"Automática (o Tocaviso procura sozinho)", EstiloItem::Marcado},
             {"", kSep},
+            {"Enviar um aviso de teste", kNormal},
             {"Abrir o registro", kNormal},
+            {"Copiar um relatório para o suporte", kNormal},
             {"Reiniciar o Tocaviso", kNormal},
             {"", kSep},
             {"Remover o Tocaviso deste computador", kNormal}});
@@ -61,11 +63,13 @@ TEST(MenuBandeja, TresPortasComAConfiguradaMarcadaEOsSeparadoresContando) {
                    {"COM4 (adaptador USB)", EstiloItem::Marcado},
                    {"COM1 — porta serial da placa-mãe", kNormal},
                    {"", kSep},
+                   {"Enviar um aviso de teste", kNormal},
                    {"Abrir o registro", kNormal},
+                   {"Copiar um relatório para o suporte", kNormal},
                    {"Reiniciar o Tocaviso", kNormal},
                    {"", kSep},
                    {"Remover o Tocaviso deste computador", kNormal}});
-  EXPECT_EQ(itens[11].texto, "Abrir o registro");  // position 12
+  EXPECT_EQ(itens[12].texto, "Abrir o registro");  // position 13
 }
 
 TEST(MenuBandeja, EscolhaRodaAEntradaDaquelaPosicaoDaListaDoClique) {
@@ -77,23 +81,25 @@ TEST(MenuBandeja, EscolhaRodaAEntradaDaquelaPosicaoDaListaDoClique) {
   acoes.mostrarLigacoes = [&] { feitos.push_back("ligacoes"); };
   acoes.mostrarAjuda = [&] { feitos.push_back("ajuda"); };
   acoes.configurar = [&] { feitos.push_back("configurar"); };
+  acoes.enviarTeste = [&] { feitos.push_back("teste"); };
   acoes.abrirRegistro = [&] { feitos.push_back("registro"); };
+  acoes.copiarRelatorio = [&] { feitos.push_back("relatorio"); };
   acoes.reiniciar = [&] { feitos.push_back("reiniciar"); };
   acoes.remover = [&] { feitos.push_back("remover"); };
   acoes.escolherPorta = [&](const std::string& p) { feitos.push_back("porta " + p); };
   const auto itens = montarMenu(opcoesDePorta(app), acoes);
   EXPECT_EQ(itens[6].texto, "Automática — usando a COM7");
 
-  for (size_t i : {1, 2, 3, 4, 7, 8, 10, 12, 13, 15}) {
+  for (size_t i : {1, 2, 3, 4, 7, 8, 10, 12, 13, 14, 15, 17}) {
     const auto* acao = acaoEscolhida(itens, i);
     ASSERT_NE(acao, nullptr) << i;
     (*acao)();
   }
   EXPECT_EQ(feitos, (std::vector<std::string>{"situacao", "ligacoes", "ajuda", "configurar",
-                                              "porta auto", "porta COM7", "porta COM1", "registro",
-                                              "reiniciar", "remover"}));
+                                              "porta auto", "porta COM7", "porta COM1", "teste",
+                                              "registro", "relatorio", "reiniciar", "remover"}));
   // Dismissed (0), the separators, the greyed header and past the end do nothing.
-  for (size_t i : {0, 5, 6, 11, 14, 16, 1000}) EXPECT_EQ(acaoEscolhida(itens, i), nullptr) << i;
+  for (size_t i : {0, 5, 6, 11, 16, 18, 1000}) EXPECT_EQ(acaoEscolhida(itens, i), nullptr) << i;
 }
 
 std::vector<std::string> textos(const std::vector<OpcaoPorta>& v) {

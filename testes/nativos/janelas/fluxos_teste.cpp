@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <deque>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "apoio/apoio.hpp"
 #include "base/produto.hpp"
@@ -794,6 +797,77 @@ TEST(FluxoLigacoes, ASituacaoLevaALista) {
   mostrarSituacao(a, app);
   ASSERT_EQ(l.cenas.size(), 1u);
   for (const auto& i : l.cenas[0].itens) EXPECT_FALSE(i.link);
+}
+
+// The test alert: the scene says it is sending until the outcome, which the same window then
+// shows (the system's answer, or a failed call's words); "Enviar de novo" sends another at once
+// (no repeat window), and neither test is a call.
+TEST(FluxoTeste, EnviandoDepoisODesfechoNaMesmaJanelaENovoEnvio) {
+  using namespace std::chrono_literals;
+  Config cfg;
+  cfg.tenant = "loja";
+  cfg.ddd = "51";
+  App app(cfg, nullptr);
+  std::mutex mu;
+  std::condition_variable cv;
+  int liberados = 0;  // sends the scene let through: each waits until its scene is up
+  std::vector<std::string> enviados;
+  std::deque<TesteDeAviso> desfechos = {
+      {0, "", {EtapaAviso::Entregue, FalhaAviso::Nenhuma, 200}, "Cliente: Fulano"},
+      {0, "", {EtapaAviso::Falhou, FalhaAviso::StatusHttp, 404}, "erro 404"}};
+  Ferramentas f;
+  f.enviarTeste = [&](const std::string& numero, const Config&) {
+    std::unique_lock t(mu);
+    const size_t vez = enviados.size();
+    enviados.push_back(numero);
+    cv.wait(t, [&] { return liberados > static_cast<int>(vez); });
+    TesteDeAviso r = desfechos.front();
+    desfechos.pop_front();
+    return r;
+  };
+  std::vector<std::vector<std::string>> janelas;  // the titles each window showed, in order
+  std::vector<std::string> ultimosItens;
+  std::deque<std::string> respostas = {cenas::kBotaoDeNovo, cenas::kBotaoOk};
+  AreaDeTrabalho a;
+  a.mostrarCena = [](MapaTexto&, const cenas::Cena&) { return std::optional<std::string>(); };
+  a.mostrarCenaQueSegue = [&](MapaTexto&, const cenas::Cena& c, const Acompanhamento& seguir) {
+    std::vector<std::string> titulos{c.titulo};
+    cenas::Cena ultima = c;
+    {
+      std::lock_guard t(mu);
+      ++liberados;
+    }
+    cv.notify_all();
+    // The window asks again at every change the tray posts; here, until the outcome came.
+    for (int i = 0; i < 5000 && titulos.back() == "Enviando um aviso de teste…"; ++i) {
+      if (std::optional<cenas::Cena> nova = seguir()) {
+        titulos.push_back(nova->titulo);
+        ultima = *nova;
+      } else {
+        std::this_thread::sleep_for(1ms);
+      }
+    }
+    janelas.push_back(titulos);
+    ultimosItens.push_back(ultima.itens.empty() ? "" : ultima.itens[0].texto);
+    const std::string id = respostas.front();
+    respostas.pop_front();
+    return std::optional<std::string>(id);
+  };
+  mostrarAvisoDeTeste(a, app, f);
+  EXPECT_EQ(enviados, (std::vector<std::string>{"5100000000", "5100000000"}));
+  ASSERT_EQ(janelas.size(), 2u);
+  EXPECT_EQ(janelas[0], (std::vector<std::string>{"Enviando um aviso de teste…",
+                                                  "O aviso de teste chegou ao sistema"}));
+  EXPECT_EQ(janelas[1], (std::vector<std::string>{"Enviando um aviso de teste…",
+                                                  "O aviso de teste não chegou ao sistema"}));
+  EXPECT_EQ(ultimosItens,
+            (std::vector<std::string>{
+                "Resposta do sistema: Cliente: Fulano",
+                "O aviso não chegou ao sistema (o sistema respondeu com erro 404)."}));
+  EXPECT_FALSE(app.estado().ultima);
+  EXPECT_FALSE(app.estado().avisoFalho);
+  // Without a DDD the test number still is one the dispatcher would send.
+  EXPECT_EQ(numeroDeTeste(""), "1100000000");
 }
 
 }  // namespace

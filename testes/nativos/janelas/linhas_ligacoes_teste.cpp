@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "janelas/linhas_ligacoes.hpp"
+#include "janelas/situacao.hpp"
 
 namespace tocaviso {
 namespace {
@@ -104,6 +105,26 @@ TEST(LinhasLigacoes, NumeroEAviso) {
     EXPECT_EQ(t.numero, c.textoNumero) << c.textoAviso;
     EXPECT_EQ(t.aviso, c.textoAviso) << c.textoNumero;
     EXPECT_EQ(t.quando, "hoje às 09:00");
+  }
+}
+
+// A call the device gave without a number says why where the number would be, and that no alert
+// went; the status scene's last-call line names it the same way.
+TEST(LinhasLigacoes, SemNumeroDizPorQueENaoAvisa) {
+  const struct {
+    MotivoSemNumero motivo;
+    std::string titulo;
+  } casos[] = {{MotivoSemNumero::Privado, "Número privado"},
+               {MotivoSemNumero::Indisponivel, "Número não identificado"},
+               {MotivoSemNumero::NaoEnviado, "Número não identificado"}};
+  for (const auto& c : casos) {
+    Ligacao l = ligacaoDe("", {EtapaAviso::NaoEnviado}, dia(2026, 12, 30, 9, 5));
+    l.semNumero = c.motivo;
+    const cenas::LinhaLista r = linhaDaLista(l, dia(2026, 12, 30, 10, 0));
+    EXPECT_EQ(r.titulo, c.titulo);
+    EXPECT_EQ(r.detalhe, "sem aviso: a bina não mandou o número");
+    EXPECT_EQ(r.acao, "") << "nothing to send again";
+    EXPECT_EQ(textoDaLigacao(l), c.titulo + ", às 09:05");
   }
 }
 

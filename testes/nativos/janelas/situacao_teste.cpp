@@ -4,6 +4,7 @@
 
 #include <boost/regex.hpp>
 
+#include "cenas/prontas.hpp"
 #include "configuracao/app.hpp"
 
 namespace tocaviso {
@@ -194,6 +195,28 @@ TEST(Baloes, UmPorMudancaParaOProblema) {
             (Balao{Balao::Acao::Mostrar, "A bina foi desconectada da COM7"}));
   e.avisoFalho.reset();
   EXPECT_EQ(b.observar(e, t0 + 260s), std::nullopt);
+}
+
+// Calls without a number in a row: one balloon, not again while it holds, again only after a
+// call with a number ended it; one that comes with a failure's balloon waits for the next look.
+TEST(Baloes, SemIdentificacaoUmaVezAteUmaLigacaoComNumero) {
+  using namespace std::chrono_literals;
+  Baloes b;
+  const Baloes::Instante t0{};
+  EstadoApp e;
+  e.situacao = {Fase::Conectada, "COM7", Modelo::Modem};
+  EXPECT_EQ(b.observar(e, t0), std::nullopt);
+  e.semIdentificacao = true;
+  const Balao aviso{Balao::Acao::Mostrar, cenas::kSemIdentificacao};
+  EXPECT_EQ(b.observar(e, t0 + 1s), aviso);
+  EXPECT_EQ(b.observar(e, t0 + 2s), std::nullopt);
+  e.semIdentificacao = false;
+  EXPECT_EQ(b.observar(e, t0 + 3s), std::nullopt);
+  e.semIdentificacao = true;
+  e.avisoFalho = falhou(FalhaAviso::SemConexao);
+  ASSERT_TRUE(b.observar(e, t0 + 4s));
+  EXPECT_EQ(b.observar(e, t0 + 4s), aviso) << "its turn at the next look";
+  EXPECT_EQ(b.observar(e, t0 + 5s), std::nullopt);
 }
 
 }  // namespace

@@ -73,7 +73,8 @@ TEST(Opcoes, UsoListaAsOpcoesDeQuemUsaSemAsInternas) {
   for (const char* trecho : {"--tenant texto", "subdomínio do cliente (ex.: dev)", "--baud inteiro",
                              "velocidade da porta (0 = automático)", "--versao", "--portas",
                              "--testar texto", "--remover", "--ddd texto", "--modelo texto",
-                             "--porta texto", "start /wait tocaviso --testar "})
+                             "--porta texto", "start /wait tocaviso --testar ", "--silencioso",
+                             "start /wait tocaviso --remover --silencioso"})
     EXPECT_NE(uso.find(trecho), std::string::npos) << trecho;
   for (const char* interna : {"segundo-plano", "pos-troca", "instalado", "oculto"})
     EXPECT_EQ(uso.find(interna), std::string::npos) << interna;
@@ -773,6 +774,147 @@ TEST_F(Inicio, OInstaladoDeNovoSemACopiaAlcancavelAvisa) {
 }
 
 // Where this executable is against the installed copy decides the installation step.
+// For a script: no scene, no question, no Pronto; the result in the exit status, the reason on the
+// console. An installation ends once the resident copy it started listens or searches.
+TEST_F(Inicio, SilenciosoInstalaLigaEEsperaSemCenaNenhuma) {
+  const std::string baixado = "C:\\Users\\loja\\Downloads\\tocaviso.exe";
+  const std::string inst = "C:\\Users\\loja\\AppData\\Local\\Programs\\Tocaviso\\tocaviso.exe";
+  std::optional<bool> escutou;
+  s.anunciarEscuta = [this] { passos.push_back("anunciar"); };
+  s.esperarOutraCopiaEscutar = [this, &escutou](std::chrono::milliseconds prazo) {
+    passos.push_back("esperar " + std::to_string(prazo.count() / 1000) + " s");
+    return escutou.value_or(true);
+  };
+  struct Caso {
+    const char* nome;
+    std::vector<std::string> args;
+    std::string destino;  // the copy's result: the executable itself when it failed
+    bool escuta;
+    std::vector<bool> rodando;
+    int saida;
+    std::vector<std::string> passos;
+    std::string naSaida;  // a line the console must show
+  } casos[] = {
+      {"instala, passa para a cópia e espera ela escutar",
+       {"--tenant=loja", "--ddd=11", "--silencioso"},
+       inst,
+       true,
+       {},
+       0,
+       {"jaRodando(false)", "queda", "salvar", "instalar " + baixado, "ligar " + inst,
+        "relancar " + inst + " --tenant=loja --tarefa=registrar", "esperar 60 s"},
+       "instalação silenciosa: o Tocaviso está ligado e procurando a bina"},
+      {"a cópia instalada não começa a escutar",
+       {"--tenant=loja", "--silencioso"},
+       inst,
+       false,
+       {},
+       1,
+       {"jaRodando(false)", "queda", "salvar", "instalar " + baixado, "ligar " + inst,
+        "relancar " + inst + " --tenant=loja --tarefa=registrar", "esperar 60 s"},
+       "ERRO: o Tocaviso instalado não começou a procurar a bina em 60 s"},
+      {"a cópia falhou: a residente é este arquivo, numa cópia à parte",
+       {"--tenant=loja", "--silencioso"},
+       baixado,
+       true,
+       {},
+       0,
+       {"jaRodando(false)", "queda", "salvar", "instalar " + baixado, "ligar " + baixado,
+        "relancar " + baixado + " --tarefa=registrar", "esperar 60 s"},
+       "instalação silenciosa"},
+      {"sem tenant nada é perguntado",
+       {"--silencioso"},
+       inst,
+       true,
+       {},
+       1,
+       {"jaRodando(false)", "queda"},
+       "ERRO: a instalação silenciosa precisa de um tenant válido (--tenant=...)"},
+      {"tenant inválido",
+       {"--tenant=-loja", "--silencioso"},
+       inst,
+       true,
+       {},
+       1,
+       {"jaRodando(false)", "queda"},
+       "configuração inválida"},
+      {"a cópia em uso não fecha: nenhuma cena, o motivo no console",
+       {"--tenant=loja", "--silencioso"},
+       inst,
+       true,
+       {true, true},
+       1,
+       {"jaRodando(false)", "avisarParaSair", "jaRodando(true)",
+        "Não consegui fechar o Tocaviso que está em uso. Use Reiniciar no ícone perto do relógio e "
+        "tente de novo."},
+       "Não consegui fechar o Tocaviso"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    passos.clear();
+    saida.clear();
+    exe = baixado;
+    instalado = inst;
+    destinoInstalar = c.destino;
+    noRun.reset();
+    foraDoLugar = true;
+    escutou = c.escuta;
+    rodando = c.rodando;
+    s.avisar = [this](const std::string&, const std::string& t) {
+      passos.push_back("avisar: " + t);
+    };
+    s.configurar = [this](App&) {
+      passos.push_back("configurar");
+      return true;
+    };
+    EXPECT_EQ(rodar(c.args), c.saida);
+    // The notices only logged: the last expected step is the notice's text as a log line.
+    std::vector<std::string> vistos = passos;
+    EXPECT_EQ(std::count_if(vistos.begin(), vistos.end(),
+                            [](const std::string& p) {
+                              return p.rfind("avisar: ", 0) == 0 || p == "configurar" ||
+                                     p == "pronto" || p == "pedirParaMostrar";
+                            }),
+              0);
+    std::vector<std::string> esperados = c.passos;
+    if (!esperados.empty() && esperados.back().rfind("Não consegui", 0) == 0) {
+      EXPECT_NE(saida.find(esperados.back()), std::string::npos) << saida;
+      esperados.pop_back();
+    }
+    EXPECT_EQ(vistos, esperados);
+    EXPECT_NE(saida.find(c.naSaida), std::string::npos) << saida;
+  }
+}
+
+// The resident copy says it listens once its monitor runs; the installed one run again by a script
+// while it runs does not show itself.
+TEST_F(Inicio, SilenciosoComACopiaInstaladaJaLigadaNaoMostraNada) {
+  s.anunciarEscuta = [this] { passos.push_back("anunciar"); };
+  noArquivo.tenant = "loja";
+  EXPECT_EQ(rodar({}), 0);
+  const auto monitor = std::find(passos.begin(), passos.end(), "monitor");
+  ASSERT_NE(monitor, passos.end());
+  EXPECT_EQ(*(monitor + 1), "anunciar");
+  passos.clear();
+  rodando = {true};
+  EXPECT_EQ(rodar({"--silencioso"}), 1);
+  EXPECT_EQ(passos, std::vector<std::string>{"jaRodando(false)"});
+  EXPECT_NE(saida.find("ERRO: O Tocaviso já está ligado neste computador."), std::string::npos);
+}
+
+// The quiet removal: no scene, 0 removed, 1 not, the result in the log and on the console.
+TEST_F(Inicio, RemoverSilenciosoSemCenaComOCodigoDeSaida) {
+  EXPECT_EQ(rodar({"--remover", "--silencioso"}), 0);
+  EXPECT_EQ(passos, (std::vector<std::string>{"avisarParaSair", "jaRodando(true)", "desfazer"}));
+  EXPECT_NE(saida.find("O Tocaviso foi removido deste computador."), std::string::npos);
+  passos.clear();
+  saida.clear();
+  rodando = {true};
+  EXPECT_EQ(rodar({"--remover", "--silencioso"}), 1);
+  EXPECT_EQ(passos, (std::vector<std::string>{"avisarParaSair", "jaRodando(true)"}));
+  EXPECT_NE(saida.find("ERRO: remoção cancelada"), std::string::npos);
+}
+
 TEST_F(Inicio, InstalacaoEPassagemParaACopiaInstalada) {
   const std::string baixado = "C:\\Users\\João da Silva\\Downloads\\Tocaviso_MinhaLoja.exe";
   const std::string inst =

@@ -227,7 +227,7 @@ TEST_F(IntegracaoWindows, LigarRegistraTudoParaOCaminho) {
       {L"DisplayIcon", w + L",0"},
       {L"InstallLocation", largo(pasta.em("Programs\\Tocaviso"))},
       {L"UninstallString", L"\"" + w + L"\" --remover"},
-      {L"QuietUninstallString", L"\"" + w + L"\" --remover"},
+      {L"QuietUninstallString", L"\"" + w + L"\" --remover --silencioso"},
   };
   for (const Valor& v : valores)
     EXPECT_EQ(textoRegistro(kDesinstalar, v.nome), v.texto) << estreito(v.nome);
