@@ -185,7 +185,7 @@ def test_situacao_com_o_aviso_falho_reenvia_pela_linha_da_ultima_ligacao(escrito
              "ativa=1", "marca=aviso", "lista=1", "falhou=1", "reenviar=1"]
     x, y = b.esperarCena(b.cenaEsperada("sobre", ALTURA, param=param), "sobre-reenviar")
     lida = leitor.lerCena(b, nome="O último aviso não chegou ao sistema")
-    assert lida.nomes("link")[:2] == ["Reenviar", "Ver as últimas ligações"], lida
+    assert lida.nomes("link")[:3] == ["Enviar um aviso de teste", "Reenviar", "Ver as últimas ligações"], lida
     antes = len(b.linhas())
     ax, ay = b.area("sobre", ALTURA, "reenviar", param=param)
     b.tela.clicar(x + ax, y + ay)

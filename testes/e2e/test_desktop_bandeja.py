@@ -244,7 +244,7 @@ def test_o_menu_toma_o_teclado_depois_de_uma_cena(escritorio):
         semOutraCena(b)
 
 
-ABRIR_REGISTRO = 9  # with no port: the header, "automática" and a separator before it
+ABRIR_REGISTRO = 10  # with no port: the header, "automática", a separator and the test alert before it
 
 
 def test_abrir_o_registro_abre_como_texto_e_uma_falha_se_diz_em_portugues(escritorio):
