@@ -2,8 +2,6 @@
 // scale, or the whole catalogue at the scales of common displays. Used to look at the art and to
 // review changes.
 #define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <stb_image_write.h>
 
 #include "apoio/catalogo.hpp"
 #include "cenas/desenho.hpp"

@@ -55,28 +55,32 @@ int wmain(int argc, wchar_t** argv) {
 
   static std::unique_ptr<Saida> arquivoLog;
   Servicos s;
-  s.escreverSaida = [](std::string_view t) { sistema::escreverConsole(sistema::Fluxo::Saida, t); };
-  s.escreverErro = [](std::string_view t) { sistema::escreverConsole(sistema::Fluxo::Erro, t); };
-  s.abrirLog = [](const std::string& caminho) {
+  s.console.escreverSaida = [](std::string_view t) {
+    sistema::escreverConsole(sistema::Fluxo::Saida, t);
+  };
+  s.console.escreverErro = [](std::string_view t) {
+    sistema::escreverConsole(sistema::Fluxo::Erro, t);
+  };
+  s.execucao.abrirLog = [](const std::string& caminho) {
     arquivoLog = std::make_unique<Saida>(caminho);
     definirDestinoLog([](std::string_view linha) { arquivoLog->escrever(linha); });
   };
-  s.listarPortas = [] { return candidatas(""); };
-  s.avisarParaSair = avisarParaSair;
-  s.pedirParaMostrar = pedirParaMostrar;
-  s.desfazerIntegracao = remover;
-  s.jaRodando = jaRodando;
-  s.foraDoLugar = foraDoLugar;
-  s.caminhoExecutavel = sistema::caminhoExecutavel;
-  s.caminhoInstalado = caminhoInstalado;
-  s.mesmoArquivo = mesmoArquivo;
-  s.mesmoConteudo = [](const std::string& a, const std::string& b) {
+  s.execucao.listarPortas = [] { return candidatas(""); };
+  s.instancia.avisarParaSair = avisarParaSair;
+  s.instancia.pedirParaMostrar = pedirParaMostrar;
+  s.integracao.desfazerIntegracao = remover;
+  s.instancia.jaRodando = jaRodando;
+  s.arquivos.foraDoLugar = foraDoLugar;
+  s.arquivos.caminhoExecutavel = sistema::caminhoExecutavel;
+  s.arquivos.caminhoInstalado = caminhoInstalado;
+  s.arquivos.mesmoArquivo = mesmoArquivo;
+  s.arquivos.mesmoConteudo = [](const std::string& a, const std::string& b) {
     const auto x = sistema::lerArquivo(a);
     const auto y = sistema::lerArquivo(b);
     return x && y && x.valor() == y.valor();
   };
-  s.existe = sistema::existe;
-  s.repararCopia = [](const std::string& instalado) {
+  s.arquivos.existe = sistema::existe;
+  s.arquivos.repararCopia = [](const std::string& instalado) {
     switch (repararCopia(instalado)) {
       case ReparoDaCopia::NovoPostoNoLugar:
         logf("cópia instalada completada a partir de %s.novo", instalado);
@@ -89,10 +93,10 @@ int wmain(int argc, wchar_t** argv) {
         break;
     }
   };
-  s.versaoDoArquivo = versaoDoArquivo;
-  s.instalarCopia = [](const std::string& exe) { return instalarCopia(exe); };
-  s.registrar = registrar;
-  s.cuidarDaTarefa = [](const std::string& exe, PassoTarefa passo) {
+  s.arquivos.versaoDoArquivo = versaoDoArquivo;
+  s.arquivos.instalarCopia = [](const std::string& exe) { return instalarCopia(exe); };
+  s.integracao.registrar = registrar;
+  s.integracao.cuidarDaTarefa = [](const std::string& exe, PassoTarefa passo) {
     // Nobody waits for this process, and a Task Scheduler that does not answer would hold it for
     // ever (its service stopped): it ends itself then, and the resident copy tries again later.
     std::thread([] {
@@ -103,39 +107,45 @@ int wmain(int argc, wchar_t** argv) {
     }).detach();
     return cuidarDaTarefa(exe, passo);
   };
-  s.registrarAParte = [](const std::string& exe) { return rodarEscondido(exe, {"--integrar"}); };
-  s.agendarTarefa = [](const std::string& exe, PassoTarefa passo) {
+  s.integracao.registrarAParte = [](const std::string& exe) {
+    return rodarEscondido(exe, {"--integrar"});
+  };
+  s.integracao.agendarTarefa = [](const std::string& exe, PassoTarefa passo) {
     olharTarefa(tarefaAParte(exe, passo), std::chrono::milliseconds(0));
   };
-  s.exeDoRun = [] { return exeDoRun(); };
-  s.relancar = relancar;
+  s.integracao.exeDoRun = [] { return exeDoRun(); };
+  s.instancia.relancar = relancar;
   // Every notice is a scene (and a log line, also when no window can be made).
-  s.avisar = [](const std::string& titulo, const std::string& texto) {
+  s.tela.avisar = [](const std::string& titulo, const std::string& texto) {
     (void)avisar(areaDoWindows(), titulo, texto);
   };
-  s.notificar = [](const std::string& numero, const Config& cfg) { return notificar(numero, cfg); };
-  s.prepararQueda = [] { return prepararQuedaEm(caminhoQueda(), armarCapturaDeQueda); };
+  s.execucao.notificar = [](const std::string& numero, const Config& cfg) {
+    return notificar(numero, cfg);
+  };
+  s.execucao.prepararQueda = [] { return prepararQuedaEm(caminhoQueda(), armarCapturaDeQueda); };
   // The configuration scene; the console questions only when no window can be made.
-  s.configurar = [](App& app) { return configurar(areaDoWindows(), app); };
-  s.configurarComAviso = [](App& app, const std::string& aviso) {
+  s.tela.configurar = [](App& app) { return configurar(areaDoWindows(), app); };
+  s.tela.configurarComAviso = [](App& app, const std::string& aviso) {
     return configurar(areaDoWindows(), app, aviso);
   };
-  s.afastarInvalida = afastarConfigInvalida;
-  s.novoDespachante = [](App& app) { return std::make_unique<Despachante>(app); };
-  s.anunciarEscuta = anunciarEscuta;
-  s.esperarOutraCopiaEscutar = esperarOutraCopiaEscutar;
-  s.iniciarMonitor = [](App& app, Despachante& d) {
+  s.configuracao.afastarInvalida = afastarConfigInvalida;
+  s.execucao.novoDespachante = [](App& app) { return std::make_unique<Despachante>(app); };
+  s.instancia.anunciarEscuta = anunciarEscuta;
+  s.instancia.esperarOutraCopiaEscutar = esperarOutraCopiaEscutar;
+  s.execucao.iniciarMonitor = [](App& app, Despachante& d) {
     std::thread([&app, &d] { monitorar(app, [&d](const Chamada& c) { d.chamada(c); }); }).detach();
   };
   // The tray shows the Pronto scene, on its own thread: a thread of its own for the scene would
   // keep 1 MiB under Wine after it ended.
   auto pronto = std::make_shared<std::optional<OrigemDoTenant>>();
-  s.iniciarPronto = [pronto](App&, OrigemDoTenant origem) { *pronto = origem; };
+  s.tela.iniciarPronto = [pronto](App&, OrigemDoTenant origem) { *pronto = origem; };
 #ifndef TOCAVISO_SEM_HISTORICO
-  s.abrirHistorico = [] { return std::make_unique<historico::Historico>(caminhoHistorico()); };
+  s.execucao.abrirHistorico = [] {
+    return std::make_unique<historico::Historico>(caminhoHistorico());
+  };
 #endif  // else the reference build of the latency figure: the same program without the call list
-  s.agendar = agendarNaTela;
-  s.rodar = [pronto](App& app, const FonteLigacoes& ligacoes) {
+  s.execucao.agendar = agendarNaTela;
+  s.tela.rodar = [pronto](App& app, const FonteLigacoes& ligacoes) {
     Ferramentas ferramentas;
     ferramentas.enviarTeste = [](const std::string& numero, const Config& cfg) {
       // The command-line test's alert; its success logs itself.
@@ -149,7 +159,7 @@ int wmain(int argc, wchar_t** argv) {
     };
     rodarBandeja(app, areaDoWindows(), ligacoes, *pronto, ferramentas);
   };
-  s.prepararFim = [](App& app, std::function<void()> pendente) {
+  s.execucao.prepararFim = [](App& app, std::function<void()> pendente) {
     definirFim(
         [&app, pendente = std::move(pendente)] {
           app.parada().pedir();
@@ -164,6 +174,6 @@ int wmain(int argc, wchar_t** argv) {
   };
   // At once: the threads still running (alerts, scenes, menu actions) use objects that a return
   // from wmain would destroy under them.
-  s.encerrar = encerrarProcesso;
+  s.execucao.encerrar = encerrarProcesso;
   return iniciar(args, s);
 }

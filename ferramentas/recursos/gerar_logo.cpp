@@ -4,13 +4,16 @@
 //
 // Uso: gerar_logo <Quicksand_700Bold.ttf> <saida.png>
 
+// The two stb libraries are compiled here, in the tool's one source file.
 #define STB_TRUETYPE_IMPLEMENTATION
-#include <stb_truetype.h>
 #define STB_IMAGE_WRITE_IMPLEMENTATION
-#include "desenho.hpp"
 
 #include <fstream>
 #include <iterator>
+
+#include <stb_truetype.h>
+
+#include "desenho.hpp"
 
 using namespace gerar;
 

@@ -1,6 +1,7 @@
 // The program's HTTP client on WinHTTP: the platform's proxy settings and certificate checks, no
 // cookies, redirects followed, and a total time-out for the whole request.
 #include <windows.h>
+
 #include <winhttp.h>
 
 #include <algorithm>

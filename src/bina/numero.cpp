@@ -1,11 +1,12 @@
 // Turning whatever shape of number a device sends into DDD + subscriber digits.
 
+#include "bina/numero.hpp"
+
 #include <array>
 #include <string_view>
 
 #include "base/cadeias.hpp"
 #include "base/regras.hpp"
-#include "bina/numero.hpp"
 
 namespace tocaviso {
 namespace {

@@ -2,7 +2,6 @@
 #include "cenas/prontas.hpp"
 
 #include "base/regras.hpp"
-
 #include "cenas/campos.hpp"
 
 namespace tocaviso::cenas {

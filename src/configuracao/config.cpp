@@ -3,6 +3,7 @@
 #include "configuracao/config.hpp"
 
 #include <mutex>
+
 #include <nlohmann/json.hpp>
 
 #include "base/cadeias.hpp"

@@ -5,6 +5,7 @@
 // it is loaded from the system folder when the capture is armed, never inside the handler (the
 // loader's lock may be held by the thread that broke).
 #include <windows.h>
+
 #include <dbghelp.h>
 
 #include <algorithm>

@@ -2,11 +2,11 @@
 // own text; a failed alert names its reason; the HTTP status goes with the alert when one came.
 #include "historico/arquivo.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <array>
 #include <cstdio>
 #include <utility>
+
+#include <nlohmann/json.hpp>
 
 #include "base/data.hpp"
 #include "base/formatar.hpp"

@@ -1,11 +1,12 @@
 // `ligar`, `desligar` and `registrarDesinstalar` on this system's registry, Task Scheduler and
 // shell.
+#include "instalacao/integracao_windows.hpp"
+
 #include <windows.h>
 
 #include <taskschd.h>
 
 #include "diagnostico/log.hpp"
-#include "instalacao/integracao_windows.hpp"
 #include "sistema/sistema.hpp"
 
 namespace tocaviso {

@@ -1,6 +1,8 @@
 // The scene's IAccessible: a COM object per part of the accessible tree, reading the tree the
 // window's thread last made (never the window's own state, which that thread alone touches), and
 // the win events the window's thread raises for what changed.
+#include "janelas/acessivel_windows.hpp"
+
 #include <windows.h>
 
 #include <oleacc.h>
@@ -13,7 +15,6 @@
 
 #include "base/utf.hpp"
 #include "diagnostico/log.hpp"
-#include "janelas/acessivel_windows.hpp"
 #include "sistema/dll_windows.hpp"
 #include "sistema/sistema.hpp"
 

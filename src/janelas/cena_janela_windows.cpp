@@ -1,6 +1,8 @@
 // The scene window on Win32: a borderless, topmost layered window whose every pixel comes from the
 // laid-out scene, repainted every 40 ms. Input goes to ControleCena; this file only presents. What
 // it keeps between scenes is EstadoWindows::cenas.
+#include "janelas/cena_janela_windows.hpp"
+
 #include <windows.h>
 
 #include <shellscalingapi.h>
@@ -18,7 +20,6 @@
 #include "janelas/acessivel_windows.hpp"
 #include "janelas/cena_controle.hpp"
 #include "janelas/cena_disposicao.hpp"
-#include "janelas/cena_janela_windows.hpp"
 #include "janelas/estado_windows.hpp"
 #include "janelas/telas.hpp"
 #include "janelas/win.hpp"

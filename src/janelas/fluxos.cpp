@@ -1,19 +1,19 @@
 // The dialog flows over the built-in scenes.
 #include "janelas/fluxos.hpp"
-#include "base/produto.hpp"
-#include "sistema/pastas.hpp"
 
+#include <algorithm>
+#include <thread>
+#include <utility>
+
+#include "base/produto.hpp"
 #include "cenas/desenho.hpp"
 #include "cenas/prontas.hpp"
 #include "diagnostico/log.hpp"
 #include "janelas/cena_disposicao.hpp"
 #include "janelas/linhas_ligacoes.hpp"
 #include "janelas/situacao.hpp"
+#include "sistema/pastas.hpp"
 #include "sistema/sistema.hpp"
-
-#include <algorithm>
-#include <thread>
-#include <utility>
 
 namespace tocaviso {
 namespace {

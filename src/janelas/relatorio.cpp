@@ -2,9 +2,9 @@
 // calls and the log lines go through the same masking.
 #include "janelas/relatorio.hpp"
 
-#include <boost/regex.hpp>
-
 #include <algorithm>
+
+#include <boost/regex.hpp>
 
 #include "base/cadeias.hpp"
 #include "base/data.hpp"

@@ -2,10 +2,10 @@
 // on Windows, so the native tools and tests can drive a real tty or a pseudo-terminal.
 #include <fcntl.h>
 #include <poll.h>
-#include <termios.h>
-#include <unistd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <utility>

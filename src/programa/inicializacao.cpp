@@ -2,8 +2,6 @@
 // crash capture, save, tenant, installation, start line, dispatcher, monitor thread, the Pronto
 // scene after an installation, the tray.
 #include "programa/inicializacao.hpp"
-#include "base/produto.hpp"
-#include "sistema/pastas.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +9,7 @@
 
 #include "alerta/despachante.hpp"
 #include "base/formatar.hpp"
+#include "base/produto.hpp"
 #include "base/regras.hpp"
 #include "bina/numero.hpp"
 #include "diagnostico/log.hpp"
@@ -18,6 +17,7 @@
 #include "instancia/tarefa_aparte.hpp"
 #include "janelas/situacao.hpp"
 #include "programa/opcoes.hpp"
+#include "sistema/pastas.hpp"
 
 namespace tocaviso {
 namespace {
@@ -45,9 +45,9 @@ int testar(const std::string& valor, const Config& cfg, Servicos& s) {
     return 1;
   }
   // The HTTP status and the system's answer are in the line the alert logs itself.
-  const auto inicio = s.relogio();
-  Status r = s.notificar(numero, cfg);
-  const std::string tempo = segundos(s.relogio() - inicio);
+  const auto inicio = s.execucao.relogio();
+  Status r = s.execucao.notificar(numero, cfg);
+  const std::string tempo = segundos(s.execucao.relogio() - inicio);
   if (!r) {
     logf("ERRO: %v", r.erro());
     logf("teste: o aviso não chegou ao sistema (%s s)", tempo);
@@ -62,7 +62,7 @@ int testar(const std::string& valor, const Config& cfg, Servicos& s) {
 class EcoDoRegistro {
  public:
   explicit EcoDoRegistro(Servicos& s) {
-    definirEcoLog([&s](std::string_view mensagem) { s.escreverSaida(mensagem); });
+    definirEcoLog([&s](std::string_view mensagem) { s.console.escreverSaida(mensagem); });
   }
   ~EcoDoRegistro() { definirEcoLog(nullptr); }
   EcoDoRegistro(const EcoDoRegistro&) = delete;
@@ -92,35 +92,35 @@ constexpr std::chrono::seconds kEsperaResidente{60};
 // Single instance: true when this start goes on as the only copy; false when it must end (quietly
 // or after a notice, already shown).
 bool ficarComoUnica(const Opcoes& o, Servicos& s) {
-  if (!s.jaRodando(false)) return true;
+  if (!s.instancia.jaRodando(false)) return true;
   if (o.posTroca) {
     // Started by the copy it takes over from (a restart, an installation), which goes on listening
     // until this one is ready: now. That copy ends when asked; the installing one ends by itself.
-    s.avisarParaSair();
-    if (!s.jaRodando(true)) return true;
+    s.instancia.avisarParaSair();
+    if (!s.instancia.jaRodando(true)) return true;
   }
   if (o.segundoPlano) return false;
   // The installed copy downloaded again, opened from the downloads: nothing to replace, so it is
   // a second start of the installed copy (replacing the running copy by itself took 20 s in which
   // nothing showed).
-  const auto exe = s.caminhoExecutavel();
-  const auto instalado = s.caminhoInstalado();
-  const bool igualAoInstalado =
-      exe && instalado && s.mesmoConteudo && s.mesmoConteudo(*exe, instalado.valor());
-  if (!s.foraDoLugar() || igualAoInstalado) {
+  const auto exe = s.arquivos.caminhoExecutavel();
+  const auto instalado = s.arquivos.caminhoInstalado();
+  const bool igualAoInstalado = exe && instalado && s.arquivos.mesmoConteudo &&
+                                s.arquivos.mesmoConteudo(*exe, instalado.valor());
+  if (!s.arquivos.foraDoLugar() || igualAoInstalado) {
     // A script asked for no window: the running copy does not show itself either.
     if (o.silencioso) {
       logf("ERRO: %s", kJaLigado);
       return false;
     }
     // The user opened it again: the running copy shows itself, and this one is not needed.
-    if (!s.pedirParaMostrar()) s.avisar("", kJaLigado);
+    if (!s.instancia.pedirParaMostrar()) s.tela.avisar("", kJaLigado);
     return false;
   }
   // Another file, typically a newer download: the running copy makes way for it.
-  s.avisarParaSair();
-  if (s.jaRodando(true)) {
-    s.avisar("", kNaoFechou);
+  s.instancia.avisarParaSair();
+  if (s.instancia.jaRodando(true)) {
+    s.tela.avisar("", kNaoFechou);
     return false;
   }
   return true;
@@ -144,11 +144,11 @@ struct TarefaDevida {
 // apart that fails is done here instead; one that hung would hang here as well.
 PassoTarefa completarRegistro(Servicos& s, const std::string& exe) {
   // A Run value that names another file (or none) is written again, and the task with it.
-  const auto run = s.exeDoRun();
+  const auto run = s.integracao.exeDoRun();
   const PassoTarefa tarefa =
-      run && s.mesmoArquivo(*run, exe) ? PassoTarefa::SeFaltar : PassoTarefa::Registrar;
-  if (s.registrarAParte) {
-    auto r = s.registrarAParte(exe);
+      run && s.arquivos.mesmoArquivo(*run, exe) ? PassoTarefa::SeFaltar : PassoTarefa::Registrar;
+  if (s.integracao.registrarAParte) {
+    auto r = s.integracao.registrarAParte(exe);
     if (r) return tarefa;
     if (r.erro().eh(TipoErro::TempoEsgotado)) {
       logf("aviso: o registro no Windows não terminou: %v", r.erro());
@@ -156,7 +156,7 @@ PassoTarefa completarRegistro(Servicos& s, const std::string& exe) {
     }
     logf("aviso: o registro no Windows não rodou à parte (%v): feito neste processo", r.erro());
   }
-  return s.registrar(exe, Registro::OQueFalta);
+  return s.integracao.registrar(exe, Registro::OQueFalta);
 }
 
 // The copy that takes over owes the task what this one's registration left to do.
@@ -169,8 +169,8 @@ std::vector<std::string> comATarefa(std::vector<std::string> extra, PassoTarefa 
 // over from this file.
 Instalacao passarParaInstalado(Servicos& s, const std::string& exe, const std::string& instalado,
                                TarefaDevida& tarefa) {
-  const PassoTarefa passo = s.registrar(instalado, Registro::OQueFalta);
-  auto r = s.relancar(instalado, comATarefa({}, passo));
+  const PassoTarefa passo = s.integracao.registrar(instalado, Registro::OQueFalta);
+  auto r = s.instancia.relancar(instalado, comATarefa({}, passo));
   if (r) return Instalacao::Passou;
   logf("aviso: a cópia instalada não subiu (segue de %s): %v", exe, r.erro());
   tarefa = {instalado, passo};
@@ -186,43 +186,43 @@ Instalacao passarParaInstalado(Servicos& s, const std::string& exe, const std::s
 Instalacao instalarOuAtualizar(const Opcoes& o, Servicos& s,
                                const std::vector<std::string>& paraOInstalado,
                                TarefaDevida& tarefa) {
-  auto exe = s.caminhoExecutavel();
+  auto exe = s.arquivos.caminhoExecutavel();
   if (!exe) return Instalacao::Segue;
-  auto instalado = s.caminhoInstalado();
-  if (instalado) s.repararCopia(instalado.valor());
-  if (instalado && s.mesmoArquivo(*exe, instalado.valor())) {
-    tarefa = {*exe, o.segundoPlano ? s.registrar(*exe, Registro::SoDesinstalar)
+  auto instalado = s.arquivos.caminhoInstalado();
+  if (instalado) s.arquivos.repararCopia(instalado.valor());
+  if (instalado && s.arquivos.mesmoArquivo(*exe, instalado.valor())) {
+    tarefa = {*exe, o.segundoPlano ? s.integracao.registrar(*exe, Registro::SoDesinstalar)
                                    : completarRegistro(s, *exe)};
     return Instalacao::Segue;
   }
   // Registered where it is, since the copy into the profile failed once: Windows' own starts run
   // it as they would the installed copy, without trying the installation again.
-  auto registrado = s.exeDoRun();
-  const bool registradoAqui = registrado && s.mesmoArquivo(*registrado, *exe);
+  auto registrado = s.integracao.exeDoRun();
+  const bool registradoAqui = registrado && s.arquivos.mesmoArquivo(*registrado, *exe);
   if (o.segundoPlano && registradoAqui) {
-    tarefa = {*exe, s.registrar(*exe, Registro::SoDesinstalar)};
+    tarefa = {*exe, s.integracao.registrar(*exe, Registro::SoDesinstalar)};
     return Instalacao::Segue;
   }
-  const bool haInstalado = instalado && s.existe(instalado.valor());
+  const bool haInstalado = instalado && s.arquivos.existe(instalado.valor());
   if (haInstalado) {
-    auto versao = s.versaoDoArquivo(instalado.valor());
+    auto versao = s.arquivos.versaoDoArquivo(instalado.valor());
     // Both from the files' version resources, as Windows shows them; this build's own number
     // when its file has none.
-    auto atual = s.versaoDoArquivo(*exe);
+    auto atual = s.arquivos.versaoDoArquivo(*exe);
     if (!atual) atual = lerVersao(kVersaoAtual);
     if (versao && atual && *versao >= *atual) {
-      if (*versao > *atual) s.avisar("", kMaisNovaInstalada);
+      if (*versao > *atual) s.tela.avisar("", kMaisNovaInstalada);
       return passarParaInstalado(s, *exe, instalado.valor(), tarefa);
     }
   }
-  auto [caminho, erro] = s.instalarCopia(*exe);
+  auto [caminho, erro] = s.arquivos.instalarCopia(*exe);
   if (!erro) {
-    const PassoTarefa passo = s.registrar(caminho, Registro::Completo);
+    const PassoTarefa passo = s.integracao.registrar(caminho, Registro::Completo);
     // A scripted installation shows no Pronto scene.
     std::vector<std::string> extra;
     if (!o.silencioso) extra.push_back("--instalado");
     extra.insert(extra.end(), paraOInstalado.begin(), paraOInstalado.end());
-    auto r = s.relancar(caminho, comATarefa(extra, passo));
+    auto r = s.instancia.relancar(caminho, comATarefa(extra, passo));
     if (r) return Instalacao::Passou;
     logf("aviso: a cópia instalada não subiu (segue de %s): %v", *exe, r.erro());
     tarefa = {caminho, passo};
@@ -231,16 +231,16 @@ Instalacao instalarOuAtualizar(const Opcoes& o, Servicos& s,
   if (haInstalado) {
     logf("aviso: não consegui atualizar a cópia instalada %s: %v", instalado.valor(), *erro);
     // The reason is in the log line above: the system's text is no notice's.
-    s.avisar("", formatar("Não consegui instalar a atualização do Tocaviso. %s Continuo com a "
-                          "versão que já estava instalada.",
-                          textoDaFalha(*erro)));
+    s.tela.avisar("", formatar("Não consegui instalar a atualização do Tocaviso. %s Continuo com a "
+                               "versão que já estava instalada.",
+                               textoDaFalha(*erro)));
     return passarParaInstalado(s, *exe, instalado.valor(), tarefa);
   }
   // No installed copy at all: a failed copy still leaves a working program, registered and run
   // from where it started.
   logf("aviso: não consegui copiar o programa para o perfil (segue de %s): %v", *exe, *erro);
-  tarefa = {*exe,
-            registradoAqui ? completarRegistro(s, *exe) : s.registrar(*exe, Registro::Completo)};
+  tarefa = {*exe, registradoAqui ? completarRegistro(s, *exe)
+                                 : s.integracao.registrar(*exe, Registro::Completo)};
   // The Pronto scene once per installation that succeeded, not at every start of this file.
   return registradoAqui ? Instalacao::Segue : Instalacao::SegueInstalado;
 }
@@ -260,7 +260,8 @@ FonteLigacoes fonteDasLigacoes(historico::Historico& historico, Despachante& des
 // A scripted installation's end, once the resident copy was started (from the installed file or,
 // when that could not be had, from this one): 0 when it listens or searches in time.
 int esperarResidente(Servicos& s) {
-  if (!s.esperarOutraCopiaEscutar || !s.esperarOutraCopiaEscutar(kEsperaResidente)) {
+  if (!s.instancia.esperarOutraCopiaEscutar ||
+      !s.instancia.esperarOutraCopiaEscutar(kEsperaResidente)) {
     logf("ERRO: o Tocaviso instalado não começou a procurar a bina em %d s",
          static_cast<int64_t>(kEsperaResidente.count()));
     return 1;
@@ -274,19 +275,19 @@ int esperarResidente(Servicos& s) {
 int iniciar(const std::vector<std::string>& args, Servicos& s) {
   AnaliseOpcoes a = analisarOpcoes(args);
   if (a.resultado == AnaliseOpcoes::Resultado::Erro) {
-    s.escreverErro(a.erro + "\n" + textoDeUso());
+    s.console.escreverErro(a.erro + "\n" + textoDeUso());
     return 2;
   }
   if (a.resultado == AnaliseOpcoes::Resultado::Ajuda) {
-    s.escreverSaida(textoDeUso());
+    s.console.escreverSaida(textoDeUso());
     return 0;
   }
   const Opcoes& o = a.opcoes;
 
-  s.abrirLog(caminhoLog());
+  s.execucao.abrirLog(caminhoLog());
 
   if (o.versao) {
-    s.escreverSaida("tocaviso " + std::string(kVersaoAtual) + "\n");
+    s.console.escreverSaida("tocaviso " + std::string(kVersaoAtual) + "\n");
     return 0;
   }
   std::optional<EcoDoRegistro> eco;
@@ -294,56 +295,56 @@ int iniciar(const std::vector<std::string>& args, Servicos& s) {
   // For a script: every notice only in the log (and on the console), nothing is asked, and the
   // resident copy shows no Pronto scene.
   if (o.silencioso) {
-    s.avisar = [](const std::string&, const std::string& texto) { log(texto); };
-    s.configurar = [](App&) {
+    s.tela.avisar = [](const std::string&, const std::string& texto) { log(texto); };
+    s.tela.configurar = [](App&) {
       log("ERRO: a instalação silenciosa precisa de um tenant válido (--tenant=...)");
       return false;
     };
-    s.configurarComAviso = nullptr;
-    s.iniciarPronto = nullptr;
+    s.tela.configurarComAviso = nullptr;
+    s.tela.iniciarPronto = nullptr;
   }
   if (o.portas) {
-    const std::vector<Candidata> lista = s.listarPortas();
+    const std::vector<Candidata> lista = s.execucao.listarPortas();
     for (const Candidata& c : lista)
       logf("%s %s — nota %d (%s)", c.nome, c.detalhe, c.pontos, c.motivo);
     if (lista.empty()) log("Nenhuma porta serial encontrada.");
     return 0;
   }
   if (o.remover) {
-    s.avisarParaSair();
+    s.instancia.avisarParaSair();
     // Removing under a copy that keeps alerting would report a removal that did not happen.
-    if (s.jaRodando(true)) {
+    if (s.instancia.jaRodando(true)) {
       log("ERRO: remoção cancelada: o Tocaviso em uso não fechou em 15 s");
-      s.avisar("", kNaoRemoveu);
+      s.tela.avisar("", kNaoRemoveu);
       return 1;
     }
-    s.desfazerIntegracao();
-    s.avisar("", kAdeus);
+    s.integracao.desfazerIntegracao();
+    s.tela.avisar("", kAdeus);
     return 0;
   }
 
   // Started by the resident copy (agendarTarefa), for its own file: no console, no configuration,
   // no single instance. The jobs a person asks for come first.
   if (o.integrar && o.testar.empty()) {
-    auto exe = s.caminhoExecutavel();
+    auto exe = s.arquivos.caminhoExecutavel();
     if (!exe) {
       log("ERRO: o caminho deste executável não foi encontrado");
       return 1;
     }
     // A step of the reopen task, or what a deliberate start finds missing but the task.
     if (const PassoTarefa passo = passoDoTexto(o.tarefa); passo != PassoTarefa::Nenhum)
-      return s.cuidarDaTarefa(*exe, passo) ? 0 : 1;
-    (void)s.registrar(*exe, Registro::OQueFalta);
+      return s.integracao.cuidarDaTarefa(*exe, passo) ? 0 : 1;
+    (void)s.integracao.registrar(*exe, Registro::OQueFalta);
     return 0;
   }
 
-  auto [cfg, erroCarga] = s.carregar();
+  auto [cfg, erroCarga] = s.configuracao.carregar();
   if (erroCarga) logf("ERRO: %v", *erroCarga);
   aplicarOpcoes(o, cfg);
   OrigemDoTenant origem =
       o.tenant.empty() ? OrigemDoTenant::Guardado : OrigemDoTenant::LinhaDeComando;
   if (cfg.tenant.empty()) {
-    cfg.tenant = s.tenantDoExe();
+    cfg.tenant = s.configuracao.tenantDoExe();
     if (!cfg.tenant.empty()) origem = OrigemDoTenant::NomeDoArquivo;
   }
   bool inutilizavel = erroCarga && !erroCarga->eh(TipoErro::NaoExiste);
@@ -363,8 +364,8 @@ int iniciar(const std::vector<std::string>& args, Servicos& s) {
   // At logon nobody is asked for settings, but a file that exists and cannot be used would end
   // every start in silence (the reopen task repeats one a minute): it is moved aside and the
   // scene asks once, filled with what could be read, holding the single instance meanwhile.
-  const bool perguntarDeNovo =
-      o.segundoPlano && inutilizavel && cfg.tenant.empty() && o.testar.empty() && s.afastarInvalida;
+  const bool perguntarDeNovo = o.segundoPlano && inutilizavel && cfg.tenant.empty() &&
+                               o.testar.empty() && s.configuracao.afastarInvalida;
   if (perguntarDeNovo) {
     // Every setting that was read stays (an alert address of its own, a chosen port): the scene
     // asks for the tenant and the DDD only. A model name no model has cannot be asked for there
@@ -374,27 +375,28 @@ int iniciar(const std::vector<std::string>& args, Servicos& s) {
     (void)cfg.normalizar();  // only trims here: the tenant or the DDD is what fails
   }
 
-  App app(cfg, s.salvar);
+  App app(cfg, s.configuracao.salvar);
   if (!o.testar.empty()) return testar(o.testar, cfg, s);
   if (!ficarComoUnica(o, s)) return o.silencioso ? 1 : 0;
 
-  std::string queda = s.prepararQueda();
+  std::string queda = s.execucao.prepararQueda();
   if (perguntarDeNovo) {
     origem = OrigemDoTenant::Perguntado;
-    const char* aviso = s.afastarInvalida() ? kConfigGuardada : kConfigComProblema;
-    const bool feito = s.configurarComAviso ? s.configurarComAviso(app, aviso) : s.configurar(app);
+    const char* aviso = s.configuracao.afastarInvalida() ? kConfigGuardada : kConfigComProblema;
+    const bool feito =
+        s.tela.configurarComAviso ? s.tela.configurarComAviso(app, aviso) : s.tela.configurar(app);
     if (!feito) return 0;
   } else {
     // Saved as it stands now (normalised, the options applied); a file that cannot be written
     // keeps its old content until the next change, and the values are in use anyway.
     if (!cfg.tenant.empty()) {
-      if (Status g = s.salvar(cfg); !g)
+      if (Status g = s.configuracao.salvar(cfg); !g)
         logf("aviso: não foi possível gravar %s: %v", caminhoConfig(), g.erro());
     }
     if (cfg.tenant.empty()) {
       origem = OrigemDoTenant::Perguntado;
       if (o.segundoPlano) return 0;
-      if (!s.configurar(app)) return o.silencioso ? 1 : 0;
+      if (!s.tela.configurar(app)) return o.silencioso ? 1 : 0;
     }
   }
 
@@ -418,12 +420,12 @@ int iniciar(const std::vector<std::string>& args, Servicos& s) {
 
   // A script waits for this process: the resident copy is another one, started from this file.
   if (o.silencioso) {
-    auto exe = s.caminhoExecutavel();
+    auto exe = s.arquivos.caminhoExecutavel();
     if (!exe) {
       log("ERRO: o caminho deste executável não foi encontrado");
       return 1;
     }
-    if (auto r = s.relancar(*exe, comATarefa({}, tarefa.passo)); !r) {
+    if (auto r = s.instancia.relancar(*exe, comATarefa({}, tarefa.passo)); !r) {
       logf("ERRO: não consegui ligar o Tocaviso: %v", r.erro());
       return 1;
     }
@@ -435,33 +437,34 @@ int iniciar(const std::vector<std::string>& args, Servicos& s) {
        nomeDoModelo(atual.modelo));
   if (!queda.empty()) logf("a execução anterior caiu %s", queda);
 
-  std::unique_ptr<historico::Historico> historico = s.abrirHistorico ? s.abrirHistorico() : nullptr;
-  std::unique_ptr<Despachante> despachante = s.novoDespachante(app);
+  std::unique_ptr<historico::Historico> historico =
+      s.execucao.abrirHistorico ? s.execucao.abrirHistorico() : nullptr;
+  std::unique_ptr<Despachante> despachante = s.execucao.novoDespachante(app);
   FonteLigacoes fonte;
   if (historico) {
     // Before the monitor: no call goes unrecorded.
     app.definirLista(historico.get());
     fonte = fonteDasLigacoes(*historico, *despachante);
-    if (s.agendar) historico->iniciarGravacao(s.agendar);
+    if (s.execucao.agendar) historico->iniciarGravacao(s.execucao.agendar);
   }
   // The end never returns (no destructor runs): what the list has not written yet goes then, once
   // the port is closed (no call comes after it) and before the next copy may read the file.
-  s.prepararFim(app, [h = historico.get()] {
+  s.execucao.prepararFim(app, [h = historico.get()] {
     if (h) h->gravarPendente();
   });
-  s.iniciarMonitor(app, *despachante);
-  if (s.anunciarEscuta) s.anunciarEscuta();
+  s.execucao.iniciarMonitor(app, *despachante);
+  if (s.instancia.anunciarEscuta) s.instancia.anunciarEscuta();
   // Only now, listening: the Task Scheduler may take long or never answer. What the copy that
   // handed over left to do counts too, for this file.
   if (const PassoTarefa herdado = passoDoTexto(o.tarefa);
       herdado == PassoTarefa::SeFaltar || herdado == PassoTarefa::Registrar) {
-    if (auto exe = s.caminhoExecutavel()) tarefa = {*exe, std::max(tarefa.passo, herdado)};
+    if (auto exe = s.arquivos.caminhoExecutavel()) tarefa = {*exe, std::max(tarefa.passo, herdado)};
   }
-  if (tarefa.passo != PassoTarefa::Nenhum && s.agendarTarefa)
-    s.agendarTarefa(tarefa.exe, tarefa.passo);
-  if (instalado && s.iniciarPronto) s.iniciarPronto(app, origem);
-  s.rodar(app, fonte);
-  s.encerrar();
+  if (tarefa.passo != PassoTarefa::Nenhum && s.integracao.agendarTarefa)
+    s.integracao.agendarTarefa(tarefa.exe, tarefa.passo);
+  if (instalado && s.tela.iniciarPronto) s.tela.iniciarPronto(app, origem);
+  s.tela.rodar(app, fonte);
+  s.execucao.encerrar();
   return 0;
 }
 

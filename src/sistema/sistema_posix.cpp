@@ -1,7 +1,7 @@
 // The system facade on POSIX, for the native build and its tests.
 #include <fcntl.h>
-#include <unistd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <climits>

@@ -3,11 +3,11 @@
 #define STB_IMAGE_IMPLEMENTATION
 // PNG only, from memory or from files (tools and tests read golden frames with it).
 #define STBI_ONLY_PNG
-#include <stb_image.h>
-
 #include <cmath>
 #include <memory>
 #include <mutex>
+
+#include <stb_image.h>
 
 #include "sistema/recursos.hpp"
 #include "visual/texto.hpp"

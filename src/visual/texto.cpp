@@ -4,14 +4,14 @@
 // exactly the same lines. Every bad byte of a text is one U+FFFD (base/utf.hpp), measured and drawn
 // as the font's placeholder glyph: a bad text still shows, never cut short at the fault.
 #define STB_TRUETYPE_IMPLEMENTATION
-#include <stb_truetype.h>
-
 #include "visual/texto.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
+
+#include <stb_truetype.h>
 
 #include "base/utf.hpp"
 #include "sistema/recursos.hpp"

@@ -5,8 +5,6 @@
 // differential test hold the parser to; nothing in src/ uses it.
 #pragma once
 
-#include <boost/regex.hpp>
-
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
@@ -14,6 +12,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include <boost/regex.hpp>
 
 #include "bina/fsk.hpp"
 #include "bina/parser.hpp"

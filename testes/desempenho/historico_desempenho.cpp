@@ -2,10 +2,10 @@
 // outcome set, with a full call list of 200 calls (the oldest leaves at each entry), its writes
 // running beside it on a thread of their own, as they run on the tray's in the program, on a file
 // in a scratch folder. Beside it, the copy of one call record alone.
-#include <benchmark/benchmark.h>
-
 #include <filesystem>
 #include <string>
+
+#include <benchmark/benchmark.h>
 
 #include "apoio/tarefas.hpp"
 #include "configuracao/app.hpp"

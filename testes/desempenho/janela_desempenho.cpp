@@ -2,9 +2,9 @@
 // state through the window's own state machine, then the red/blue swap of what it changed into the
 // DIB's memory (the buffer made once per window, as CreateDIBSection's is). UpdateLayeredWindow is
 // the system's. Beside it, the swap of a whole frame.
-#include <benchmark/benchmark.h>
-
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "apoio/catalogo.hpp"
 #include "cenas/desenho.hpp"

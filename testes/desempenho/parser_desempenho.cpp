@@ -4,11 +4,11 @@
 // parser it replaced ("antigo"), and the floor a parser cannot beat, a plain walk over the same
 // bytes ("referencia": a loop looking at every byte, or memchr over the pending buffer).
 
-#include <benchmark/benchmark.h>
-
 #include <cstring>
 #include <random>
 #include <string>
+
+#include <benchmark/benchmark.h>
 
 #include "apoio/parser_antigo.hpp"
 #include "bina/numero.hpp"

@@ -2,10 +2,10 @@
 // often leaves on screen: focus in the first field, the pointer over the primary button, the clock
 // advancing one 40 ms timer tick per frame. The first frame (static layer, masks) is not counted.
 // Beside them, the same run clears a buffer of a frame's size: the floor a frame cannot beat.
-#include <benchmark/benchmark.h>
-
 #include <cstring>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "apoio/catalogo.hpp"
 #include "cenas/desenho.hpp"

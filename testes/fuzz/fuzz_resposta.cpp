@@ -2,9 +2,9 @@
 // as a raw HTTP answer (status line, headers, body) through the native client from a loopback
 // server. What is logged of it is one clean line each; success only for a status below 300; a
 // client error is asked once, a server error at most three times.
-#include <unistd.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>

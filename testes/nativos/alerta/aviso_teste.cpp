@@ -1,19 +1,18 @@
 // The web alert: its retry schedule and final statuses with a scripted client and waits that only
 // record themselves, the line a success logs, and the native build's client against a real socket.
-#include "alerta/aviso.hpp"
-
-#include <gtest/gtest.h>
-
-#include <unistd.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <deque>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "alerta/aviso.hpp"
 #include "apoio/apoio.hpp"
 #include "base/produto.hpp"
 

@@ -2,9 +2,9 @@
 // in the App and the call list, a resend, the configuration copy of each alert) and its workers
 // (order, retries on a timer, a hung attempt, a call list that is slow to write, the end with
 // alerts pending), with a fake clock and a scripted HTTP client.
-#include "alerta/despachante.hpp"
-
 #include <gtest/gtest.h>
+
+#include "alerta/despachante.hpp"
 
 #ifndef _WIN32
 #include <unistd.h>

@@ -1,8 +1,8 @@
 // The DDD rule: what the shop may give as its area code, and what is said to be wrong with it.
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "base/regras.hpp"
 

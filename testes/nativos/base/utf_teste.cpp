@@ -1,10 +1,10 @@
 // The one reading of UTF-8 that text drawing, field editing, %q and the Win32 conversion share:
 // every well-formed sequence at its edges, and each kind of malformed byte counted as one U+FFFD.
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "base/utf.hpp"
 

@@ -1,9 +1,9 @@
 // The stream parser fed as a serial session feeds it: worked device outputs, every split of them,
 // the recognisers each model runs, and input that is broken or never ends.
 
-#include <gtest/gtest.h>
-
 #include <random>
+
+#include <gtest/gtest.h>
 
 #include "apoio/parser_auxiliar.hpp"
 #include "bina/fsk.hpp"

@@ -1,6 +1,6 @@
-#include "bina/modelo.hpp"
-
 #include <gtest/gtest.h>
+
+#include "bina/modelo.hpp"
 
 namespace tocaviso {
 namespace {

@@ -1,8 +1,8 @@
 // Phone-number normalisation: the shapes devices send, and what must not pass as a phone.
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "base/regras.hpp"
 #include "bina/numero.hpp"

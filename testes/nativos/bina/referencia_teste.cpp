@@ -1,10 +1,10 @@
 // The parser against its old regular-expression reference on generated device output: bytes that
 // look like every format, cut short, mixed and mangled, read in pieces of every size.
 
-#include <gtest/gtest.h>
-
 #include <random>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "apoio/diferencial_parser.hpp"
 #include "apoio/parser_auxiliar.hpp"

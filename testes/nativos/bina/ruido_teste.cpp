@@ -1,10 +1,10 @@
 // A device that floods the line with random bytes for a long time: the parser keeps its buffer
 // bounded, and a valid frame or line sent after the flood still gives its call.
 
-#include <gtest/gtest.h>
-
 #include <random>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "apoio/parser_auxiliar.hpp"
 #include "bina/parser.hpp"

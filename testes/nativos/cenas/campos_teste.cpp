@@ -1,9 +1,9 @@
 // Field editing, the filters and the configuration validator, driven the way the scene window
 // drives them: key by key, or one paste.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "base/regras.hpp"
 #include "base/utf.hpp"

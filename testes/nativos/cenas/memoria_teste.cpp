@@ -3,13 +3,13 @@
 // drawing from scratch gives: a scene kept across a run of states against the same scene with its
 // static layer copied whole under each state's frame and nothing remembered, byte for byte.
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "apoio/catalogo.hpp"
 #include "cenas/desenho.hpp"

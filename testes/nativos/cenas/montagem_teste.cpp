@@ -1,9 +1,9 @@
 // Geometry of the laid-out card: the running position through title, steps, fields, items and
 // buttons, the areas in registration order, the scale rules and the hit tests.
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
+
+#include <gtest/gtest.h>
 
 #include "cenas/desenho.hpp"
 #include "cenas/prontas.hpp"

@@ -9,13 +9,13 @@
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image.h>
-#include <stb_image_write.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include <stb_image.h>
+#include <stb_image_write.h>
 
 #include "apoio/apoio.hpp"
 #include "apoio/catalogo.hpp"

@@ -1,10 +1,11 @@
 #include <iconv.h>
-#include <gtest/gtest.h>
 #include <sys/resource.h>
 
 #include <csignal>
 #include <fstream>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "alerta/aviso.hpp"
 #include "apoio/apoio.hpp"

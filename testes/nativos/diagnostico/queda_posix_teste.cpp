@@ -1,11 +1,11 @@
 // The native crash capture in a child process that really dies: the report must reach the crash
 // file (signal number and stack), and the child must still end by its own signal.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <stdexcept>
+
+#include <gtest/gtest.h>
 
 #include "apoio/apoio.hpp"
 #include "diagnostico/queda.hpp"

@@ -1,15 +1,15 @@
 // The call history: its bounds, its order, outcome updates, the coalesced writes on a fake clock,
 // restarts through the real file, damaged files, and a file that decodes whenever the writer dies.
-#include <gtest/gtest.h>
-
 #include <signal.h>
-#include <unistd.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <random>
+
+#include <gtest/gtest.h>
 
 #include "apoio/apoio.hpp"
 #include "base/data.hpp"

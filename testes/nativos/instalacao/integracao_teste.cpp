@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
 #include <variant>
+
+#include <gtest/gtest.h>
 
 #include "apoio/apoio.hpp"
 #include "instalacao/integracao.hpp"

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <deque>
+
+#include <gtest/gtest.h>
 
 #include "apoio/apoio.hpp"
 #include "instancia/tarefa_aparte.hpp"

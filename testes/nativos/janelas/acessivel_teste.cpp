@@ -1,13 +1,13 @@
 // What a screen reader is told of each kind of scene: the parts in reading order with their roles,
 // names, values and states, where they stand, and the changes it hears about while the user types,
 // tabs, gets an error or the scene follows the state.
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "cenas/desenho.hpp"
 #include "cenas/prontas.hpp"

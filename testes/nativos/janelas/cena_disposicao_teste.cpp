@@ -3,12 +3,12 @@
 // its texts apart and inside the card; the folded hint box opens and folds by mouse and keyboard;
 // the monitor's own scale picks the same layout a 96-DPI screen of the same size in inches gets.
 // The window's size, place and fade, and the frame's copy into the DIB.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "apoio/catalogo.hpp"
 #include "cenas/desenho.hpp"

@@ -1,10 +1,9 @@
 // The support report: the masking of client numbers in every shape they come in, each section with
 // what it tells, no full number anywhere, and the notice that says where the file is.
-#include "janelas/relatorio.hpp"
-
 #include <gtest/gtest.h>
 
 #include "base/resultado.hpp"
+#include "janelas/relatorio.hpp"
 
 namespace tocaviso {
 namespace {

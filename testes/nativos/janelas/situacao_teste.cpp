@@ -1,11 +1,9 @@
-#include "janelas/situacao.hpp"
-
-#include <gtest/gtest.h>
-
 #include <boost/regex.hpp>
+#include <gtest/gtest.h>
 
 #include "cenas/prontas.hpp"
 #include "configuracao/app.hpp"
+#include "janelas/situacao.hpp"
 
 namespace tocaviso {
 namespace {

@@ -1,7 +1,5 @@
 // The termios port of the native build against a pseudo-terminal: line settings, the read semantics
 // the session relies on, exclusive open, and the hang-up of a device pulled out.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
 #include <pty.h>
 #include <termios.h>
@@ -10,6 +8,8 @@
 #include <chrono>
 #include <string>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "serial/serial.hpp"
 

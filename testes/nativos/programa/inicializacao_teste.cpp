@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <set>
 #include <sstream>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "alerta/despachante.hpp"
 #include "apoio/apoio.hpp"
@@ -18,67 +18,6 @@
 
 namespace tocaviso {
 namespace {
-
-TEST(Opcoes, FormasAceitas) {
-  auto a = analisarOpcoes({"--tenant=Loja", "-porta", "COM3", "--baud", "0x2580", "-segundo-plano",
-                           "--pos-troca=false", "-oculto=true", "--ddd=", "depois", "--versao"});
-  ASSERT_EQ(a.resultado, AnaliseOpcoes::Resultado::Ok);
-  EXPECT_EQ(a.opcoes.tenant, "Loja");
-  EXPECT_EQ(a.opcoes.porta, "COM3");
-  EXPECT_EQ(a.opcoes.baud, 9600);
-  EXPECT_TRUE(a.opcoes.segundoPlano);
-  EXPECT_FALSE(a.opcoes.posTroca);
-  EXPECT_TRUE(a.opcoes.oculto);
-  EXPECT_EQ(a.opcoes.ddd, "");
-  EXPECT_FALSE(a.opcoes.versao);  // after the first non-option nothing is read
-
-  auto b = analisarOpcoes({"-instalado", "--", "--remover"});
-  ASSERT_EQ(b.resultado, AnaliseOpcoes::Resultado::Ok);
-  EXPECT_TRUE(b.opcoes.instalado);
-  EXPECT_FALSE(b.opcoes.remover);
-
-  // A string option takes the next argument even when it looks like an option.
-  auto c = analisarOpcoes({"--testar", "-5133334444"});
-  EXPECT_EQ(c.opcoes.testar, "-5133334444");
-}
-
-TEST(Opcoes, LinhaDeComandoRuimOuAjuda) {
-  struct Caso {
-    std::vector<std::string> args;
-    AnaliseOpcoes::Resultado r;
-  } casos[] = {
-      {{"--nada"}, AnaliseOpcoes::Resultado::Erro},
-      {{"--baud=rapido"}, AnaliseOpcoes::Resultado::Erro},
-      {{"--baud=99999999999"}, AnaliseOpcoes::Resultado::Erro},
-      {{"--versao=talvez"}, AnaliseOpcoes::Resultado::Erro},
-      {{"--tenant"}, AnaliseOpcoes::Resultado::Erro},
-      {{"---tenant=x"}, AnaliseOpcoes::Resultado::Erro},
-      {{"-=x"}, AnaliseOpcoes::Resultado::Erro},
-      {{"-h"}, AnaliseOpcoes::Resultado::Ajuda},
-      {{"--help", "--nada"}, AnaliseOpcoes::Resultado::Ajuda},
-      {{"/?"}, AnaliseOpcoes::Resultado::Ajuda},
-      {{"-?"}, AnaliseOpcoes::Resultado::Ajuda},
-      {{"/h"}, AnaliseOpcoes::Resultado::Ajuda},
-      {{"--tenant=loja", "/H"}, AnaliseOpcoes::Resultado::Ajuda},
-      {{"--testar", "/?"}, AnaliseOpcoes::Resultado::Ok},  // a value, not a switch
-      {{"depois", "/?"}, AnaliseOpcoes::Resultado::Ok},    // after the options nothing is read
-      {{"/tenant=loja"}, AnaliseOpcoes::Resultado::Ok},
-      {{"-"}, AnaliseOpcoes::Resultado::Ok},
-  };
-  for (const auto& c : casos) EXPECT_EQ(analisarOpcoes(c.args).resultado, c.r) << c.args[0];
-}
-
-TEST(Opcoes, UsoListaAsOpcoesDeQuemUsaSemAsInternas) {
-  std::string uso = textoDeUso();
-  for (const char* trecho : {"--tenant texto", "subdomínio do cliente (ex.: dev)", "--baud inteiro",
-                             "velocidade da porta (0 = automático)", "--versao", "--portas",
-                             "--testar texto", "--remover", "--ddd texto", "--modelo texto",
-                             "--porta texto", "start /wait tocaviso --testar ", "--silencioso",
-                             "start /wait tocaviso --remover --silencioso"})
-    EXPECT_NE(uso.find(trecho), std::string::npos) << trecho;
-  for (const char* interna : {"segundo-plano", "pos-troca", "instalado", "oculto"})
-    EXPECT_EQ(uso.find(interna), std::string::npos) << interna;
-}
 
 // Start-up with every system service faked and recorded.
 class Inicio : public ::testing::Test {
@@ -117,73 +56,75 @@ class Inicio : public ::testing::Test {
   Servicos s;
 
   void SetUp() override {
-    s.escreverSaida = [this](std::string_view t) { saida += t; };
-    s.escreverErro = [this](std::string_view t) { erro += t; };
-    s.abrirLog = [this](const std::string& c) { logAberto = c; };
-    s.listarPortas = [this] {
+    s.console.escreverSaida = [this](std::string_view t) { saida += t; };
+    s.console.escreverErro = [this](std::string_view t) { erro += t; };
+    s.execucao.abrirLog = [this](const std::string& c) { logAberto = c; };
+    s.execucao.listarPortas = [this] {
       passos.push_back("portas");
       return std::vector<Candidata>{
           {"COM4", "USB 0403:6001 FT232R", 80, "chip FTDI, o mesmo da Toptron", true, true},
           {"COM1", "", 0, "porta serial da placa-mãe", false, false}};
     };
-    s.avisarParaSair = [this] { passos.push_back("avisarParaSair"); };
-    s.pedirParaMostrar = [this] {
+    s.instancia.avisarParaSair = [this] { passos.push_back("avisarParaSair"); };
+    s.instancia.pedirParaMostrar = [this] {
       passos.push_back("pedirParaMostrar");
       return copiaAlcancada;
     };
-    s.desfazerIntegracao = [this] { passos.push_back("desfazer"); };
-    s.avisar = [this](const std::string&, const std::string& t) {
+    s.integracao.desfazerIntegracao = [this] { passos.push_back("desfazer"); };
+    s.tela.avisar = [this](const std::string&, const std::string& t) {
       passos.push_back("avisar: " + t);
     };
-    s.notificar = [this](const std::string& n, const Config& c) {
+    s.execucao.notificar = [this](const std::string& n, const Config& c) {
       notificados.emplace_back(n, c);
       return resultadoNotificar;
     };
-    s.prepararQueda = [this] {
+    s.execucao.prepararQueda = [this] {
       passos.push_back("queda");
       return std::string();
     };
-    s.novoDespachante = [this](App& app) {
+    s.execucao.novoDespachante = [this](App& app) {
       passos.push_back("despachante");
       return std::make_unique<Despachante>(app);
     };
-    s.iniciarMonitor = [this](App&, Despachante&) { passos.push_back("monitor"); };
-    s.rodar = [this](App&, const FonteLigacoes&) { passos.push_back("rodar"); };
-    s.prepararFim = [this](App&, std::function<void()> pendente) {
+    s.execucao.iniciarMonitor = [this](App&, Despachante&) { passos.push_back("monitor"); };
+    s.tela.rodar = [this](App&, const FonteLigacoes&) { passos.push_back("rodar"); };
+    s.execucao.prepararFim = [this](App&, std::function<void()> pendente) {
       fimPendente = std::move(pendente);
     };
-    s.encerrar = [] {};
-    s.carregar = [this] { return std::make_pair(noArquivo, erroCarga); };
-    s.salvar = [this](const Config& c) {
+    s.execucao.encerrar = [] {};
+    s.configuracao.carregar = [this] { return std::make_pair(noArquivo, erroCarga); };
+    s.configuracao.salvar = [this](const Config& c) {
       passos.push_back("salvar");
       salvas.push_back(c);
       return sucesso();
     };
-    s.tenantDoExe = [this] { return tenantNome; };
-    s.jaRodando = [this](bool esperar) {
+    s.configuracao.tenantDoExe = [this] { return tenantNome; };
+    s.instancia.jaRodando = [this](bool esperar) {
       passos.push_back(esperar ? "jaRodando(true)" : "jaRodando(false)");
       if (rodando.empty()) return false;
       bool r = rodando.front();
       rodando.erase(rodando.begin());
       return r;
     };
-    s.foraDoLugar = [this] { return foraDoLugar; };
-    s.caminhoExecutavel = [this] { return exe; };
-    s.caminhoInstalado = [this] { return instalado; };
-    s.mesmoArquivo = [](const std::string& a, const std::string& b) { return a == b; };
-    s.mesmoConteudo = [this](const std::string&, const std::string&) { return mesmoConteudo; };
-    s.existe = [this](const std::string& c) { return existentes.count(c) > 0; };
-    s.repararCopia = [](const std::string&) {};
-    s.versaoDoArquivo = [this](const std::string& c) {
+    s.arquivos.foraDoLugar = [this] { return foraDoLugar; };
+    s.arquivos.caminhoExecutavel = [this] { return exe; };
+    s.arquivos.caminhoInstalado = [this] { return instalado; };
+    s.arquivos.mesmoArquivo = [](const std::string& a, const std::string& b) { return a == b; };
+    s.arquivos.mesmoConteudo = [this](const std::string&, const std::string&) {
+      return mesmoConteudo;
+    };
+    s.arquivos.existe = [this](const std::string& c) { return existentes.count(c) > 0; };
+    s.arquivos.repararCopia = [](const std::string&) {};
+    s.arquivos.versaoDoArquivo = [this](const std::string& c) {
       return instalado && c == instalado.valor() ? versaoInstalada : std::nullopt;
     };
-    s.instalarCopia = [this](const std::string& e) {
+    s.arquivos.instalarCopia = [this](const std::string& e) {
       passos.push_back("instalar " + e);
       std::optional<Erro> falha;
       if (destinoInstalar == e) falha = Erro("rename C:\\Inst\\tocaviso.exe.novo: Acesso negado.");
       return std::make_pair(destinoInstalar, falha);
     };
-    s.registrar = [this](const std::string& e, Registro modo) {
+    s.integracao.registrar = [this](const std::string& e, Registro modo) {
       passos.push_back((modo == Registro::Completo    ? "ligar "
                         : modo == Registro::OQueFalta ? "reparar "
                                                       : "desinstalar ") +
@@ -192,25 +133,25 @@ class Inicio : public ::testing::Test {
              : modo == Registro::OQueFalta ? passoDoReparo
                                            : PassoTarefa::Nenhum;
     };
-    s.cuidarDaTarefa = [this](const std::string& e, PassoTarefa p) {
+    s.integracao.cuidarDaTarefa = [this](const std::string& e, PassoTarefa p) {
       passos.push_back("cuidarDaTarefa " + textoDoPasso(p) + " " + e);
       return resultadoTarefa;
     };
-    s.registrarAParte = [this](const std::string& e) {
+    s.integracao.registrarAParte = [this](const std::string& e) {
       passos.push_back("reparar à parte " + e);
       return resultadoAParte;
     };
-    s.agendarTarefa = [this](const std::string& e, PassoTarefa p) {
+    s.integracao.agendarTarefa = [this](const std::string& e, PassoTarefa p) {
       passos.push_back("tarefa " + textoDoPasso(p) + " " + e);
     };
-    s.exeDoRun = [this] { return noRun; };
-    s.relancar = [this](const std::string& c, const std::vector<std::string>& extra) {
+    s.integracao.exeDoRun = [this] { return noRun; };
+    s.instancia.relancar = [this](const std::string& c, const std::vector<std::string>& extra) {
       std::string p = "relancar " + c;
       for (const auto& a : extra) p += " " + a;
       passos.push_back(p);
       return resultadoRelancar;
     };
-    s.iniciarPronto = [this](App&, OrigemDoTenant o) {
+    s.tela.iniciarPronto = [this](App&, OrigemDoTenant o) {
       passos.push_back("pronto");
       origemDoPronto = o;
     };
@@ -259,7 +200,7 @@ TEST_F(Inicio, VersaoVenceRemoverEPortasVenceTestar) {
 }
 
 TEST_F(Inicio, PortasSemNenhumaDizIssoNaSaidaENoLog) {
-  s.listarPortas = [] { return std::vector<Candidata>{}; };
+  s.execucao.listarPortas = [] { return std::vector<Candidata>{}; };
   EXPECT_EQ(rodar({"--portas"}), 0);
   EXPECT_EQ(saida, "Nenhuma porta serial encontrada.\n");
   EXPECT_EQ(log.linhas(), std::vector<std::string>{"Nenhuma porta serial encontrada."});
@@ -288,7 +229,7 @@ TEST_F(Inicio, RemoverComACopiaQueNaoFechaNaoRemoveEFalha) {
 // What the removal says (what went, what could not go) reaches the console as well as the log; the
 // echo ends with the job, so nothing logged later lands on a console.
 TEST_F(Inicio, RemoverContaNaSaidaOQueFezEOEcoTerminaComOTrabalho) {
-  s.desfazerIntegracao = [] {
+  s.integracao.desfazerIntegracao = [] {
     tocaviso::log("aviso: não foi possível apagar C:\\x\\tocaviso.json: acesso negado");
     tocaviso::log("Tocaviso removido deste computador");
   };
@@ -306,9 +247,9 @@ TEST_F(Inicio, TestarEnviaComONumeroNormalizadoEOTenant) {
   noArquivo.ddd = "51";
   // each alert takes 1.25 s on this clock
   auto agora = std::chrono::steady_clock::time_point{};
-  s.relogio = [&] { return agora; };
-  auto enviar = s.notificar;
-  s.notificar = [&, enviar](const std::string& n, const Config& c) {
+  s.execucao.relogio = [&] { return agora; };
+  auto enviar = s.execucao.notificar;
+  s.execucao.notificar = [&, enviar](const std::string& n, const Config& c) {
     agora += std::chrono::milliseconds(1250);
     return enviar(n, c);
   };
@@ -495,7 +436,7 @@ TEST_F(Inicio, OrigemDoTenantChegaAoProntoEAoInstalado) {
     exe = oInstalado ? std::string("C:\\Inst\\tocaviso.exe") : baixado;
     instalado = std::string("C:\\Inst\\tocaviso.exe");
     destinoInstalar = c.destino;
-    s.configurar = [this](App& app) {
+    s.tela.configurar = [this](App& app) {
       passos.push_back("configurar");
       return app.trocarConfig([](Config& cfg) { cfg.tenant = "digitada"; }).ok();
     };
@@ -516,7 +457,7 @@ TEST_F(Inicio, SemTenantAbreACenaESegueComOTenantDado) {
     v["tenant"] = "minhaloja";
     return std::optional<std::string>("sim");
   };
-  s.configurar = [&](App& app) { return configurar(area, app); };
+  s.tela.configurar = [&](App& app) { return configurar(area, app); };
   EXPECT_EQ(rodar({}), 0);
   ASSERT_EQ(salvas.size(), 1u);
   EXPECT_EQ(salvas[0].tenant, "minhaloja");
@@ -533,7 +474,7 @@ TEST_F(Inicio, SemJanelaPerguntaNoConsoleESemRespostaTerminaSemSubir) {
   area.perguntarConsole = [&](Config& c) {
     return perguntarConfig(c, teste::terminalDeTexto("", perguntas));
   };
-  s.configurar = [&](App& app) { return configurar(area, app); };
+  s.tela.configurar = [&](App& app) { return configurar(area, app); };
   EXPECT_EQ(rodar({}), 0);
   EXPECT_EQ(passos, (std::vector<std::string>{"jaRodando(false)", "queda"}));
   EXPECT_EQ(log.linhas(),
@@ -541,7 +482,7 @@ TEST_F(Inicio, SemJanelaPerguntaNoConsoleESemRespostaTerminaSemSubir) {
 }
 
 TEST_F(Inicio, SemTenantComSegundoPlanoNaoPergunta) {
-  s.configurar = [this](App&) {
+  s.tela.configurar = [this](App&) {
     passos.push_back("configurar");
     return true;
   };
@@ -586,11 +527,11 @@ TEST_F(Inicio, SegundoPlanoComArquivoInutilizavelAfastaEPerguntaUmaVez) {
     noArquivo.tenant = c.tenant;
     noArquivo.ddd = c.ddd;
     erroCarga = c.erro;
-    s.afastarInvalida = [this] {
+    s.configuracao.afastarInvalida = [this] {
       passos.push_back("afastar");
       return sucesso();
     };
-    s.configurarComAviso = [this, &c](App& app, const std::string& aviso) {
+    s.tela.configurarComAviso = [this, &c](App& app, const std::string& aviso) {
       const Config atual = app.configAtual();
       passos.push_back("configurar com aviso (" + atual.tenant +
                        (atual.ddd.empty() ? "" : "/" + atual.ddd) + ")");
@@ -604,7 +545,7 @@ TEST_F(Inicio, SegundoPlanoComArquivoInutilizavelAfastaEPerguntaUmaVez) {
         });
       return c.responde;
     };
-    s.configurar = [this](App&) {
+    s.tela.configurar = [this](App&) {
       passos.push_back("configurar");
       return true;
     };
@@ -643,10 +584,10 @@ TEST_F(Inicio, SegundoPlanoComArquivoInutilizavelGuardaOQueSeLeuESoDizQueAfastou
     noArquivo.url = "http://192.0.2.7/alerta/{numero}";
     noArquivo.definirModelo(c.modelo);
     erroCarga.reset();
-    s.afastarInvalida = [&c] { return c.afastar; };
+    s.configuracao.afastarInvalida = [&c] { return c.afastar; };
     std::optional<Config> naCena;
     std::string aviso;
-    s.configurarComAviso = [&](App& app, const std::string& a) {
+    s.tela.configurarComAviso = [&](App& app, const std::string& a) {
       naCena = app.configAtual();
       aviso = a;
       return false;
@@ -665,7 +606,7 @@ TEST_F(Inicio, SegundoPlanoComArquivoInutilizavelGuardaOQueSeLeuESoDizQueAfastou
 
 TEST_F(Inicio, InstaladoMostraOProntoDepoisDoMonitorEAntesDaBandeja) {
   noArquivo.tenant = "loja";
-  s.iniciarPronto = [this](App&, OrigemDoTenant) { passos.push_back("pronto"); };
+  s.tela.iniciarPronto = [this](App&, OrigemDoTenant) { passos.push_back("pronto"); };
   EXPECT_EQ(rodar({"--instalado", "--segundo-plano", "--pos-troca"}), 0);
   EXPECT_EQ(passos, (std::vector<std::string>{"jaRodando(false)", "queda", "salvar",
                                               "desinstalar C:\\Inst\\tocaviso.exe", "despachante",
@@ -679,7 +620,7 @@ TEST_F(Inicio, InstaladoMostraOProntoDepoisDoMonitorEAntesDaBandeja) {
 // the end is ready before the monitor starts, and it writes what the call list still holds.
 TEST_F(Inicio, OFimEstaProntoAntesDoMonitor) {
   noArquivo.tenant = "loja";
-  s.iniciarMonitor = [this](App&, Despachante&) {
+  s.execucao.iniciarMonitor = [this](App&, Despachante&) {
     passos.push_back(fimPendente ? "monitor, com o fim pronto" : "monitor sem o fim");
   };
   EXPECT_EQ(rodar({"--segundo-plano"}), 0);
@@ -689,7 +630,7 @@ TEST_F(Inicio, OFimEstaProntoAntesDoMonitor) {
 TEST_F(Inicio, ErroDeCargaEQuedaAnteriorVaoParaOLog) {
   noArquivo.tenant = "loja";
   erroCarga = Erro("C:\\x\\tocaviso.json inválido: ruim");
-  s.prepararQueda = [] { return std::string("às 29/12 10:00:00:\nexceção 0xC0000005"); };
+  s.execucao.prepararQueda = [] { return std::string("às 29/12 10:00:00:\nexceção 0xC0000005"); };
   EXPECT_EQ(rodar({}), 0);
   EXPECT_EQ(log.linhas(), (std::vector<std::string>{
                               "ERRO: C:\\x\\tocaviso.json inválido: ruim",
@@ -780,8 +721,8 @@ TEST_F(Inicio, SilenciosoInstalaLigaEEsperaSemCenaNenhuma) {
   const std::string baixado = "C:\\Users\\loja\\Downloads\\tocaviso.exe";
   const std::string inst = "C:\\Users\\loja\\AppData\\Local\\Programs\\Tocaviso\\tocaviso.exe";
   std::optional<bool> escutou;
-  s.anunciarEscuta = [this] { passos.push_back("anunciar"); };
-  s.esperarOutraCopiaEscutar = [this, &escutou](std::chrono::milliseconds prazo) {
+  s.instancia.anunciarEscuta = [this] { passos.push_back("anunciar"); };
+  s.instancia.esperarOutraCopiaEscutar = [this, &escutou](std::chrono::milliseconds prazo) {
     passos.push_back("esperar " + std::to_string(prazo.count() / 1000) + " s");
     return escutou.value_or(true);
   };
@@ -860,10 +801,10 @@ TEST_F(Inicio, SilenciosoInstalaLigaEEsperaSemCenaNenhuma) {
     foraDoLugar = true;
     escutou = c.escuta;
     rodando = c.rodando;
-    s.avisar = [this](const std::string&, const std::string& t) {
+    s.tela.avisar = [this](const std::string&, const std::string& t) {
       passos.push_back("avisar: " + t);
     };
-    s.configurar = [this](App&) {
+    s.tela.configurar = [this](App&) {
       passos.push_back("configurar");
       return true;
     };
@@ -889,7 +830,7 @@ TEST_F(Inicio, SilenciosoInstalaLigaEEsperaSemCenaNenhuma) {
 // The resident copy says it listens once its monitor runs; the installed one run again by a script
 // while it runs does not show itself.
 TEST_F(Inicio, SilenciosoComACopiaInstaladaJaLigadaNaoMostraNada) {
-  s.anunciarEscuta = [this] { passos.push_back("anunciar"); };
+  s.instancia.anunciarEscuta = [this] { passos.push_back("anunciar"); };
   noArquivo.tenant = "loja";
   EXPECT_EQ(rodar({}), 0);
   const auto monitor = std::find(passos.begin(), passos.end(), "monitor");
@@ -1243,7 +1184,7 @@ TEST_F(Inicio, ATarefaFicaParaDepoisDeEscutarEVaiParaACopiaQueAssume) {
 TEST_F(Inicio, FimDaBandejaComLinhasDeExecucaoTrabalhandoNaoDestroiNadaSobElas) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   noArquivo.tenant = "loja";
-  s.novoDespachante = [](App& app) {
+  s.execucao.novoDespachante = [](App& app) {
     return std::make_unique<Despachante>(app, relogioReal(), [](const std::string&) {
       return ResultadoBusca(RespostaLimpa{200, "ok"});
     });
@@ -1257,7 +1198,7 @@ TEST_F(Inicio, FimDaBandejaComLinhasDeExecucaoTrabalhandoNaoDestroiNadaSobElas) 
         {i % 2 == 0 ? Fase::Conectada : Fase::Procurando, "COM3", Modelo::Toptron, {}});
     (void)app.estado();
   };
-  s.iniciarMonitor = [trabalhar](App& app, Despachante& d) {
+  s.execucao.iniciarMonitor = [trabalhar](App& app, Despachante& d) {
     std::thread([&app, &d, trabalhar] {
       for (int i = 0; !app.parada().pedida(); ++i) trabalhar(app, d, i);
       app.parada().confirmar();
@@ -1266,17 +1207,17 @@ TEST_F(Inicio, FimDaBandejaComLinhasDeExecucaoTrabalhandoNaoDestroiNadaSobElas) 
     }).detach();
   };
   // A scene that is still open (the Pronto flow) keeps reading the App.
-  s.iniciarPronto = [](App& app, OrigemDoTenant) {
+  s.tela.iniciarPronto = [](App& app, OrigemDoTenant) {
     std::thread([&app] {
       for (;;) (void)app.estado();
     }).detach();
   };
-  s.rodar = [](App&, const FonteLigacoes&) {
+  s.tela.rodar = [](App&, const FonteLigacoes&) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   };
   App* rodando = nullptr;
-  s.prepararFim = [&rodando](App& app, std::function<void()>) { rodando = &app; };
-  s.encerrar = [&rodando] {
+  s.execucao.prepararFim = [&rodando](App& app, std::function<void()>) { rodando = &app; };
+  s.execucao.encerrar = [&rodando] {
     rodando->parada().pedir();
     const bool confirmou = rodando->parada().esperarConfirmacao(std::chrono::seconds(1));
     std::_Exit(confirmou ? 0 : 7);

@@ -1,10 +1,11 @@
 // The serial session against scripted devices: speeds, preparation, confirmation, the
 // unreadable-data rotation, the port-list watch and the ways a session ends.
 #include <malloc.h>
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+
+#include <gtest/gtest.h>
 
 #include "apoio/serial_falso.hpp"
 #include "janelas/situacao.hpp"

@@ -1,7 +1,7 @@
 // Identification on one port and the search over the scored ports, against scripted devices.
-#include <gtest/gtest.h>
-
 #include <algorithm>
+
+#include <gtest/gtest.h>
 
 #include "apoio/serial_falso.hpp"
 #include "janelas/situacao.hpp"

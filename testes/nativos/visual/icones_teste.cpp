@@ -1,8 +1,8 @@
 // Brand colours, badges, item icons and confetti: the gradient's stops, and every drawing staying
 // in its box.
-#include <gtest/gtest.h>
-
 #include <cmath>
+
+#include <gtest/gtest.h>
 
 #include "visual/icones.hpp"
 

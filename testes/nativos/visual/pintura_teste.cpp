@@ -1,10 +1,10 @@
 // The canvas pixel for pixel: coverage ramp, source-over into premultiplied storage, clipping,
 // cached masks, and sizes that must not crash.
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstring>
 #include <limits>
+
+#include <gtest/gtest.h>
 
 #include "visual/pintura.hpp"
 #include "visual/quadro_rapido.hpp"

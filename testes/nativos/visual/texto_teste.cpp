@@ -1,10 +1,10 @@
 // Faces, measuring, wrapping and drawing text with the embedded fonts, and the logo.
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "visual/texto.hpp"
 

@@ -2,11 +2,9 @@
 // redirect limit, no cookies, only the start of a long body kept, and the total time-out that
 // WinHTTP's per-phase time-outs alone would not give against a server that trickles its body.
 #include <winsock2.h>
-#include <ws2tcpip.h>
-
-#include <gtest/gtest.h>
 
 #include <tlhelp32.h>
+#include <ws2tcpip.h>
 
 #include <atomic>
 #include <chrono>
@@ -17,6 +15,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "alerta/http.hpp"
 #include "sistema/raii_windows.hpp"

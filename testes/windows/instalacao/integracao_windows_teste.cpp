@@ -1,12 +1,11 @@
 // The integration on the real registry, Task Scheduler and shell, each read back the way Windows
 // itself reads it: registry values, the registered task through ITaskService, the shortcuts
 // through IShellLinkW.
-#include <gtest/gtest.h>
-
-#include <taskschd.h>
-
 #include <shlobj.h>
 #include <shobjidl.h>
+#include <taskschd.h>
+
+#include <gtest/gtest.h>
 
 #include "apoio/apoio_windows.hpp"
 #include "base/formatar.hpp"

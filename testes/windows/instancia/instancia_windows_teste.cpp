@@ -1,11 +1,11 @@
 // The single-instance protocol between real processes: the mutex, the 15 s wait, the quit event
 // (taken by a copy's tray, its menu open or not); and path comparison as the system resolves it.
 // The children are instancia_filho.exe, so this process never holds the name itself.
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <chrono>
 #include <functional>
+
+#include <gtest/gtest.h>
 
 #include "apoio/apoio_windows.hpp"
 #include "instancia/instancia.hpp"

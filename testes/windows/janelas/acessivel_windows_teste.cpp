@@ -1,8 +1,6 @@
 // The scene windows read as a screen reader reads them, through MSAA: each kind of scene shown on a
 // thread of its own (as the flows show them), its tree, a default action that answers as the click
 // would, and the win events it raises; once from another process, with the tests' reading client.
-#include <gtest/gtest.h>
-
 #include <windows.h>
 
 #include <algorithm>
@@ -12,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "apoio/apoio_windows.hpp"

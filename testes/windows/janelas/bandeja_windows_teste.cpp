@@ -1,5 +1,3 @@
-#include <gtest/gtest.h>
-
 #include <windows.h>
 
 #include <algorithm>
@@ -9,6 +7,8 @@
 #include <set>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "apoio/apoio_windows.hpp"
 #include "base/utf.hpp"

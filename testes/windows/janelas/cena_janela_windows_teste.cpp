@@ -1,10 +1,10 @@
 // Where a scene opens on this machine's screen: the work area of the monitor under a point and
 // that monitor's own scale, read as Windows gives them to a per-monitor aware program.
-#include <gtest/gtest.h>
-
 #include <windows.h>
 
 #include <shellscalingapi.h>
+
+#include <gtest/gtest.h>
 
 #include "janelas/cena_disposicao.hpp"
 #include "janelas/cena_janela_windows.hpp"

@@ -1,11 +1,11 @@
 // The console questions' input when the standard input is a pipe (a shop's script, or a test):
 // lines in the program's own encoding, CR LF or LF, the last one without its end, then the end.
-#include <gtest/gtest.h>
-
 #include <windows.h>
 
 #include <optional>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "janelas/win.hpp"
 #include "sistema/raii_windows.hpp"

@@ -2,8 +2,6 @@
 // device registry, and a real COM port opened, set and read with the 200 ms semantics. The port
 // tests need a peer on the line (porta_windows_pty.py makes one and names it in TOCAVISO_COM_ECO);
 // without it they are skipped.
-#include <gtest/gtest.h>
-
 #include <windows.h>
 
 #include <atomic>
@@ -11,6 +9,8 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "base/utf.hpp"
 #include "portas/rastreio.hpp"

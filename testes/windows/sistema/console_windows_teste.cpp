@@ -1,12 +1,12 @@
 // Where a one-shot job's answer goes: into the pipes a script or a test gave it, as UTF-8 bytes,
 // or, with no standard handles at all (a GUI program started from a cmd window), onto the console
 // of the process that started it, accents intact whatever the code page.
-#include <gtest/gtest.h>
-
 #include <windows.h>
 
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "base/utf.hpp"
 #include "sistema/raii_windows.hpp"

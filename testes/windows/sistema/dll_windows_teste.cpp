@@ -1,10 +1,10 @@
 // Loading a system DLL at run time: found in System32, a missing one or a missing export is an
 // error value naming what was asked for, and the typed export is callable.
-#include <gtest/gtest.h>
-
 #include <windows.h>
 
 #include <winhttp.h>
+
+#include <gtest/gtest.h>
 
 #include "sistema/dll_windows.hpp"
 

@@ -1,7 +1,5 @@
 // The free pages of the C heap given back after a burst of large blocks (a closed scene's frames):
 // the blocks still in use keep every byte, and the heap goes on handing out memory that works.
-#include <gtest/gtest.h>
-
 #include <windows.h>
 
 #include <malloc.h>
@@ -10,6 +8,8 @@
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "sistema/memoria_windows.hpp"
 

@@ -1,8 +1,8 @@
 // The system's error texts as the log shows them: FormatMessageW's own words, without the line
 // break Windows ends them with, and a plain fallback where no table has the code.
-#include <gtest/gtest.h>
-
 #include <windows.h>
+
+#include <gtest/gtest.h>
 
 #include "sistema/sistema.hpp"
 
