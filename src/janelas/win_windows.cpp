@@ -279,8 +279,11 @@ bool rodaNoWine() {
 }
 
 bool focoFoiParaOShell() {
+  // No foreground at all is not the shell's: asked for then, the focus would be asked for again at
+  // every look, and a screen reader told of each time.
   const HWND frente = GetForegroundWindow();
-  if (!frente || frente == GetDesktopWindow() || frente == GetShellWindow()) return true;
+  if (!frente) return false;
+  if (frente == GetDesktopWindow() || frente == GetShellWindow()) return true;
   wchar_t classe[32] = {};
   return GetClassNameW(frente, classe, 32) > 0 && std::wstring_view(classe) == L"Shell_TrayWnd";
 }

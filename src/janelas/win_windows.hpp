@@ -43,9 +43,9 @@ HWND janelaBandeja();
 // where Wine needs a step that Windows does not, or would not take.
 bool rodaNoWine();
 
-// Under Wine, whether the X input focus has gone to the shell (explorer.exe's taskbar or desktop,
-// or no window): where it falls, a moment after the window that held it went, on its own, and
-// never where a user sends it from one of our windows without closing them first.
+// Under Wine, whether the X input focus has gone to the shell (explorer.exe's taskbar or desktop):
+// where it falls, a moment after the window that held it went, on its own, and never where a user
+// sends it from one of our windows without closing them first.
 bool focoFoiParaOShell();
 
 }  // namespace tocaviso
