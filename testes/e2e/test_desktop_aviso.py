@@ -29,9 +29,12 @@ def ampliada(img, k=3):
 
 
 def ler(caminho, *opcoes):
-    """The text tesseract reads in a screenshot, in Portuguese, on one line."""
+    """The text tesseract reads in a screenshot, in Portuguese, on one line. One thread: with every
+    core busy (the whole suite at once) its threads waiting on each other made one read of a small
+    crop take most of a test's time limit."""
     r = subprocess.run(["tesseract", caminho, "stdout", "-l", "por", *opcoes], check=True, timeout=120,
-                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                       env=dict(os.environ, OMP_THREAD_LIMIT="1"))
     return " ".join(r.stdout.split())
 
 
@@ -45,6 +48,38 @@ def lerBalao(b, nome):
     caminho = os.path.join(pastaTelas(), f"{nome}-ampliado.png")
     ampliada(recorte).gravarPng(caminho)
     return ler(caminho, "--psm", "6")
+
+
+def balaoNaTela(b):
+    """Whether a balloon stands above the notification area: its light box over the dark desktop."""
+    tela = b.tela.capturar()
+    claros = 0
+    for x in range(tela.w - 900, tela.w - 80, 4):
+        for y in range(tela.h - 160, tela.h - 44, 4):
+            claros += min(tela.pixel(x, y)) > 200
+    return claros > 100
+
+
+def esperarBalao(b, prazo=20.0):
+    """Waits until a balloon is up; whether it came in time. The screen is looked at, not read:
+    reading a crop takes longer than the balloon takes to show."""
+    fim = time.monotonic() + prazo
+    while not balaoNaTela(b):
+        if time.monotonic() >= fim:
+            return False
+        time.sleep(0.2)
+    return True
+
+
+def lerBalaoAte(b, nome, pronto, prazo=10.0):
+    """Reads the balloon until `pronto(texto)` or the time is over; at least twice, so one slow read
+    never decides alone."""
+    fim = time.monotonic() + prazo
+    lido, leituras = "", 0
+    while not pronto(lido) and (time.monotonic() < fim or leituras < 2):
+        lido = lerBalao(b, nome)
+        leituras += 1
+    return lido
 
 
 def atencao(tela, x, y):
@@ -82,12 +117,9 @@ def test_aviso_que_nao_chega_aparece_como_falho(escritorio):
     b.esperarLog(lambda l: l.endswith("aviso na bandeja: O aviso da ligação de 11 3333-6666 não chegou ao "
                                       f"sistema da loja: {MOTIVO}"))
 
-    # The balloon, read off the screen.
-    lido = ""
-    fim = time.monotonic() + 20
-    while time.monotonic() < fim and "chegou" not in lido:
-        lido = lerBalao(b, "balao-aviso")
-        time.sleep(0.5)
+    # The balloon, read off the screen once it is up.
+    assert esperarBalao(b), "o balão não apareceu"
+    lido = lerBalaoAte(b, "balao-aviso", lambda t: "chegou" in t)
     assert "não chegou ao sistema" in lido, lido
     assert "3333-6666" in lido, lido
 
@@ -152,17 +184,16 @@ def test_balao_da_falha_some_quando_um_aviso_seguinte_chega(escritorio):
     bina.ligar("1133336666")
     b.esperarLog(lambda l: l.endswith("aviso na bandeja: O aviso da ligação de 11 3333-6666 não chegou ao "
                                       "sistema da loja: o sistema respondeu com erro 500"), prazo=60)
-    lido = ""
-    fim = time.monotonic() + 10
-    while time.monotonic() < fim and "chegou" not in lido:
-        lido = lerBalao(b, "balao-antes-da-entrega")
-    assert "não chegou" in lido, lido  # OCR reads "ao" as "zo" at times here
+    assert esperarBalao(b, prazo=10), "o balão não apareceu"
     visto = time.monotonic()
+    lido = lerBalaoAte(b, "balao-antes-da-entrega", lambda t: "chegou" in t)
+    assert "não chegou" in lido, lido  # OCR reads "ao" as "zo" at times here
 
     # The next call reaches the system: the balloon saying otherwise goes, long before its own 15 s.
     antes = len(b.linhas())
     bina.ligar("1144447777")
     b.esperarLog(lambda l: l.startswith("ok 200") and "1144447777" in l, desde=antes, prazo=20)
+    lido = lerBalao(b, "balao-depois-da-entrega")
     while "chegou" in lido and time.monotonic() < visto + 12:
         lido = lerBalao(b, "balao-depois-da-entrega")
     assert "chegou" not in lido, lido
