@@ -36,9 +36,9 @@ namespace {
 constexpr wchar_t kClasse[] = L"TocavisoJanela";
 constexpr UINT_PTR kRelogio = 1;
 constexpr UINT kIntervaloMs = 40;  // 25 frames a second
-// The first five seconds of a scene, in ticks: long enough for the focus taken from it meanwhile,
-// also on a loaded machine.
-constexpr int kTiquesDaEntrada = 125;
+// The first fifteen seconds of a scene, in ticks: long enough for the focus taken from it
+// meanwhile, also on a loaded machine (the taskbar clicked meanwhile gives it back to the scene).
+constexpr int kTiquesDaEntrada = 375;
 // Posted to the open scene window when the state it may follow changed.
 constexpr UINT kMensagemSeguir = WM_APP + 41;
 
