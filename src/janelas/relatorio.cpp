@@ -4,11 +4,10 @@
 
 #include <algorithm>
 
-#include <boost/regex.hpp>
-
 #include "base/cadeias.hpp"
 #include "base/data.hpp"
 #include "base/formatar.hpp"
+#include "base/padrao.hpp"
 #include "bina/numero.hpp"
 #include "diagnostico/log.hpp"
 #include "janelas/situacao.hpp"
@@ -19,8 +18,8 @@ namespace {
 // Eight digits or more, each apart from the next by at most two of the characters phone numbers
 // are written with: "1133334444", "(11) 3333-4444", "+55 11 93333.4444". Not "/" or ":", so
 // dates and times stay readable.
-const boost::regex& padraoTelefone() {
-  static const boost::regex re(R"(\+?\(?\d(?:[ ().\-]{0,2}\d){7,})");
+const Padrao& padraoTelefone() {
+  static const Padrao re(R"(\+?\(?\d(?:[ ().\-]{0,2}\d){7,})");
   return re;
 }
 
@@ -51,7 +50,9 @@ std::string mascararNumeros(std::string_view texto) {
   const std::string s(texto);
   std::string r;
   auto ultimo = s.cbegin();
-  for (boost::sregex_iterator it(s.cbegin(), s.cend(), padraoTelefone()), fim; it != fim; ++it) {
+  using Iterador =
+      boost::regex_iterator<std::string::const_iterator, char, boost::c_regex_traits<char>>;
+  for (Iterador it(s.cbegin(), s.cend(), padraoTelefone()), fim; it != fim; ++it) {
     r.append(ultimo, (*it)[0].first);
     r += mascararNumero((*it)[0].str());
     ultimo = (*it)[0].second;
