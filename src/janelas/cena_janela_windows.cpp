@@ -380,8 +380,11 @@ class JanelaCena {
           // the closed window's. Asked again once the window is up, it takes.
           SetFocus(nullptr);
           SetFocus(hwnd);
-        } else if (tiques_ > 3 && tiques_ <= kTiquesDaEntrada && GetForegroundWindow() != hwnd &&
-                   rodaNoWine() && focoFoiParaOShell()) {
+        } else if (GetForegroundWindow() == hwnd) {
+          retomado_ = false;
+        } else if (tiques_ > 3 && tiques_ <= kTiquesDaEntrada && !retomado_ && rodaNoWine() &&
+                   focoFoiParaOShell()) {
+          retomado_ = true;
           // Under Wine, when the window that held the X focus goes (the tray menu's, a scene's),
           // the focus falls to the desktop and explorer.exe hands it to its taskbar, a moment
           // later, and on a loaded machine more than a second later: after this scene took it,
@@ -444,6 +447,9 @@ class JanelaCena {
   bool terminou_ = false;  // the window was destroyed while its loop ran
   bool movendo_ = false;   // in the loop of a drag
   int tiques_ = 0;
+  // The focus was taken back from the shell and the scene has not been in front since: once is
+  // enough (where it cannot come to the front, asking again at every tick only makes it let go).
+  bool retomado_ = false;
   DcMemoria dc_;
   ObjetoGdi dib_;
   uint8_t* pixels_ = nullptr;
