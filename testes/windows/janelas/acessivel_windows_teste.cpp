@@ -319,10 +319,18 @@ TEST_F(AcessivelWindows, PerguntaDeRemoverLidaPorOutroProcesso) {
     resto.remove_prefix(fim == std::string_view::npos ? resto.size() : fim + 1);
   }
   ASSERT_EQ(linhas.size(), aqui.size() + 2);  // the parts, the action, the end
+  // The focus is whoever's is in front when each reading is made, and the reading process, started
+  // in between, may have it under Wine: the other states must agree.
+  auto semFoco = [](std::vector<std::string> estados) {
+    estados.erase(std::remove(estados.begin(), estados.end(), "focused"), estados.end());
+    return estados;
+  };
   for (size_t i = 0; i < aqui.size(); ++i) {
     EXPECT_EQ(linhas[i]["papel"], aqui[i].papel) << i;
     EXPECT_EQ(linhas[i]["nome"], aqui[i].nome) << i;
-    EXPECT_EQ(linhas[i]["estados"], aqui[i].estados) << i;
+    EXPECT_EQ(semFoco(linhas[i]["estados"].get<std::vector<std::string>>()),
+              semFoco(aqui[i].estados))
+        << i;
     EXPECT_EQ(linhas[i]["lugar"][2], aqui[i].lugar.right - aqui[i].lugar.left) << i;
   }
   EXPECT_EQ(linhas[0]["nome"], "Remover o Tocaviso deste computador?");
